@@ -1,0 +1,149 @@
+#include "SessionLog.h"
+#include "Startup.h"
+#include "TerminationSignalWatcher.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QGuiApplication>
+#include <QIcon>
+#include <QPointer>
+#include <QQmlApplicationEngine>
+#include <QQmlContext>
+#include <QQuickStyle>
+#include <QQuickWindow>
+#include <QSettings>
+#include <QtQml/qqmlextensionplugin.h>
+
+#include <gst/gst.h>
+
+#include <atomic>
+#include <memory>
+
+Q_IMPORT_QML_PLUGIN(MAVOCameraManagerPlugin)
+Q_IMPORT_QML_PLUGIN(MAVOStylePlugin)
+
+using namespace mavo::app;
+
+namespace {
+
+void setWindowIcons(QQmlApplicationEngine& engine, const QIcon& icon)
+{
+    for (QObject* root : engine.rootObjects()) {
+        if (auto* window = qobject_cast<QWindow*>(root))
+            window->setIcon(icon);
+    }
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QGuiApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("CameraManager"));
+    QCoreApplication::setApplicationVersion(QStringLiteral(MAVO_APP_VERSION));
+    QCoreApplication::setOrganizationName(QStringLiteral("MAVO"));
+    QGuiApplication::setApplicationDisplayName(QStringLiteral("MAVO Camera Manager"));
+    const QIcon appIcon(QStringLiteral(":/icons/mavo.ico"));
+    QGuiApplication::setWindowIcon(appIcon);
+
+    startFileLog();
+
+    // Ctrl+C and a logout end the event loop like closing the window does.
+    // A request that arrives while start-up still pumps is remembered, since
+    // exit() is ignored until the event loop runs.
+    TerminationSignalWatcher terminationWatcher;
+    bool terminationRequested = false;
+    QObject::connect(&terminationWatcher, &TerminationSignalWatcher::terminationRequested, &app,
+                     [&terminationRequested](int) {
+                         terminationRequested = true;
+                         QCoreApplication::exit(0);
+                     });
+
+    QQuickStyle::setStyle(QStringLiteral("MAVOStyle"));
+    QQuickStyle::setFallbackStyle(QStringLiteral("Basic"));
+    QQuickWindow::setTextRenderType(QQuickWindow::NativeTextRendering);
+
+    auto* engine = new QQmlApplicationEngine;
+    engine->addImportPath(QStringLiteral(":/styles"));
+    QObject::connect(
+        engine, &QQmlApplicationEngine::objectCreationFailed, &app,
+        [](const QUrl&) { qWarning("AppShell failed to create"); }, Qt::QueuedConnection);
+    engine->load(QUrl(QStringLiteral("qrc:/MAVOCameraManager/AppShell.qml")));
+
+    QQuickWindow* hostWindow = nullptr;
+    for (QObject* root : engine->rootObjects()) {
+        if ((hostWindow = qobject_cast<QQuickWindow*>(root)))
+            break;
+    }
+    QPointer<QObject> shell = engine->rootObjects().isEmpty() ? nullptr : engine->rootObjects().constFirst();
+
+    std::atomic_bool firstFrame{false};
+    if (hostWindow) {
+        setWindowIcons(*engine, appIcon);
+        QObject::connect(
+            hostWindow, &QQuickWindow::frameSwapped, hostWindow, [&firstFrame] { firstFrame = true; },
+            Qt::SingleShotConnection);
+        if (!hostWindow->isVisible())
+            hostWindow->show();
+        QElapsedTimer waited;
+        waited.start();
+        while (!firstFrame && waited.elapsed() < 5000)
+            pumpEvents(50);
+        if (!firstFrame)
+            qWarning("AppShell first frame timed out; continuing startup");
+    } else {
+        qWarning("AppShell failed to load; continuing without splash shell");
+    }
+
+    const QString testSettingsDir = qEnvironmentVariable("MAVO_TEST_SETTINGS_DIR").trimmed();
+    if (!testSettingsDir.isEmpty()) {
+        QSettings::setDefaultFormat(QSettings::IniFormat);
+        QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, testSettingsDir);
+    }
+
+    if (!shell) {
+        qCritical("AppShell missing; cannot host UI");
+        deleteRootObjects(*engine);
+        delete engine;
+        stopFileLog();
+        return 1;
+    }
+
+    configureGstPluginPath(QCoreApplication::applicationDirPath());
+    pumpEvents(16);
+    gstInitWhilePumpingSplash();
+    pumpEvents(16);
+
+    int exitCode = 0;
+    QMetaObject::invokeMethod(shell, "loadMain");
+    QElapsedTimer mainWait;
+    mainWait.start();
+    bool mainLoaded = false;
+    while (mainWait.elapsed() < 15000 && !terminationRequested) {
+        if ((mainLoaded = shell && shell->property("mainLoaded").toBool()))
+            break;
+        pumpEvents(50);
+    }
+    if (!mainLoaded)
+        mainLoaded = shell && shell->property("mainLoaded").toBool();
+
+    if (!mainLoaded && terminationRequested) {
+        exitCode = 0;
+    } else if (!mainLoaded) {
+        qCritical("AppShell failed to load Main into Loader");
+        deleteRootObjects(*engine);
+        exitCode = 1;
+    } else {
+        QMetaObject::invokeMethod(shell, "hideSplash");
+        pumpEvents(50);
+        setWindowIcons(*engine, appIcon);
+        if (!terminationRequested)
+            exitCode = app.exec();
+    }
+
+    deleteRootObjects(*engine);
+    delete engine;
+    gst_deinit();
+    stopFileLog();
+    return exitCode;
+}

@@ -1,0 +1,1 @@
+// Holds the program icons as resources.

@@ -1,0 +1,1 @@
+// The platform layer of namespace mavo::platform lives in this library.

@@ -1,0 +1,1 @@
+// The video pipeline of namespace mavo::video lives in this library.
