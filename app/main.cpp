@@ -1,3 +1,4 @@
+#include "CameraRegistry.h"
 #include "LocalSettingsStore.h"
 #include "SessionLog.h"
 #include "Startup.h"
@@ -125,11 +126,24 @@ int main(int argc, char** argv)
     auto* settingsStore = new LocalSettingsStore;
     settingsStore->load();
     pumpEvents(16);
+    auto* registry = new CameraRegistry(settingsStore);
+
+    registry->loadFromSettings();
+    {
+        bool ok = false;
+        const int wanted = qEnvironmentVariable("MAVO_SEED_DUMMY_CAMERAS").trimmed().toInt(&ok);
+        if (ok && wanted > 0) {
+            const int added = registry->seedDummyCameras(wanted);
+            qInfo().noquote() << "MAVO_SEED_DUMMY_CAMERAS wired=" << wanted << "added=" << added;
+        }
+    }
 
     settingsStore->setEngine(engine);
     settingsStore->applyStoredLanguage();
+    registry->retranslateDefaultNames();
 
     engine->rootContext()->setContextProperty(QStringLiteral("settingsStore"), settingsStore);
+    engine->rootContext()->setContextProperty(QStringLiteral("registry"), registry);
 
     int exitCode = 0;
     QMetaObject::invokeMethod(shell, "loadMain");
@@ -160,6 +174,8 @@ int main(int argc, char** argv)
 
     deleteRootObjects(*engine);
     engine->rootContext()->setContextProperty(QStringLiteral("settingsStore"), nullptr);
+    engine->rootContext()->setContextProperty(QStringLiteral("registry"), nullptr);
+    delete registry;
     delete settingsStore;
     startupTranslator.reset();
     delete engine;

@@ -35,6 +35,7 @@ class TestCameraRegistry : public QObject
     {
         m_registry.reset();
         m_store.reset();
+        m_home.reset(); // restores the environment before the next home applies its own
         m_home = std::make_unique<SettingsHome>();
         if (!stored.isEmpty()) {
             LocalSettingsStore seed;
