@@ -1,3 +1,5 @@
+#include "CameraRegistry.h"
+#include "LocalSettingsStore.h"
 #include "SessionLog.h"
 #include "Startup.h"
 #include "TerminationSignalWatcher.h"
@@ -12,6 +14,7 @@
 #include <QQuickStyle>
 #include <QQuickWindow>
 #include <QSettings>
+#include <QTranslator>
 #include <QtQml/qqmlextensionplugin.h>
 
 #include <gst/gst.h>
@@ -101,6 +104,12 @@ int main(int argc, char** argv)
         QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, testSettingsDir);
     }
 
+    // The start-up windows of the system check speak English whatever language
+    // the user chose; the catalogue is gone again before the main page loads.
+    auto startupTranslator = std::make_unique<QTranslator>();
+    loadAppTranslation(startupTranslator.get(), QStringLiteral("en"));
+    QCoreApplication::removeTranslator(startupTranslator.get());
+
     if (!shell) {
         qCritical("AppShell missing; cannot host UI");
         deleteRootObjects(*engine);
@@ -113,6 +122,28 @@ int main(int argc, char** argv)
     pumpEvents(16);
     gstInitWhilePumpingSplash();
     pumpEvents(16);
+
+    auto* settingsStore = new LocalSettingsStore;
+    settingsStore->load();
+    pumpEvents(16);
+    auto* registry = new CameraRegistry(settingsStore);
+
+    registry->loadFromSettings();
+    {
+        bool ok = false;
+        const int wanted = qEnvironmentVariable("MAVO_SEED_DUMMY_CAMERAS").trimmed().toInt(&ok);
+        if (ok && wanted > 0) {
+            const int added = registry->seedDummyCameras(wanted);
+            qInfo().noquote() << "MAVO_SEED_DUMMY_CAMERAS wired=" << wanted << "added=" << added;
+        }
+    }
+
+    settingsStore->setEngine(engine);
+    settingsStore->applyStoredLanguage();
+    registry->retranslateDefaultNames();
+
+    engine->rootContext()->setContextProperty(QStringLiteral("settingsStore"), settingsStore);
+    engine->rootContext()->setContextProperty(QStringLiteral("registry"), registry);
 
     int exitCode = 0;
     QMetaObject::invokeMethod(shell, "loadMain");
@@ -142,6 +173,11 @@ int main(int argc, char** argv)
     }
 
     deleteRootObjects(*engine);
+    engine->rootContext()->setContextProperty(QStringLiteral("settingsStore"), nullptr);
+    engine->rootContext()->setContextProperty(QStringLiteral("registry"), nullptr);
+    delete registry;
+    delete settingsStore;
+    startupTranslator.reset();
     delete engine;
     gst_deinit();
     stopFileLog();
