@@ -10,6 +10,8 @@ WirelessRtspReadyProbe::WirelessRtspReadyProbe(QObject* parent)
     : QObject(parent), m_socket(new QTcpSocket(this)), m_timer(new QTimer(this))
 {
     m_timer->setSingleShot(true);
+    // A coarse timer may fire up to 5 % early; the limit is part of the contract.
+    m_timer->setTimerType(Qt::PreciseTimer);
     connect(m_socket, &QTcpSocket::connected, this, &WirelessRtspReadyProbe::onConnected);
     connect(m_socket, &QTcpSocket::readyRead, this, &WirelessRtspReadyProbe::onReadyRead);
     connect(m_socket, &QTcpSocket::errorOccurred, this, &WirelessRtspReadyProbe::onSocketError);

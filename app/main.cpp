@@ -3,6 +3,7 @@
 #include "SessionLog.h"
 #include "Startup.h"
 #include "TerminationSignalWatcher.h"
+#include "VideoImageProvider.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -123,6 +124,8 @@ int main(int argc, char** argv)
     gstInitWhilePumpingSplash();
     pumpEvents(16);
 
+    // The engine owns the provider once it is registered below.
+    auto* imageProvider = new mavo::video::VideoImageProvider;
     auto* settingsStore = new LocalSettingsStore;
     settingsStore->load();
     pumpEvents(16);
@@ -142,6 +145,7 @@ int main(int argc, char** argv)
     settingsStore->applyStoredLanguage();
     registry->retranslateDefaultNames();
 
+    engine->addImageProvider(QStringLiteral("preview"), imageProvider);
     engine->rootContext()->setContextProperty(QStringLiteral("settingsStore"), settingsStore);
     engine->rootContext()->setContextProperty(QStringLiteral("registry"), registry);
 

@@ -42,6 +42,8 @@ public:
     QVariantMap sourceFormat() const { return m_sourceFormat; }
     QString lastError() const { return m_lastError; }
     QString cameraId() const { return m_cameraId; }
+    // Frames taken from the appsink since the start.
+    int deliveredFrames() const { return m_ctx->deliveredFrames.load(); }
 
     // Recording.
     void stopRecording(const QString& reason);

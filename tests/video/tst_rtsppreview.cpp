@@ -110,9 +110,31 @@ private Q_SLOTS:
         player.stop();
     }
 
-    void silentServerTimesOut()
+    void noFirstFrameTimesOut()
     {
-        // Accepts the connection and never answers.
+        // Without a provider the player takes no samples, so the stream
+        // flows but the first frame never comes.
+        RtspCameraSimulator camera;
+        QVERIFY(camera.start());
+        CameraPreviewPlayer player(nullptr, m_id);
+        QSignalSpy errors(&player, &CameraPreviewPlayer::errorOccurred);
+        QSignalSpy played(&player, &CameraPreviewPlayer::playTransitionFinished);
+        QElapsedTimer timer;
+        timer.start();
+        QVERIFY(player.startRtsp(camera.url(), 1500));
+        QTRY_COMPARE_WITH_TIMEOUT(errors.size(), 1, 15000);
+        QCOMPARE(errors.at(0).at(1).toString(), QStringLiteral("연결 시간 초과"));
+        QVERIFY(timer.elapsed() >= 1400);
+        QCOMPARE(player.lastError(), QStringLiteral("연결 시간 초과"));
+        QTest::qWait(300);
+        QCOMPARE(errors.size(), 1);
+        player.stop();
+    }
+
+    void silentServerReportsOnce()
+    {
+        // Accepts the connection and never answers: either the connection
+        // time-out or rtspsrc's own read time-out, but only one of them.
         QTcpServer server;
         QVERIFY(server.listen(QHostAddress::LocalHost, 0));
         QList<QTcpSocket*> held;
@@ -122,13 +144,10 @@ private Q_SLOTS:
         });
         CameraPreviewPlayer player(nullptr, m_id);
         QSignalSpy errors(&player, &CameraPreviewPlayer::errorOccurred);
-        QElapsedTimer timer;
-        timer.start();
         QVERIFY(player.startRtsp(QStringLiteral("rtsp://127.0.0.1:%1/live").arg(server.serverPort()), 1000));
         QTRY_COMPARE_WITH_TIMEOUT(errors.size(), 1, 15000);
-        QCOMPARE(errors.at(0).at(1).toString(), QStringLiteral("연결 시간 초과"));
-        QVERIFY(timer.elapsed() >= 900);
-        QCOMPARE(player.lastError(), QStringLiteral("연결 시간 초과"));
+        QTest::qWait(1500);
+        QCOMPARE(errors.size(), 1);
         player.stop();
         qDeleteAll(held);
     }

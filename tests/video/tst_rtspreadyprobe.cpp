@@ -182,7 +182,7 @@ private Q_SLOTS:
         const qint64 elapsed = timer.elapsed();
         QCOMPARE(finished.at(0).at(3).toString(), QStringLiteral("timeout"));
         QCOMPARE(finished.at(0).at(2).toInt(), 0);
-        QVERIFY2(elapsed >= 780 && elapsed < 3000, qPrintable(QString::number(elapsed)));
+        QVERIFY2(elapsed >= 790 && elapsed < 3000, qPrintable(QString::number(elapsed)));
         QCOMPARE(server.requests.size(), 1);
     }
 

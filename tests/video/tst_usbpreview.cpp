@@ -295,7 +295,7 @@ private Q_SLOTS:
         qInfo("threads %d -> %d, rss %lld -> %lld kB", threadsBefore, threadsAfter, rssBefore, rssAfter);
         // Idle pool threads may linger; they are bounded by the pool size.
         QVERIFY(threadsAfter <= threadsBefore + QThreadPool::globalInstance()->maxThreadCount());
-        QVERIFY2(rssAfter - rssBefore < 40 * 1024, "memory grew by more than 40 MB over 100 cycles");
+        QVERIFY2(rssAfter - rssBefore < 20 * 1024, "memory grew by more than 20 MB over 100 cycles");
         QVERIFY(provider.requestImage(m_id, nullptr, QSize()).size() == QSize(16, 16));
     }
 };
