@@ -1,7 +1,16 @@
+#include "CrashBacktrace.h"
+#include "DigitOnlyImeGuard.h"
+#include "FontBootstrap.h"
+#include "FontDiagnostics.h"
+#include "FontPolicy.h"
+#include "RuntimeSupport.h"
 #include "SessionLog.h"
+#include "SingleInstanceGuard.h"
 #include "Startup.h"
+#include "StartupWindows.h"
 #include "TerminationSignalWatcher.h"
 
+#include <QDebug>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QGuiApplication>
@@ -9,6 +18,7 @@
 #include <QPointer>
 #include <QQmlApplicationEngine>
 #include <QQmlContext>
+#include <QQmlEngine>
 #include <QQuickStyle>
 #include <QQuickWindow>
 #include <QSettings>
@@ -38,6 +48,8 @@ void setWindowIcons(QQmlApplicationEngine& engine, const QIcon& icon)
 
 int main(int argc, char** argv)
 {
+    installCrashBacktraceFilter();
+
     QGuiApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("CameraManager"));
     QCoreApplication::setApplicationVersion(QStringLiteral(MAVO_APP_VERSION));
@@ -47,6 +59,13 @@ int main(int argc, char** argv)
     QGuiApplication::setWindowIcon(appIcon);
 
     startFileLog();
+
+    SingleInstanceGuard instanceGuard;
+    QObject::connect(&instanceGuard, &SingleInstanceGuard::raiseRequested, &app, &raiseExistingWindows);
+    if (!instanceGuard.tryBecomePrimary()) {
+        stopFileLog();
+        return 0;
+    }
 
     // Ctrl+C and a logout end the event loop like closing the window does.
     // A request that arrives while start-up still pumps is remembered, since
@@ -63,6 +82,9 @@ int main(int argc, char** argv)
     QQuickStyle::setFallbackStyle(QStringLiteral("Basic"));
     QQuickWindow::setTextRenderType(QQuickWindow::NativeTextRendering);
 
+    // AppFonts is declared before the first import of the module; the
+    // instance it serves is published once the fonts are loaded.
+    FontPolicy::declareQmlSingleton();
     auto* engine = new QQmlApplicationEngine;
     engine->addImportPath(QStringLiteral(":/styles"));
     QObject::connect(
@@ -95,10 +117,34 @@ int main(int argc, char** argv)
         qWarning("AppShell failed to load; continuing without splash shell");
     }
 
+    const ResolvedFontSet fontSet = bootstrapResourceFonts([] { pumpEvents(16); });
+    if (!isFontSetUsable(fontSet)) {
+        deleteRootObjects(*engine);
+        delete engine;
+        stopFileLog();
+        return 1;
+    }
+    pumpEvents(16);
+    auto fontPolicy = std::make_unique<FontPolicy>(fontSet);
+    FontPolicy::publish(fontPolicy.get());
+    logFontDiagnostics(fontSet);
+    pumpEvents(16);
+
     const QString testSettingsDir = qEnvironmentVariable("MAVO_TEST_SETTINGS_DIR").trimmed();
     if (!testSettingsDir.isEmpty()) {
         QSettings::setDefaultFormat(QSettings::IniFormat);
         QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, testSettingsDir);
+    }
+
+    const RuntimeEnvironment runtimeEnvironment = detectRuntimeEnvironment();
+    const RuntimeSupportVerdict runtimeVerdict = evaluateRuntimeSupport(runtimeEnvironment);
+    qInfo().noquote() << runtimeVerdict.logLine;
+    if (!runtimeVerdict.allowed) {
+        // The gate is the last window of the process; no session end line.
+        deleteRootObjects(*engine);
+        const int gateResult = runCompatibilityGate(app, runtimeVerdict);
+        delete engine;
+        return gateResult;
     }
 
     if (!shell) {
@@ -109,10 +155,16 @@ int main(int argc, char** argv)
         return 1;
     }
 
+    if (runtimeVerdict.showWarning)
+        runSupportWarning(runtimeVerdict);
+
     configureGstPluginPath(QCoreApplication::applicationDirPath());
     pumpEvents(16);
     gstInitWhilePumpingSplash();
     pumpEvents(16);
+
+    auto imeGuard = std::make_unique<DigitOnlyImeGuard>();
+    engine->rootContext()->setContextProperty(QStringLiteral("digitOnlyIme"), imeGuard.get());
 
     int exitCode = 0;
     QMetaObject::invokeMethod(shell, "loadMain");
@@ -142,6 +194,9 @@ int main(int argc, char** argv)
     }
 
     deleteRootObjects(*engine);
+    engine->rootContext()->setContextProperty(QStringLiteral("digitOnlyIme"), nullptr);
+    imeGuard.reset();
+    fontPolicy.reset();
     delete engine;
     gst_deinit();
     stopFileLog();
