@@ -60,13 +60,6 @@ int main(int argc, char** argv)
 
     startFileLog();
 
-    SingleInstanceGuard instanceGuard;
-    QObject::connect(&instanceGuard, &SingleInstanceGuard::raiseRequested, &app, &raiseExistingWindows);
-    if (!instanceGuard.tryBecomePrimary()) {
-        stopFileLog();
-        return 0;
-    }
-
     // Ctrl+C and a logout end the event loop like closing the window does.
     // A request that arrives while start-up still pumps is remembered, since
     // exit() is ignored until the event loop runs.
@@ -77,6 +70,13 @@ int main(int argc, char** argv)
                          terminationRequested = true;
                          QCoreApplication::exit(0);
                      });
+
+    SingleInstanceGuard instanceGuard;
+    QObject::connect(&instanceGuard, &SingleInstanceGuard::raiseRequested, &app, &raiseExistingWindows);
+    if (!instanceGuard.tryBecomePrimary()) {
+        stopFileLog();
+        return 0;
+    }
 
     QQuickStyle::setStyle(QStringLiteral("MAVOStyle"));
     QQuickStyle::setFallbackStyle(QStringLiteral("Basic"));

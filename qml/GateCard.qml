@@ -39,16 +39,33 @@ Rectangle {
             wrapMode: Text.WordWrap
         }
 
-        Label {
-            objectName: "gateBody"
+        // The unsupported-system message is longer than a small window is
+        // high: it scrolls inside the card instead of running out of it.
+        Flickable {
+            id: bodyScroll
+            objectName: "gateBodyScroll"
             Layout.fillWidth: true
             Layout.fillHeight: true
-            text: card.message
-            color: Theme.textSecondary
-            font.pixelSize: Theme.fontSizeBody
-            wrapMode: Text.WordWrap
-            lineHeight: 1.35
-            lineHeightMode: Text.ProportionalHeight
+            implicitHeight: body.implicitHeight
+            contentWidth: width
+            contentHeight: body.implicitHeight
+            clip: true
+            boundsBehavior: Flickable.StopAtBounds
+            ScrollBar.vertical: ScrollBar {
+                policy: bodyScroll.contentHeight > bodyScroll.height ? ScrollBar.AlwaysOn : ScrollBar.AlwaysOff
+            }
+
+            Label {
+                id: body
+                objectName: "gateBody"
+                width: bodyScroll.width
+                text: card.message
+                color: Theme.textSecondary
+                font.pixelSize: Theme.fontSizeBody
+                wrapMode: Text.WordWrap
+                lineHeight: 1.35
+                lineHeightMode: Text.ProportionalHeight
+            }
         }
 
         Item {
