@@ -71,6 +71,14 @@ struct Finally
     ~Finally() { action(); }
 };
 
+void confirmOrClose(QQuickWindow* window, QQuickItem* button, bool byClose)
+{
+    if (byClose || !button)
+        window ? void(window->close()) : QCoreApplication::exit(0);
+    else
+        QMetaObject::invokeMethod(button, "clicked");
+}
+
 QRectF sceneRect(QQuickItem* item)
 {
     return item->mapRectToScene(QRectF(0, 0, item->width(), item->height()));
@@ -104,12 +112,7 @@ private Q_SLOTS:
         bool seen = false;
         whenShown(verdict.title, [&](QQuickWindow* window) {
             QQuickItem* button = child(window, "confirmButton");
-            Finally end{[&] {
-                if (byClose || !button)
-                    window ? void(window->close()) : QCoreApplication::exit(0);
-                else
-                    QMetaObject::invokeMethod(button, "clicked");
-            }};
+            Finally end{[&] { confirmOrClose(window, button, byClose); }};
             QVERIFY(window);
             seen = true;
             QCOMPARE(window->property("gateMessage").toString(), verdict.message);
@@ -138,12 +141,7 @@ private Q_SLOTS:
         QVERIFY(!verdict.allowed);
         whenShown(verdict.title, [&](QQuickWindow* window) {
             QQuickItem* button = child(window, "confirmButton");
-            Finally end{[&] {
-                if (byClose || !button)
-                    window ? void(window->close()) : QCoreApplication::exit(0);
-                else
-                    QMetaObject::invokeMethod(button, "clicked");
-            }};
+            Finally end{[&] { confirmOrClose(window, button, byClose); }};
             QVERIFY(window);
             // Grabbing renders a frame, which also settles the layouts.
             const QImage shot = window->grabWindow();
