@@ -242,7 +242,7 @@ private Q_SLOTS:
         // Focus alone keeps flip from what was sent and sends no save.
         m_peer->clearFrames();
         s.setFocus(true);
-        QCOMPARE(m_peer->writeFrames(), QStringList({"02 10 80 18 00 00 01 01 03"}));
+        QCOMPARE(m_peer->writeFrames(), QStringList({"02 10 80 18 00 01 01 00 03"}));
     }
 
     void requestRefusals_data()
