@@ -7,11 +7,17 @@
 #include "SerialUdevRule.h"
 
 #include <QDateTime>
+#include <QFile>
 #include <QDebug>
 #include <QSerialPortInfo>
 #include <QTimer>
 
 #include <algorithm>
+
+#ifdef Q_OS_LINUX
+#include <cerrno>
+#include <unistd.h>
+#endif
 
 namespace mavo::app {
 
@@ -316,12 +322,16 @@ void CameraSettingsService::maybeOfferSerialUdevAtStartup()
 {
 #ifdef Q_OS_LINUX
     // Only points at the permission set-up; the administrator prompt is never
-    // raised without the user asking for it.
+    // raised without the user asking for it. The device's rights are checked
+    // without opening it, so no unrelated serial device sees its lines toggle.
     if (m_selectedSerialPort.isEmpty() || m_udevInstaller->isRunning())
         return;
-    probeSerialAccess();
-    if (!m_serialAccessDenied)
+    const QString path = m_selectedSerialPort.startsWith(QLatin1Char('/'))
+                             ? m_selectedSerialPort
+                             : QStringLiteral("/dev/") + m_selectedSerialPort;
+    if (::access(QFile::encodeName(path).constData(), R_OK | W_OK) == 0 || errno != EACCES)
         return;
+    setSerialAccessDenied(true);
     qCInfo(cameraSettingsLog()).noquote() << QStringLiteral("serial-udev-offer port=%1").arg(m_selectedSerialPort);
     setStatus("이 포트를 사용할 권한이 없습니다. [포트 사용 권한 설정]을 실행하세요.");
 #endif

@@ -1,3 +1,4 @@
+#include "CameraSettingsService.h"
 #include "LocalSettingsStore.h"
 #include "SessionLog.h"
 #include "Startup.h"
@@ -126,10 +127,14 @@ int main(int argc, char** argv)
     settingsStore->load();
     pumpEvents(16);
 
+    auto* cameraSettings = new CameraSettingsService;
+    cameraSettings->setSettingsStore(settingsStore);
+
     settingsStore->setEngine(engine);
     settingsStore->applyStoredLanguage();
 
     engine->rootContext()->setContextProperty(QStringLiteral("settingsStore"), settingsStore);
+    engine->rootContext()->setContextProperty(QStringLiteral("cameraSettings"), cameraSettings);
 
     int exitCode = 0;
     QMetaObject::invokeMethod(shell, "loadMain");
@@ -154,12 +159,22 @@ int main(int argc, char** argv)
         QMetaObject::invokeMethod(shell, "hideSplash");
         pumpEvents(50);
         setWindowIcons(*engine, appIcon);
+        // The first device scan runs after the main window's next frame.
+        if (hostWindow) {
+            QObject::connect(
+                hostWindow, &QQuickWindow::frameSwapped, cameraSettings,
+                [cameraSettings] { cameraSettings->maybeOfferSerialUdevAtStartup(); },
+                static_cast<Qt::ConnectionType>(Qt::QueuedConnection | Qt::SingleShotConnection));
+            hostWindow->requestUpdate();
+        }
         if (!terminationRequested)
             exitCode = app.exec();
     }
 
     deleteRootObjects(*engine);
     engine->rootContext()->setContextProperty(QStringLiteral("settingsStore"), nullptr);
+    engine->rootContext()->setContextProperty(QStringLiteral("cameraSettings"), nullptr);
+    delete cameraSettings;
     delete settingsStore;
     startupTranslator.reset();
     delete engine;
