@@ -193,15 +193,7 @@ void CameraSettingsService::bindCamera(const QString& cameraId, const QString& c
                 setSettingsReady(false);
                 setStatus("설정 포트를 선택하면 영상 설정을 변경할 수 있습니다");
             } else {
-                probeSerialAccess();
-                if (m_serialAccessDenied) {
-                    setSettingsReady(false);
-                    clearLastError();
-                    setStatus("이 포트를 열 수 없습니다. 다른 프로그램이 사용 중인지, USB 드라이버를 확인하세요.");
-                } else {
-                    setSettingsReady(true);
-                    setStatus("설정 포트가 선택되었습니다 — 설정을 변경할 수 있습니다");
-                }
+                showProbedPortAccess();
             }
             Q_EMIT wiredWriteArmedChanged();
         } else if (m_wiredSettingsHintSource.isEmpty()) {

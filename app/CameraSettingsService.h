@@ -248,6 +248,8 @@ private:
     void updateWiredCapability();
     bool wiredSettingsAllowed(const char* operation);
     void probeSerialAccess();
+    // Probes the chosen port and shows whether settings can be changed on it.
+    void showProbedPortAccess();
     bool readWiredImageSettings(const QString& portName, QVariantMap* values, QString* error);
     void applyWiredRequest(const QVariantMap& normalized);
     void loadWiredSettings();

@@ -150,22 +150,17 @@ void CameraSettingsService::applyWiredRequest(const QVariantMap& normalized)
     }
 
     const WiredWritePlan plan = parseRequestedImageSettings(normalized, current);
-    QSerialPort port;
-    QString error;
-    bool denied = false;
-    bool written = openSettingsSerialPort(&port, portName, &error, &denied);
-    if (written) {
-        written = writeWiredPlan(&port, plan, &error, m_serialTiming);
-        port.close();
-    }
-    if (!written) {
-        setSerialAccessDenied(denied);
+    const WiredBatchWriteOutcome written = writeWiredImageSettingsBatch(portName, plan, m_serialTiming);
+    if (!written.ok) {
+        setSerialAccessDenied(written.accessDenied);
         setBusy(false);
-        logImageSettingsAudit(kUart, portName, before, normalized, {}, QStringLiteral("write-fail: %1").arg(error));
-        setLastError("설정을 저장하지 못했습니다. %1", {error});
+        logImageSettingsAudit(kUart, portName, before, normalized, {},
+                              QStringLiteral("write-fail: %1").arg(written.errorMessage));
+        setLastError("설정을 저장하지 못했습니다. %1", {written.errorMessage});
         return;
     }
     setSerialAccessDenied(false);
+    QString error;
 
     if (m_wiredRxCapable) {
         QThread::msleep(m_serialTiming.verifyPauseMs);
@@ -372,22 +367,17 @@ void CameraSettingsService::applyWiredImageSettings(const QVariantMap& values)
         return;
     }
 
-    QSerialPort port;
-    QString error;
-    bool denied = false;
-    bool written = openSettingsSerialPort(&port, portName, &error, &denied);
-    if (written) {
-        written = writeWiredPlan(&port, plan, &error, m_serialTiming);
-        port.close();
-    }
-    if (!written) {
-        setSerialAccessDenied(denied);
+    const WiredBatchWriteOutcome written = writeWiredImageSettingsBatch(portName, plan, m_serialTiming);
+    if (!written.ok) {
+        setSerialAccessDenied(written.accessDenied);
         setBusy(false);
-        logImageSettingsAudit(kUart, portName, current, requested, {}, QStringLiteral("batch-write-fail: %1").arg(error));
-        setLastError("설정을 저장하지 못했습니다. %1", {error});
+        logImageSettingsAudit(kUart, portName, current, requested, {},
+                              QStringLiteral("batch-write-fail: %1").arg(written.errorMessage));
+        setLastError("설정을 저장하지 못했습니다. %1", {written.errorMessage});
         return;
     }
     setSerialAccessDenied(false);
+    QString error;
     if (plan.writeFlags)
         rememberSentSwitchSettings(requested, plan);
     QThread::msleep(m_serialTiming.verifyPauseMs);
