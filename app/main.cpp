@@ -1,3 +1,4 @@
+#include "CameraRegistry.h"
 #include "CameraSettingsService.h"
 #include "LocalSettingsStore.h"
 #include "SessionLog.h"
@@ -126,14 +127,33 @@ int main(int argc, char** argv)
     auto* settingsStore = new LocalSettingsStore;
     settingsStore->load();
     pumpEvents(16);
+    auto* registry = new CameraRegistry(settingsStore);
+
+    registry->loadFromSettings();
+    {
+        bool ok = false;
+        const int wanted = qEnvironmentVariable("MAVO_SEED_DUMMY_CAMERAS").trimmed().toInt(&ok);
+        if (ok && wanted > 0) {
+            const int added = registry->seedDummyCameras(wanted);
+            qInfo().noquote() << "MAVO_SEED_DUMMY_CAMERAS wired=" << wanted << "added=" << added;
+        }
+    }
 
     auto* cameraSettings = new CameraSettingsService;
     cameraSettings->setSettingsStore(settingsStore);
+    // A camera that took a new network name is a different access point now:
+    // its registration goes.
+    QObject::connect(cameraSettings, &CameraSettingsService::wifiSsidApplied, registry,
+                     [registry](const QString& registeredCameraId, const QString& ssid) {
+                         handleWifiSsidApplied(registry, registeredCameraId, ssid);
+                     });
 
     settingsStore->setEngine(engine);
     settingsStore->applyStoredLanguage();
+    registry->retranslateDefaultNames();
 
     engine->rootContext()->setContextProperty(QStringLiteral("settingsStore"), settingsStore);
+    engine->rootContext()->setContextProperty(QStringLiteral("registry"), registry);
     engine->rootContext()->setContextProperty(QStringLiteral("cameraSettings"), cameraSettings);
 
     int exitCode = 0;
@@ -173,7 +193,9 @@ int main(int argc, char** argv)
 
     deleteRootObjects(*engine);
     engine->rootContext()->setContextProperty(QStringLiteral("settingsStore"), nullptr);
+    engine->rootContext()->setContextProperty(QStringLiteral("registry"), nullptr);
     engine->rootContext()->setContextProperty(QStringLiteral("cameraSettings"), nullptr);
+    delete registry;
     delete cameraSettings;
     delete settingsStore;
     startupTranslator.reset();

@@ -319,4 +319,15 @@
         <translation>現在のチャンネルを確認できないため変更できません</translation>
     </message>
 </context>
+<context>
+    <name>mavo::app::CameraRegistry</name>
+    <message>
+        <source>무선 카메라</source>
+        <translation>無線カメラ</translation>
+    </message>
+    <message>
+        <source>유선 카메라</source>
+        <translation>有線カメラ</translation>
+    </message>
+</context>
 </TS>
