@@ -1,8 +1,11 @@
+#include "CameraRegistry.h"
+#include "CameraSettingsService.h"
 #include "CrashBacktrace.h"
 #include "DigitOnlyImeGuard.h"
 #include "FontBootstrap.h"
 #include "FontDiagnostics.h"
 #include "FontPolicy.h"
+#include "LocalSettingsStore.h"
 #include "RuntimeSupport.h"
 #include "SessionLog.h"
 #include "SingleInstanceGuard.h"
@@ -22,6 +25,7 @@
 #include <QQuickStyle>
 #include <QQuickWindow>
 #include <QSettings>
+#include <QTranslator>
 #include <QtQml/qqmlextensionplugin.h>
 
 #include <gst/gst.h>
@@ -136,16 +140,23 @@ int main(int argc, char** argv)
         QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, testSettingsDir);
     }
 
+    // The start-up windows of the system check speak English whatever language
+    // the user chose; the catalogue is gone again before either window exists.
+    auto startupTranslator = std::make_unique<QTranslator>();
+    loadAppTranslation(startupTranslator.get(), QStringLiteral("en"));
+
     const RuntimeEnvironment runtimeEnvironment = detectRuntimeEnvironment();
     const RuntimeSupportVerdict runtimeVerdict = evaluateRuntimeSupport(runtimeEnvironment);
     qInfo().noquote() << runtimeVerdict.logLine;
     if (!runtimeVerdict.allowed) {
         // The gate is the last window of the process; no session end line.
         deleteRootObjects(*engine);
+        QCoreApplication::removeTranslator(startupTranslator.get());
         const int gateResult = runCompatibilityGate(app, runtimeVerdict);
         delete engine;
         return gateResult;
     }
+    QCoreApplication::removeTranslator(startupTranslator.get());
 
     if (!shell) {
         qCritical("AppShell missing; cannot host UI");
@@ -163,7 +174,45 @@ int main(int argc, char** argv)
     gstInitWhilePumpingSplash();
     pumpEvents(16);
 
+    auto* settingsStore = new LocalSettingsStore;
+    settingsStore->load();
+    pumpEvents(16);
+    auto* registry = new CameraRegistry(settingsStore);
+
+    registry->loadFromSettings();
+    {
+        bool ok = false;
+        const int wanted = qEnvironmentVariable("MAVO_SEED_DUMMY_CAMERAS").trimmed().toInt(&ok);
+        if (ok && wanted > 0) {
+            const int added = registry->seedDummyCameras(wanted);
+            qInfo().noquote() << "MAVO_SEED_DUMMY_CAMERAS wired=" << wanted << "added=" << added;
+        }
+    }
+
+    auto* cameraSettings = new CameraSettingsService;
+    cameraSettings->setSettingsStore(settingsStore);
+    // A camera that took a new network name is a different access point now:
+    // its registration goes.
+    QObject::connect(cameraSettings, &CameraSettingsService::wifiSsidApplied, registry,
+                     [registry](const QString& registeredCameraId, const QString& ssid) {
+                         handleWifiSsidApplied(registry, registeredCameraId, ssid);
+                     });
+
     auto imeGuard = std::make_unique<DigitOnlyImeGuard>();
+
+    // Each language change logs which fonts the system really draws for it.
+    QObject::connect(settingsStore, &LocalSettingsStore::languageChanged, &app,
+                     [languageFonts = fontSet, settingsStore] {
+                         logLanguageSnapshot(languageFonts, settingsStore->language());
+                     });
+
+    settingsStore->setEngine(engine);
+    settingsStore->applyStoredLanguage();
+    registry->retranslateDefaultNames();
+
+    engine->rootContext()->setContextProperty(QStringLiteral("settingsStore"), settingsStore);
+    engine->rootContext()->setContextProperty(QStringLiteral("registry"), registry);
+    engine->rootContext()->setContextProperty(QStringLiteral("cameraSettings"), cameraSettings);
     engine->rootContext()->setContextProperty(QStringLiteral("digitOnlyIme"), imeGuard.get());
 
     int exitCode = 0;
@@ -189,13 +238,28 @@ int main(int argc, char** argv)
         QMetaObject::invokeMethod(shell, "hideSplash");
         pumpEvents(50);
         setWindowIcons(*engine, appIcon);
+        // The first device scan runs after the main window's next frame.
+        if (hostWindow) {
+            QObject::connect(
+                hostWindow, &QQuickWindow::frameSwapped, cameraSettings,
+                [cameraSettings] { cameraSettings->maybeOfferSerialUdevAtStartup(); },
+                static_cast<Qt::ConnectionType>(Qt::QueuedConnection | Qt::SingleShotConnection));
+            hostWindow->requestUpdate();
+        }
         if (!terminationRequested)
             exitCode = app.exec();
     }
 
     deleteRootObjects(*engine);
+    engine->rootContext()->setContextProperty(QStringLiteral("settingsStore"), nullptr);
+    engine->rootContext()->setContextProperty(QStringLiteral("registry"), nullptr);
+    engine->rootContext()->setContextProperty(QStringLiteral("cameraSettings"), nullptr);
     engine->rootContext()->setContextProperty(QStringLiteral("digitOnlyIme"), nullptr);
+    delete registry;
+    delete cameraSettings;
+    delete settingsStore;
     imeGuard.reset();
+    startupTranslator.reset();
     fontPolicy.reset();
     delete engine;
     gst_deinit();
