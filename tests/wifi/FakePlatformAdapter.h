@@ -13,6 +13,8 @@
 class FakePlatformAdapter : public mavo::platform::PlatformAdapter
 {
 public:
+    enum Operation { Scan, Survey, Connect, Status, OperationCount };
+
     QString name() const override { return QStringLiteral("FakePlatformAdapter"); }
     QStringList reservedQueryA() const override { return {}; }
     QList<QPair<QString, QString>> serialPorts() const override { return {}; }
@@ -22,7 +24,7 @@ public:
     QList<mavo::platform::WifiNetworkInfo> scanWifiNetworks(QString* errorText) override
     {
         ++scanCalls;
-        holdIfGated();
+        holdIfGated(Scan);
         QMutexLocker lock(&m_mutex);
         if (errorText && !scanError.isEmpty())
             *errorText = scanError;
@@ -32,7 +34,7 @@ public:
     QList<mavo::platform::WifiBssInfo> surveyWifiBss(QString* errorCode) override
     {
         ++surveyCalls;
-        holdIfGated();
+        holdIfGated(Survey);
         QMutexLocker lock(&m_mutex);
         if (errorCode && !surveyError.isEmpty())
             *errorCode = surveyError;
@@ -42,7 +44,7 @@ public:
     bool connectWifi(const QString& ssid, const QString& passphrase, QString* errorText) override
     {
         ++connectCalls;
-        holdIfGated();
+        holdIfGated(Connect);
         QMutexLocker lock(&m_mutex);
         lastConnectSsid = ssid;
         lastConnectPassphrase = passphrase;
@@ -56,7 +58,7 @@ public:
     mavo::platform::WifiStatus wifiStatus() override
     {
         ++statusCalls;
-        holdIfGated();
+        holdIfGated(Status);
         QMutexLocker lock(&m_mutex);
         return status;
     }
@@ -112,9 +114,9 @@ public:
         return lastConnectPassphrase;
     }
 
-    // While gated, each call waits for one release().
-    void setGated(bool gated) { m_gated = gated; }
-    void release(int calls = 1) { m_gate.release(calls); }
+    // While an operation is gated, each of its calls waits for one release().
+    void setGated(Operation op, bool gated) { m_gated[op] = gated; }
+    void release(Operation op, int calls = 1) { m_gates[op].release(calls); }
 
     std::atomic_int scanCalls{0};
     std::atomic_int surveyCalls{0};
@@ -123,15 +125,15 @@ public:
     std::atomic_int radioCalls{0};
 
 private:
-    void holdIfGated()
+    void holdIfGated(Operation op)
     {
-        if (m_gated)
-            m_gate.acquire();
+        if (m_gated[op])
+            m_gates[op].acquire();
     }
 
     mutable QMutex m_mutex;
-    QSemaphore m_gate;
-    std::atomic_bool m_gated{false};
+    QSemaphore m_gates[OperationCount];
+    std::atomic_bool m_gated[OperationCount] = {};
     QList<mavo::platform::WifiNetworkInfo> networks;
     QString scanError;
     QList<mavo::platform::WifiBssInfo> cells;

@@ -141,14 +141,14 @@ private Q_SLOTS:
     {
         FakePlatformAdapter adapter;
         adapter.setCells(cellsOn(1, 2));
-        adapter.setGated(true);
+        adapter.setGated(FakePlatformAdapter::Survey, true);
         WifiChannelSurveyService service;
         service.setPlatformAdapter(&adapter);
         QSignalSpy finished(&service, &WifiChannelSurveyService::refreshFinished);
         service.refresh();
         QVERIFY(service.refreshing());
         service.refresh();
-        adapter.release(2);
+        adapter.release(FakePlatformAdapter::Survey, 2);
         QVERIFY(finished.wait(10000));
         QTest::qWait(100);
         QCOMPARE(finished.size(), 1);
@@ -223,7 +223,7 @@ private Q_SLOTS:
     void destructionWaitsForRunningSurvey()
     {
         FakePlatformAdapter adapter;
-        adapter.setGated(true);
+        adapter.setGated(FakePlatformAdapter::Survey, true);
         std::thread releaser;
         {
             WifiChannelSurveyService service;
@@ -233,7 +233,7 @@ private Q_SLOTS:
             // The destructor blocks this thread, so the release comes from another one.
             releaser = std::thread([&adapter] {
                 std::this_thread::sleep_for(std::chrono::milliseconds(200));
-                adapter.release();
+                adapter.release(FakePlatformAdapter::Survey);
             });
         }
         releaser.join();
