@@ -1,3 +1,4 @@
+#include "LocalSettingsStore.h"
 #include "SessionLog.h"
 #include "Startup.h"
 #include "TerminationSignalWatcher.h"
@@ -12,6 +13,7 @@
 #include <QQuickStyle>
 #include <QQuickWindow>
 #include <QSettings>
+#include <QTranslator>
 #include <QtQml/qqmlextensionplugin.h>
 
 #include <gst/gst.h>
@@ -101,6 +103,12 @@ int main(int argc, char** argv)
         QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, testSettingsDir);
     }
 
+    // The start-up windows of the system check speak English whatever language
+    // the user chose; the catalogue is gone again before the main page loads.
+    auto startupTranslator = std::make_unique<QTranslator>();
+    loadAppTranslation(startupTranslator.get(), QStringLiteral("en"));
+    QCoreApplication::removeTranslator(startupTranslator.get());
+
     if (!shell) {
         qCritical("AppShell missing; cannot host UI");
         deleteRootObjects(*engine);
@@ -113,6 +121,15 @@ int main(int argc, char** argv)
     pumpEvents(16);
     gstInitWhilePumpingSplash();
     pumpEvents(16);
+
+    auto* settingsStore = new LocalSettingsStore;
+    settingsStore->load();
+    pumpEvents(16);
+
+    settingsStore->setEngine(engine);
+    settingsStore->applyStoredLanguage();
+
+    engine->rootContext()->setContextProperty(QStringLiteral("settingsStore"), settingsStore);
 
     int exitCode = 0;
     QMetaObject::invokeMethod(shell, "loadMain");
@@ -142,6 +159,9 @@ int main(int argc, char** argv)
     }
 
     deleteRootObjects(*engine);
+    engine->rootContext()->setContextProperty(QStringLiteral("settingsStore"), nullptr);
+    delete settingsStore;
+    startupTranslator.reset();
     delete engine;
     gst_deinit();
     stopFileLog();
