@@ -1,5 +1,6 @@
 #include "WifiConnectService.h"
 
+#include "LocalSettingsStore.h"
 #include "WifiConnectServiceLog.h"
 
 #include <QCoreApplication>
@@ -60,6 +61,17 @@ void WifiConnectService::setPlatformAdapter(mavo::platform::PlatformAdapter* ada
 {
     m_adapter = adapter;
     setAvailable(adapter != nullptr);
+}
+
+void WifiConnectService::setSettingsStore(LocalSettingsStore* store)
+{
+    if (m_settingsStore == store)
+        return;
+    if (m_settingsStore)
+        disconnect(m_settingsStore, nullptr, this, nullptr);
+    m_settingsStore = store;
+    if (store)
+        connect(store, &LocalSettingsStore::languageChanged, this, &WifiConnectService::retranslateStatus);
 }
 
 void WifiConnectService::setReachabilityTimings(const ReachabilityTimings& timings)

@@ -143,7 +143,7 @@ private:
     void dropCurrentReply();
 
     mavo::platform::PlatformAdapter* m_adapter = nullptr;
-    LocalSettingsStore* m_settingsStore = nullptr;
+    QPointer<LocalSettingsStore> m_settingsStore;
     bool m_available = false;
     bool m_scanning = false;
     bool m_connecting = false;

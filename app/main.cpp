@@ -1,7 +1,10 @@
 #include "LocalSettingsStore.h"
+#include "PlatformAdapter.h"
 #include "SessionLog.h"
 #include "Startup.h"
 #include "TerminationSignalWatcher.h"
+#include "WifiChannelSurveyService.h"
+#include "WifiConnectService.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -122,14 +125,25 @@ int main(int argc, char** argv)
     gstInitWhilePumpingSplash();
     pumpEvents(16);
 
+    std::unique_ptr<mavo::platform::PlatformAdapter> platformAdapter = mavo::platform::createPlatformAdapter();
+
     auto* settingsStore = new LocalSettingsStore;
     settingsStore->load();
     pumpEvents(16);
+
+    auto* wifiConnect = new WifiConnectService;
+    wifiConnect->setPlatformAdapter(platformAdapter.get());
+    wifiConnect->setSettingsStore(settingsStore);
+
+    auto* wifiChannelSurvey = new WifiChannelSurveyService;
+    wifiChannelSurvey->setPlatformAdapter(platformAdapter.get());
 
     settingsStore->setEngine(engine);
     settingsStore->applyStoredLanguage();
 
     engine->rootContext()->setContextProperty(QStringLiteral("settingsStore"), settingsStore);
+    engine->rootContext()->setContextProperty(QStringLiteral("wifiConnect"), wifiConnect);
+    engine->rootContext()->setContextProperty(QStringLiteral("wifiChannelSurvey"), wifiChannelSurvey);
 
     int exitCode = 0;
     QMetaObject::invokeMethod(shell, "loadMain");
@@ -160,7 +174,13 @@ int main(int argc, char** argv)
 
     deleteRootObjects(*engine);
     engine->rootContext()->setContextProperty(QStringLiteral("settingsStore"), nullptr);
+    engine->rootContext()->setContextProperty(QStringLiteral("wifiConnect"), nullptr);
+    engine->rootContext()->setContextProperty(QStringLiteral("wifiChannelSurvey"), nullptr);
+    delete wifiConnect;
+    delete wifiChannelSurvey;
     delete settingsStore;
+    // The Wi-Fi services are gone, so no adapter call is left running.
+    platformAdapter.reset();
     startupTranslator.reset();
     delete engine;
     gst_deinit();

@@ -1,10 +1,12 @@
 #include "FakePlatformAdapter.h"
+#include "LocalSettingsStore.h"
 #include "SignalRecorder.h"
 #include "TestEnvironment.h"
 #include "WifiConnectService.h"
 
 #include <QCoreApplication>
 #include <QMutex>
+#include <QSettings>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTranslator>
@@ -64,6 +66,10 @@ private Q_SLOTS:
     void initTestCase()
     {
         m_env.applyToCurrentProcess();
+        QCoreApplication::setOrganizationName("MAVO");
+        QCoreApplication::setApplicationName("CameraManager");
+        QSettings::setDefaultFormat(QSettings::IniFormat);
+        QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, m_env.settingsDir());
         qInstallMessageHandler(collectMessages);
     }
 
@@ -212,6 +218,30 @@ private Q_SLOTS:
         QCoreApplication::removeTranslator(&translator);
         service.retranslateStatus();
         QCOMPARE(service.statusMessage(), QString("PC에서 Wi-Fi를 켜세요."));
+    }
+
+    void storeLanguageChangeRetranslates()
+    {
+        if (!QFile::exists(":/i18n/mavocameramanager_en.qm"))
+            QSKIP("built without catalogues");
+        mavo::app::LocalSettingsStore store;
+        store.load();
+        WifiConnectService service;
+        service.setSettingsStore(&store);
+        service.refreshConnectionStatus();
+        QCOMPARE(service.statusMessage(), QString("Wi-Fi 제어를 사용할 수 없습니다."));
+        QVERIFY(store.setLanguageAndRetranslate("en"));
+        QCOMPARE(service.statusMessage(), QString("Wi-Fi control is not available."));
+        QVERIFY(store.setLanguageAndRetranslate("ja"));
+        QCOMPARE(service.statusMessage(), QString("Wi-Fi の制御を使用できません。"));
+
+        // A store given up no longer reaches the service.
+        mavo::app::LocalSettingsStore other;
+        service.setSettingsStore(&other);
+        QVERIFY(store.setLanguageAndRetranslate("en"));
+        QCOMPARE(service.statusMessage(), QString("Wi-Fi の制御を使用できません。"));
+        QVERIFY(store.setLanguageAndRetranslate("ko"));
+        service.setSettingsStore(nullptr);
     }
 
     void invalidNamesRefused_data()
