@@ -1,3 +1,4 @@
+#include "CameraRegistry.h"
 #include "LocalSettingsStore.h"
 #include "PlatformAdapter.h"
 #include "SessionLog.h"
@@ -130,6 +131,17 @@ int main(int argc, char** argv)
     auto* settingsStore = new LocalSettingsStore;
     settingsStore->load();
     pumpEvents(16);
+    auto* registry = new CameraRegistry(settingsStore);
+
+    registry->loadFromSettings();
+    {
+        bool ok = false;
+        const int wanted = qEnvironmentVariable("MAVO_SEED_DUMMY_CAMERAS").trimmed().toInt(&ok);
+        if (ok && wanted > 0) {
+            const int added = registry->seedDummyCameras(wanted);
+            qInfo().noquote() << "MAVO_SEED_DUMMY_CAMERAS wired=" << wanted << "added=" << added;
+        }
+    }
 
     auto* wifiConnect = new WifiConnectService;
     wifiConnect->setPlatformAdapter(platformAdapter.get());
@@ -140,8 +152,10 @@ int main(int argc, char** argv)
 
     settingsStore->setEngine(engine);
     settingsStore->applyStoredLanguage();
+    registry->retranslateDefaultNames();
 
     engine->rootContext()->setContextProperty(QStringLiteral("settingsStore"), settingsStore);
+    engine->rootContext()->setContextProperty(QStringLiteral("registry"), registry);
     engine->rootContext()->setContextProperty(QStringLiteral("wifiConnect"), wifiConnect);
     engine->rootContext()->setContextProperty(QStringLiteral("wifiChannelSurvey"), wifiChannelSurvey);
 
@@ -174,6 +188,8 @@ int main(int argc, char** argv)
 
     deleteRootObjects(*engine);
     engine->rootContext()->setContextProperty(QStringLiteral("settingsStore"), nullptr);
+    engine->rootContext()->setContextProperty(QStringLiteral("registry"), nullptr);
+    delete registry;
     engine->rootContext()->setContextProperty(QStringLiteral("wifiConnect"), nullptr);
     engine->rootContext()->setContextProperty(QStringLiteral("wifiChannelSurvey"), nullptr);
     delete wifiConnect;

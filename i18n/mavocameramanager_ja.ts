@@ -77,6 +77,17 @@
     </message>
 </context>
 <context>
+    <name>mavo::app::CameraRegistry</name>
+    <message>
+        <source>무선 카메라</source>
+        <translation>無線カメラ</translation>
+    </message>
+    <message>
+        <source>유선 카메라</source>
+        <translation>有線カメラ</translation>
+    </message>
+</context>
+<context>
     <name>mavo::app::WifiConnectService</name>
     <message>
         <source>Wi-Fi 네트워크를 검색하는 중…</source>

@@ -149,6 +149,25 @@ private Q_SLOTS:
         QVERIFY(!QFile::exists(finalPath));
     }
 
+    void publishAcrossVolumesCopies()
+    {
+        // A rename cannot cross volumes, so the copy road is taken after the retries.
+        QTemporaryDir otherVolume(QStringLiteral("/dev/shm/mavo-disk-XXXXXX"));
+        QTemporaryDir here;
+        if (!otherVolume.isValid()
+            || QStorageInfo(otherVolume.path()).rootPath() == QStorageInfo(here.path()).rootPath())
+            QSKIP("no second volume to publish across");
+        const QString staging = otherVolume.filePath("rec.mp4.part");
+        QVERIFY(writeBytes(staging, 5000, 's'));
+        const QString finalPath = here.filePath("rec.mp4");
+        QElapsedTimer timer;
+        timer.start();
+        QVERIFY(publishRecordingFile(staging, finalPath));
+        QVERIFY(timer.elapsed() >= 450);
+        QCOMPARE(contentOf(finalPath), QByteArray(5000, 's'));
+        QVERIFY(!QFile::exists(staging));
+    }
+
     void diskLowMode_data()
     {
         QTest::addColumn<QString>("value");
