@@ -1,5 +1,6 @@
 #include "WifiConnectService.h"
 
+#include "CameraNaming.h"
 #include "LocalSettingsStore.h"
 #include "WifiConnectServiceLog.h"
 
@@ -81,7 +82,7 @@ void WifiConnectService::setReachabilityTimings(const ReachabilityTimings& timin
 
 bool WifiConnectService::isCameraSsid(const QString& ssid)
 {
-    return ssid.trimmed().startsWith(QLatin1String("NOLT_"));
+    return isWirelessSsidDisplayName(ssid);
 }
 
 void WifiConnectService::setAvailable(bool value)

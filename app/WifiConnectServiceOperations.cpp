@@ -1,44 +1,19 @@
 #include "WifiConnectService.h"
 
+#include "CameraNaming.h"
 #include "WifiConnectServiceLog.h"
 
 #include <QHash>
 #include <QThreadPool>
-#include <QUrl>
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
 
 namespace mavo::app {
-namespace {
 
 using mavo::platform::PlatformAdapter;
 using mavo::platform::WifiNetworkInfo;
 using mavo::platform::WifiStatus;
-
-// The camera network name the user's text stands for, or an empty text.
-QString canonicalCameraSsid(const QString& text)
-{
-    QString b = text.trimmed();
-    if (b.contains(QLatin1Char('%')))
-        b = QUrl::fromPercentEncoding(b.toUtf8()).trimmed();
-    const QString prefix = QStringLiteral("NOLT_");
-    if (b.startsWith(prefix))
-        return b.size() - prefix.size() <= 20 ? b : QString();
-    if (b.isEmpty() || b.compare(QLatin1String("MyNetwork"), Qt::CaseInsensitive) == 0)
-        return {};
-    if (b.size() < 8 || b.size() > 20)
-        return {};
-    for (const QChar c : b) {
-        const bool allowed = (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z') || (c >= u'0' && c <= u'9')
-            || c == u'-' || c == u'_';
-        if (!allowed)
-            return {};
-    }
-    return prefix + b;
-}
-
-} // namespace
 
 void WifiConnectService::scanNetworks()
 {
@@ -123,7 +98,7 @@ bool WifiConnectService::connectToNetwork(const QString& ssid, const QString& pa
     if (m_connecting)
         return false;
 
-    const QString target = canonicalCameraSsid(ssid);
+    const QString target = canonicalWirelessSsid(ssid);
     if (target.isEmpty()) {
         qCWarning(lcWifiConnect).noquote() << "wifi-invalid-ssid ssid=" << ssid;
         setStatusCode(QStringLiteral("wifi_invalid_ssid"));
