@@ -1,4 +1,5 @@
 #include "CameraRegistry.h"
+#include "CameraSettingsService.h"
 #include "LocalSettingsStore.h"
 #include "PlatformAdapter.h"
 #include "SessionLog.h"
@@ -143,6 +144,15 @@ int main(int argc, char** argv)
         }
     }
 
+    auto* cameraSettings = new CameraSettingsService;
+    cameraSettings->setSettingsStore(settingsStore);
+    // A camera that took a new network name is a different access point now:
+    // its registration goes.
+    QObject::connect(cameraSettings, &CameraSettingsService::wifiSsidApplied, registry,
+                     [registry](const QString& registeredCameraId, const QString& ssid) {
+                         handleWifiSsidApplied(registry, registeredCameraId, ssid);
+                     });
+
     auto* wifiConnect = new WifiConnectService;
     wifiConnect->setPlatformAdapter(platformAdapter.get());
     wifiConnect->setSettingsStore(settingsStore);
@@ -156,6 +166,7 @@ int main(int argc, char** argv)
 
     engine->rootContext()->setContextProperty(QStringLiteral("settingsStore"), settingsStore);
     engine->rootContext()->setContextProperty(QStringLiteral("registry"), registry);
+    engine->rootContext()->setContextProperty(QStringLiteral("cameraSettings"), cameraSettings);
     engine->rootContext()->setContextProperty(QStringLiteral("wifiConnect"), wifiConnect);
     engine->rootContext()->setContextProperty(QStringLiteral("wifiChannelSurvey"), wifiChannelSurvey);
 
@@ -182,6 +193,14 @@ int main(int argc, char** argv)
         QMetaObject::invokeMethod(shell, "hideSplash");
         pumpEvents(50);
         setWindowIcons(*engine, appIcon);
+        // The first device scan runs after the main window's next frame.
+        if (hostWindow) {
+            QObject::connect(
+                hostWindow, &QQuickWindow::frameSwapped, cameraSettings,
+                [cameraSettings] { cameraSettings->maybeOfferSerialUdevAtStartup(); },
+                static_cast<Qt::ConnectionType>(Qt::QueuedConnection | Qt::SingleShotConnection));
+            hostWindow->requestUpdate();
+        }
         if (!terminationRequested)
             exitCode = app.exec();
     }
@@ -189,9 +208,11 @@ int main(int argc, char** argv)
     deleteRootObjects(*engine);
     engine->rootContext()->setContextProperty(QStringLiteral("settingsStore"), nullptr);
     engine->rootContext()->setContextProperty(QStringLiteral("registry"), nullptr);
-    delete registry;
+    engine->rootContext()->setContextProperty(QStringLiteral("cameraSettings"), nullptr);
     engine->rootContext()->setContextProperty(QStringLiteral("wifiConnect"), nullptr);
     engine->rootContext()->setContextProperty(QStringLiteral("wifiChannelSurvey"), nullptr);
+    delete registry;
+    delete cameraSettings;
     delete wifiConnect;
     delete wifiChannelSurvey;
     delete settingsStore;
