@@ -596,6 +596,8 @@ QVariantMap CameraSettingsService::fetchDisplaySettingsBlocking(int timeoutMs)
     QEventLoop loop;
     QTimer timer;
     timer.setSingleShot(true);
+    // A coarse timer may fire up to 5 % early; the limit is exact.
+    timer.setTimerType(Qt::PreciseTimer);
     connect(reply, &QNetworkReply::readyRead, &loop, [reply, &body] { drainLimited(reply, body); });
     connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
     connect(&timer, &QTimer::timeout, &loop, &QEventLoop::quit);
