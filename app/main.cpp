@@ -6,6 +6,7 @@
 #include "FontDiagnostics.h"
 #include "FontPolicy.h"
 #include "LocalSettingsStore.h"
+#include "PlatformAdapter.h"
 #include "RuntimeSupport.h"
 #include "SessionLog.h"
 #include "SingleInstanceGuard.h"
@@ -13,6 +14,8 @@
 #include "StartupWindows.h"
 #include "TerminationSignalWatcher.h"
 #include "VideoImageProvider.h"
+#include "WifiChannelSurveyService.h"
+#include "WifiConnectService.h"
 
 #include <QDebug>
 #include <QDir>
@@ -175,6 +178,8 @@ int main(int argc, char** argv)
     gstInitWhilePumpingSplash();
     pumpEvents(16);
 
+    std::unique_ptr<mavo::platform::PlatformAdapter> platformAdapter = mavo::platform::createPlatformAdapter();
+
     // The engine owns the provider once it is registered below.
     auto* imageProvider = new mavo::video::VideoImageProvider;
     auto* settingsStore = new LocalSettingsStore;
@@ -201,6 +206,13 @@ int main(int argc, char** argv)
                          handleWifiSsidApplied(registry, registeredCameraId, ssid);
                      });
 
+    auto* wifiConnect = new WifiConnectService;
+    wifiConnect->setPlatformAdapter(platformAdapter.get());
+    wifiConnect->setSettingsStore(settingsStore);
+
+    auto* wifiChannelSurvey = new WifiChannelSurveyService;
+    wifiChannelSurvey->setPlatformAdapter(platformAdapter.get());
+
     auto imeGuard = std::make_unique<DigitOnlyImeGuard>();
 
     // Each language change logs which fonts the system really draws for it.
@@ -217,6 +229,8 @@ int main(int argc, char** argv)
     engine->rootContext()->setContextProperty(QStringLiteral("settingsStore"), settingsStore);
     engine->rootContext()->setContextProperty(QStringLiteral("registry"), registry);
     engine->rootContext()->setContextProperty(QStringLiteral("cameraSettings"), cameraSettings);
+    engine->rootContext()->setContextProperty(QStringLiteral("wifiConnect"), wifiConnect);
+    engine->rootContext()->setContextProperty(QStringLiteral("wifiChannelSurvey"), wifiChannelSurvey);
     engine->rootContext()->setContextProperty(QStringLiteral("digitOnlyIme"), imeGuard.get());
 
     int exitCode = 0;
@@ -258,11 +272,17 @@ int main(int argc, char** argv)
     engine->rootContext()->setContextProperty(QStringLiteral("settingsStore"), nullptr);
     engine->rootContext()->setContextProperty(QStringLiteral("registry"), nullptr);
     engine->rootContext()->setContextProperty(QStringLiteral("cameraSettings"), nullptr);
+    engine->rootContext()->setContextProperty(QStringLiteral("wifiConnect"), nullptr);
+    engine->rootContext()->setContextProperty(QStringLiteral("wifiChannelSurvey"), nullptr);
     engine->rootContext()->setContextProperty(QStringLiteral("digitOnlyIme"), nullptr);
     delete registry;
     delete cameraSettings;
+    delete wifiConnect;
+    delete wifiChannelSurvey;
     delete settingsStore;
     imeGuard.reset();
+    // The Wi-Fi services are gone, so no adapter call is left running.
+    platformAdapter.reset();
     startupTranslator.reset();
     fontPolicy.reset();
     delete engine;
