@@ -1,5 +1,6 @@
 #include "CameraRegistry.h"
 #include "LocalSettingsStore.h"
+#include "SlotLayoutController.h"
 #include "SessionLog.h"
 #include "Startup.h"
 #include "TerminationSignalWatcher.h"
@@ -127,8 +128,10 @@ int main(int argc, char** argv)
     settingsStore->load();
     pumpEvents(16);
     auto* registry = new CameraRegistry(settingsStore);
+    auto* slotLayout = new SlotLayoutController(settingsStore, registry);
 
     registry->loadFromSettings();
+    slotLayout->loadFromSettings();
     {
         bool ok = false;
         const int wanted = qEnvironmentVariable("MAVO_SEED_DUMMY_CAMERAS").trimmed().toInt(&ok);
@@ -138,12 +141,18 @@ int main(int argc, char** argv)
         }
     }
 
+    QObject::connect(registry, &CameraRegistry::cameraRegistered, slotLayout,
+                     &SlotLayoutController::onCameraRegistered);
+    QObject::connect(registry, &CameraRegistry::cameraUnregistered, slotLayout,
+                     &SlotLayoutController::onCameraUnregistered);
+
     settingsStore->setEngine(engine);
     settingsStore->applyStoredLanguage();
     registry->retranslateDefaultNames();
 
     engine->rootContext()->setContextProperty(QStringLiteral("settingsStore"), settingsStore);
     engine->rootContext()->setContextProperty(QStringLiteral("registry"), registry);
+    engine->rootContext()->setContextProperty(QStringLiteral("layout"), slotLayout);
 
     int exitCode = 0;
     QMetaObject::invokeMethod(shell, "loadMain");
@@ -175,6 +184,8 @@ int main(int argc, char** argv)
     deleteRootObjects(*engine);
     engine->rootContext()->setContextProperty(QStringLiteral("settingsStore"), nullptr);
     engine->rootContext()->setContextProperty(QStringLiteral("registry"), nullptr);
+    engine->rootContext()->setContextProperty(QStringLiteral("layout"), nullptr);
+    delete slotLayout;
     delete registry;
     delete settingsStore;
     startupTranslator.reset();
