@@ -1,5 +1,7 @@
 #include "Startup.h"
 
+#include "CameraRegistry.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QEventLoop>
@@ -48,6 +50,26 @@ void deleteRootObjects(QQmlApplicationEngine& engine)
         if (root)
             delete root;
     }
+}
+
+void handleWifiSsidApplied(CameraRegistry* registry, const QString& registeredCameraId, const QString& ssid)
+{
+    Q_UNUSED(ssid)
+    if (!registry)
+        return;
+    QString id = registeredCameraId.trimmed();
+    if (id.isEmpty()) {
+        const QVariantList cameras = registry->cameras();
+        for (const QVariant& camera : cameras) {
+            const QVariantMap record = camera.toMap();
+            if (record.value(QStringLiteral("type")).toString() == QLatin1String("wireless")) {
+                id = record.value(QStringLiteral("registeredCameraId")).toString();
+                break;
+            }
+        }
+    }
+    if (!id.isEmpty())
+        registry->unregisterCamera(id);
 }
 
 } // namespace mavo::app

@@ -4,6 +4,10 @@
 
 class QQmlApplicationEngine;
 
+namespace mavo::app {
+class CameraRegistry;
+}
+
 // The small steps of start-up and shutdown that main() strings together.
 namespace mavo::app {
 
@@ -19,5 +23,10 @@ QString configureGstPluginPath(const QString& executableFolder);
 void gstInitWhilePumpingSplash();
 
 void deleteRootObjects(QQmlApplicationEngine& engine);
+
+// After a wireless camera took a new network name: unregisters that camera
+// (the trimmed id, or the first wireless registration when the id is empty).
+// The name itself is not needed.
+void handleWifiSsidApplied(CameraRegistry* registry, const QString& registeredCameraId, const QString& ssid);
 
 } // namespace mavo::app

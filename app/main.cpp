@@ -1,4 +1,5 @@
 #include "CameraRegistry.h"
+#include "CameraSettingsService.h"
 #include "LocalSettingsStore.h"
 #include "SlotLayoutController.h"
 #include "SessionLog.h"
@@ -146,6 +147,15 @@ int main(int argc, char** argv)
     QObject::connect(registry, &CameraRegistry::cameraUnregistered, slotLayout,
                      &SlotLayoutController::onCameraUnregistered);
 
+    auto* cameraSettings = new CameraSettingsService;
+    cameraSettings->setSettingsStore(settingsStore);
+    // A camera that took a new network name is a different access point now:
+    // its registration goes.
+    QObject::connect(cameraSettings, &CameraSettingsService::wifiSsidApplied, registry,
+                     [registry](const QString& registeredCameraId, const QString& ssid) {
+                         handleWifiSsidApplied(registry, registeredCameraId, ssid);
+                     });
+
     settingsStore->setEngine(engine);
     settingsStore->applyStoredLanguage();
     registry->retranslateDefaultNames();
@@ -153,6 +163,7 @@ int main(int argc, char** argv)
     engine->rootContext()->setContextProperty(QStringLiteral("settingsStore"), settingsStore);
     engine->rootContext()->setContextProperty(QStringLiteral("registry"), registry);
     engine->rootContext()->setContextProperty(QStringLiteral("layout"), slotLayout);
+    engine->rootContext()->setContextProperty(QStringLiteral("cameraSettings"), cameraSettings);
 
     int exitCode = 0;
     QMetaObject::invokeMethod(shell, "loadMain");
@@ -177,6 +188,14 @@ int main(int argc, char** argv)
         QMetaObject::invokeMethod(shell, "hideSplash");
         pumpEvents(50);
         setWindowIcons(*engine, appIcon);
+        // The first device scan runs after the main window's next frame.
+        if (hostWindow) {
+            QObject::connect(
+                hostWindow, &QQuickWindow::frameSwapped, cameraSettings,
+                [cameraSettings] { cameraSettings->maybeOfferSerialUdevAtStartup(); },
+                static_cast<Qt::ConnectionType>(Qt::QueuedConnection | Qt::SingleShotConnection));
+            hostWindow->requestUpdate();
+        }
         if (!terminationRequested)
             exitCode = app.exec();
     }
@@ -185,8 +204,10 @@ int main(int argc, char** argv)
     engine->rootContext()->setContextProperty(QStringLiteral("settingsStore"), nullptr);
     engine->rootContext()->setContextProperty(QStringLiteral("registry"), nullptr);
     engine->rootContext()->setContextProperty(QStringLiteral("layout"), nullptr);
+    engine->rootContext()->setContextProperty(QStringLiteral("cameraSettings"), nullptr);
     delete slotLayout;
     delete registry;
+    delete cameraSettings;
     delete settingsStore;
     startupTranslator.reset();
     delete engine;

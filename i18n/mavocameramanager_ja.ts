@@ -13,6 +13,313 @@
     </message>
 </context>
 <context>
+    <name>mavo::app::CameraSettingsService</name>
+    <message>
+        <source>SSID 변경에 실패했습니다 (HTTP %1). 카메라가 응답하지 않았을 수 있습니다.</source>
+        <translation>SSIDの変更に失敗しました (HTTP %1)。カメラが応答しなかった可能性があります。</translation>
+    </message>
+    <message>
+        <source>SSID 변경에 실패했습니다. SSID 형식이나 길이를 확인하세요.</source>
+        <translation>SSIDの変更に失敗しました。SSIDの形式や長さを確認してください。</translation>
+    </message>
+    <message>
+        <source>SSID가 적용되었습니다. 카메라를 재시작하고 등록을 해제합니다.</source>
+        <translation>SSIDを適用しました。カメラを再起動し、登録を解除します。</translation>
+    </message>
+    <message>
+        <source>SSID는 고정 접두사 NOLT_ 뒤에 영문·숫자·하이픈·밑줄만 붙이며, 이름(NOLT_ 제외) 길이는 8~20자여야 합니다</source>
+        <translation>SSIDは固定の接頭辞 NOLT_ の後に英字・数字・ハイフン・アンダースコアのみを付け、名前 (NOLT_ を除く) は8～20文字にしてください</translation>
+    </message>
+    <message>
+        <source>SSID를 입력하세요</source>
+        <translation>SSIDを入力してください</translation>
+    </message>
+    <message>
+        <source>SSID에는 공백을 넣을 수 없습니다</source>
+        <translation>SSIDに空白は使用できません</translation>
+    </message>
+    <message>
+        <source>Wi-Fi SSID 변경 요청 중…</source>
+        <translation>Wi-Fi SSIDの変更を要求しています…</translation>
+    </message>
+    <message>
+        <source>Wi-Fi 채널 변경 요청 중…</source>
+        <translation>Wi-Fiチャンネルの変更を要求しています…</translation>
+    </message>
+    <message>
+        <source>그리드 표시를 선택하세요</source>
+        <translation>グリッド表示を選択してください</translation>
+    </message>
+    <message>
+        <source>네트워크 매니저가 없습니다</source>
+        <translation>ネットワークマネージャーを利用できません</translation>
+    </message>
+    <message>
+        <source>등록 시 카메라 모델을 선택해야 유선 설정을 사용할 수 있습니다. 카메라를 삭제한 뒤 모델을 지정해 다시 등록하세요.</source>
+        <translation>有線設定を使うには登録時にカメラモデルを選択する必要があります。カメラを削除し、モデルを指定して再登録してください。</translation>
+    </message>
+    <message>
+        <source>디스플레이 설정 파싱 실패: %1</source>
+        <translation>ディスプレイ設定の解析に失敗しました: %1</translation>
+    </message>
+    <message>
+        <source>무선 카메라만 Wi-Fi SSID를 변경할 수 있습니다</source>
+        <translation>Wi-Fi SSIDを変更できるのは無線カメラのみです</translation>
+    </message>
+    <message>
+        <source>무선 카메라만 Wi-Fi 채널을 변경할 수 있습니다</source>
+        <translation>Wi-Fiチャンネルを変更できるのは無線カメラのみです</translation>
+    </message>
+    <message>
+        <source>무선 카메라만 재시작할 수 있습니다</source>
+        <translation>再起動できるのは無線カメラのみです</translation>
+    </message>
+    <message>
+        <source>변경할 설정이 없습니다</source>
+        <translation>適用する設定がありません</translation>
+    </message>
+    <message>
+        <source>상하 반전을 선택하세요</source>
+        <translation>上下反転を選択してください</translation>
+    </message>
+    <message>
+        <source>설정 저장 완료</source>
+        <translation>設定を保存しました</translation>
+    </message>
+    <message>
+        <source>설정 조회 중</source>
+        <translation>設定を読み込み中</translation>
+    </message>
+    <message>
+        <source>설정 포트 열기 시간이 초과되었습니다</source>
+        <translation>設定ポートのオープンがタイムアウトしました</translation>
+    </message>
+    <message>
+        <source>설정 포트 열기 실패</source>
+        <translation>設定ポートを開けませんでした</translation>
+    </message>
+    <message>
+        <source>설정 포트가 선택되었습니다 — 설정을 변경할 수 있습니다</source>
+        <translation>設定ポートが選択されました — 設定を変更できます</translation>
+    </message>
+    <message>
+        <source>설정 포트가 없습니다</source>
+        <translation>設定ポートがありません</translation>
+    </message>
+    <message>
+        <source>설정 포트를 선택하면 영상 설정을 변경할 수 있습니다</source>
+        <translation>設定ポートを選択すると映像設定を変更できます</translation>
+    </message>
+    <message>
+        <source>설정 포트를 선택하세요</source>
+        <translation>設定ポートを選択してください</translation>
+    </message>
+    <message>
+        <source>설정 포트를 열 수 없습니다</source>
+        <translation>設定ポートを開けません</translation>
+    </message>
+    <message>
+        <source>설정 포트를 찾을 수 없습니다. 케이블 연결을 확인하고 [포트 새로고침] 후 다시 시도하세요.</source>
+        <translation>設定ポートが見つかりません。ケーブルを確認し、[ポート更新] の後にもう一度お試しください。</translation>
+    </message>
+    <message>
+        <source>설정을 먼저 불러오세요</source>
+        <translation>先に設定を読み込んでください</translation>
+    </message>
+    <message>
+        <source>설정을 저장하지 못했습니다. %1</source>
+        <translation>設定を保存できませんでした。%1</translation>
+    </message>
+    <message>
+        <source>시리얼 권한 설치 임시 디렉터리를 만들 수 없습니다</source>
+        <translation>シリアル権限設定用の一時フォルダーを作成できません</translation>
+    </message>
+    <message>
+        <source>시리얼 권한 설치 파일을 준비할 수 없습니다</source>
+        <translation>シリアル権限設定ファイルを準備できません</translation>
+    </message>
+    <message>
+        <source>시리얼 권한 설치 파일을 찾을 수 없습니다</source>
+        <translation>シリアル権限設定ヘルパーが見つかりません</translation>
+    </message>
+    <message>
+        <source>시리얼 쓰기 실패</source>
+        <translation>シリアル書き込みに失敗しました</translation>
+    </message>
+    <message>
+        <source>시리얼 읽기 시간 초과</source>
+        <translation>シリアル読み取りがタイムアウトしました</translation>
+    </message>
+    <message>
+        <source>시리얼 포트 권한 설정 시간이 초과되었습니다</source>
+        <translation>シリアルポートの権限設定がタイムアウトしました</translation>
+    </message>
+    <message>
+        <source>시리얼 포트 권한 설정 중…</source>
+        <translation>シリアルポートの権限を設定しています…</translation>
+    </message>
+    <message>
+        <source>시리얼 포트 권한 설정에 실패했습니다</source>
+        <translation>シリアルポートの権限設定に失敗しました</translation>
+    </message>
+    <message>
+        <source>시리얼 포트 권한 설정은 Linux에서만 사용할 수 있습니다</source>
+        <translation>シリアルポートの権限設定はLinuxでのみ使用できます</translation>
+    </message>
+    <message>
+        <source>시리얼 포트가 열려 있지 않습니다</source>
+        <translation>シリアルポートが開いていません</translation>
+    </message>
+    <message>
+        <source>알 수 없는 카메라 유형</source>
+        <translation>不明なカメラの種類</translation>
+    </message>
+    <message>
+        <source>유선 설정 적용 완료</source>
+        <translation>有線設定を適用しました</translation>
+    </message>
+    <message>
+        <source>유선 설정 적용 중…</source>
+        <translation>有線設定を適用しています…</translation>
+    </message>
+    <message>
+        <source>유선 설정을 사용할 수 없습니다</source>
+        <translation>有線設定は使用できません</translation>
+    </message>
+    <message>
+        <source>유선 카메라에서만 장치값 불러오기를 사용할 수 있습니다</source>
+        <translation>デバイス値の読み込みは有線カメラでのみ使用できます</translation>
+    </message>
+    <message>
+        <source>이 모델은 유선 설정 변경을 지원하지 않습니다. 무선으로 연결하세요.</source>
+        <translation>このモデルは有線での設定変更に対応していません。無線で接続してください。</translation>
+    </message>
+    <message>
+        <source>이 포트를 사용할 권한이 없습니다</source>
+        <translation>このポートを使用する権限がありません</translation>
+    </message>
+    <message>
+        <source>이 포트를 사용할 권한이 없습니다. [포트 사용 권한 설정]을 실행하세요.</source>
+        <translation>このポートを使用する権限がありません。[ポート権限の設定] を実行してください。</translation>
+    </message>
+    <message>
+        <source>이 포트를 열 수 없습니다. 다른 프로그램이 사용 중인지, USB 드라이버를 확인하세요.</source>
+        <translation>このポートを開けません。他のプログラムが使用していないか、USBドライバーを確認してください。</translation>
+    </message>
+    <message>
+        <source>이미 선택된 채널입니다</source>
+        <translation>このチャンネルはすでに選択されています</translation>
+    </message>
+    <message>
+        <source>잘못된 시리얼 응답 프레임</source>
+        <translation>不正なシリアル応答フレーム</translation>
+    </message>
+    <message>
+        <source>장치가 설정 응답을 보내지 않습니다 — 전송 전용으로 계속합니다</source>
+        <translation>デバイスが設定に応答しません — 送信のみで続行します</translation>
+    </message>
+    <message>
+        <source>장치값 불러오는 중…</source>
+        <translation>デバイス値を読み込んでいます…</translation>
+    </message>
+    <message>
+        <source>장치값을 불러왔습니다</source>
+        <translation>デバイス値を読み込みました</translation>
+    </message>
+    <message>
+        <source>적용 전 조회 실패: %1</source>
+        <translation>適用前の取得に失敗しました: %1</translation>
+    </message>
+    <message>
+        <source>적용 전 확인에 실패했습니다. %1</source>
+        <translation>適用前の確認に失敗しました: %1</translation>
+    </message>
+    <message>
+        <source>적용 후 검증 실패: %1</source>
+        <translation>適用後の検証に失敗しました: %1</translation>
+    </message>
+    <message>
+        <source>적용 후 확인에 실패했습니다. %1</source>
+        <translation>適用後の確認読み取りに失敗しました: %1</translation>
+    </message>
+    <message>
+        <source>조회 완료</source>
+        <translation>設定を読み込みました</translation>
+    </message>
+    <message>
+        <source>좌우 반전을 선택하세요</source>
+        <translation>左右反転を選択してください</translation>
+    </message>
+    <message>
+        <source>채널 변경에 실패했습니다 (HTTP %1). 카메라가 응답하지 않았을 수 있습니다.</source>
+        <translation>チャンネルの変更に失敗しました (HTTP %1)。カメラが応答しなかった可能性があります。</translation>
+    </message>
+    <message>
+        <source>채널 변경에 실패했습니다. 채널 값을 확인하세요.</source>
+        <translation>チャンネルの変更に失敗しました。チャンネルの値を確認してください。</translation>
+    </message>
+    <message>
+        <source>채널은 AUTO(0) 또는 1–11만 사용할 수 있습니다</source>
+        <translation>チャンネルはAUTO(0)または1～11のみ使用できます</translation>
+    </message>
+    <message>
+        <source>채널이 적용되었습니다. 카메라를 재시작합니다.</source>
+        <translation>チャンネルを適用しました。カメラを再起動します。</translation>
+    </message>
+    <message>
+        <source>카메라 HTTP 상태 %1</source>
+        <translation>カメラのHTTPステータス %1</translation>
+    </message>
+    <message>
+        <source>카메라 설정 읽기에 실패했습니다</source>
+        <translation>カメラ設定の読み取りに失敗しました</translation>
+    </message>
+    <message>
+        <source>카메라 응답을 해석할 수 없습니다</source>
+        <translation>カメラの応答を解析できません</translation>
+    </message>
+    <message>
+        <source>카메라 재시작 요청 중…</source>
+        <translation>カメラの再起動を要求しています…</translation>
+    </message>
+    <message>
+        <source>카메라 재시작 중…</source>
+        <translation>カメラを再起動しています…</translation>
+    </message>
+    <message>
+        <source>카메라를 선택하세요</source>
+        <translation>カメラを選択してください</translation>
+    </message>
+    <message>
+        <source>카메라에 연결할 수 없습니다 (시간 초과/미연결)</source>
+        <translation>カメラに接続できません (タイムアウト/未接続)</translation>
+    </message>
+    <message>
+        <source>카메라에 연결할 수 없습니다. AP 연결과 네트워크 상태를 확인하세요.</source>
+        <translation>カメラに接続できません。AP接続とネットワークの状態を確認してください。</translation>
+    </message>
+    <message>
+        <source>카메라에서 응답이 없습니다</source>
+        <translation>カメラから応答がありません</translation>
+    </message>
+    <message>
+        <source>포커스 어시스트를 선택하세요</source>
+        <translation>フォーカスアシストを選択してください</translation>
+    </message>
+    <message>
+        <source>포트 사용 권한이 설정되었습니다. 이제 설정을 변경할 수 있습니다</source>
+        <translation>ポートの権限を設定しました。これで設定を変更できます</translation>
+    </message>
+    <message>
+        <source>포트 사용 권한이 설정되었습니다. 장치값을 다시 불러옵니다…</source>
+        <translation>ポートの権限を設定しました。デバイス値を再読み込みします…</translation>
+    </message>
+    <message>
+        <source>현재 채널을 확인할 수 없어 변경할 수 없습니다</source>
+        <translation>現在のチャンネルを確認できないため変更できません</translation>
+    </message>
+</context>
+<context>
     <name>mavo::app::CameraRegistry</name>
     <message>
         <source>무선 카메라</source>

@@ -159,4 +159,311 @@
         <translation>유선 카메라</translation>
     </message>
 </context>
+<context>
+    <name>mavo::app::CameraSettingsService</name>
+    <message>
+        <source>SSID 변경에 실패했습니다 (HTTP %1). 카메라가 응답하지 않았을 수 있습니다.</source>
+        <translation>SSID 변경에 실패했습니다 (HTTP %1). 카메라가 응답하지 않았을 수 있습니다.</translation>
+    </message>
+    <message>
+        <source>SSID 변경에 실패했습니다. SSID 형식이나 길이를 확인하세요.</source>
+        <translation>SSID 변경에 실패했습니다. SSID 형식이나 길이를 확인하세요.</translation>
+    </message>
+    <message>
+        <source>SSID가 적용되었습니다. 카메라를 재시작하고 등록을 해제합니다.</source>
+        <translation>SSID가 적용되었습니다. 카메라를 재시작하고 등록을 해제합니다.</translation>
+    </message>
+    <message>
+        <source>SSID는 고정 접두사 NOLT_ 뒤에 영문·숫자·하이픈·밑줄만 붙이며, 이름(NOLT_ 제외) 길이는 8~20자여야 합니다</source>
+        <translation>SSID는 고정 접두사 NOLT_ 뒤에 영문·숫자·하이픈·밑줄만 붙이며, 이름(NOLT_ 제외) 길이는 8~20자여야 합니다</translation>
+    </message>
+    <message>
+        <source>SSID를 입력하세요</source>
+        <translation>SSID를 입력하세요</translation>
+    </message>
+    <message>
+        <source>SSID에는 공백을 넣을 수 없습니다</source>
+        <translation>SSID에는 공백을 넣을 수 없습니다</translation>
+    </message>
+    <message>
+        <source>Wi-Fi SSID 변경 요청 중…</source>
+        <translation>Wi-Fi SSID 변경 요청 중…</translation>
+    </message>
+    <message>
+        <source>Wi-Fi 채널 변경 요청 중…</source>
+        <translation>Wi-Fi 채널 변경 요청 중…</translation>
+    </message>
+    <message>
+        <source>그리드 표시를 선택하세요</source>
+        <translation>그리드 표시를 선택하세요</translation>
+    </message>
+    <message>
+        <source>네트워크 매니저가 없습니다</source>
+        <translation>네트워크 매니저가 없습니다</translation>
+    </message>
+    <message>
+        <source>등록 시 카메라 모델을 선택해야 유선 설정을 사용할 수 있습니다. 카메라를 삭제한 뒤 모델을 지정해 다시 등록하세요.</source>
+        <translation>등록 시 카메라 모델을 선택해야 유선 설정을 사용할 수 있습니다. 카메라를 삭제한 뒤 모델을 지정해 다시 등록하세요.</translation>
+    </message>
+    <message>
+        <source>디스플레이 설정 파싱 실패: %1</source>
+        <translation>디스플레이 설정 파싱 실패: %1</translation>
+    </message>
+    <message>
+        <source>무선 카메라만 Wi-Fi SSID를 변경할 수 있습니다</source>
+        <translation>무선 카메라만 Wi-Fi SSID를 변경할 수 있습니다</translation>
+    </message>
+    <message>
+        <source>무선 카메라만 Wi-Fi 채널을 변경할 수 있습니다</source>
+        <translation>무선 카메라만 Wi-Fi 채널을 변경할 수 있습니다</translation>
+    </message>
+    <message>
+        <source>무선 카메라만 재시작할 수 있습니다</source>
+        <translation>무선 카메라만 재시작할 수 있습니다</translation>
+    </message>
+    <message>
+        <source>변경할 설정이 없습니다</source>
+        <translation>변경할 설정이 없습니다</translation>
+    </message>
+    <message>
+        <source>상하 반전을 선택하세요</source>
+        <translation>상하 반전을 선택하세요</translation>
+    </message>
+    <message>
+        <source>설정 저장 완료</source>
+        <translation>설정 저장 완료</translation>
+    </message>
+    <message>
+        <source>설정 조회 중</source>
+        <translation>설정 조회 중</translation>
+    </message>
+    <message>
+        <source>설정 포트 열기 시간이 초과되었습니다</source>
+        <translation>설정 포트 열기 시간이 초과되었습니다</translation>
+    </message>
+    <message>
+        <source>설정 포트 열기 실패</source>
+        <translation>설정 포트 열기 실패</translation>
+    </message>
+    <message>
+        <source>설정 포트가 선택되었습니다 — 설정을 변경할 수 있습니다</source>
+        <translation>설정 포트가 선택되었습니다 — 설정을 변경할 수 있습니다</translation>
+    </message>
+    <message>
+        <source>설정 포트가 없습니다</source>
+        <translation>설정 포트가 없습니다</translation>
+    </message>
+    <message>
+        <source>설정 포트를 선택하면 영상 설정을 변경할 수 있습니다</source>
+        <translation>설정 포트를 선택하면 영상 설정을 변경할 수 있습니다</translation>
+    </message>
+    <message>
+        <source>설정 포트를 선택하세요</source>
+        <translation>설정 포트를 선택하세요</translation>
+    </message>
+    <message>
+        <source>설정 포트를 열 수 없습니다</source>
+        <translation>설정 포트를 열 수 없습니다</translation>
+    </message>
+    <message>
+        <source>설정 포트를 찾을 수 없습니다. 케이블 연결을 확인하고 [포트 새로고침] 후 다시 시도하세요.</source>
+        <translation>설정 포트를 찾을 수 없습니다. 케이블 연결을 확인하고 [포트 새로고침] 후 다시 시도하세요.</translation>
+    </message>
+    <message>
+        <source>설정을 먼저 불러오세요</source>
+        <translation>설정을 먼저 불러오세요</translation>
+    </message>
+    <message>
+        <source>설정을 저장하지 못했습니다. %1</source>
+        <translation>설정을 저장하지 못했습니다. %1</translation>
+    </message>
+    <message>
+        <source>시리얼 권한 설치 임시 디렉터리를 만들 수 없습니다</source>
+        <translation>시리얼 권한 설치 임시 디렉터리를 만들 수 없습니다</translation>
+    </message>
+    <message>
+        <source>시리얼 권한 설치 파일을 준비할 수 없습니다</source>
+        <translation>시리얼 권한 설치 파일을 준비할 수 없습니다</translation>
+    </message>
+    <message>
+        <source>시리얼 권한 설치 파일을 찾을 수 없습니다</source>
+        <translation>시리얼 권한 설치 파일을 찾을 수 없습니다</translation>
+    </message>
+    <message>
+        <source>시리얼 쓰기 실패</source>
+        <translation>시리얼 쓰기 실패</translation>
+    </message>
+    <message>
+        <source>시리얼 읽기 시간 초과</source>
+        <translation>시리얼 읽기 시간 초과</translation>
+    </message>
+    <message>
+        <source>시리얼 포트 권한 설정 시간이 초과되었습니다</source>
+        <translation>시리얼 포트 권한 설정 시간이 초과되었습니다</translation>
+    </message>
+    <message>
+        <source>시리얼 포트 권한 설정 중…</source>
+        <translation>시리얼 포트 권한 설정 중…</translation>
+    </message>
+    <message>
+        <source>시리얼 포트 권한 설정에 실패했습니다</source>
+        <translation>시리얼 포트 권한 설정에 실패했습니다</translation>
+    </message>
+    <message>
+        <source>시리얼 포트 권한 설정은 Linux에서만 사용할 수 있습니다</source>
+        <translation>시리얼 포트 권한 설정은 Linux에서만 사용할 수 있습니다</translation>
+    </message>
+    <message>
+        <source>시리얼 포트가 열려 있지 않습니다</source>
+        <translation>시리얼 포트가 열려 있지 않습니다</translation>
+    </message>
+    <message>
+        <source>알 수 없는 카메라 유형</source>
+        <translation>알 수 없는 카메라 유형</translation>
+    </message>
+    <message>
+        <source>유선 설정 적용 완료</source>
+        <translation>유선 설정 적용 완료</translation>
+    </message>
+    <message>
+        <source>유선 설정 적용 중…</source>
+        <translation>유선 설정 적용 중…</translation>
+    </message>
+    <message>
+        <source>유선 설정을 사용할 수 없습니다</source>
+        <translation>유선 설정을 사용할 수 없습니다</translation>
+    </message>
+    <message>
+        <source>유선 카메라에서만 장치값 불러오기를 사용할 수 있습니다</source>
+        <translation>유선 카메라에서만 장치값 불러오기를 사용할 수 있습니다</translation>
+    </message>
+    <message>
+        <source>이 모델은 유선 설정 변경을 지원하지 않습니다. 무선으로 연결하세요.</source>
+        <translation>이 모델은 유선 설정 변경을 지원하지 않습니다. 무선으로 연결하세요.</translation>
+    </message>
+    <message>
+        <source>이 포트를 사용할 권한이 없습니다</source>
+        <translation>이 포트를 사용할 권한이 없습니다</translation>
+    </message>
+    <message>
+        <source>이 포트를 사용할 권한이 없습니다. [포트 사용 권한 설정]을 실행하세요.</source>
+        <translation>이 포트를 사용할 권한이 없습니다. [포트 사용 권한 설정]을 실행하세요.</translation>
+    </message>
+    <message>
+        <source>이 포트를 열 수 없습니다. 다른 프로그램이 사용 중인지, USB 드라이버를 확인하세요.</source>
+        <translation>이 포트를 열 수 없습니다. 다른 프로그램이 사용 중인지, USB 드라이버를 확인하세요.</translation>
+    </message>
+    <message>
+        <source>이미 선택된 채널입니다</source>
+        <translation>이미 선택된 채널입니다</translation>
+    </message>
+    <message>
+        <source>잘못된 시리얼 응답 프레임</source>
+        <translation>잘못된 시리얼 응답 프레임</translation>
+    </message>
+    <message>
+        <source>장치가 설정 응답을 보내지 않습니다 — 전송 전용으로 계속합니다</source>
+        <translation>장치가 설정 응답을 보내지 않습니다 — 전송 전용으로 계속합니다</translation>
+    </message>
+    <message>
+        <source>장치값 불러오는 중…</source>
+        <translation>장치값 불러오는 중…</translation>
+    </message>
+    <message>
+        <source>장치값을 불러왔습니다</source>
+        <translation>장치값을 불러왔습니다</translation>
+    </message>
+    <message>
+        <source>적용 전 조회 실패: %1</source>
+        <translation>적용 전 조회 실패: %1</translation>
+    </message>
+    <message>
+        <source>적용 전 확인에 실패했습니다. %1</source>
+        <translation>적용 전 확인에 실패했습니다. %1</translation>
+    </message>
+    <message>
+        <source>적용 후 검증 실패: %1</source>
+        <translation>적용 후 검증 실패: %1</translation>
+    </message>
+    <message>
+        <source>적용 후 확인에 실패했습니다. %1</source>
+        <translation>적용 후 확인에 실패했습니다. %1</translation>
+    </message>
+    <message>
+        <source>조회 완료</source>
+        <translation>조회 완료</translation>
+    </message>
+    <message>
+        <source>좌우 반전을 선택하세요</source>
+        <translation>좌우 반전을 선택하세요</translation>
+    </message>
+    <message>
+        <source>채널 변경에 실패했습니다 (HTTP %1). 카메라가 응답하지 않았을 수 있습니다.</source>
+        <translation>채널 변경에 실패했습니다 (HTTP %1). 카메라가 응답하지 않았을 수 있습니다.</translation>
+    </message>
+    <message>
+        <source>채널 변경에 실패했습니다. 채널 값을 확인하세요.</source>
+        <translation>채널 변경에 실패했습니다. 채널 값을 확인하세요.</translation>
+    </message>
+    <message>
+        <source>채널은 AUTO(0) 또는 1–11만 사용할 수 있습니다</source>
+        <translation>채널은 AUTO(0) 또는 1–11만 사용할 수 있습니다</translation>
+    </message>
+    <message>
+        <source>채널이 적용되었습니다. 카메라를 재시작합니다.</source>
+        <translation>채널이 적용되었습니다. 카메라를 재시작합니다.</translation>
+    </message>
+    <message>
+        <source>카메라 HTTP 상태 %1</source>
+        <translation>카메라 HTTP 상태 %1</translation>
+    </message>
+    <message>
+        <source>카메라 설정 읽기에 실패했습니다</source>
+        <translation>카메라 설정 읽기에 실패했습니다</translation>
+    </message>
+    <message>
+        <source>카메라 응답을 해석할 수 없습니다</source>
+        <translation>카메라 응답을 해석할 수 없습니다</translation>
+    </message>
+    <message>
+        <source>카메라 재시작 요청 중…</source>
+        <translation>카메라 재시작 요청 중…</translation>
+    </message>
+    <message>
+        <source>카메라 재시작 중…</source>
+        <translation>카메라 재시작 중…</translation>
+    </message>
+    <message>
+        <source>카메라를 선택하세요</source>
+        <translation>카메라를 선택하세요</translation>
+    </message>
+    <message>
+        <source>카메라에 연결할 수 없습니다 (시간 초과/미연결)</source>
+        <translation>카메라에 연결할 수 없습니다 (시간 초과/미연결)</translation>
+    </message>
+    <message>
+        <source>카메라에 연결할 수 없습니다. AP 연결과 네트워크 상태를 확인하세요.</source>
+        <translation>카메라에 연결할 수 없습니다. AP 연결과 네트워크 상태를 확인하세요.</translation>
+    </message>
+    <message>
+        <source>카메라에서 응답이 없습니다</source>
+        <translation>카메라에서 응답이 없습니다</translation>
+    </message>
+    <message>
+        <source>포커스 어시스트를 선택하세요</source>
+        <translation>포커스 어시스트를 선택하세요</translation>
+    </message>
+    <message>
+        <source>포트 사용 권한이 설정되었습니다. 이제 설정을 변경할 수 있습니다</source>
+        <translation>포트 사용 권한이 설정되었습니다. 이제 설정을 변경할 수 있습니다</translation>
+    </message>
+    <message>
+        <source>포트 사용 권한이 설정되었습니다. 장치값을 다시 불러옵니다…</source>
+        <translation>포트 사용 권한이 설정되었습니다. 장치값을 다시 불러옵니다…</translation>
+    </message>
+    <message>
+        <source>현재 채널을 확인할 수 없어 변경할 수 없습니다</source>
+        <translation>현재 채널을 확인할 수 없어 변경할 수 없습니다</translation>
+    </message>
+</context>
 </TS>

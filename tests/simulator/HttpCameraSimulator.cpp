@@ -183,8 +183,14 @@ void HttpCameraSimulator::onReadyRead(QTcpSocket* socket)
     }
 }
 
-HttpCameraSimulator::Reply HttpCameraSimulator::replyFor(const QString& path)
+HttpCameraSimulator::Reply HttpCameraSimulator::replyFor(const Request& request)
 {
+    const QString& path = request.path;
+    if (request.method == "POST") {
+        auto posted = m_postScripts.constFind(path);
+        if (posted != m_postScripts.constEnd())
+            return *posted;
+    }
     auto it = m_scripts.find(path);
     if (it != m_scripts.end()) {
         Reply reply = it->constFirst();
@@ -192,22 +198,12 @@ HttpCameraSimulator::Reply HttpCameraSimulator::replyFor(const QString& path)
             it->removeFirst();
         return reply;
     }
-    Reply reply;
-    if (path == QLatin1String("/httpapi/system")) {
-        reply.body = QJsonDocument(QJsonObject{{QStringLiteral("model"), m_model},
-                                               {QStringLiteral("ssid"), m_ssid}})
-                         .toJson(QJsonDocument::Compact);
-    } else {
-        reply.status = 404;
-        reply.contentType = "text/plain";
-        reply.body = "not found";
-    }
-    return reply;
+    return cameraDefaultReply(request);
 }
 
 void HttpCameraSimulator::answer(QTcpSocket* socket, const Request& request)
 {
-    const Reply reply = replyFor(request.path);
+    const Reply reply = replyFor(request);
     if (reply.hang)
         return;
     const bool keepAlive = request.headers.value("connection").toLower() != "close";

@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QHash>
 #include <QHostAddress>
+#include <QJsonObject>
 #include <QList>
 #include <QObject>
 #include <QPair>
@@ -72,6 +73,20 @@ public:
     // Closes every open connection (hanging ones included).
     void dropConnections();
 
+    // The camera's own state: what its default answers of /httpapi/disp,
+    // /httpapi/wifi and /wifi.esp report, and what their default POST
+    // handling changes (HttpCameraSimulatorCamera.cpp).
+    void setDisplaySettings(const QJsonObject& display) { m_display = display; }
+    QJsonObject displaySettings() const { return m_display; }
+    void setWifiSettings(const QString& ssid, int channel);
+    QString wifiSsid() const { return m_ssid; }
+    int wifiChannel() const { return m_channel; }
+    // POST /httpapi/system with {"cmd":"reboot"} that got the default answer.
+    int rebootCount() const { return m_rebootCount; }
+    // A script for the POSTs of a path only; its GETs keep their own answers.
+    void setPostReply(const QString& path, const Reply& reply);
+    void clearPostReply(const QString& path);
+
 Q_SIGNALS:
     void requestReceived(const QString& path);
 
@@ -79,7 +94,8 @@ private:
     void onNewConnection();
     void onReadyRead(QTcpSocket* socket);
     void answer(QTcpSocket* socket, const Request& request);
-    Reply replyFor(const QString& path);
+    Reply replyFor(const Request& request);
+    Reply cameraDefaultReply(const Request& request);
     static void writeReply(QTcpSocket* socket, const Reply& reply, bool keepAlive);
 
     QTcpServer* m_server = nullptr;
@@ -88,5 +104,10 @@ private:
     QHash<QTcpSocket*, QByteArray> m_buffers;
     QString m_model = QStringLiteral("RKA510");
     QString m_ssid = QStringLiteral("NOLT_Camera1234");
+    QJsonObject m_display{{QStringLiteral("flip"), 0},    {QStringLiteral("mirror"), 0}, {QStringLiteral("showgrid"), 0},
+                          {QStringLiteral("shading"), 0}, {QStringLiteral("sense"), 0}};
+    int m_channel = 1;
+    int m_rebootCount = 0;
+    QHash<QString, Reply> m_postScripts;
     qint64 m_startedMs = 0;
 };

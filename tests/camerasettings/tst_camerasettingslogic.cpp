@@ -1,0 +1,284 @@
+#include "CameraReplyReaders.h"
+#include "ImageSettings.h"
+#include "SerialPortCandidates.h"
+#include "SerialUdevRule.h"
+#include "WiredWritePlan.h"
+
+#include <QJsonDocument>
+#include <QtTest>
+
+using namespace mavo::app;
+
+namespace {
+
+QVariantMap vmap(std::initializer_list<std::pair<QString, QVariant>> items)
+{
+    QVariantMap m;
+    for (const auto& [k, v] : items)
+        m.insert(k, v);
+    return m;
+}
+
+QJsonObject jobj(const char* json)
+{
+    return QJsonDocument::fromJson(json).object();
+}
+
+} // namespace
+
+class TestCameraSettingsLogic : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void normalizeAndMerge()
+    {
+        QVariantMap r = vmap({{"flip", -1}, {"mirror", 1}, {"shading", -3}});
+        normalizeImageSettings(r);
+        QCOMPARE(r, vmap({{"mirror", 1}, {"shading", -3}}));
+
+        QCOMPARE(mergeImageSettings(vmap({{"flip", 1}, {"shading", 2}}), vmap({{"shading", 15}, {"focus", 0}})),
+                 vmap({{"flip", 1}, {"focus", 0}, {"shading", 9}}));
+        QVERIFY(!isCompleteImageSettings(defaultImageSettings()));
+        QVERIFY(isCompleteImageSettings(vmap({{"flip", 0}, {"mirror", 0}, {"focus", 0}, {"shading", 0}, {"sense", 0}})));
+        QVERIFY(isImageSettingOn(vmap({{"flip", true}}), "flip"));
+        QVERIFY(!hasSetImageValue(vmap({{"flip", -1}}), "flip"));
+    }
+
+    void formatForLog()
+    {
+        QCOMPARE(formatImageSettingsForLog(vmap({{"flip", 1}, {"shading", 3}})), QStringLiteral("flip=1 shading=3"));
+        QCOMPARE(formatImageSettingsForLog(vmap({{"flip", -1}, {"sense", 2}})), QStringLiteral("sense=2"));
+        QCOMPARE(formatImageSettingsForLog({}), QString());
+    }
+
+    void wiredPlan_data()
+    {
+        QTest::addColumn<QVariantMap>("requested");
+        QTest::addColumn<QVariantMap>("current");
+        QTest::addColumn<QString>("writes"); // S=shading, E=sense, F=flags, V=save
+        const QVariantMap normal = vmap({{"flip", 0}, {"mirror", 0}, {"focus", 0}, {"shading", 3}, {"sense", 0}});
+        QTest::newRow("shading 3 to 5") << vmap({{"flip", 0}, {"mirror", 0}, {"focus", 0}, {"shading", 5}, {"sense", 0}})
+                                        << normal << "SV";
+        QTest::newRow("focus only, no save")
+            << vmap({{"flip", 0}, {"mirror", 0}, {"focus", 1}, {"shading", 3}, {"sense", 0}}) << normal << "F";
+        QTest::newRow("unknown flip writes flags and save")
+            << vmap({{"flip", 0}, {"mirror", 0}, {"focus", 0}, {"shading", 3}, {"sense", 0}})
+            << vmap({{"mirror", 0}, {"focus", 0}, {"shading", 3}, {"sense", 0}}) << "FV";
+        QTest::newRow("shading 42 counts as 9")
+            << vmap({{"flip", 0}, {"mirror", 0}, {"focus", 0}, {"shading", 42}, {"sense", 0}})
+            << vmap({{"flip", 0}, {"mirror", 0}, {"focus", 0}, {"shading", 9}, {"sense", 0}}) << "";
+    }
+    void wiredPlan()
+    {
+        QFETCH(QVariantMap, requested);
+        QFETCH(QVariantMap, current);
+        QFETCH(QString, writes);
+        const WiredWritePlan plan = buildWiredWritePlan(requested, current);
+        QString got;
+        if (plan.writeShading)
+            got += 'S';
+        if (plan.writeSense)
+            got += 'E';
+        if (plan.writeFlags)
+            got += 'F';
+        if (plan.sendSave)
+            got += 'V';
+        QCOMPARE(got, writes);
+    }
+
+    void requestPlan()
+    {
+        // A request for focus alone writes flip and mirror from the current values, without save.
+        WiredWritePlan plan = parseRequestedImageSettings(vmap({{"focus", 1}}), vmap({{"flip", 1}, {"mirror", 0}}));
+        QVERIFY(plan.writeFlags && !plan.sendSave && !plan.writeShading);
+        QCOMPARE(plan.flip, 1);
+        QCOMPARE(plan.mirror, 0);
+        QCOMPARE(plan.focus, 1);
+        plan = parseRequestedImageSettings(vmap({{"shading", 12}}), {});
+        QVERIFY(plan.writeShading && plan.sendSave && !plan.writeFlags);
+        QCOMPARE(plan.shading, 9);
+    }
+
+    void portCandidates_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("description");
+        QTest::addColumn<bool>("deviceFiles");
+        QTest::addColumn<bool>("candidate");
+        QTest::newRow("COM bluetooth") << "COM3" << "Standard Serial over Bluetooth link" << false << false;
+        QTest::newRow("COM7") << "COM7" << "USB Serial Device" << false << true;
+        QTest::newRow("namespace COM12") << "\\\\.\\COM12" << "" << false << true;
+        QTest::newRow("ttyUSB0") << "ttyUSB0" << "" << true << true;
+        QTest::newRow("/dev/ttyACM1") << "/dev/ttyACM1" << "" << true << true;
+        QTest::newRow("ttyS0") << "ttyS0" << "" << true << false;
+        QTest::newRow("cu.usbserial") << "cu.usbserial-1410" << "" << true << true;
+        QTest::newRow("ttyAMA0") << "ttyAMA0" << "" << true << false;
+        QTest::newRow("empty") << "  " << "" << true << false;
+    }
+    void portCandidates()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, description);
+        QFETCH(bool, deviceFiles);
+        QFETCH(bool, candidate);
+        QCOMPARE(isSettingsPortCandidate(name, description, deviceFiles), candidate);
+    }
+
+    void portRowDescription()
+    {
+        SerialPortDescriptor p;
+        p.name = "COM9";
+        QCOMPARE(serialPortRowDescription(p), QStringLiteral("COM9"));
+        p.manufacturer = "FTDI";
+        QCOMPARE(serialPortRowDescription(p), QStringLiteral("FTDI (COM9)"));
+        p.description = " USB Serial Device ";
+        QCOMPARE(serialPortRowDescription(p), QStringLiteral("USB Serial Device (COM9)"));
+        QCOMPARE(formatUsbId(true, 0x1a86), QStringLiteral("1A86"));
+        QCOMPARE(formatUsbId(false, 0), QStringLiteral("-"));
+    }
+
+    void openErrorTexts()
+    {
+        QVERIFY(isSettingsPortOpenError(QStringLiteral("이 포트를 사용할 권한이 없습니다")));
+        QVERIFY(isSettingsPortOpenError(QStringLiteral("설정 포트를 찾을 수 없습니다. 케이블 연결을 확인하고 [포트 새로고침] 후 다시 시도하세요.")));
+        QVERIFY(isSettingsPortOpenError(QStringLiteral("COM 포트를 찾을 수 없습니다 (COM4)")));
+        QVERIFY(!isSettingsPortOpenError(QStringLiteral("시리얼 읽기 시간 초과")));
+    }
+
+    void udevRule()
+    {
+        QCOMPARE(serialUdevRuleText("1A86", "7523"),
+                 QStringLiteral("SUBSYSTEM==\"tty\", ATTRS{idVendor}==\"1a86\", ATTRS{idProduct}==\"7523\", "
+                                "GROUP=\"dialout\", MODE=\"0660\", TAG+=\"uaccess\"\n"));
+        QVERIFY(serialUdevRuleText("1A8", "7523").isEmpty());
+        QVERIFY(serialUdevRuleText("1a86\"", "7523").isEmpty());
+        QVERIFY(serialUdevRuleText("-", "-").isEmpty());
+    }
+
+    // --- wireless replies ---
+
+    void displayJson()
+    {
+        QCOMPARE(imageSettingsFromDisplayJson(jobj(R"({"flip":1,"mirror":0,"showgrid":1,"focus":0,"shading":12,"sense":-3})")),
+                 vmap({{"flip", 1}, {"mirror", 0}, {"focus", 1}, {"shading", 9}, {"sense", 0}}));
+        const QVariantMap noFocus = imageSettingsFromDisplayJson(jobj(R"({"flip":"1","mirror":2.5,"shading":3,"sense":4})"));
+        QCOMPARE(noFocus, vmap({{"flip", 0}, {"mirror", 0}, {"shading", 3}, {"sense", 4}}));
+    }
+
+    void mergePostBody()
+    {
+        const QJsonObject current = jobj(R"({"flip":0,"mirror":0,"showgrid":0,"focus":0,"shading":3,"sense":4,"extra":"x"})");
+        QCOMPARE(mergeDisplayPostBody(current, vmap({{"flip", 1}, {"showgrid", 1}})),
+                 jobj(R"({"flip":1,"mirror":0,"showgrid":1,"shading":3,"sense":4,"extra":"x"})"));
+        QCOMPARE(mergeDisplayPostBody(current, vmap({{"flip", 1}})),
+                 jobj(R"({"flip":1,"mirror":0,"shading":3,"sense":4,"extra":"x"})"));
+        QCOMPARE(QJsonDocument(mergeDisplayPostBody(current, vmap({{"flip", 1}}))).toJson(QJsonDocument::Compact),
+                 QByteArray(R"({"extra":"x","flip":1,"mirror":0,"sense":4,"shading":3})"));
+    }
+
+    void jsonObjectReader()
+    {
+        QJsonObject o;
+        QString error;
+        QVERIFY(!parseCameraJsonObject("", &o, &error));
+        QCOMPARE(error, QStringLiteral("카메라에서 응답이 없습니다"));
+        QVERIFY(!parseCameraJsonObject("[1,2]", &o, &error));
+        QCOMPARE(error, QStringLiteral("카메라 응답을 해석할 수 없습니다"));
+        QVERIFY(!parseCameraJsonObject("<html>", &o, &error));
+        QVERIFY(parseCameraJsonObject(R"({"model":"RL9+"})", &o, &error));
+        QCOMPARE(o.value("model").toString(), QStringLiteral("RL9+"));
+    }
+
+    void wifiSsid_data()
+    {
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<QString>("ssid"); // empty: none
+        QTest::newRow("json fallback key, percent") << QByteArray(R"({"ssid":"  ","SSID":"NOLT_ABC%5F12345"})") << "NOLT_ABC_12345";
+        QTest::newRow("json non-string") << QByteArray(R"({"ssid":5})") << "";
+        QTest::newRow("query text") << QByteArray("?ssid=NOLT_ABC%5F12345&channel=6") << "NOLT_ABC_12345";
+        QTest::newRow("html name first") << QByteArray(R"(<input type="text" name="ssid" value="NOLT_cam1">)") << "NOLT_cam1";
+        QTest::newRow("html value first") << QByteArray(R"(<input value='NOLT_cam2' name='WifiSsid'>)") << "NOLT_cam2";
+        QTest::newRow("array") << QByteArray(R"([{"ssid":"x"}])") << "";
+        QTest::newRow("broken json") << QByteArray(R"({"ssid":"x")") << "";
+        QTest::newRow("empty") << QByteArray() << "";
+    }
+    void wifiSsid()
+    {
+        QFETCH(QByteArray, body);
+        QFETCH(QString, ssid);
+        const auto got = parseWifiSsid(body);
+        QCOMPARE(got.value_or(QString()), ssid);
+        QCOMPARE(got.has_value(), !ssid.isEmpty());
+    }
+
+    void wifiChannel_data()
+    {
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<int>("channel"); // -1: none
+        QTest::newRow("auto lower") << QByteArray(R"({"channel":"auto"})") << 0;
+        QTest::newRow("12 then wifiChannel 6") << QByteArray(R"({"channel":12,"wifiChannel":6})") << 6;
+        QTest::newRow("fraction") << QByteArray(R"({"channel":6.5})") << -1;
+        QTest::newRow("bool") << QByteArray(R"({"channel":true})") << -1;
+        QTest::newRow("string number") << QByteArray(R"({"input-channel":" 11 "})") << 11;
+        QTest::newRow("page value selected") << QByteArray(
+            "<form><select name='c' id=\"input-channel\"><option value=\"1\">1</option>"
+            "<option value=\"6\" selected>6</option></select></form>") << 6;
+        QTest::newRow("page text AUTO") << QByteArray(
+            "<SELECT id='input-channel'><OPTION>1</OPTION><OPTION selected=\"selected\"><b>AUTO</b></OPTION></SELECT>") << 0;
+        QTest::newRow("page no selected falls back") << QByteArray(
+            "<select id='input-channel'><option value='3'>3</option></select><input name=\"channel\" value=\"9\">") << 9;
+        QTest::newRow("query text") << QByteArray("?ssid=NOLT_ABC%5F12345&channel=6") << 6;
+        QTest::newRow("array text") << QByteArray("[1,2]&channel=4") << 4;
+        QTest::newRow("empty") << QByteArray() << -1;
+    }
+    void wifiChannel()
+    {
+        QFETCH(QByteArray, body);
+        QFETCH(int, channel);
+        QCOMPARE(parseWifiChannel(body).value_or(-1), channel);
+    }
+
+    void samePageTwoNames()
+    {
+        const QString page = R"(<input name="ssid" value="NOLT_first"><input name="channel" value="7">)";
+        QCOMPARE(htmlInputValue(page, "ssid"), QStringLiteral("NOLT_first"));
+        QCOMPARE(htmlInputValue(page, "channel"), QStringLiteral("7"));
+        QCOMPARE(formQueryValue("a=1&ssid=x%20y", "ssid"), QStringLiteral("x y"));
+    }
+
+    void formPostAcceptance_data()
+    {
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<bool>("accepted");
+        QTest::newRow("empty") << QByteArray() << true;
+        QTest::newRow("success 1") << QByteArray(R"({"success":1})") << false;
+        QTest::newRow("success true") << QByteArray(R"({"success":true})") << true;
+        QTest::newRow("empty error") << QByteArray(R"({"error":""})") << true;
+        QTest::newRow("error text") << QByteArray(R"({"error":"bad"})") << false;
+        QTest::newRow("result FAIL") << QByteArray(R"({"result":" FAIL "})") << false;
+        QTest::newRow("result ok") << QByteArray(R"({"result":"ok"})") << true;
+        QTest::newRow("html Failed") << QByteArray("<html>Update Failed</html>") << false;
+        QTest::newRow("html fine") << QByteArray("<html>Saved</html>") << true;
+        QTest::newRow("array error") << QByteArray(R"(["error"])") << false;
+    }
+    void formPostAcceptance()
+    {
+        QFETCH(QByteArray, body);
+        QFETCH(bool, accepted);
+        QString error;
+        QCOMPARE(wifiFormPostAccepted(body, &error), accepted);
+        QCOMPARE(error.isEmpty(), accepted);
+    }
+
+    void requestBodies()
+    {
+        QCOMPARE(wifiFormPostBody("input-channel", "6"), QByteArray("id=wifi-settings&input-channel=6"));
+        QCOMPARE(wifiFormPostBody("inputSsid", "cam-01_ab"), QByteArray("id=wifi-settings&inputSsid=cam-01_ab"));
+        QCOMPARE(rebootCommandBody(), QByteArray(R"({"cmd":"reboot"})"));
+        QCOMPARE(rebootCommandBody().size(), 16);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestCameraSettingsLogic)
+#include "tst_camerasettingslogic.moc"
