@@ -1,11 +1,20 @@
 #include "CameraRegistry.h"
 #include "CameraSettingsService.h"
+#include "CrashBacktrace.h"
+#include "DigitOnlyImeGuard.h"
+#include "FontBootstrap.h"
+#include "FontDiagnostics.h"
+#include "FontPolicy.h"
 #include "LocalSettingsStore.h"
-#include "SlotLayoutController.h"
+#include "RuntimeSupport.h"
 #include "SessionLog.h"
+#include "SingleInstanceGuard.h"
+#include "SlotLayoutController.h"
 #include "Startup.h"
+#include "StartupWindows.h"
 #include "TerminationSignalWatcher.h"
 
+#include <QDebug>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QGuiApplication>
@@ -13,6 +22,7 @@
 #include <QPointer>
 #include <QQmlApplicationEngine>
 #include <QQmlContext>
+#include <QQmlEngine>
 #include <QQuickStyle>
 #include <QQuickWindow>
 #include <QSettings>
@@ -43,6 +53,8 @@ void setWindowIcons(QQmlApplicationEngine& engine, const QIcon& icon)
 
 int main(int argc, char** argv)
 {
+    installCrashBacktraceFilter();
+
     QGuiApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("CameraManager"));
     QCoreApplication::setApplicationVersion(QStringLiteral(MAVO_APP_VERSION));
@@ -64,10 +76,20 @@ int main(int argc, char** argv)
                          QCoreApplication::exit(0);
                      });
 
+    SingleInstanceGuard instanceGuard;
+    QObject::connect(&instanceGuard, &SingleInstanceGuard::raiseRequested, &app, &raiseExistingWindows);
+    if (!instanceGuard.tryBecomePrimary()) {
+        stopFileLog();
+        return 0;
+    }
+
     QQuickStyle::setStyle(QStringLiteral("MAVOStyle"));
     QQuickStyle::setFallbackStyle(QStringLiteral("Basic"));
     QQuickWindow::setTextRenderType(QQuickWindow::NativeTextRendering);
 
+    // AppFonts is declared before the first import of the module; the
+    // instance it serves is published once the fonts are loaded.
+    FontPolicy::declareQmlSingleton();
     auto* engine = new QQmlApplicationEngine;
     engine->addImportPath(QStringLiteral(":/styles"));
     QObject::connect(
@@ -100,6 +122,19 @@ int main(int argc, char** argv)
         qWarning("AppShell failed to load; continuing without splash shell");
     }
 
+    const ResolvedFontSet fontSet = bootstrapResourceFonts([] { pumpEvents(16); });
+    if (!isFontSetUsable(fontSet)) {
+        deleteRootObjects(*engine);
+        delete engine;
+        stopFileLog();
+        return 1;
+    }
+    pumpEvents(16);
+    auto fontPolicy = std::make_unique<FontPolicy>(fontSet);
+    FontPolicy::publish(fontPolicy.get());
+    logFontDiagnostics(fontSet);
+    pumpEvents(16);
+
     const QString testSettingsDir = qEnvironmentVariable("MAVO_TEST_SETTINGS_DIR").trimmed();
     if (!testSettingsDir.isEmpty()) {
         QSettings::setDefaultFormat(QSettings::IniFormat);
@@ -107,9 +142,21 @@ int main(int argc, char** argv)
     }
 
     // The start-up windows of the system check speak English whatever language
-    // the user chose; the catalogue is gone again before the main page loads.
+    // the user chose; the catalogue is gone again before either window exists.
     auto startupTranslator = std::make_unique<QTranslator>();
     loadAppTranslation(startupTranslator.get(), QStringLiteral("en"));
+
+    const RuntimeEnvironment runtimeEnvironment = detectRuntimeEnvironment();
+    const RuntimeSupportVerdict runtimeVerdict = evaluateRuntimeSupport(runtimeEnvironment);
+    qInfo().noquote() << runtimeVerdict.logLine;
+    if (!runtimeVerdict.allowed) {
+        // The gate is the last window of the process; no session end line.
+        deleteRootObjects(*engine);
+        QCoreApplication::removeTranslator(startupTranslator.get());
+        const int gateResult = runCompatibilityGate(app, runtimeVerdict);
+        delete engine;
+        return gateResult;
+    }
     QCoreApplication::removeTranslator(startupTranslator.get());
 
     if (!shell) {
@@ -119,6 +166,9 @@ int main(int argc, char** argv)
         stopFileLog();
         return 1;
     }
+
+    if (runtimeVerdict.showWarning)
+        runSupportWarning(runtimeVerdict);
 
     configureGstPluginPath(QCoreApplication::applicationDirPath());
     pumpEvents(16);
@@ -156,6 +206,14 @@ int main(int argc, char** argv)
                          handleWifiSsidApplied(registry, registeredCameraId, ssid);
                      });
 
+    auto imeGuard = std::make_unique<DigitOnlyImeGuard>();
+
+    // Each language change logs which fonts the system really draws for it.
+    QObject::connect(settingsStore, &LocalSettingsStore::languageChanged, &app,
+                     [languageFonts = fontSet, settingsStore] {
+                         logLanguageSnapshot(languageFonts, settingsStore->language());
+                     });
+
     settingsStore->setEngine(engine);
     settingsStore->applyStoredLanguage();
     registry->retranslateDefaultNames();
@@ -164,6 +222,7 @@ int main(int argc, char** argv)
     engine->rootContext()->setContextProperty(QStringLiteral("registry"), registry);
     engine->rootContext()->setContextProperty(QStringLiteral("layout"), slotLayout);
     engine->rootContext()->setContextProperty(QStringLiteral("cameraSettings"), cameraSettings);
+    engine->rootContext()->setContextProperty(QStringLiteral("digitOnlyIme"), imeGuard.get());
 
     int exitCode = 0;
     QMetaObject::invokeMethod(shell, "loadMain");
@@ -205,11 +264,14 @@ int main(int argc, char** argv)
     engine->rootContext()->setContextProperty(QStringLiteral("registry"), nullptr);
     engine->rootContext()->setContextProperty(QStringLiteral("layout"), nullptr);
     engine->rootContext()->setContextProperty(QStringLiteral("cameraSettings"), nullptr);
+    engine->rootContext()->setContextProperty(QStringLiteral("digitOnlyIme"), nullptr);
     delete slotLayout;
     delete registry;
     delete cameraSettings;
     delete settingsStore;
+    imeGuard.reset();
     startupTranslator.reset();
+    fontPolicy.reset();
     delete engine;
     gst_deinit();
     stopFileLog();
