@@ -6,6 +6,7 @@
 #include "FontDiagnostics.h"
 #include "FontPolicy.h"
 #include "LocalSettingsStore.h"
+#include "PlatformAdapter.h"
 #include "RuntimeSupport.h"
 #include "SessionLog.h"
 #include "SingleInstanceGuard.h"
@@ -13,6 +14,8 @@
 #include "Startup.h"
 #include "StartupWindows.h"
 #include "TerminationSignalWatcher.h"
+#include "WifiChannelSurveyService.h"
+#include "WifiConnectService.h"
 
 #include <QDebug>
 #include <QDir>
@@ -175,6 +178,8 @@ int main(int argc, char** argv)
     gstInitWhilePumpingSplash();
     pumpEvents(16);
 
+    std::unique_ptr<mavo::platform::PlatformAdapter> platformAdapter = mavo::platform::createPlatformAdapter();
+
     auto* settingsStore = new LocalSettingsStore;
     settingsStore->load();
     pumpEvents(16);
@@ -206,6 +211,13 @@ int main(int argc, char** argv)
                          handleWifiSsidApplied(registry, registeredCameraId, ssid);
                      });
 
+    auto* wifiConnect = new WifiConnectService;
+    wifiConnect->setPlatformAdapter(platformAdapter.get());
+    wifiConnect->setSettingsStore(settingsStore);
+
+    auto* wifiChannelSurvey = new WifiChannelSurveyService;
+    wifiChannelSurvey->setPlatformAdapter(platformAdapter.get());
+
     auto imeGuard = std::make_unique<DigitOnlyImeGuard>();
 
     // Each language change logs which fonts the system really draws for it.
@@ -222,6 +234,8 @@ int main(int argc, char** argv)
     engine->rootContext()->setContextProperty(QStringLiteral("registry"), registry);
     engine->rootContext()->setContextProperty(QStringLiteral("layout"), slotLayout);
     engine->rootContext()->setContextProperty(QStringLiteral("cameraSettings"), cameraSettings);
+    engine->rootContext()->setContextProperty(QStringLiteral("wifiConnect"), wifiConnect);
+    engine->rootContext()->setContextProperty(QStringLiteral("wifiChannelSurvey"), wifiChannelSurvey);
     engine->rootContext()->setContextProperty(QStringLiteral("digitOnlyIme"), imeGuard.get());
 
     int exitCode = 0;
@@ -264,12 +278,18 @@ int main(int argc, char** argv)
     engine->rootContext()->setContextProperty(QStringLiteral("registry"), nullptr);
     engine->rootContext()->setContextProperty(QStringLiteral("layout"), nullptr);
     engine->rootContext()->setContextProperty(QStringLiteral("cameraSettings"), nullptr);
+    engine->rootContext()->setContextProperty(QStringLiteral("wifiConnect"), nullptr);
+    engine->rootContext()->setContextProperty(QStringLiteral("wifiChannelSurvey"), nullptr);
     engine->rootContext()->setContextProperty(QStringLiteral("digitOnlyIme"), nullptr);
     delete slotLayout;
     delete registry;
     delete cameraSettings;
+    delete wifiConnect;
+    delete wifiChannelSurvey;
     delete settingsStore;
     imeGuard.reset();
+    // The Wi-Fi services are gone, so no adapter call is left running.
+    platformAdapter.reset();
     startupTranslator.reset();
     fontPolicy.reset();
     delete engine;
