@@ -446,6 +446,35 @@ private Q_SLOTS:
         QVERIFY(m_store->wiredImageSettingsFor("cam-1").isEmpty());
     }
 
+    // Without a store the switches sent stay known while the same camera id
+    // is bound again, and are forgotten for another camera.
+    void sentSwitchesLiveWhileTheCameraStays()
+    {
+        startPeer({"--mode", "silent"});
+        auto& s = makeService();
+        s.setSettingsStore(nullptr);
+        s.bindCamera("cam-1", "wired", wiredIdentity("RKA310"));
+        s.setFlip(true);
+        QCOMPARE(s.statusMessage(), QStringLiteral("설정 저장 완료"));
+        QSignalSpy idChanged(&s, &CameraSettingsService::cameraIdChanged);
+        QSignalSpy typeChanged(&s, &CameraSettingsService::cameraTypeChanged);
+        QSignalSpy status(&s, &CameraSettingsService::statusMessageChanged);
+        s.bindCamera("cam-1", "wired", wiredIdentity("RKA310"));
+        QCOMPARE(idChanged.count(), 0);
+        QCOMPARE(typeChanged.count(), 0);
+        QCOMPARE(s.imageSettings().value("flip").toInt(), 1);
+        QCOMPARE(s.imageSettingsSource(), QStringLiteral("lastSent"));
+        QCOMPARE(s.lastSentPortId(), QString());
+        // The same status again is no change.
+        const int statusChanges = status.count();
+        s.bindCamera("cam-1", "wired", wiredIdentity("RKA310"));
+        QCOMPARE(status.count(), statusChanges);
+        s.bindCamera("cam-2", "wired", wiredIdentity("RKA310"));
+        QCOMPARE(idChanged.count(), 1);
+        QCOMPARE(s.imageSettings(), QVariantMap({{"shading", 0}, {"sense", 0}}));
+        QCOMPARE(s.imageSettingsSource(), QStringLiteral("manualDefault"));
+    }
+
     void userRefreshIndicator()
     {
         auto& s = makeService();
