@@ -1,10 +1,22 @@
 #include "CameraRegistry.h"
 #include "CameraSettingsService.h"
+#include "CrashBacktrace.h"
+#include "DigitOnlyImeGuard.h"
+#include "FontBootstrap.h"
+#include "FontDiagnostics.h"
+#include "FontPolicy.h"
 #include "LocalSettingsStore.h"
+#include "PlatformAdapter.h"
+#include "RuntimeSupport.h"
 #include "SessionLog.h"
+#include "SingleInstanceGuard.h"
 #include "Startup.h"
+#include "StartupWindows.h"
 #include "TerminationSignalWatcher.h"
+#include "WifiChannelSurveyService.h"
+#include "WifiConnectService.h"
 
+#include <QDebug>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QGuiApplication>
@@ -12,6 +24,7 @@
 #include <QPointer>
 #include <QQmlApplicationEngine>
 #include <QQmlContext>
+#include <QQmlEngine>
 #include <QQuickStyle>
 #include <QQuickWindow>
 #include <QSettings>
@@ -42,6 +55,8 @@ void setWindowIcons(QQmlApplicationEngine& engine, const QIcon& icon)
 
 int main(int argc, char** argv)
 {
+    installCrashBacktraceFilter();
+
     QGuiApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("CameraManager"));
     QCoreApplication::setApplicationVersion(QStringLiteral(MAVO_APP_VERSION));
@@ -63,10 +78,20 @@ int main(int argc, char** argv)
                          QCoreApplication::exit(0);
                      });
 
+    SingleInstanceGuard instanceGuard;
+    QObject::connect(&instanceGuard, &SingleInstanceGuard::raiseRequested, &app, &raiseExistingWindows);
+    if (!instanceGuard.tryBecomePrimary()) {
+        stopFileLog();
+        return 0;
+    }
+
     QQuickStyle::setStyle(QStringLiteral("MAVOStyle"));
     QQuickStyle::setFallbackStyle(QStringLiteral("Basic"));
     QQuickWindow::setTextRenderType(QQuickWindow::NativeTextRendering);
 
+    // AppFonts is declared before the first import of the module; the
+    // instance it serves is published once the fonts are loaded.
+    FontPolicy::declareQmlSingleton();
     auto* engine = new QQmlApplicationEngine;
     engine->addImportPath(QStringLiteral(":/styles"));
     QObject::connect(
@@ -99,6 +124,19 @@ int main(int argc, char** argv)
         qWarning("AppShell failed to load; continuing without splash shell");
     }
 
+    const ResolvedFontSet fontSet = bootstrapResourceFonts([] { pumpEvents(16); });
+    if (!isFontSetUsable(fontSet)) {
+        deleteRootObjects(*engine);
+        delete engine;
+        stopFileLog();
+        return 1;
+    }
+    pumpEvents(16);
+    auto fontPolicy = std::make_unique<FontPolicy>(fontSet);
+    FontPolicy::publish(fontPolicy.get());
+    logFontDiagnostics(fontSet);
+    pumpEvents(16);
+
     const QString testSettingsDir = qEnvironmentVariable("MAVO_TEST_SETTINGS_DIR").trimmed();
     if (!testSettingsDir.isEmpty()) {
         QSettings::setDefaultFormat(QSettings::IniFormat);
@@ -106,9 +144,21 @@ int main(int argc, char** argv)
     }
 
     // The start-up windows of the system check speak English whatever language
-    // the user chose; the catalogue is gone again before the main page loads.
+    // the user chose; the catalogue is gone again before either window exists.
     auto startupTranslator = std::make_unique<QTranslator>();
     loadAppTranslation(startupTranslator.get(), QStringLiteral("en"));
+
+    const RuntimeEnvironment runtimeEnvironment = detectRuntimeEnvironment();
+    const RuntimeSupportVerdict runtimeVerdict = evaluateRuntimeSupport(runtimeEnvironment);
+    qInfo().noquote() << runtimeVerdict.logLine;
+    if (!runtimeVerdict.allowed) {
+        // The gate is the last window of the process; no session end line.
+        deleteRootObjects(*engine);
+        QCoreApplication::removeTranslator(startupTranslator.get());
+        const int gateResult = runCompatibilityGate(app, runtimeVerdict);
+        delete engine;
+        return gateResult;
+    }
     QCoreApplication::removeTranslator(startupTranslator.get());
 
     if (!shell) {
@@ -119,10 +169,15 @@ int main(int argc, char** argv)
         return 1;
     }
 
+    if (runtimeVerdict.showWarning)
+        runSupportWarning(runtimeVerdict);
+
     configureGstPluginPath(QCoreApplication::applicationDirPath());
     pumpEvents(16);
     gstInitWhilePumpingSplash();
     pumpEvents(16);
+
+    std::unique_ptr<mavo::platform::PlatformAdapter> platformAdapter = mavo::platform::createPlatformAdapter();
 
     auto* settingsStore = new LocalSettingsStore;
     settingsStore->load();
@@ -148,6 +203,21 @@ int main(int argc, char** argv)
                          handleWifiSsidApplied(registry, registeredCameraId, ssid);
                      });
 
+    auto* wifiConnect = new WifiConnectService;
+    wifiConnect->setPlatformAdapter(platformAdapter.get());
+    wifiConnect->setSettingsStore(settingsStore);
+
+    auto* wifiChannelSurvey = new WifiChannelSurveyService;
+    wifiChannelSurvey->setPlatformAdapter(platformAdapter.get());
+
+    auto imeGuard = std::make_unique<DigitOnlyImeGuard>();
+
+    // Each language change logs which fonts the system really draws for it.
+    QObject::connect(settingsStore, &LocalSettingsStore::languageChanged, &app,
+                     [languageFonts = fontSet, settingsStore] {
+                         logLanguageSnapshot(languageFonts, settingsStore->language());
+                     });
+
     settingsStore->setEngine(engine);
     settingsStore->applyStoredLanguage();
     registry->retranslateDefaultNames();
@@ -155,6 +225,9 @@ int main(int argc, char** argv)
     engine->rootContext()->setContextProperty(QStringLiteral("settingsStore"), settingsStore);
     engine->rootContext()->setContextProperty(QStringLiteral("registry"), registry);
     engine->rootContext()->setContextProperty(QStringLiteral("cameraSettings"), cameraSettings);
+    engine->rootContext()->setContextProperty(QStringLiteral("wifiConnect"), wifiConnect);
+    engine->rootContext()->setContextProperty(QStringLiteral("wifiChannelSurvey"), wifiChannelSurvey);
+    engine->rootContext()->setContextProperty(QStringLiteral("digitOnlyIme"), imeGuard.get());
 
     int exitCode = 0;
     QMetaObject::invokeMethod(shell, "loadMain");
@@ -195,10 +268,19 @@ int main(int argc, char** argv)
     engine->rootContext()->setContextProperty(QStringLiteral("settingsStore"), nullptr);
     engine->rootContext()->setContextProperty(QStringLiteral("registry"), nullptr);
     engine->rootContext()->setContextProperty(QStringLiteral("cameraSettings"), nullptr);
+    engine->rootContext()->setContextProperty(QStringLiteral("wifiConnect"), nullptr);
+    engine->rootContext()->setContextProperty(QStringLiteral("wifiChannelSurvey"), nullptr);
+    engine->rootContext()->setContextProperty(QStringLiteral("digitOnlyIme"), nullptr);
     delete registry;
     delete cameraSettings;
+    delete wifiConnect;
+    delete wifiChannelSurvey;
     delete settingsStore;
+    imeGuard.reset();
+    // The Wi-Fi services are gone, so no adapter call is left running.
+    platformAdapter.reset();
     startupTranslator.reset();
+    fontPolicy.reset();
     delete engine;
     gst_deinit();
     stopFileLog();
