@@ -6,12 +6,15 @@
 #include "FontDiagnostics.h"
 #include "FontPolicy.h"
 #include "LocalSettingsStore.h"
+#include "PlatformAdapter.h"
 #include "RuntimeSupport.h"
 #include "SessionLog.h"
 #include "SingleInstanceGuard.h"
 #include "Startup.h"
 #include "StartupWindows.h"
 #include "TerminationSignalWatcher.h"
+#include "WifiChannelSurveyService.h"
+#include "WifiConnectService.h"
 
 #include <QDebug>
 #include <QDir>
@@ -174,6 +177,8 @@ int main(int argc, char** argv)
     gstInitWhilePumpingSplash();
     pumpEvents(16);
 
+    std::unique_ptr<mavo::platform::PlatformAdapter> platformAdapter = mavo::platform::createPlatformAdapter();
+
     auto* settingsStore = new LocalSettingsStore;
     settingsStore->load();
     pumpEvents(16);
@@ -198,6 +203,13 @@ int main(int argc, char** argv)
                          handleWifiSsidApplied(registry, registeredCameraId, ssid);
                      });
 
+    auto* wifiConnect = new WifiConnectService;
+    wifiConnect->setPlatformAdapter(platformAdapter.get());
+    wifiConnect->setSettingsStore(settingsStore);
+
+    auto* wifiChannelSurvey = new WifiChannelSurveyService;
+    wifiChannelSurvey->setPlatformAdapter(platformAdapter.get());
+
     auto imeGuard = std::make_unique<DigitOnlyImeGuard>();
 
     // Each language change logs which fonts the system really draws for it.
@@ -213,6 +225,8 @@ int main(int argc, char** argv)
     engine->rootContext()->setContextProperty(QStringLiteral("settingsStore"), settingsStore);
     engine->rootContext()->setContextProperty(QStringLiteral("registry"), registry);
     engine->rootContext()->setContextProperty(QStringLiteral("cameraSettings"), cameraSettings);
+    engine->rootContext()->setContextProperty(QStringLiteral("wifiConnect"), wifiConnect);
+    engine->rootContext()->setContextProperty(QStringLiteral("wifiChannelSurvey"), wifiChannelSurvey);
     engine->rootContext()->setContextProperty(QStringLiteral("digitOnlyIme"), imeGuard.get());
 
     int exitCode = 0;
@@ -254,11 +268,17 @@ int main(int argc, char** argv)
     engine->rootContext()->setContextProperty(QStringLiteral("settingsStore"), nullptr);
     engine->rootContext()->setContextProperty(QStringLiteral("registry"), nullptr);
     engine->rootContext()->setContextProperty(QStringLiteral("cameraSettings"), nullptr);
+    engine->rootContext()->setContextProperty(QStringLiteral("wifiConnect"), nullptr);
+    engine->rootContext()->setContextProperty(QStringLiteral("wifiChannelSurvey"), nullptr);
     engine->rootContext()->setContextProperty(QStringLiteral("digitOnlyIme"), nullptr);
     delete registry;
     delete cameraSettings;
+    delete wifiConnect;
+    delete wifiChannelSurvey;
     delete settingsStore;
     imeGuard.reset();
+    // The Wi-Fi services are gone, so no adapter call is left running.
+    platformAdapter.reset();
     startupTranslator.reset();
     fontPolicy.reset();
     delete engine;

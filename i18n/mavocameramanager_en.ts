@@ -147,6 +147,70 @@
         <source>등록된 카메라가 아닙니다.</source>
         <translation>This is not a registered camera.</translation>
     </message>
+    <message>
+        <source>Wi-Fi API를 열지 못했습니다.</source>
+        <translation>Could not open the Wi-Fi API.</translation>
+    </message>
+    <message>
+        <source>Wi-Fi 어댑터 목록을 읽지 못했습니다.</source>
+        <translation>Could not read the Wi-Fi adapter list.</translation>
+    </message>
+    <message>
+        <source>사용 가능한 Wi-Fi 어댑터가 없습니다.</source>
+        <translation>No Wi-Fi adapter is available.</translation>
+    </message>
+    <message>
+        <source>Wi-Fi 검색을 시작하지 못했습니다. (%1)</source>
+        <translation>Could not start Wi-Fi scan. (%1)</translation>
+    </message>
+    <message>
+        <source>Wi-Fi 검색 결과를 읽지 못했습니다. Windows 위치 서비스가 꺼져 있으면 목록이 비어 있을 수 있습니다.</source>
+        <translation>Could not read Wi-Fi scan results. The list may be empty when Windows Location Services is off.</translation>
+    </message>
+    <message>
+        <source>Wi-Fi 네트워크 이름이 비어 있습니다.</source>
+        <translation>Wi-Fi network name is empty.</translation>
+    </message>
+    <message>
+        <source>Wi-Fi 프로필을 저장하지 못했습니다.</source>
+        <translation>Could not save the Wi-Fi profile.</translation>
+    </message>
+    <message>
+        <source>Wi-Fi 연결 요청을 시작하지 못했습니다.</source>
+        <translation>Could not start the Wi-Fi connection request.</translation>
+    </message>
+    <message>
+        <source>Wi-Fi 연결 시간이 초과되었습니다.</source>
+        <translation>Wi-Fi connection timed out.</translation>
+    </message>
+    <message>
+        <source>Wi-Fi 검색에 실패했습니다. NetworkManager(nmcli)를 확인하세요.</source>
+        <translation>Wi-Fi scan failed. Check NetworkManager (nmcli).</translation>
+    </message>
+    <message>
+        <source>Wi-Fi 검색에 실패했습니다: %1</source>
+        <translation>Wi-Fi scan failed: %1</translation>
+    </message>
+    <message>
+        <source>위치/장치 권한이 없어 로컬 Wi-Fi 채널을 조회할 수 없습니다. 시스템 설정에서 권한을 허용한 뒤 다시 조회하세요.</source>
+        <translation>Location/device permission is missing, so local Wi-Fi channels cannot be queried. Allow permission in system settings, then refresh.</translation>
+    </message>
+    <message>
+        <source>로컬 Wi-Fi 채널 조회가 시간 초과되었습니다.</source>
+        <translation>Local Wi-Fi channel query timed out.</translation>
+    </message>
+    <message>
+        <source>로컬 PC에서 Wi-Fi 채널 스캔 결과를 찾을 수 없습니다.</source>
+        <translation>No Wi-Fi channel scan results were found on this PC.</translation>
+    </message>
+    <message>
+        <source>이 환경에서는 Wi-Fi 채널 혼잡도 조회를 지원하지 않습니다.</source>
+        <translation>Wi-Fi channel congestion is not supported in this environment.</translation>
+    </message>
+    <message>
+        <source>로컬 Wi-Fi 채널 조회에 실패했습니다.</source>
+        <translation>Failed to query local Wi-Fi channels.</translation>
+    </message>
 </context>
 <context>
     <name>mavo::app::CameraRegistry</name>
@@ -464,6 +528,53 @@
     <message>
         <source>현재 채널을 확인할 수 없어 변경할 수 없습니다</source>
         <translation>Cannot change channel because the current channel is unknown</translation>
+    </message>
+</context>
+<context>
+    <name>mavo::app::WifiConnectService</name>
+    <message>
+        <source>Wi-Fi 네트워크를 검색하는 중…</source>
+        <translation>Scanning for Wi-Fi networks…</translation>
+    </message>
+    <message>
+        <source>NOLT_로 시작하는 카메라 Wi-Fi를 선택한 뒤 연결하세요.</source>
+        <translation>Select a camera Wi-Fi network starting with NOLT_, then connect.</translation>
+    </message>
+    <message>
+        <source>카메라 Wi-Fi는 NOLT_로 시작합니다. 목록에 없으면 카메라 전원과 PC 위치 서비스를 확인한 뒤 다시 검색하세요.</source>
+        <translation>Camera Wi-Fi names start with NOLT_. If none appear, check camera power and PC location services, then scan again.</translation>
+    </message>
+    <message>
+        <source>Wi-Fi에 연결하는 중…</source>
+        <translation>Connecting to Wi-Fi…</translation>
+    </message>
+    <message>
+        <source>이 앱에서는 NOLT_로 시작하는 카메라 Wi-Fi만 연결할 수 있습니다.</source>
+        <translation>This app can only connect to camera Wi-Fi networks starting with NOLT_.</translation>
+    </message>
+    <message>
+        <source>Wi-Fi 연결에 실패했습니다.</source>
+        <translation>Wi-Fi connection failed.</translation>
+    </message>
+    <message>
+        <source>카메라 연결을 확인하는 중…</source>
+        <translation>Checking camera connection…</translation>
+    </message>
+    <message>
+        <source>카메라에 연결되었습니다. 등록을 진행할 수 있습니다.</source>
+        <translation>Camera connected. You can proceed with registration.</translation>
+    </message>
+    <message>
+        <source>카메라에 연결하지 못했습니다. Wi-Fi 연결을 확인한 뒤 다시 시도하세요.</source>
+        <translation>Could not reach the camera. Check the Wi-Fi connection and try again.</translation>
+    </message>
+    <message>
+        <source>카메라 주소를 확인할 수 없습니다.</source>
+        <translation>Cannot resolve the camera address.</translation>
+    </message>
+    <message>
+        <source>Wi-Fi 제어를 사용할 수 없습니다.</source>
+        <translation>Wi-Fi control is not available.</translation>
     </message>
 </context>
 </TS>

@@ -56,6 +56,8 @@ private Q_SLOTS:
         QCOMPARE(countMatching(lines, "mavo\\.log: session end$"), 1);
         QCOMPARE(countMatching(lines, "single-instance-secondary raise-sent$"), 1);
         QCOMPARE(countMatching(lines, "single-instance-notify-failed"), 0);
+        // An LTS release starts without a window of the system check.
+        QCOMPARE(countMatching(lines, "\\[WARN\\] default: (best-effort|unsupported) "), 0);
 
         // Another user's environment has its own lock and socket.
         TestEnvironment other;
@@ -69,6 +71,24 @@ private Q_SLOTS:
         QCOMPARE(elsewhere.exitCode(), 0);
         QVERIFY(first.terminate(20000));
         QCOMPARE(first.exitCode(), 0);
+    }
+
+    void nonLtsReleaseShowsTheWarningWindow()
+    {
+        TestEnvironment env;
+        env.set("MAVO_OS_RELEASE_FILE", QStringLiteral(MAVO_TEST_FIXTURES_DIR "/os-release-ubuntu-23.10"));
+        ProgramRunner program(env);
+        QVERIFY(program.start());
+        const QString line = "best-effort platform=ubuntu os=Ubuntu version=23\\.10 arch=\\S+$";
+        QVERIFY2(!program.waitForLogLine(QRegularExpression("\\[WARN\\] default: " + line), 40000).isEmpty(),
+                 program.standardError().constData());
+        QVERIFY(!program.waitForLogLine(QRegularExpression("\\[INFO\\] default: " + line), 1000).isEmpty());
+        QVERIFY(program.isRunning());
+        QVERIFY(program.terminate(20000));
+        QCOMPARE(program.exitCode(), 0);
+        const QStringList lines = program.logLines();
+        QCOMPARE(countMatching(lines, "SupportWarning failed to load"), 0);
+        QCOMPARE(countMatching(lines, "session end$"), 1);
     }
 
     void debianIsRefusedWithExitCode64()

@@ -1,0 +1,45 @@
+#pragma once
+
+#include "PlatformAdapter.h"
+
+// Wi-Fi control through NetworkManager on the system D-Bus. Every operation
+// makes its own blocking calls and keeps nothing between calls, so the two
+// Wi-Fi services may use one adapter from their own threads at once.
+// The pass phrase travels only inside the connection settings map of
+// AddAndActivateConnection; no process is started and nothing logs it.
+namespace mavo::platform {
+
+// How long the adapter waits for NetworkManager. The defaults are the
+// product's; tests shorten them.
+struct NetworkManagerTimings
+{
+    int scanWaitMs = 2500;
+    int connectChecks = 30;
+    int connectIntervalMs = 500;
+    int radioChecks = 10;
+    int radioIntervalMs = 300;
+    int callTimeoutMs = 10000;
+};
+
+class NetworkManagerPlatformAdapter : public PlatformAdapter
+{
+public:
+    explicit NetworkManagerPlatformAdapter(const NetworkManagerTimings& timings = {});
+
+    QString name() const override;
+    QStringList reservedQueryA() const override;
+    QList<QPair<QString, QString>> serialPorts() const override;
+    QStringList reservedQueryB() const override;
+    H264ElementAvailability h264ElementAvailability() const override;
+
+    QList<WifiNetworkInfo> scanWifiNetworks(QString* errorText) override;
+    QList<WifiBssInfo> surveyWifiBss(QString* errorCode) override;
+    bool connectWifi(const QString& ssid, const QString& passphrase, QString* errorText) override;
+    WifiStatus wifiStatus() override;
+    bool enableWifiRadio(QString* errorText) override;
+
+private:
+    const NetworkManagerTimings m_timings;
+};
+
+} // namespace mavo::platform

@@ -1,0 +1,279 @@
+#include "NetworkManagerMock.h"
+#include "NetworkManagerPlatformAdapter.h"
+#include "WifiScanRules.h"
+
+#include <QDir>
+#include <QFile>
+#include <QMutex>
+#include <QTest>
+
+using namespace mavo::platform;
+
+namespace {
+
+QMutex g_logMutex;
+QStringList g_log;
+
+void collectMessages(QtMsgType, const QMessageLogContext&, const QString& message)
+{
+    QMutexLocker lock(&g_logMutex);
+    g_log << message;
+}
+
+QString collectedLog()
+{
+    QMutexLocker lock(&g_logMutex);
+    return g_log.join('\n');
+}
+
+// Every process argument vector on the machine that contains the text.
+QStringList processesWithArgument(const QByteArray& text)
+{
+    QStringList hits;
+    const QStringList pids = QDir("/proc").entryList({"[0-9]*"}, QDir::Dirs);
+    for (const QString& pid : pids) {
+        QFile cmdline("/proc/" + pid + "/cmdline");
+        if (cmdline.open(QIODevice::ReadOnly) && cmdline.readAll().contains(text))
+            hits << pid;
+    }
+    return hits;
+}
+
+NetworkManagerTimings fastTimings()
+{
+    NetworkManagerTimings timings;
+    timings.scanWaitMs = 20;
+    timings.connectIntervalMs = 50;
+    timings.connectChecks = 40;
+    timings.radioIntervalMs = 50;
+    return timings;
+}
+
+} // namespace
+
+class TestNetworkManagerAdapter : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QVERIFY2(m_nm.start(), qPrintable(m_nm.lastError()));
+        qInstallMessageHandler(collectMessages);
+    }
+
+    void init()
+    {
+        QVERIFY2(m_nm.restartService(), qPrintable(m_nm.lastError()));
+        QMutexLocker lock(&g_logMutex);
+        g_log.clear();
+    }
+
+    void cleanupTestCase()
+    {
+        qInstallMessageHandler(nullptr);
+        m_nm.stop();
+    }
+
+    void scanKeepsStrongestEntryPerName()
+    {
+        const QString dev = m_nm.addWifiDevice("wlan0", "wlan0", NetworkManagerMock::Disconnected);
+        m_nm.addAccessPoint(dev, "ap1", "NOLT_ABCDEFGH", "00:11:22:33:44:01", 2437, 40,
+                            NetworkManagerMock::kSecurityNone);
+        m_nm.addAccessPoint(dev, "ap2", "NOLT_ABCDEFGH", "00:11:22:33:44:02", 2437, 70,
+                            NetworkManagerMock::kSecurityWpa2Psk);
+        m_nm.addAccessPoint(dev, "ap3", "Home", "00:11:22:33:44:03", 2412, 90, NetworkManagerMock::kSecurityNone);
+
+        NetworkManagerPlatformAdapter adapter(fastTimings());
+        QString error;
+        const auto networks = adapter.scanWifiNetworks(&error);
+        QVERIFY2(error.isEmpty(), qPrintable(error));
+        QCOMPARE(networks.size(), 2);
+        for (const WifiNetworkInfo& info : networks) {
+            if (info.ssid == "NOLT_ABCDEFGH") {
+                QCOMPARE(info.signalQuality, 70);
+                QVERIFY(info.securityEnabled);
+            } else {
+                QCOMPARE(info.ssid, QString("Home"));
+                QCOMPARE(info.signalQuality, 90);
+                QVERIFY(!info.securityEnabled);
+            }
+        }
+        QVERIFY(m_nm.callLog().contains("RequestScan"));
+    }
+
+    void scanFailures()
+    {
+        NetworkManagerPlatformAdapter adapter(fastTimings());
+        QString error;
+        QVERIFY(adapter.scanWifiNetworks(&error).isEmpty());
+        QCOMPARE(error, QString("사용 가능한 Wi-Fi 어댑터가 없습니다."));
+
+        m_nm.stopService();
+        error.clear();
+        QVERIFY(adapter.scanWifiNetworks(&error).isEmpty());
+        QCOMPARE(error, QString("Wi-Fi 검색에 실패했습니다. NetworkManager(nmcli)를 확인하세요."));
+        QVERIFY(adapter.scanWifiNetworks(nullptr).isEmpty());
+    }
+
+    void surveyListsEveryCellWithItsChannel()
+    {
+        const QString dev = m_nm.addWifiDevice("wlan0", "wlan0", NetworkManagerMock::Disconnected);
+        m_nm.addAccessPoint(dev, "a", "Six", "aa:bb:cc:00:00:01", 2437, 50, NetworkManagerMock::kSecurityNone);
+        m_nm.addAccessPoint(dev, "b", "Six", "aa:bb:cc:00:00:02", 2437, 50, NetworkManagerMock::kSecurityNone);
+        m_nm.addAccessPoint(dev, "c", "Five", "aa:bb:cc:00:00:03", 5180, 50, NetworkManagerMock::kSecurityNone);
+        m_nm.addAccessPoint(dev, "d", "Fourteen", "aa:bb:cc:00:00:04", 2484, 50, NetworkManagerMock::kSecurityNone);
+        m_nm.addAccessPoint(dev, "e", "", "aa:bb:cc:00:00:05", 2412, 50, NetworkManagerMock::kSecurityNone);
+
+        NetworkManagerPlatformAdapter adapter(fastTimings());
+        QString code;
+        const auto cells = adapter.surveyWifiBss(&code);
+        QVERIFY2(code.isEmpty(), qPrintable(code));
+        QCOMPARE(cells.size(), 5);
+        QMap<QString, int> channelByBssid;
+        for (const WifiBssInfo& cell : cells)
+            channelByBssid.insert(cell.bssid, cell.channel);
+        QCOMPARE(channelByBssid.value("AA:BB:CC:00:00:01"), 6);
+        QCOMPARE(channelByBssid.value("AA:BB:CC:00:00:02"), 6);
+        QCOMPARE(channelByBssid.value("AA:BB:CC:00:00:03"), 0);
+        QCOMPARE(channelByBssid.value("AA:BB:CC:00:00:04"), 0);
+        QCOMPARE(channelByBssid.value("AA:BB:CC:00:00:05"), 1);
+        for (const WifiBssInfo& cell : cells) {
+            if (cell.bssid == "AA:BB:CC:00:00:05")
+                QCOMPARE(cell.ssid, QString(kHiddenSsidPlaceholder));
+        }
+    }
+
+    void surveyCodes()
+    {
+        NetworkManagerPlatformAdapter adapter(fastTimings());
+        QString code;
+        adapter.surveyWifiBss(&code);
+        QCOMPARE(code, QString("사용 가능한 Wi-Fi 어댑터가 없습니다."));
+
+        m_nm.addWifiDevice("wlan0", "wlan0", NetworkManagerMock::Disconnected);
+        code.clear();
+        QVERIFY(adapter.surveyWifiBss(&code).isEmpty());
+        QCOMPARE(code, QString("empty"));
+
+        m_nm.stopService();
+        code.clear();
+        adapter.surveyWifiBss(&code);
+        QCOMPARE(code, QString("failed"));
+    }
+
+    void connectJoinsWithPassphraseOnlyInSettingsMap()
+    {
+        const QByteArray secret = "Zq7-secret-passphrase-4411";
+        const QString dev = m_nm.addWifiDevice("wlan0", "wlan0", NetworkManagerMock::Disconnected);
+        m_nm.addAccessPoint(dev, "cam", "NOLT_ABCDEFGH12", "00:11:22:33:44:55", 2437, 70,
+                            NetworkManagerMock::kSecurityWpa2Psk);
+
+        NetworkManagerPlatformAdapter adapter(fastTimings());
+        QCOMPARE(adapter.wifiStatus().connected, false);
+        QString error;
+        QVERIFY2(adapter.connectWifi("  NOLT_ABCDEFGH12 ", QString::fromLatin1(secret), &error), qPrintable(error));
+        QVERIFY(error.isEmpty());
+
+        const WifiStatus status = adapter.wifiStatus();
+        QVERIFY(status.connected);
+        QVERIFY(status.statusKnown);
+        QVERIFY(status.radioOn);
+        QCOMPARE(status.ssid, QString("NOLT_ABCDEFGH12"));
+
+        // The pass phrase went to NetworkManager inside the settings map ...
+        const QString calls = m_nm.callLog();
+        const int add = calls.indexOf("AddAndActivateConnection");
+        QVERIFY(add >= 0);
+        QVERIFY(calls.indexOf(QString::fromLatin1(secret), add) > add);
+        // ... and nowhere else: no log line, no process argument.
+        QVERIFY(!collectedLog().contains(QString::fromLatin1(secret)));
+        QVERIFY(processesWithArgument(secret).isEmpty());
+    }
+
+    void connectFailures()
+    {
+        NetworkManagerPlatformAdapter adapter(fastTimings());
+        QString error;
+        QVERIFY(!adapter.connectWifi("   ", "pw", &error));
+        QCOMPARE(error, QString("Wi-Fi 네트워크 이름이 비어 있습니다."));
+        QVERIFY(!m_nm.callLog().contains("GetDevices"));
+
+        error.clear();
+        QVERIFY(!adapter.connectWifi("NOLT_ABCDEFGH12", "pw", &error));
+        QCOMPARE(error, QString("사용 가능한 Wi-Fi 어댑터가 없습니다."));
+
+        // NetworkManager refuses a network it cannot find.
+        m_nm.addWifiDevice("wlan0", "wlan0", NetworkManagerMock::Disconnected);
+        error.clear();
+        QVERIFY(!adapter.connectWifi("NOLT_Missing12345", "Zq7-other-secret", &error));
+        QCOMPARE(error, QString("Wi-Fi 연결 요청을 시작하지 못했습니다."));
+        QVERIFY(collectedLog().contains("AddAndActivateConnection failed for"));
+        QVERIFY(!collectedLog().contains("Zq7-other-secret"));
+
+        m_nm.stopService();
+        error.clear();
+        QVERIFY(!adapter.connectWifi("NOLT_ABCDEFGH12", "pw", nullptr));
+        QVERIFY(!adapter.connectWifi("NOLT_ABCDEFGH12", "pw", &error));
+        QCOMPARE(error, QString("Wi-Fi API를 열지 못했습니다."));
+    }
+
+    void statusCombinations()
+    {
+        NetworkManagerPlatformAdapter adapter(fastTimings());
+        WifiStatus status = adapter.wifiStatus();
+        QVERIFY(!status.connected && status.statusKnown && !status.radioOn); // no device
+
+        const QString dev = m_nm.addWifiDevice("wlan0", "wlan0", NetworkManagerMock::Disconnected);
+        status = adapter.wifiStatus();
+        QVERIFY(!status.connected && status.statusKnown && status.radioOn);
+
+        m_nm.setProperty("/org/freedesktop/NetworkManager", "org.freedesktop.NetworkManager", "WirelessEnabled",
+                         false);
+        status = adapter.wifiStatus();
+        QVERIFY(!status.connected && status.statusKnown && !status.radioOn);
+
+        m_nm.stopService();
+        status = adapter.wifiStatus();
+        QVERIFY(!status.connected && !status.statusKnown && status.radioOn);
+        QVERIFY(status.ssid.isEmpty());
+    }
+
+    void enableRadioSwitchesItOn()
+    {
+        QVERIFY(m_nm.restartService({{"WirelessEnabled", false}}));
+        m_nm.addWifiDevice("wlan0", "wlan0", NetworkManagerMock::Disconnected);
+        NetworkManagerPlatformAdapter adapter(fastTimings());
+        QVERIFY(!adapter.wifiStatus().radioOn);
+        QString error;
+        QVERIFY2(adapter.enableWifiRadio(&error), qPrintable(error));
+        QCOMPARE(m_nm.property("/org/freedesktop/NetworkManager", "org.freedesktop.NetworkManager",
+                               "WirelessEnabled").toBool(), true);
+        QVERIFY(adapter.wifiStatus().radioOn);
+    }
+
+    void enableRadioRefusesWithHardwareSwitchOff()
+    {
+        QVERIFY(m_nm.restartService({{"WirelessEnabled", false}, {"WirelessHardwareEnabled", false}}));
+        m_nm.addWifiDevice("wlan0", "wlan0", NetworkManagerMock::Disconnected);
+        NetworkManagerPlatformAdapter adapter(fastTimings());
+        QString error;
+        QVERIFY(!adapter.enableWifiRadio(&error));
+        QCOMPARE(error, QString("PC에서 Wi-Fi를 켜세요."));
+        QVERIFY(!m_nm.callLog().contains("NetworkManager.WirelessEnabled"));
+    }
+
+    void factoryGivesNetworkManagerAdapter()
+    {
+        const auto adapter = createPlatformAdapter();
+        QCOMPARE(adapter->name(), QString("NetworkManagerPlatformAdapter"));
+        QVERIFY(adapter->reservedQueryA().isEmpty());
+        QVERIFY(adapter->reservedQueryB().isEmpty());
+    }
+
+private:
+    NetworkManagerMock m_nm;
+};
+
+QTEST_GUILESS_MAIN(TestNetworkManagerAdapter)
+#include "tst_networkmanageradapter.moc"
