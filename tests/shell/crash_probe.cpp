@@ -1,6 +1,6 @@
 // Installs the crash filter and then faults as its argument says:
 // "read" (null read), "write" (write through a bad pointer), "threads" (two
-// threads fault at once), "abort".
+// threads fault at once), "overflow" (stack overflow), "abort".
 #include "CrashBacktrace.h"
 
 #include <atomic>
@@ -23,6 +23,16 @@ extern "C" __attribute__((noinline, visibility("default"))) int mavoProbeRead(vo
 extern "C" __attribute__((noinline, visibility("default"))) void mavoProbeWrite(volatile int* p)
 {
     *p = 42;
+}
+
+// The depth limit is far beyond any stack; it only keeps the compiler quiet.
+extern "C" __attribute__((noinline, visibility("default"))) int mavoProbeRecurse(volatile char* previous, long depth)
+{
+    volatile char frame[4096];
+    frame[0] = previous ? previous[0] : 1;
+    if (depth > (1L << 40))
+        return 0;
+    return mavoProbeRecurse(frame, depth + 1) + frame[0];
 }
 
 void faultTogether()
@@ -55,6 +65,8 @@ int main(int argc, char** argv)
         second.join();
         return 0;
     }
+    if (std::strcmp(mode, "overflow") == 0)
+        return mavoProbeRecurse(nullptr, 0);
     if (std::strcmp(mode, "abort") == 0)
         std::abort();
     return 2;

@@ -72,6 +72,8 @@ private Q_SLOTS:
         QTest::newRow("null read") << "read" << SIGSEGV << "read" << "access-violation read at 0x0\n";
         QTest::newRow("bad write") << "write" << SIGSEGV << "write" << "access-violation write at 0x10\n";
         QTest::newRow("abort") << "abort" << SIGABRT << "" << "";
+        // The handler runs on its own stack, so even an overflow is reported.
+        QTest::newRow("stack overflow") << "overflow" << SIGSEGV << "write" << "";
     }
 
     void reportsAndDiesBySignal()
