@@ -1,0 +1,89 @@
+#pragma once
+
+#include "H264Encoder.h"
+
+#include <QDateTime>
+#include <QJsonObject>
+#include <QString>
+#include <QStringList>
+#include <QVariantMap>
+#include <QtGlobal>
+
+#include <optional>
+
+// The JSON document written beside every finished recording (in the data
+// folder's "recording-meta/<day>"), built from a plain snapshot of what the
+// player knew about the recording, so it can be built and checked without a
+// running pipeline.
+namespace mavo::video {
+
+// The RTSP pipeline's settings and preview statistics of a wireless camera.
+struct RecordingRtspMetadata
+{
+    int jitterLatencyMs = 0;
+    bool dropOnLatency = false;
+    QString jitterProfile;
+    qint64 streamWarningCount = 0;
+    QString previewDecoderName;
+    qint64 stallCount = 0;
+    qint64 deliveredFrames = 0;
+    qint64 skippedFrames = 0;
+    QString osName = QStringLiteral("linux");
+};
+
+struct RecordingMetadata
+{
+    QString cameraId;
+    QString cameraType; // "wired" or "wireless"
+    QDateTime startedAt;
+    QString filePath;   // the final output path
+    QString encoderName; // element in use, or the stream-copy marker
+    QString requestedQualityPreset = QStringLiteral("standard");
+    QString appliedQualityPreset = QStringLiteral("standard");
+    bool fallbackActive = false;
+    QString fallbackFrom;
+    QString encoderInputFormat = QStringLiteral("NV12");
+    quint64 droppedRecordingFrames = 0;
+    bool ok = false;
+    QString stopReason;
+
+    // Keys "media", "pixelFormat", "width", "height", "fps"; missing ones are null.
+    QVariantMap sourceFormat;
+
+    // The preview policy.
+    int maxWidth = 0;
+    int maxHeight = 0;
+    int targetFps = 0;
+    bool preserveSourceSize = true;
+    bool preserveSourceFps = true;
+
+    QString requestedOutputProfileId = QStringLiteral("original");
+    QString appliedOutputProfileId = QStringLiteral("original");
+    bool streamCopy = false;
+    int plannedOutputWidth = 0;
+    int plannedOutputHeight = 0;
+    int plannedOutputFps = 0;
+    QStringList plannedEncoderCandidates;
+    QString plannedEncoder;
+    EncoderSettingValues planned;
+    EncoderSettingValues applied;
+
+    // Set exactly for a recording of an RTSP pipeline.
+    std::optional<RecordingRtspMetadata> rtsp;
+};
+
+// The document as it is written, with endedAt as the end of the recording.
+QJsonObject recordingMetadataJson(const RecordingMetadata& metadata, const QDateTime& endedAt);
+
+// Where the document of the recording at that path goes (creates the day folder).
+QString recordingMetadataPathFor(const QString& recordingFilePath);
+
+// Writes the document (ended now) to recordingMetadataPathFor(filePath),
+// replacing an earlier one only once the new one is complete. Returns false
+// with a reason (and a warning in the log) when it cannot be written; the
+// recording itself and an earlier document are left as they were. Nothing is
+// written for an empty file path.
+bool writeRecordingMetadataFile(const RecordingMetadata& metadata, QString* writtenPath = nullptr,
+                                QString* errorText = nullptr);
+
+} // namespace mavo::video
