@@ -71,14 +71,22 @@ QNetworkRequest CameraSettingsService::cameraRequest(const QUrl& url) const
 
 void CameraSettingsService::abortCameraRequest()
 {
+    const WirelessRequestKind kind = m_currentRequestKind;
     m_currentRequestKind = WirelessRequestKind::None;
     QNetworkReply* reply = m_currentReply.data();
     if (!reply)
         return;
     m_currentReply = nullptr;
     reply->disconnect(this);
-    reply->abort();
-    reply->deleteLater();
+    if (kind == WirelessRequestKind::Reboot) {
+        // The reboot that completes an accepted network name or channel change
+        // must still reach the camera when the camera is unbound right after
+        // (the name change ends its registration): it goes on unattended.
+        connect(reply, &QNetworkReply::finished, reply, &QObject::deleteLater);
+    } else {
+        reply->abort();
+        reply->deleteLater();
+    }
     setBusy(false);
 }
 

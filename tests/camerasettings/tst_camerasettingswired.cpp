@@ -6,6 +6,7 @@
 #include "LocalSettingsStore.h"
 #include "SerialUdevInstaller.h"
 
+#include <QProcess>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QTranslator>
@@ -367,6 +368,55 @@ private Q_SLOTS:
         QCOMPARE(s.statusMessage(), QStringLiteral("설정 포트를 선택하면 영상 설정을 변경할 수 있습니다"));
     }
 
+    // The port goes away while the batch writes: nothing is reported saved.
+    void portVanishesMidBatch()
+    {
+        startPeer({"--mode", "silent"});
+        auto& s = makeService();
+        s.bindCamera("cam-1", "wired", wiredIdentity("RKA310"));
+        s.applyWiredImageSettings(draft(1, 1, 1, 8, 9));
+        QVERIFY(m_peer->waitForFrameCount(1));
+        m_peer->stop();
+        QVERIFY(waitNotBusy(s));
+        QVERIFY2(s.lastError().startsWith(QStringLiteral("설정을 저장하지 못했습니다. ")), qPrintable(s.lastError()));
+        QVERIFY(m_store->wiredImageSettingsFor("reg-1").isEmpty());
+        QCOMPARE(s.imageSettings(), QVariantMap({{"shading", 0}, {"sense", 0}}));
+        QVERIFY(s.statusMessage() != QStringLiteral("설정 저장 완료"));
+    }
+
+    // The helper that pkexec runs refuses anything but the one rule line,
+    // before it touches the system.
+    void udevHelperRefusesOtherContent_data()
+    {
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<int>("exitCode");
+        QTest::newRow("other group") << QByteArray("SUBSYSTEM==\"tty\", ATTRS{idVendor}==\"1a86\", ATTRS{idProduct}==\"7523\", "
+                                                   "GROUP=\"root\", MODE=\"0666\", TAG+=\"uaccess\"\n")
+                                     << 3;
+        QTest::newRow("second line") << QByteArray("SUBSYSTEM==\"tty\", ATTRS{idVendor}==\"1a86\", ATTRS{idProduct}==\"7523\", "
+                                                   "GROUP=\"dialout\", MODE=\"0660\", TAG+=\"uaccess\"\n"
+                                                   "RUN+=\"/bin/sh -c id\"\n")
+                                     << 3;
+        QTest::newRow("empty") << QByteArray() << 3;
+    }
+    void udevHelperRefusesOtherContent()
+    {
+        QFETCH(QByteArray, content);
+        QFETCH(int, exitCode);
+        const QString rule = m_env->root() + "/rule.rules";
+        QFile file(rule);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(content);
+        file.close();
+        QProcess helper;
+        helper.start(QStringLiteral(MAVO_SERIAL_UDEV_HELPER), {rule});
+        QVERIFY(helper.waitForFinished(10000));
+        QCOMPARE(helper.exitCode(), exitCode);
+        helper.start(QStringLiteral(MAVO_SERIAL_UDEV_HELPER), {});
+        QVERIFY(helper.waitForFinished(10000));
+        QCOMPARE(helper.exitCode(), 2);
+    }
+
     void rebindDuringBatchOnlyClearsBusy()
     {
         startPeer({"--mode", "silent"});
@@ -394,6 +444,35 @@ private Q_SLOTS:
         QCOMPARE(moved.value("mirror").toInt(), 1);
         QCOMPARE(moved.value("sense").toInt(), 6);
         QVERIFY(m_store->wiredImageSettingsFor("cam-1").isEmpty());
+    }
+
+    // Without a store the switches sent stay known while the same camera id
+    // is bound again, and are forgotten for another camera.
+    void sentSwitchesLiveWhileTheCameraStays()
+    {
+        startPeer({"--mode", "silent"});
+        auto& s = makeService();
+        s.setSettingsStore(nullptr);
+        s.bindCamera("cam-1", "wired", wiredIdentity("RKA310"));
+        s.setFlip(true);
+        QCOMPARE(s.statusMessage(), QStringLiteral("설정 저장 완료"));
+        QSignalSpy idChanged(&s, &CameraSettingsService::cameraIdChanged);
+        QSignalSpy typeChanged(&s, &CameraSettingsService::cameraTypeChanged);
+        QSignalSpy status(&s, &CameraSettingsService::statusMessageChanged);
+        s.bindCamera("cam-1", "wired", wiredIdentity("RKA310"));
+        QCOMPARE(idChanged.count(), 0);
+        QCOMPARE(typeChanged.count(), 0);
+        QCOMPARE(s.imageSettings().value("flip").toInt(), 1);
+        QCOMPARE(s.imageSettingsSource(), QStringLiteral("lastSent"));
+        QCOMPARE(s.lastSentPortId(), QString());
+        // The same status again is no change.
+        const int statusChanges = status.count();
+        s.bindCamera("cam-1", "wired", wiredIdentity("RKA310"));
+        QCOMPARE(status.count(), statusChanges);
+        s.bindCamera("cam-2", "wired", wiredIdentity("RKA310"));
+        QCOMPARE(idChanged.count(), 1);
+        QCOMPARE(s.imageSettings(), QVariantMap({{"shading", 0}, {"sense", 0}}));
+        QCOMPARE(s.imageSettingsSource(), QStringLiteral("manualDefault"));
     }
 
     void userRefreshIndicator()

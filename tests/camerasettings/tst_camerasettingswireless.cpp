@@ -387,11 +387,17 @@ private Q_SLOTS:
         auto& s = service();
         connect(&s, &CameraSettingsService::wifiSsidApplied, &registry,
                 [&registry](const QString& reg, const QString& ssid) { handleWifiSsidApplied(&registry, reg, ssid); });
+        // The drawer lets go of the camera once its registration is gone.
+        connect(&registry, &CameraRegistry::cameraUnregistered, &s,
+                [&s] { s.bindCamera(QString(), QString(), QVariantMap()); });
         s.bindCamera("cam_wireless_1", "wireless", {{"registeredCameraId", "  " + id + " "}});
         QVERIFY(waitIdle(s));
         s.applyWifiSsid("NOLT_newname01");
-        QVERIFY(waitIdle(s));
-        QVERIFY(registry.cameraById(id).isEmpty());
+        QVERIFY(QTest::qWaitFor([&registry, &id] { return registry.cameraById(id).isEmpty(); }, 10000));
+        QVERIFY(!s.busy());
+        QCOMPARE(s.statusMessage(), QStringLiteral("카메라를 선택하세요"));
+        // The reboot still reached the camera.
+        QVERIFY(QTest::qWaitFor([this] { return m_sim->rebootCount() == 1; }, 10000));
     }
 
     void handlerWithoutIdTakesTheWirelessCamera()
@@ -468,8 +474,10 @@ private Q_SLOTS:
     void recordingFetchTimesOut()
     {
         auto& s = service();
+        // Later than the 2500 ms limit by more than a stall of a loaded
+        // machine, so the limit is what ends the wait.
         HttpCameraSimulator::Reply slow;
-        slow.delayMs = 2600;
+        slow.delayMs = 3200;
         slow.body = R"({"flip":1,"mirror":0,"showgrid":1,"shading":2,"sense":3})";
         m_sim->setReply("/httpapi/disp", slow);
         CapturedLog log;
@@ -477,7 +485,7 @@ private Q_SLOTS:
         timer.start();
         s.ensureRecordingImageSettings("cam_wireless_9", "reg-9", "wireless");
         const qint64 elapsed = timer.elapsed();
-        QVERIFY2(elapsed >= 2450 && elapsed < 3000, qPrintable(QString::number(elapsed)));
+        QVERIFY2(elapsed >= 2450 && elapsed < 3100, qPrintable(QString::number(elapsed)));
         QVERIFY(log.contains("recording-settings-fetch timeout"));
         QVERIFY(s.imageSettingsFor("cam_wireless_9", "reg-9").isEmpty());
     }
