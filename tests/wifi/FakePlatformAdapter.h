@@ -46,6 +46,7 @@ public:
         ++connectCalls;
         holdIfGated(Connect);
         QMutexLocker lock(&m_mutex);
+        ++connectsFinished;
         lastConnectSsid = ssid;
         lastConnectPassphrase = passphrase;
         if (!connectOk && errorText)
@@ -121,6 +122,7 @@ public:
     std::atomic_int scanCalls{0};
     std::atomic_int surveyCalls{0};
     std::atomic_int connectCalls{0};
+    std::atomic_int connectsFinished{0};
     std::atomic_int statusCalls{0};
     std::atomic_int radioCalls{0};
 

@@ -191,6 +191,20 @@ private Q_SLOTS:
         QVERIFY(processesWithArgument(secret).isEmpty());
     }
 
+    void blankPassphraseJoinsOpenNetwork()
+    {
+        const QString dev = m_nm.addWifiDevice("wlan0", "wlan0", NetworkManagerMock::Disconnected);
+        m_nm.addAccessPoint(dev, "cam", "NOLT_OPENCAM01", "00:11:22:33:44:55", 2412, 60,
+                            NetworkManagerMock::kSecurityNone);
+        NetworkManagerPlatformAdapter adapter(fastTimings());
+        QString error;
+        QVERIFY2(adapter.connectWifi("NOLT_OPENCAM01", "   ", &error), qPrintable(error));
+        const QString calls = m_nm.callLog();
+        QVERIFY(calls.contains("AddAndActivateConnection"));
+        QVERIFY(!calls.contains("802-11-wireless-security"));
+        QCOMPARE(adapter.wifiStatus().ssid, QString("NOLT_OPENCAM01"));
+    }
+
     void connectFailures()
     {
         NetworkManagerPlatformAdapter adapter(fastTimings());

@@ -11,6 +11,9 @@
 #include <QTest>
 #include <QTranslator>
 
+#include <chrono>
+#include <thread>
+
 using mavo::app::WifiConnectService;
 using mavo::platform::WifiNetworkInfo;
 using mavo::platform::WifiStatus;
@@ -544,6 +547,46 @@ private Q_SLOTS:
         QCOMPARE(nets.size(), 0);
         QVERIFY(service.noltNetworks().isEmpty());
         QVERIFY(!service.scanning());
+    }
+
+    void connectResultSurvivesReset()
+    {
+        FakePlatformAdapter adapter;
+        adapter.setGated(FakePlatformAdapter::Connect, true);
+        WifiConnectService service;
+        service.setPlatformAdapter(&adapter);
+        QVERIFY(service.connectToNetwork("NOLT_ABCDEFGH12", "pw"));
+        QTRY_COMPARE(adapter.connectCalls.load(), 1);
+        service.reset();
+        QVERIFY(!service.connecting());
+        QSignalSpy finished(&service, &WifiConnectService::osConnectFinished);
+        adapter.release(FakePlatformAdapter::Connect);
+        QVERIFY(finished.wait(5000));
+        QCOMPARE(service.connectedSsid(), QString("NOLT_ABCDEFGH12"));
+        service.stopReachabilityPoll();
+    }
+
+    void destructionWaitsForRunningConnect()
+    {
+        FakePlatformAdapter adapter;
+        adapter.setGated(FakePlatformAdapter::Connect, true);
+        std::thread releaser;
+        {
+            WifiConnectService service;
+            service.setPlatformAdapter(&adapter);
+            QVERIFY(service.connectToNetwork("NOLT_ABCDEFGH12", "pw"));
+            QTRY_COMPARE(adapter.connectCalls.load(), 1);
+            QCOMPARE(adapter.connectsFinished.load(), 0);
+            // The destructor blocks this thread, so the release comes from another one.
+            releaser = std::thread([&adapter] {
+                std::this_thread::sleep_for(std::chrono::milliseconds(200));
+                adapter.release(FakePlatformAdapter::Connect);
+            });
+        }
+        releaser.join();
+        // Start-up deletes the adapter right after the service; no join may
+        // still be using it then.
+        QCOMPARE(adapter.connectsFinished.load(), 1);
     }
 
 private:
