@@ -4,6 +4,7 @@
 #include "CameraNaming.h"
 #include "DeviceIdentity.h"
 #include "LocalSettingsStore.h"
+#include "RegisteredCameraKeys.h"
 #include "WiredRegistrationKeys.h"
 
 #include <QNetworkAccessManager>
@@ -13,14 +14,7 @@ Q_LOGGING_CATEGORY(lcCameraRegistry, "mavo.camera.registry")
 namespace mavo::app {
 namespace {
 
-const QString kId = QStringLiteral("registeredCameraId");
-const QString kType = QStringLiteral("type");
-const QString kStableKey = QStringLiteral("stableKey");
-const QString kSerial = QStringLiteral("serialNumber");
-const QString kOnline = QStringLiteral("online");
-const QString kDeviceId = QStringLiteral("deviceId");
-const QString kDummy = QStringLiteral("dummy");
-const QString kUnit = QStringLiteral("physicalUnitId");
+using namespace record_keys;
 
 QString unitKeyOf(const QVariantMap& record)
 {

@@ -100,6 +100,28 @@ public:
     int indexOfCamera(const QString& registeredCameraId) const;
     int indexOfStableKey(const QString& stableKey) const;
 
+    // Matching discovered devices and wired claims.
+    QVariantMap cameraForLiveDevice(const QString& stableKey, const QString& deviceId) const;
+    Q_INVOKABLE void matchDiscovered(const QVariantList& devices, bool wirelessReachable = false);
+    Q_INVOKABLE QString claimWiredBySerial(const QString& serialNumber, const QString& newStableKey,
+                                           const QString& deviceId);
+    Q_INVOKABLE QString claimWiredBySerialForCandidate(const QString& registeredCameraId, const QString& serialNumber,
+                                                       const QString& newStableKey, const QString& deviceId,
+                                                       const QString& wiredCableSerial = QString());
+    Q_INVOKABLE bool rebindStableKey(const QString& registeredCameraId, const QString& newStableKey,
+                                     const QString& deviceId = QString());
+    Q_INVOKABLE QVariantMap wiredClaimTargetForSerial(const QString& serialNumber,
+                                                      const QString& wiredCableSerial = QString()) const;
+    Q_INVOKABLE QVariantMap wiredReconnectClaimTargetForSerial(const QString& serialNumber,
+                                                               const QString& wiredCableSerial = QString());
+
+    // Offline wired registrations and cable serials.
+    Q_INVOKABLE QStringList offlineWiredRegistrations() const;
+    Q_INVOKABLE QStringList offlineWiredRegistrationsForUsbVidPid(const QString& usbVid, const QString& usbPid) const;
+    Q_INVOKABLE QStringList offlineWiredRegistrationsForCableSerial(const QString& wiredCableSerial) const;
+    Q_INVOKABLE int bootstrapWiredCableSerialFromDiscovery(const QVariantList& devices);
+    bool unbindWiredStableKey(const QString& registeredCameraId);
+
     // Physical units and online states.
     Q_INVOKABLE bool samePhysicalUnit(const QString& registeredCameraIdA, const QString& registeredCameraIdB) const;
     Q_INVOKABLE bool setPhysicalUnitId(const QString& registeredCameraId, const QString& physicalUnitId);
@@ -161,6 +183,13 @@ private:
     // replaces the length text where an operation has its own.
     bool acceptSerialNumber(const QString& serial, const QString& tooLongText = QString());
     bool refuseDisplayName(const QString& name);
+
+    void logWiredClaimAttempt(const QString& regId, const QVariantMap& record, const QString& requestedKey,
+                              const QString& requestedDeviceId, const QString& cableSerial, const QString& serial) const;
+    void logWiredClaimConflict(const QString& claimantId, const QVariantMap& owner) const;
+    void logWiredClaimResult(bool ok, const QString& reason, const QString& regId) const;
+    // Stores the claimed key and device on a wired registration and announces it.
+    void commitClaim(int index, QVariantMap record, const QString& key, const QString& deviceId);
 
     void normalizeWiredDefaultNumbers();
     void migrateWiredCableSerialsFromKeys();

@@ -10,6 +10,7 @@
 #include "RuntimeSupport.h"
 #include "SessionLog.h"
 #include "SingleInstanceGuard.h"
+#include "SlotLayoutController.h"
 #include "Startup.h"
 #include "StartupWindows.h"
 #include "TerminationSignalWatcher.h"
@@ -183,8 +184,10 @@ int main(int argc, char** argv)
     settingsStore->load();
     pumpEvents(16);
     auto* registry = new CameraRegistry(settingsStore);
+    auto* slotLayout = new SlotLayoutController(settingsStore, registry);
 
     registry->loadFromSettings();
+    slotLayout->loadFromSettings();
     {
         bool ok = false;
         const int wanted = qEnvironmentVariable("MAVO_SEED_DUMMY_CAMERAS").trimmed().toInt(&ok);
@@ -193,6 +196,11 @@ int main(int argc, char** argv)
             qInfo().noquote() << "MAVO_SEED_DUMMY_CAMERAS wired=" << wanted << "added=" << added;
         }
     }
+
+    QObject::connect(registry, &CameraRegistry::cameraRegistered, slotLayout,
+                     &SlotLayoutController::onCameraRegistered);
+    QObject::connect(registry, &CameraRegistry::cameraUnregistered, slotLayout,
+                     &SlotLayoutController::onCameraUnregistered);
 
     auto* cameraSettings = new CameraSettingsService;
     cameraSettings->setSettingsStore(settingsStore);
@@ -224,6 +232,7 @@ int main(int argc, char** argv)
 
     engine->rootContext()->setContextProperty(QStringLiteral("settingsStore"), settingsStore);
     engine->rootContext()->setContextProperty(QStringLiteral("registry"), registry);
+    engine->rootContext()->setContextProperty(QStringLiteral("layout"), slotLayout);
     engine->rootContext()->setContextProperty(QStringLiteral("cameraSettings"), cameraSettings);
     engine->rootContext()->setContextProperty(QStringLiteral("wifiConnect"), wifiConnect);
     engine->rootContext()->setContextProperty(QStringLiteral("wifiChannelSurvey"), wifiChannelSurvey);
@@ -267,10 +276,12 @@ int main(int argc, char** argv)
     deleteRootObjects(*engine);
     engine->rootContext()->setContextProperty(QStringLiteral("settingsStore"), nullptr);
     engine->rootContext()->setContextProperty(QStringLiteral("registry"), nullptr);
+    engine->rootContext()->setContextProperty(QStringLiteral("layout"), nullptr);
     engine->rootContext()->setContextProperty(QStringLiteral("cameraSettings"), nullptr);
     engine->rootContext()->setContextProperty(QStringLiteral("wifiConnect"), nullptr);
     engine->rootContext()->setContextProperty(QStringLiteral("wifiChannelSurvey"), nullptr);
     engine->rootContext()->setContextProperty(QStringLiteral("digitOnlyIme"), nullptr);
+    delete slotLayout;
     delete registry;
     delete cameraSettings;
     delete wifiConnect;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "CameraRegistry.h"
+#include "LocalSettingsStore.h"
 #include "TestEnvironment.h"
 
 #include <QCoreApplication>
@@ -8,6 +10,8 @@
 #include <QObject>
 #include <QSettings>
 #include <QStringList>
+
+#include <memory>
 
 // An isolated settings home for registry and layout tests: the store writes
 // its INI file and settings.json into a fresh temporary folder.
@@ -53,5 +57,38 @@ public:
     void watch(Sender* sender, Signal signal, const QString& name)
     {
         connect(sender, signal, this, [this, name] { events.append(name); });
+    }
+};
+
+// A registry over a store in a fresh settings home, started from a stored
+// list of registrations the way the program starts.
+class RegistryRig
+{
+protected:
+    std::unique_ptr<SettingsHome> m_home;
+    std::unique_ptr<mavo::app::LocalSettingsStore> m_store;
+    std::unique_ptr<mavo::app::CameraRegistry> m_registry;
+
+    void startWith(const QVariantList& stored)
+    {
+        stopRig();
+        m_home = std::make_unique<SettingsHome>();
+        if (!stored.isEmpty()) {
+            mavo::app::LocalSettingsStore seed;
+            seed.load();
+            seed.setRegisteredCameras(stored);
+        }
+        m_store = std::make_unique<mavo::app::LocalSettingsStore>();
+        m_store->load();
+        m_registry = std::make_unique<mavo::app::CameraRegistry>(m_store.get());
+        m_registry->loadFromSettings();
+    }
+
+    // The home goes last: it restores the environment the next one replaces.
+    void stopRig()
+    {
+        m_registry.reset();
+        m_store.reset();
+        m_home.reset();
     }
 };

@@ -23,30 +23,9 @@ QVariantMap wiredRecord(const QString& id, const QString& name, bool userEdited,
 
 } // namespace
 
-class TestCameraRegistry : public QObject
+class TestCameraRegistry : public QObject, public RegistryRig
 {
     Q_OBJECT
-
-    std::unique_ptr<SettingsHome> m_home;
-    std::unique_ptr<LocalSettingsStore> m_store;
-    std::unique_ptr<CameraRegistry> m_registry;
-
-    void startWith(const QVariantList& stored)
-    {
-        m_registry.reset();
-        m_store.reset();
-        m_home.reset(); // restores the environment before the next home applies its own
-        m_home = std::make_unique<SettingsHome>();
-        if (!stored.isEmpty()) {
-            LocalSettingsStore seed;
-            seed.load();
-            seed.setRegisteredCameras(stored);
-        }
-        m_store = std::make_unique<LocalSettingsStore>();
-        m_store->load();
-        m_registry = std::make_unique<CameraRegistry>(m_store.get());
-        m_registry->loadFromSettings();
-    }
 
     QString registerDefaultWired(const QString& key, const QString& serial, int ordinal = 0,
                                  const QString& typed = QString())
@@ -57,12 +36,7 @@ class TestCameraRegistry : public QObject
 
 private Q_SLOTS:
     void init() { startWith({}); }
-    void cleanup()
-    {
-        m_registry.reset();
-        m_store.reset();
-        m_home.reset();
-    }
+    void cleanup() { stopRig(); }
 
     void registerWiredStoresRecordInOrder()
     {

@@ -2,6 +2,7 @@
 #include "LocalSettingsStore.h"
 #include "ProgramRunner.h"
 #include "RegistryFixture.h"
+#include "SlotLayoutController.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -17,12 +18,16 @@ class TestRegistryProgram : public QObject
 {
     Q_OBJECT
 
-    static QJsonArray storedCameras(const SettingsHome& home)
+    static QJsonObject storedSettings(const SettingsHome& home)
     {
         QFile json(home.settingsJsonPath());
         if (!json.open(QIODevice::ReadOnly))
             return {};
-        return QJsonDocument::fromJson(json.readAll()).object().value("registeredCameras").toArray();
+        return QJsonDocument::fromJson(json.readAll()).object();
+    }
+    static QJsonArray storedCameras(const SettingsHome& home)
+    {
+        return storedSettings(home).value("registeredCameras").toArray();
     }
 
     static int seedLineCount(const ProgramRunner& program)
@@ -64,9 +69,18 @@ private Q_SLOTS:
             QVERIFY(!registry.registerWired("/dev/video0", "RKA510", "cam_0123456789ab", "RKA510", "0123", QString(),
                                             3)
                          .isEmpty());
-            QVERIFY(!registry.registerWireless("123", "Yard", "", "", "RKA510", "NOLT_Camera1234").isEmpty());
+            const QString wireless = registry.registerWireless("123", "Yard", "", "", "RKA510", "NOLT_Camera1234");
+            QVERIFY(!wireless.isEmpty());
+            SlotLayoutController layout(&store, &registry);
+            layout.loadFromSettings();
+            layout.setLayoutMode("dual");
+            QVERIFY(layout.assignCamera("slot-2", wireless));
         }
         const QJsonArray before = storedCameras(home);
+        const QJsonObject settingsBefore = storedSettings(home);
+        QCOMPARE(settingsBefore.value("layoutMode").toString(), QStringLiteral("dual"));
+        QCOMPARE(settingsBefore.value("slots").toArray().size(), 2);
+        QCOMPARE(settingsBefore.value("selectedSlotId").toString(), QStringLiteral("slot-2"));
         QCOMPARE(before.size(), 2);
         // Seeding one camera marks the moment the registry has loaded; seeded
         // cameras are never stored, so the stored list must stay as it was.
@@ -76,6 +90,9 @@ private Q_SLOTS:
             QVERIFY2(seedLine.endsWith("added= 1"), qPrintable(seedLine));
         }
         QCOMPARE(storedCameras(home), before);
+        const QJsonObject settingsAfter = storedSettings(home);
+        for (const char* key : {"layoutMode", "slots", "selectedSlotId", "selectedRegisteredCameraId"})
+            QCOMPARE(settingsAfter.value(key), settingsBefore.value(key));
     }
 
     void seededCamerasAreNeverStored()
