@@ -3,17 +3,21 @@
 // player into the image provider, then the same source through the same
 // elements into a fakesink, in one run, one after the other.
 #include "CameraPreviewPlayer.h"
+#include "RtspCameraSimulator.h"
 #include "TestDeviceProvider.h"
 #include "VideoImageProvider.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QDir>
+#include <QTemporaryDir>
 #include <QElapsedTimer>
 #include <QThreadPool>
 
 #include <gst/gst.h>
 
 #include <atomic>
+#include <functional>
 #include <cstdio>
 #include <ctime>
 
@@ -115,6 +119,72 @@ Result runElementsAlone(QCoreApplication& app, int warmup, int frames)
     return result;
 }
 
+// CPU seconds per wall second (share of one core) over a stretch of time.
+double coreShare(QCoreApplication& app, int ms)
+{
+    const double cpu0 = processCpuSeconds();
+    QElapsedTimer wall;
+    wall.start();
+    while (wall.elapsed() < ms)
+        app.processEvents(QEventLoop::AllEvents, 10);
+    return (processCpuSeconds() - cpu0) / (wall.nsecsElapsed() / 1e9);
+}
+
+bool waitFor(QCoreApplication& app, const std::function<bool()>& done, int ms)
+{
+    QElapsedTimer wall;
+    wall.start();
+    while (!done() && wall.elapsed() < ms)
+        app.processEvents(QEventLoop::AllEvents, 10);
+    return done();
+}
+
+// The cost a recording adds to a running preview: the preview alone, then
+// the same preview while it records, each over the same stretch.
+struct RecordingCost
+{
+    double previewShare = 0;
+    double recordingShare = 0;
+    int overruns = -1;
+    bool ok = false;
+};
+
+RecordingCost measureRecording(QCoreApplication& app, CameraPreviewPlayer& player, const QString& profile,
+                               const QString& path, int seconds)
+{
+    RecordingCost cost;
+    bool streaming = false;
+    QObject::connect(&player, &CameraPreviewPlayer::streaming, [&]() { streaming = true; });
+    if (!waitFor(app, [&]() { return streaming; }, 30000))
+        return cost;
+    coreShare(app, 1000);
+    cost.previewShare = coreShare(app, seconds * 1000);
+    bool finished = false;
+    QObject::connect(&player, &CameraPreviewPlayer::recordingFinished,
+                     [&](const QString&, const QString&, bool ok, const QString&) {
+                         finished = true;
+                         cost.ok = ok;
+                     });
+    const int overrunsBefore = player.recordingQueueOverruns();
+    if (!player.startRecording(path, profile, QStringLiteral("standard"))) {
+        std::fprintf(stderr, "recording start failed: %s\n", qPrintable(player.lastError()));
+        return cost;
+    }
+    coreShare(app, 1000);
+    cost.recordingShare = coreShare(app, seconds * 1000);
+    cost.overruns = player.recordingQueueOverruns() - overrunsBefore;
+    player.stopRecording(QStringLiteral("user_stop"));
+    waitFor(app, [&]() { return finished; }, 20000);
+    return cost;
+}
+
+void printCost(const char* name, const RecordingCost& c)
+{
+    std::printf("%-22s preview=%.1f%% core  with-recording=%.1f%% core  added=%.1f%% core  overruns=%d saved=%s\n",
+                name, c.previewShare * 100, c.recordingShare * 100, (c.recordingShare - c.previewShare) * 100,
+                c.overruns, c.ok ? "yes" : "no");
+}
+
 void print(const char* name, const Result& r)
 {
     std::printf("%-16s frames=%d cpu=%.3fs cpuPerFrame=%.3fms wall=%.2fs fps=%.2f\n", name, r.frames, r.cpuSeconds,
@@ -131,7 +201,14 @@ int main(int argc, char** argv)
     parser.addHelpOption();
     const QCommandLineOption framesOption(QStringLiteral("frames"), QStringLiteral("Frames to measure per run."),
                                           QStringLiteral("n"), QStringLiteral("300"));
+    const QCommandLineOption recordOption(QStringLiteral("recording"),
+                                          QStringLiteral("Also measure what recordings add to a running preview."));
+    const QCommandLineOption secondsOption(QStringLiteral("seconds"),
+                                           QStringLiteral("Seconds per recording measurement."), QStringLiteral("s"),
+                                           QStringLiteral("10"));
     parser.addOption(framesOption);
+    parser.addOption(recordOption);
+    parser.addOption(secondsOption);
     parser.process(app);
     const int frames = qMax(30, parser.value(framesOption).toInt());
     const int warmup = 30;
@@ -146,7 +223,49 @@ int main(int argc, char** argv)
     print("elements-alone", alone);
     const double ratio = alone.cpuPerFrame() > 0 ? player.cpuPerFrame() / alone.cpuPerFrame() : 0;
     std::printf("cpu-ratio=%.3f (limit 1.2) delivered-fps=%.2f (at least 29)\n", ratio, player.fps());
-    const bool ok = ratio > 0 && ratio <= 1.2 && player.fps() >= 29.0;
+    bool ok = ratio > 0 && ratio <= 1.2 && player.fps() >= 29.0;
+
+    if (parser.isSet(recordOption)) {
+        const int seconds = qMax(2, parser.value(secondsOption).toInt());
+        QTemporaryDir dir;
+        {
+            VideoImageProvider provider;
+            TestDeviceProvider::DeviceSpec spec;
+            spec.caps = QString::fromLatin1(kSourceCaps);
+            spec.pattern = QStringLiteral("ball");
+            GstDevice* device = TestDeviceProvider::createDevice(spec);
+            CameraPreviewPlayer wired(&provider, QStringLiteral("cam_bench"));
+            wired.startDevice(device, QString::fromLatin1(kSourceCaps));
+            const RecordingCost cost = measureRecording(app, wired, QStringLiteral("1080p30"),
+                                                        dir.filePath(QStringLiteral("wired.mp4")), seconds);
+            printCost("wired-1080p30-reencode", cost);
+            std::printf("reencode-real-time=%s (no queue overruns)\n", cost.overruns == 0 ? "yes" : "no");
+            ok = ok && cost.ok && cost.overruns == 0;
+            wired.stop();
+            QThreadPool::globalInstance()->waitForDone();
+            gst_object_unref(device);
+        }
+        {
+            RtspCameraSimulator::Options options;
+            options.width = 640;
+            options.height = 360;
+            RtspCameraSimulator camera(options);
+            VideoImageProvider provider;
+            CameraPreviewPlayer wireless(&provider, QStringLiteral("cam_wireless_bench"));
+            if (camera.start() && wireless.startRtsp(camera.url(), 8000)) {
+                // The simulator's own encoder runs in this process too; its
+                // share is part of both measurements and cancels out.
+                const RecordingCost cost = measureRecording(app, wireless, QStringLiteral("original"),
+                                                            dir.filePath(QStringLiteral("wireless.mp4")), seconds);
+                printCost("rtsp-stream-copy", cost);
+                const double added = cost.recordingShare - cost.previewShare;
+                std::printf("stream-copy-added=%.1f%% core (limit 5%%)\n", added * 100);
+                ok = ok && cost.ok && added < 0.05;
+            }
+            wireless.stop();
+            QThreadPool::globalInstance()->waitForDone();
+        }
+    }
     std::printf("%s\n", ok ? "PASS" : "FAIL");
     return ok ? 0 : 1;
 }

@@ -580,6 +580,82 @@
 <context>
     <name>mavo::video::CameraPreviewPlayer</name>
     <message>
+        <source>미리보기가 실행 중이 아닙니다</source>
+        <translation>미리보기가 실행 중이 아닙니다</translation>
+    </message>
+    <message>
+        <source>이미 녹화 중입니다</source>
+        <translation>이미 녹화 중입니다</translation>
+    </message>
+    <message>
+        <source>알 수 없는 소스 유형</source>
+        <translation>알 수 없는 소스 유형</translation>
+    </message>
+    <message>
+        <source>녹화 구성요소 누락: %1</source>
+        <translation>녹화 구성요소 누락: %1</translation>
+    </message>
+    <message>
+        <source>이전 녹화 종료가 아직 진행 중입니다</source>
+        <translation>이전 녹화 종료가 아직 진행 중입니다</translation>
+    </message>
+    <message>
+        <source>사용 가능한 H.264 인코더가 없습니다</source>
+        <translation>사용 가능한 H.264 인코더가 없습니다</translation>
+    </message>
+    <message>
+        <source>무선 재인코딩에 필요한 raw tee/인코더가 없습니다</source>
+        <translation>무선 재인코딩에 필요한 raw tee/인코더가 없습니다</translation>
+    </message>
+    <message>
+        <source>녹화 소스 tee를 선택할 수 없습니다</source>
+        <translation>녹화 소스 tee를 선택할 수 없습니다</translation>
+    </message>
+    <message>
+        <source>녹화 브랜치 없음</source>
+        <translation>녹화 브랜치 없음</translation>
+    </message>
+    <message>
+        <source>녹화 종료 확인 실패</source>
+        <translation>녹화 종료 확인 실패</translation>
+    </message>
+    <message>
+        <source>녹화 파일 닫기 시간 초과</source>
+        <translation>녹화 파일 닫기 시간 초과</translation>
+    </message>
+    <message>
+        <source>녹화 준비 시간이 초과되었습니다</source>
+        <translation>녹화 준비 시간이 초과되었습니다</translation>
+    </message>
+    <message>
+        <source>%1 → fallback %2 실패: %3</source>
+        <translation>%1 → fallback %2 실패: %3</translation>
+    </message>
+    <message>
+        <source>녹화 저장 완료</source>
+        <translation>녹화 저장 완료</translation>
+    </message>
+    <message>
+        <source>연결 해제 — 녹화 종료</source>
+        <translation>연결 해제 — 녹화 종료</translation>
+    </message>
+    <message>
+        <source>녹화 파일 저장 실패</source>
+        <translation>녹화 파일 저장 실패</translation>
+    </message>
+    <message>
+        <source>연결 해제 — 녹화 저장 실패</source>
+        <translation>연결 해제 — 녹화 저장 실패</translation>
+    </message>
+    <message>
+        <source>녹화 파일이 비어 있습니다</source>
+        <translation>녹화 파일이 비어 있습니다</translation>
+    </message>
+    <message>
+        <source>녹화 종료 확인 시간 초과</source>
+        <translation>녹화 종료 확인 시간 초과</translation>
+    </message>
+    <message>
         <source>연결 시간 초과</source>
         <translation>연결 시간 초과</translation>
     </message>

@@ -254,7 +254,7 @@ void CameraPreviewPlayer::stop()
         if (!ctx.recordingStopping.load())
             stopRecording(QStringLiteral("pipeline_stop"));
         if (ctx.recordingActive.load() || ctx.recordingStopping.load()) {
-            deadline.start(m_stopRecordingWaitMs);
+            deadline.start(m_timings.stopWaitMs);
             loop.exec(QEventLoop::ExcludeUserInputEvents);
         }
         drain.stop();

@@ -45,13 +45,40 @@ public:
     // Frames taken from the appsink since the start.
     int deliveredFrames() const { return m_ctx->deliveredFrames.load(); }
 
-    // Recording.
+    // Recording. The two trailing numbers of startRecording are the caller's
+    // bookkeeping and do not change the recording.
+    bool startRecording(const QString& filePath, const QString& outputProfileId, const QString& qualityPreset,
+                        int reserved = 0, int recordingCount = 0);
     void stopRecording(const QString& reason);
     bool isRecording() const;
+    bool isRecordingBusy() const;
     QString recordingStatus() const { return m_recordingStatus; }
     QString recordingFilePath() const { return m_recordingFilePath; }
     QString lastStopReason() const { return m_lastStopReason; }
     quint64 recordingSession() const { return m_ctx->recordingSession.load(); }
+    QString recordingEncoderName() const { return m_recordingEncoderName; }
+    QString appliedOutputProfileId() const { return m_appliedOutputProfileId; }
+    QString requestedQualityPreset() const { return m_requestedQualityPreset; }
+    bool isStreamCopy() const { return m_streamCopy; }
+    bool fallbackActive() const { return m_fallbackActive; }
+    // Source pads of the tee a wired recording hangs on (the preview's own
+    // link counts as one); 0 without a pipeline.
+    int teeSourcePadCount() const;
+    // Overruns of the recording queue since the preview started.
+    int recordingQueueOverruns() const { return m_ctx->recordingQueueOverruns.load(); }
+
+    struct RecordingTimings
+    {
+        int readinessMs = 5000;
+        int starveMs = 1200;
+        int diskCheckMs = 2000;
+        int eosWaitMs = 5000;
+        int closeLimitMs = 5000;
+        int stopWaitMs = 11000;
+        // How long a preview error waits for the branch to close with EOS.
+        int errorEosWaitMs = 2000;
+    };
+    void setRecordingTimings(const RecordingTimings& timings) { m_timings = timings; }
 
     // Waits the product keeps long; tests shorten them.
     void setTransitionLimits(int playWaitMs, int nullWaitMs);
@@ -125,14 +152,70 @@ private:
     void onPreviewBusError(const QString& message, quint64 session);
     void removePreviewProbes();
 
-    // Recording hooks used by the preview side.
-    void onRecordingBranchError(const QString& message);
-    void deliverRecordingSinkEos(quint64 session);
-    void finalizeRecording(const QString& reason, const QString& message, bool notify);
+    // Recording: start, branch and tee link.
+    void planRecordingOutput();
+    void fillPlannedEncoderSettings();
+    bool failRecordingStart(const QString& logLine, bool critical);
+    bool buildReencodeBranch(const QString& stagingPath, const QString& encoderName, bool wired);
+    bool buildStreamCopyBranch(const QString& stagingPath);
+    bool linkRecordingEncoderChain(GstElement* before, GstElement* encoder, GstElement* identity,
+                                   GstElement* parser, GstElement* mux, GstElement* sink);
+    bool linkRecordingBranchToTee();
+    void refreshRecordingFrameRate();
+    GstElement* makeRecordingQueue(QString* error);
+    void configureRecordingTail(GstElement* parse, GstElement* mux, GstElement* sink, const QString& stagingPath);
+    void addRecordingElement(GstElement* element);
+    static QString padCapsText(GstPad* pad);
+    static bool sinkCapsNegotiated(GstElement* element);
+    void armEncoderStarveWatchdog(quint64 session);
+    void armRecordingReadiness(quint64 session);
+    void startRecordingDiskMonitor();
+    void installPtsRebaseProbe();
+    void resetPtsRebase();
+    void installMuxFlowProbe(GstElement* parser);
+    void removeMuxFlowProbe();
+    void removeConvertProbe();
+    void removeEncoderProbes();
+    void endTimer(QTimer*& timer);
+    void disarmReadiness();
+
+    // Recording: stop, close and finalize.
+    static void sendBranchEos(PreviewPlayerContext* ctx, GstPad* target);
+    void beginRecordingBranchClose(quint64 session, const QString& reason);
+    void onEosWaitTimeout(quint64 session, const QString& reason);
+    void pollBranchClose(quint64 session, const QString& reason);
+    void onBranchCloseFinished(quint64 session, const QString& reason);
+    void concludeBranchClose(quint64 session, const QString& reason);
+    void releaseRecordingTeePad();
+    void sweepRecordingElements();
+    void clearBranchElementPointers();
+    void finalizeOpenRecordingNow(const QString& reason);
     void failOpenRecordingNow(const QString& reason, const QString& message);
     void markCloseFailedForCurrentSession();
+    void finalizeRecording(const QString& reason, const QString& message, bool notify);
+    void writeRecordingMetadata(const QString& outputPath, const QString& reason, bool ok);
+    void emitBusyState();
+
+    // Recording: watchdogs and errors.
+    void onRecordingReady(quint64 session);
+    void onReadinessTimeout(quint64 session);
+    void onEncoderStarveWatchdog(quint64 session);
+    void checkRecordingDiskSpace();
+    void onRecordingFileSinkEos(quint64 session);
+    void onRecordingQueueOverrun();
+    void onRecordingBranchError(const QString& message);
+    void deliverRecordingSinkEos(quint64 session);
     void handleRecordingOnPreviewError(const QString& message);
+    bool tryEncoderFallback(const QString& reason);
     void setRecordingStatus(const QString& status);
+    void logRecordingDropStats(const QString& phase);
+    void logEncoderBuffers(const QString& phase);
+    void logMuxFlow(const QString& phase);
+    static GstPadProbeReturn recordingTeePadBlocked(GstPad* pad, GstPadProbeInfo* info, gpointer data);
+    static GstPadProbeReturn holdPad(GstPad* pad, GstPadProbeInfo* info, gpointer data);
+    static GstPadProbeReturn keyFrameGate(GstPad* pad, GstPadProbeInfo* info, gpointer data);
+    static GstPadProbeReturn onPtsRebaseProbe(GstPad* pad, GstPadProbeInfo* info, gpointer data);
+    static GstPadProbeReturn onMuxFlowProbe(GstPad* pad, GstPadProbeInfo* info, gpointer data);
 
     PreviewPlayerContextPtr m_ctx;
     VideoImageProvider* m_provider;
@@ -179,11 +262,63 @@ private:
     QString m_requestedStopReason;
     QString m_lastStopReason;
     QString m_cameraType;
+    QString m_recordingEncoderName;
+    QString m_requestedQualityPreset = QStringLiteral("standard");
+    QString m_appliedQualityPreset = QStringLiteral("standard");
+    QString m_requestedOutputProfileId = QStringLiteral("original");
+    QString m_appliedOutputProfileId = QStringLiteral("original");
+    QString m_outputProfileId;
+    int m_outputProfileWidth = 0;
+    int m_outputProfileHeight = 0;
+    int m_outputProfileFps = 0;
+    bool m_outputProfileOriginal = false;
+    bool m_streamCopy = false;
+    int m_plannedOutputWidth = 0;
+    int m_plannedOutputHeight = 0;
+    int m_plannedOutputFps = 0;
+    QStringList m_plannedEncoderCandidates;
+    QString m_plannedEncoder;
+    QVariant m_plannedBitrateKbps, m_plannedQuantizer, m_plannedKeyIntMax;
+    QString m_plannedSpeedPreset, m_plannedTune;
+    QVariant m_appliedBitrateKbps, m_appliedQuantizer, m_appliedSpeedPreset, m_appliedTune, m_appliedKeyIntMax;
+    QString m_encoderInputFormat = QStringLiteral("NV12");
+    bool m_fallbackActive = false;
+    QString m_fallbackEncoder;
+    QString m_fallbackFrom;
+    QStringList m_fallbackCandidates;
+    QDateTime m_recordingStartedAt;
+
+    GstElement* m_recordingQueue = nullptr;
+    GstElement* m_recordingMux = nullptr;
+    GstElement* m_recordingCapsFilter = nullptr;
+    GstElement* m_recordingConvert = nullptr;
+    GstElement* m_recordingEncoder = nullptr;
+    GstElement* m_recordingParse = nullptr;
+    GstPad* m_recordingTeePad = nullptr;
+    gulong m_teePadProbeId = 0;
+    gulong m_ptsRebaseProbeId = 0;
+    gulong m_convertProbeId = 0;
+    gulong m_encSinkProbeId = 0;
+    gulong m_encSrcProbeId = 0;
+    gulong m_muxFlowProbeId = 0;
+    QList<GstElement*> m_recordingElements;
+    QList<GstElement*> m_abandonedElements;
+
+    QTimer* m_starveTimer = nullptr;
+    QTimer* m_readinessTimer = nullptr;
+    QTimer* m_diskMonitorTimer = nullptr;
+    quint64 m_closeSession = 0;
+    bool m_eosProcessed = false;
+    bool m_branchClosed = false;
+    bool m_closeFailed = false;
+    bool m_branchClosing = false;
+    bool m_asyncNullPending = false;
+    QElapsedTimer m_closeStopwatch;
+    RecordingTimings m_timings;
 
     quint64 m_errorReportedSession = 0;
     int m_playWaitMs = 30000;
     int m_nullWaitMs = 5000;
-    int m_stopRecordingWaitMs = 11000;
 };
 
 } // namespace mavo::video

@@ -81,7 +81,7 @@ GstBusSyncReply CameraPreviewPlayer::onBusMessage(GstBus* /*bus*/, GstMessage* m
         if (recordingBusy && (source.startsWith(QLatin1String("q_rec")) || source.startsWith(QLatin1String("rec_")))) {
             qWarning().noquote() << QStringLiteral("recording-bus-error camera=%1 src=%2 streamCopy=%3 encoder=%4 msg=%5 dbg=%6")
                                         .arg(ctx->cameraId, source, boolText(ctx->streamCopy.load()),
-                                             ctx->recordingEncoderName, text, debug);
+                                             ctx->encoderName(), text, debug);
             ctx->post([text](CameraPreviewPlayer* player) {
                 if (!player->m_ctx->stopping.load())
                     player->onRecordingBranchError(text);

@@ -6,6 +6,8 @@
 #include <QObject>
 #include <QString>
 
+#include "RecordingPtsRebase.h"
+
 #include <gst/gst.h>
 
 #include <atomic>
@@ -93,13 +95,35 @@ public:
 
     // Set before the pipeline plays and fixed while it runs.
     std::atomic<GstElement*> recordingSink{nullptr};
+    // The branch's tee pad and first element, for the stop's pad probe.
+    std::atomic<GstPad*> recordingTeePad{nullptr};
+    std::atomic<GstElement*> recordingQueue{nullptr};
     QString jitterProfile;
-    QString recordingEncoderName;
     int frameReadyIntervalMs = 33;
+
+    // Readiness of the current recording: the first buffer at the muxer.
+    std::atomic<quint64> readinessSession{0};
+    std::atomic_bool readinessSignalled{false};
+    // Used by the branch's streaming thread between a reset and the next;
+    // reset only while its probe is not installed.
+    PtsRebaseState ptsRebase;
+
+    QString encoderName() const
+    {
+        QMutexLocker locker(&m_textLock);
+        return m_encoderName;
+    }
+    void setEncoderName(const QString& name)
+    {
+        QMutexLocker locker(&m_textLock);
+        m_encoderName = name;
+    }
 
 private:
     QObject* ownerObject() const;
 
+    mutable QMutex m_textLock;
+    QString m_encoderName;
     mutable QMutex m_ownerLock;
     CameraPreviewPlayer* m_owner;
 };

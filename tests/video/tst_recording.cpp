@@ -1,0 +1,478 @@
+// Recording against real encoders, muxer and file sink, with the files read
+// back through GStreamer.
+#include "CameraPreviewPlayer.h"
+#include "EncoderPeers.h"
+#include "LogCapture.h"
+#include "RecordingPtsRebase.h"
+#include "RtspCameraSimulator.h"
+#include "TestDeviceProvider.h"
+#include "TestEnvironment.h"
+#include "VideoImageProvider.h"
+
+#include <QDir>
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QThreadPool>
+#include <QtTest>
+
+#include <gst/app/gstappsink.h>
+#include <gst/pbutils/pbutils.h>
+
+using mavo::video::CameraPreviewPlayer;
+using mavo::video::PtsRebaseState;
+using mavo::video::VideoImageProvider;
+
+namespace {
+
+struct FileFacts
+{
+    bool readable = false;
+    QString videoCaps;
+    int width = 0;
+    int height = 0;
+    qint64 durationMs = 0;
+    qint64 firstPtsNs = -1;
+};
+
+FileFacts readRecording(const QString& path)
+{
+    FileFacts facts;
+    GError* error = nullptr;
+    GstDiscoverer* discoverer = gst_discoverer_new(10 * GST_SECOND, &error);
+    if (!discoverer)
+        return facts;
+    const QByteArray uri = QUrl::fromLocalFile(path).toEncoded();
+    GstDiscovererInfo* info = gst_discoverer_discover_uri(discoverer, uri.constData(), &error);
+    if (info && gst_discoverer_info_get_result(info) == GST_DISCOVERER_OK) {
+        facts.readable = true;
+        facts.durationMs = qint64(gst_discoverer_info_get_duration(info) / GST_MSECOND);
+        GList* videos = gst_discoverer_info_get_video_streams(info);
+        if (videos) {
+            auto* video = GST_DISCOVERER_VIDEO_INFO(videos->data);
+            facts.width = int(gst_discoverer_video_info_get_width(video));
+            facts.height = int(gst_discoverer_video_info_get_height(video));
+            GstCaps* caps = gst_discoverer_stream_info_get_caps(GST_DISCOVERER_STREAM_INFO(video));
+            if (caps) {
+                facts.videoCaps = QString::fromUtf8(gst_structure_get_name(gst_caps_get_structure(caps, 0)));
+                gst_caps_unref(caps);
+            }
+        }
+        gst_discoverer_stream_info_list_free(videos);
+    }
+    if (info)
+        gst_discoverer_info_unref(info);
+    if (error)
+        g_error_free(error);
+    g_object_unref(discoverer);
+
+    const QString launch = QStringLiteral("filesrc location=\"%1\" ! qtdemux ! appsink name=out sync=false").arg(path);
+    GstElement* pipeline = gst_parse_launch(launch.toUtf8().constData(), nullptr);
+    if (pipeline) {
+        GstElement* sink = gst_bin_get_by_name(GST_BIN(pipeline), "out");
+        gst_element_set_state(pipeline, GST_STATE_PLAYING);
+        if (GstSample* sample = gst_app_sink_try_pull_sample(GST_APP_SINK(sink), 10 * GST_SECOND)) {
+            GstBuffer* buffer = gst_sample_get_buffer(sample);
+            facts.firstPtsNs = buffer && GST_BUFFER_PTS_IS_VALID(buffer) ? qint64(GST_BUFFER_PTS(buffer)) : -1;
+            gst_sample_unref(sample);
+        }
+        gst_element_set_state(pipeline, GST_STATE_NULL);
+        gst_object_unref(sink);
+        gst_object_unref(pipeline);
+    }
+    return facts;
+}
+
+QJsonObject readJson(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return QJsonDocument::fromJson(file.readAll()).object();
+}
+
+} // namespace
+
+class TestRecording : public QObject
+{
+    Q_OBJECT
+
+private:
+    TestEnvironment m_env;
+    QString m_recordDir;
+    const QString m_id = QStringLiteral("cam_0123456789ab");
+
+    CameraPreviewPlayer::RecordingTimings fastTimings() const
+    {
+        CameraPreviewPlayer::RecordingTimings t;
+        t.diskCheckMs = 250;
+        return t;
+    }
+
+    // A wired preview that has started streaming, with its source format known.
+    bool startWired(CameraPreviewPlayer& player, GstDevice* device, const QString& caps)
+    {
+        QSignalSpy streaming(&player, &CameraPreviewPlayer::streaming);
+        if (!player.startDevice(device, caps))
+            return false;
+        return streaming.wait(20000) || streaming.size() > 0;
+    }
+
+    // A live test camera of that format, previewed by the player; the caller unrefs it.
+    GstDevice* startTestCamera(CameraPreviewPlayer& player, const QString& caps)
+    {
+        TestDeviceProvider::DeviceSpec spec;
+        spec.caps = caps;
+        GstDevice* device = TestDeviceProvider::createDevice(spec);
+        if (!startWired(player, device, caps)) {
+            gst_object_unref(device);
+            return nullptr;
+        }
+        return device;
+    }
+
+    QJsonObject metadataFor(const QString& fileName) const
+    {
+        return readJson(m_env.appDataDir() + QStringLiteral("/recording-meta/")
+                        + QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")) + QLatin1Char('/') + fileName
+                        + QStringLiteral(".json"));
+    }
+
+    QString dayFolder() const
+    {
+        const QString day = QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"));
+        const QString dir = m_recordDir + QStringLiteral("/Camera/") + day;
+        return dir;
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        m_env.applyToCurrentProcess();
+        gst_init(nullptr, nullptr);
+        QVERIFY(TestDeviceProvider::registerProvider());
+        m_recordDir = m_env.root() + QStringLiteral("/recordings");
+    }
+
+    void cleanup()
+    {
+        qunsetenv("MAVO_RECORDING_DISK_LOW");
+        QThreadPool::globalInstance()->waitForDone(15000);
+    }
+
+    void ptsRebase_data()
+    {
+        QTest::addColumn<QList<qint64>>("input");
+        QTest::addColumn<QList<qint64>>("expected");
+        QTest::addColumn<bool>("repairedOnce");
+        QTest::addColumn<qint64>("adjustment");
+        QTest::newRow("late start") << QList<qint64>{5000000000, 5033333333} << QList<qint64>{0, 33333333} << false
+                                    << qint64(0);
+        QTest::newRow("zero then jump") << QList<qint64>{0, 7000000000, 7033333333}
+                                        << QList<qint64>{0, 33333333, 66666666} << true << qint64(6966666667);
+        QTest::newRow("zero then regular") << QList<qint64>{0, 33333333} << QList<qint64>{0, 33333333} << false
+                                           << qint64(0);
+        QTest::newRow("second frame jump") << QList<qint64>{2000000000, 4500000000, 4533333333}
+                                           << QList<qint64>{0, 33333333, 66666666} << true << qint64(2466666667);
+        QTest::newRow("no timestamps") << QList<qint64>{-1, 500000000} << QList<qint64>{0, 500000000} << false
+                                       << qint64(0);
+    }
+    void ptsRebase()
+    {
+        QFETCH(QList<qint64>, input);
+        QFETCH(QList<qint64>, expected);
+        QFETCH(bool, repairedOnce);
+        QFETCH(qint64, adjustment);
+        PtsRebaseState state;
+        state.frameDurationNs = 1000000000ULL / 30;
+        int repairs = 0;
+        for (int i = 0; i < input.size(); ++i) {
+            const quint64 t = input.at(i) < 0 ? PtsRebaseState::kNone : quint64(input.at(i));
+            const auto r = mavo::video::rebaseRecordingBuffer(state, t, PtsRebaseState::kNone);
+            QCOMPARE(qint64(r.pts), expected.at(i));
+            QCOMPARE(r.dts, r.pts);
+            if (r.repaired) {
+                ++repairs;
+                QCOMPARE(qint64(r.baseAdjustmentNs), adjustment);
+            }
+        }
+        QCOMPARE(repairs, repairedOnce ? 1 : 0);
+    }
+
+    void refusals()
+    {
+        VideoImageProvider provider;
+        CameraPreviewPlayer player(&provider, m_id);
+        const quint64 before = player.recordingSession();
+        QVERIFY(!player.startRecording(m_recordDir + QStringLiteral("/x.mp4"), QStringLiteral("720p30"),
+                                       QStringLiteral("standard")));
+        QCOMPARE(player.lastError(), QStringLiteral("미리보기가 실행 중이 아닙니다"));
+        QCOMPARE(player.recordingSession(), before);
+        QCOMPARE(player.recordingStatus(), QStringLiteral("idle"));
+    }
+
+    void wiredReencode()
+    {
+        LogCapture log;
+        VideoImageProvider provider;
+        CameraPreviewPlayer player(&provider, m_id);
+        player.setRecordingTimings(fastTimings());
+        GstDevice* device = startTestCamera(player, QStringLiteral("video/x-raw,format=I420,width=640,height=360,framerate=30/1"));
+        QVERIFY(device);
+        QCOMPARE(player.teeSourcePadCount(), 1);
+
+        QSignalSpy status(&player, &CameraPreviewPlayer::recordingStatusChanged);
+        QSignalSpy ready(&player, &CameraPreviewPlayer::recordingReady);
+        QSignalSpy finished(&player, &CameraPreviewPlayer::recordingFinished);
+        QSignalSpy changed(&player, &CameraPreviewPlayer::recordingChanged);
+        const QString path = dayFolder() + QStringLiteral("/wired.mp4");
+        QVERIFY2(player.startRecording(path, QStringLiteral("720p30"), QStringLiteral("standard"), 0, 1),
+                 qPrintable(player.lastError()));
+        QCOMPARE(player.recordingEncoderName(), QStringLiteral("openh264enc"));
+        QVERIFY(!player.isStreamCopy());
+        const quint64 session = player.recordingSession();
+        QVERIFY(ready.wait(10000) || ready.size() == 1);
+        QCOMPARE(ready.at(0).at(1).toULongLong(), session);
+        QCOMPARE(status.at(0).at(1).toString(), QStringLiteral("starting"));
+        QCOMPARE(status.at(1).at(1).toString(), QStringLiteral("recording"));
+        QCOMPARE(changed.at(0).at(1).toBool(), true);
+
+        // A second start while recording changes nothing.
+        QVERIFY(!player.startRecording(path, QStringLiteral("720p30"), QStringLiteral("standard")));
+        QCOMPARE(player.lastError(), QStringLiteral("이미 녹화 중입니다"));
+        QCOMPARE(player.recordingSession(), session);
+
+        QTest::qWait(1500);
+        QSignalSpy frames(&player, &CameraPreviewPlayer::frameReady);
+        player.stopRecording(QStringLiteral("user_stop"));
+        QTRY_COMPARE_WITH_TIMEOUT(finished.size(), 1, 20000);
+        QCOMPARE(finished.at(0).at(0).toString(), m_id);
+        QCOMPARE(finished.at(0).at(1).toString(), path);
+        QCOMPARE(finished.at(0).at(2).toBool(), true);
+        QCOMPARE(finished.at(0).at(3).toString(), QStringLiteral("녹화 저장 완료"));
+        QCOMPARE(player.recordingStatus(), QStringLiteral("idle"));
+        QCOMPARE(player.lastStopReason(), QStringLiteral("user_stop"));
+        QVERIFY(!QFile::exists(path + QStringLiteral(".part")));
+        QVERIFY(!QFile::exists(path + QStringLiteral(".part.faststart")));
+        QVERIFY(!log.matching(QRegularExpression(
+                                  QStringLiteral("^recording finalize camera=%1 session=\\d+ eosProcessed=1 branchClosed=1 "
+                                                 "hasContent=1 published=1 ok=1 ")
+                                      .arg(m_id)))
+                     .isEmpty());
+
+        const FileFacts facts = readRecording(path);
+        QVERIFY(facts.readable);
+        QCOMPARE(facts.videoCaps, QStringLiteral("video/x-h264"));
+        QCOMPARE(facts.width, 1280);
+        QCOMPARE(facts.height, 720);
+        QCOMPARE(facts.firstPtsNs, qint64(0));
+        QVERIFY2(facts.durationMs >= 1000, qPrintable(QString::number(facts.durationMs)));
+
+        // The preview goes on and the branch has given its tee pad back.
+        QTRY_VERIFY_WITH_TIMEOUT(frames.size() >= 3, 10000);
+        QCOMPARE(player.teeSourcePadCount(), 1);
+
+        const QJsonObject meta = metadataFor(QStringLiteral("wired.mp4"));
+        QCOMPARE(meta.value(QStringLiteral("cameraType")).toString(), QStringLiteral("wired"));
+        QCOMPARE(meta.value(QStringLiteral("ok")).toBool(), true);
+        QVERIFY(!meta.contains(QStringLiteral("rtsp")));
+        const QJsonObject recording = meta.value(QStringLiteral("recording")).toObject();
+        QCOMPARE(recording.value(QStringLiteral("planned_input_format")).toString(), QStringLiteral("NV12"));
+        QVERIFY(recording.value(QStringLiteral("planned_quantizer")).isNull());
+        QCOMPARE(recording.value(QStringLiteral("planned_output_width")).toInt(), 1280);
+
+        // A second recording under the same name keeps the first file.
+        QVERIFY(player.startRecording(path, QStringLiteral("720p30"), QStringLiteral("standard")));
+        QVERIFY(ready.wait(10000) || ready.size() == 2);
+        QTest::qWait(500);
+        player.stopRecording(QStringLiteral("user_stop"));
+        QTRY_COMPARE_WITH_TIMEOUT(finished.size(), 2, 20000);
+        QCOMPARE(finished.at(1).at(2).toBool(), true);
+        const QString second = finished.at(1).at(1).toString();
+        QVERIFY(second != path);
+        QVERIFY(QFile::exists(path));
+        QVERIFY(QFile::exists(second));
+
+        player.stop();
+        gst_object_unref(device);
+    }
+
+    void rtspStreamCopyWithMetadata()
+    {
+        RtspCameraSimulator camera;
+        QVERIFY(camera.start());
+        VideoImageProvider provider;
+        CameraPreviewPlayer player(&provider, QStringLiteral("cam_wireless_0123456789ab"));
+        player.setRecordingTimings(fastTimings());
+        QSignalSpy streaming(&player, &CameraPreviewPlayer::streaming);
+        QVERIFY(player.startRtsp(camera.url(), 8000));
+        QTRY_COMPARE_WITH_TIMEOUT(streaming.size(), 1, 30000);
+        QSignalSpy ready(&player, &CameraPreviewPlayer::recordingReady);
+        QSignalSpy finished(&player, &CameraPreviewPlayer::recordingFinished);
+        const QString path = dayFolder() + QStringLiteral("/wireless.mp4");
+        QVERIFY2(player.startRecording(path, QStringLiteral("original"), QStringLiteral("standard")),
+                 qPrintable(player.lastError()));
+        QVERIFY(player.isStreamCopy());
+        QCOMPARE(player.recordingEncoderName(), QStringLiteral("stream-copy"));
+        QVERIFY(ready.wait(10000) || ready.size() == 1);
+        QTest::qWait(2000);
+        player.stopRecording(QStringLiteral("user_stop"));
+        QTRY_COMPARE_WITH_TIMEOUT(finished.size(), 1, 20000);
+        QCOMPARE(finished.at(0).at(2).toBool(), true);
+        const FileFacts facts = readRecording(path);
+        QVERIFY(facts.readable);
+        QCOMPARE(facts.videoCaps, QStringLiteral("video/x-h264"));
+        QCOMPARE(facts.width, 640);
+        QCOMPARE(facts.height, 360);
+        QCOMPARE(facts.firstPtsNs, qint64(0));
+
+        const QJsonObject meta = metadataFor(QStringLiteral("wireless.mp4"));
+        QVERIFY(!meta.isEmpty());
+        QCOMPARE(meta.value(QStringLiteral("stop_reason")).toString(), QStringLiteral("user_stop"));
+        QCOMPARE(meta.value(QStringLiteral("stopReason")).toString(), QStringLiteral("user_stop"));
+        QCOMPARE(meta.value(QStringLiteral("rtsp")).toObject().value(QStringLiteral("os")).toString(),
+                 QStringLiteral("linux"));
+        QCOMPARE(meta.value(QStringLiteral("rtsp")).toObject().value(QStringLiteral("jitter_profile")).toString(),
+                 QStringLiteral("B1"));
+        const QJsonObject recording = meta.value(QStringLiteral("recording")).toObject();
+        QCOMPARE(recording.value(QStringLiteral("planned_input_format")).toString(), QStringLiteral("H.264"));
+        QCOMPARE(recording.value(QStringLiteral("stream_copy")).toBool(), true);
+        player.stop();
+    }
+
+    void serverGoneDuringRecordingKeepsTheFile()
+    {
+        RtspCameraSimulator camera;
+        QVERIFY(camera.start());
+        VideoImageProvider provider;
+        CameraPreviewPlayer player(&provider, QStringLiteral("cam_wireless_0123456789ab"));
+        QSignalSpy streaming(&player, &CameraPreviewPlayer::streaming);
+        QVERIFY(player.startRtsp(camera.url(), 8000));
+        QTRY_COMPARE_WITH_TIMEOUT(streaming.size(), 1, 30000);
+        QSignalSpy ready(&player, &CameraPreviewPlayer::recordingReady);
+        QSignalSpy finished(&player, &CameraPreviewPlayer::recordingFinished);
+        QSignalSpy errors(&player, &CameraPreviewPlayer::errorOccurred);
+        const QString path = dayFolder() + QStringLiteral("/gone.mp4");
+        QVERIFY(player.startRecording(path, QStringLiteral("original"), QStringLiteral("standard")));
+        QVERIFY(ready.wait(10000) || ready.size() == 1);
+        QTest::qWait(2000);
+        camera.stop();
+        QTRY_COMPARE_WITH_TIMEOUT(finished.size(), 1, 20000);
+        QCOMPARE(finished.at(0).at(2).toBool(), true);
+        const QString published = finished.at(0).at(1).toString();
+        const FileFacts facts = readRecording(published);
+        QVERIFY(facts.readable);
+        QVERIFY2(facts.durationMs >= 1000, qPrintable(QString::number(facts.durationMs)));
+        QTRY_COMPARE_WITH_TIMEOUT(errors.size(), 1, 10000);
+        player.stop();
+    }
+
+    void diskLowOverride_data()
+    {
+        QTest::addColumn<QString>("mode");
+        QTest::addColumn<bool>("ok");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("fail") << "fail" << false << "disk_full_failed";
+        QTest::newRow("salvage") << "salvage" << true << "disk_full_salvaged";
+    }
+    void diskLowOverride()
+    {
+        QFETCH(QString, mode);
+        QFETCH(bool, ok);
+        QFETCH(QString, message);
+        LogCapture log;
+        VideoImageProvider provider;
+        CameraPreviewPlayer player(&provider, m_id);
+        player.setRecordingTimings(fastTimings());
+        GstDevice* device = startTestCamera(player, QStringLiteral("video/x-raw,format=I420,width=320,height=240,framerate=30/1"));
+        QVERIFY(device);
+        QSignalSpy ready(&player, &CameraPreviewPlayer::recordingReady);
+        QSignalSpy finished(&player, &CameraPreviewPlayer::recordingFinished);
+        const QString path = dayFolder() + QStringLiteral("/disk-%1.mp4").arg(mode);
+        if (mode == QLatin1String("fail"))
+            qputenv("MAVO_RECORDING_DISK_LOW", mode.toUtf8());
+        QVERIFY(player.startRecording(path, QStringLiteral("original"), QStringLiteral("high_performance")));
+        if (mode == QLatin1String("fail")) {
+            QVERIFY(!log.matching(QRegularExpression(
+                                      QStringLiteral("^recording disk-full fail forced env=MAVO_RECORDING_DISK_LOW=fail$")))
+                         .isEmpty());
+        } else {
+            // The disk runs low in the middle of the recording.
+            QVERIFY(ready.wait(10000) || ready.size() == 1);
+            QTest::qWait(1500);
+            qputenv("MAVO_RECORDING_DISK_LOW", mode.toUtf8());
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(finished.size(), 1, 20000);
+        QCOMPARE(finished.at(0).at(2).toBool(), ok);
+        QCOMPARE(finished.at(0).at(3).toString(), message);
+        QCOMPARE(player.lastStopReason(), QStringLiteral("disk_full"));
+        QVERIFY(!QFile::exists(path + QStringLiteral(".part")));
+        QCOMPARE(QFile::exists(path), ok);
+        if (ok)
+            QVERIFY(readRecording(path).readable);
+        player.stop();
+        gst_object_unref(device);
+    }
+
+    void starvingEncoderFallsBack()
+    {
+        QVERIFY(mavo::testpeers::registerStarvingH264Encoder("qsvh264enc"));
+        LogCapture log;
+        VideoImageProvider provider;
+        CameraPreviewPlayer player(&provider, m_id);
+        player.setRecordingTimings(fastTimings());
+        GstDevice* device = startTestCamera(player, QStringLiteral("video/x-raw,format=I420,width=320,height=240,framerate=30/1"));
+        QVERIFY(device);
+        QSignalSpy ready(&player, &CameraPreviewPlayer::recordingReady);
+        QSignalSpy changed(&player, &CameraPreviewPlayer::recordingChanged);
+        QSignalSpy finished(&player, &CameraPreviewPlayer::recordingFinished);
+        const QString path = dayFolder() + QStringLiteral("/fallback.mp4");
+        QVERIFY(player.startRecording(path, QStringLiteral("original"), QStringLiteral("standard")));
+        QCOMPARE(player.recordingEncoderName(), QStringLiteral("qsvh264enc"));
+        const quint64 session = player.recordingSession();
+        QVERIFY(!log.waitFor(QRegularExpression(QStringLiteral("^recording encoder-starve fallback camera=%1 "
+                                                               "from=qsvh264enc to=openh264enc ")
+                                                    .arg(m_id)),
+                             10000)
+                     .isEmpty());
+        QTRY_COMPARE_WITH_TIMEOUT(ready.size(), 1, 10000);
+        QCOMPARE(ready.at(0).at(1).toULongLong(), session);
+        QCOMPARE(player.recordingSession(), session);
+        QCOMPARE(player.recordingEncoderName(), QStringLiteral("openh264enc"));
+        QCOMPARE(changed.size(), 2);
+        QTest::qWait(1000);
+        player.stopRecording(QStringLiteral("user_stop"));
+        QTRY_COMPARE_WITH_TIMEOUT(finished.size(), 1, 20000);
+        QCOMPARE(finished.at(0).at(2).toBool(), true);
+        QVERIFY(readRecording(path).readable);
+        const QJsonObject meta = metadataFor(QStringLiteral("fallback.mp4"));
+        QCOMPARE(meta.value(QStringLiteral("fallback")).toBool(), true);
+        QCOMPARE(meta.value(QStringLiteral("recording")).toObject().value(QStringLiteral("actual_fallback_from")).toString(),
+                 QStringLiteral("qsvh264enc"));
+        player.stop();
+        gst_object_unref(device);
+    }
+
+    void stopWhileRecordingFinalizes()
+    {
+        VideoImageProvider provider;
+        CameraPreviewPlayer player(&provider, m_id);
+        GstDevice* device = startTestCamera(player, QStringLiteral("video/x-raw,format=I420,width=320,height=240,framerate=30/1"));
+        QVERIFY(device);
+        QSignalSpy ready(&player, &CameraPreviewPlayer::recordingReady);
+        QSignalSpy finished(&player, &CameraPreviewPlayer::recordingFinished);
+        const QString path = dayFolder() + QStringLiteral("/pipeline-stop.mp4");
+        QVERIFY(player.startRecording(path, QStringLiteral("original"), QStringLiteral("standard")));
+        QVERIFY(ready.wait(10000) || ready.size() == 1);
+        QTest::qWait(1000);
+        player.stop();
+        QCOMPARE(finished.size(), 1);
+        QCOMPARE(finished.at(0).at(2).toBool(), true);
+        QCOMPARE(finished.at(0).at(3).toString(), QStringLiteral("연결 해제 — 녹화 종료"));
+        QVERIFY(readRecording(path).readable);
+        gst_object_unref(device);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestRecording)
+#include "tst_recording.moc"
