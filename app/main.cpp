@@ -14,6 +14,7 @@
 #include "Startup.h"
 #include "StartupWindows.h"
 #include "TerminationSignalWatcher.h"
+#include "VideoImageProvider.h"
 #include "WifiChannelSurveyService.h"
 #include "WifiConnectService.h"
 
@@ -180,6 +181,8 @@ int main(int argc, char** argv)
 
     std::unique_ptr<mavo::platform::PlatformAdapter> platformAdapter = mavo::platform::createPlatformAdapter();
 
+    // The engine owns the provider once it is registered below.
+    auto* imageProvider = new mavo::video::VideoImageProvider;
     auto* settingsStore = new LocalSettingsStore;
     settingsStore->load();
     pumpEvents(16);
@@ -230,6 +233,7 @@ int main(int argc, char** argv)
     settingsStore->applyStoredLanguage();
     registry->retranslateDefaultNames();
 
+    engine->addImageProvider(QStringLiteral("preview"), imageProvider);
     engine->rootContext()->setContextProperty(QStringLiteral("settingsStore"), settingsStore);
     engine->rootContext()->setContextProperty(QStringLiteral("registry"), registry);
     engine->rootContext()->setContextProperty(QStringLiteral("layout"), slotLayout);

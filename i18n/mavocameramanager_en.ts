@@ -577,4 +577,19 @@
         <translation>Wi-Fi control is not available.</translation>
     </message>
 </context>
+<context>
+    <name>mavo::video::CameraPreviewPlayer</name>
+    <message>
+        <source>연결 시간 초과</source>
+        <translation>Connection timeout</translation>
+    </message>
+    <message>
+        <source>파이프라인 오류</source>
+        <translation>Pipeline error</translation>
+    </message>
+    <message>
+        <source>파이프라인 종료 중 녹화 저장 미완료</source>
+        <translation>Recording was not finalized while stopping the pipeline</translation>
+    </message>
+</context>
 </TS>

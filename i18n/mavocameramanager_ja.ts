@@ -441,4 +441,19 @@
         <translation>Wi-Fi の制御を使用できません。</translation>
     </message>
 </context>
+<context>
+    <name>mavo::video::CameraPreviewPlayer</name>
+    <message>
+        <source>연결 시간 초과</source>
+        <translation>接続タイムアウト</translation>
+    </message>
+    <message>
+        <source>파이프라인 오류</source>
+        <translation>パイプラインエラー</translation>
+    </message>
+    <message>
+        <source>파이프라인 종료 중 녹화 저장 미완료</source>
+        <translation>パイプライン停止中に録画の保存が完了しませんでした</translation>
+    </message>
+</context>
 </TS>

@@ -577,4 +577,19 @@
         <translation>Wi-Fi 제어를 사용할 수 없습니다.</translation>
     </message>
 </context>
+<context>
+    <name>mavo::video::CameraPreviewPlayer</name>
+    <message>
+        <source>연결 시간 초과</source>
+        <translation>연결 시간 초과</translation>
+    </message>
+    <message>
+        <source>파이프라인 오류</source>
+        <translation>파이프라인 오류</translation>
+    </message>
+    <message>
+        <source>파이프라인 종료 중 녹화 저장 미완료</source>
+        <translation>파이프라인 종료 중 녹화 저장 미완료</translation>
+    </message>
+</context>
 </TS>

@@ -285,6 +285,52 @@ private Q_SLOTS:
         QCOMPARE(m_sim->requests("/httpapi/disp").size(), 2); // no verify read
     }
 
+    void applyChainFailures_data()
+    {
+        QTest::addColumn<QByteArray>("preGetBody");
+        QTest::addColumn<bool>("verifyHangs");
+        QTest::addColumn<QString>("error");
+        QTest::addColumn<QString>("audit");
+        QTest::newRow("pre-get not json") << QByteArray("<html/>") << false
+                                          << "설정을 저장하지 못했습니다. 적용 전 조회 실패: 카메라 응답을 해석할 수 없습니다"
+                                          << "result= \"pre-get-fail\"";
+        QTest::newRow("verify never answers") << QByteArray(R"({"flip":0,"mirror":0,"shading":1,"sense":1})") << true
+                                              << "설정을 저장하지 못했습니다. 카메라에 연결할 수 없습니다 (시간 초과/미연결)"
+                                              << "result= \"http-fail\"";
+    }
+    void applyChainFailures()
+    {
+        QFETCH(QByteArray, preGetBody);
+        QFETCH(bool, verifyHangs);
+        QFETCH(QString, error);
+        QFETCH(QString, audit);
+        auto& s = loadedService();
+        s.setCameraRequestTimeoutMs(300);
+        HttpCameraSimulator::Reply preGet;
+        preGet.body = preGetBody;
+        HttpCameraSimulator::Reply verify;
+        verify.hang = verifyHangs;
+        m_sim->setReplySequence("/httpapi/disp", {preGet, verify});
+        m_sim->setPostReply("/httpapi/disp", HttpCameraSimulator::Reply{});
+        CapturedLog log;
+        s.setMirror(true);
+        QVERIFY(waitIdle(s));
+        QCOMPARE(s.lastError(), error);
+        QVERIFY2(log.contains(audit), qPrintable(log.lines().join('\n')));
+        QCOMPARE(s.imageSettings().value("mirror").toInt(), 0);
+    }
+
+    void modelReadFailureEndsTheLoad()
+    {
+        m_sim->setReply("/httpapi/system", 500, "");
+        auto& s = service();
+        s.bindCamera("cam_wireless_1", "wireless", {});
+        QVERIFY(waitIdle(s));
+        QCOMPARE(s.lastError(), QStringLiteral("카메라 HTTP 상태 500"));
+        QVERIFY(s.settingsReady()); // the display settings were read
+        QCOMPARE(s.wifiSsid(), QStringLiteral("NOLT_Camera1234"));
+    }
+
     void applyWifiChannel()
     {
         auto& s = loadedService();

@@ -2,7 +2,6 @@
 #include "H264Encoder.h"
 #include "TestEnvironment.h"
 
-#include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -61,6 +60,126 @@ QVariant unsupported()
     return QString::fromLatin1(kUnsupportedEncoderSetting);
 }
 
+// An element whose encoder properties use other value types than the
+// stand-ins: uint, int64, enum and flags, a narrow "max-bitrate" range, and
+// all three key-frame property names.
+enum PropsEncProperty {
+    kKeyIntMax = 1,
+    kGopSize,
+    kKeyframePeriod,
+    kBitrate,
+    kMaxBitrate,
+    kZeroLatency,
+    kTargetUsage,
+    kTrellis,
+    kPropertyEnd,
+};
+
+struct PropsEnc
+{
+    GstElement parent;
+    GValue values[kPropertyEnd];
+};
+
+struct PropsEncClass
+{
+    GstElementClass parentClass;
+};
+
+G_DEFINE_TYPE(PropsEnc, props_enc, GST_TYPE_ELEMENT)
+
+GType targetUsageType()
+{
+    static GType type = 0;
+    if (!type) {
+        static const GEnumValue values[] = {{1, "best-quality", "best-quality"},
+                                            {4, "balanced", "balanced"},
+                                            {7, "best-speed", "best-speed"},
+                                            {0, nullptr, nullptr}};
+        type = g_enum_register_static("MavoTestTargetUsage", values);
+    }
+    return type;
+}
+
+GType trellisType()
+{
+    static GType type = 0;
+    if (!type) {
+        static const GFlagsValue values[] = {{1, "i", "i"}, {2, "p", "p"}, {0, nullptr, nullptr}};
+        type = g_flags_register_static("MavoTestTrellis", values);
+    }
+    return type;
+}
+
+void props_enc_set(GObject* object, guint id, const GValue* value, GParamSpec*)
+{
+    g_value_copy(value, &reinterpret_cast<PropsEnc*>(object)->values[id]);
+}
+
+void props_enc_get(GObject* object, guint id, GValue* value, GParamSpec*)
+{
+    g_value_copy(&reinterpret_cast<PropsEnc*>(object)->values[id], value);
+}
+
+void props_enc_finalize(GObject* object)
+{
+    for (guint id = 1; id < kPropertyEnd; ++id)
+        g_value_unset(&reinterpret_cast<PropsEnc*>(object)->values[id]);
+    G_OBJECT_CLASS(props_enc_parent_class)->finalize(object);
+}
+
+void props_enc_class_init(PropsEncClass* klass)
+{
+    GObjectClass* objectClass = G_OBJECT_CLASS(klass);
+    objectClass->set_property = props_enc_set;
+    objectClass->get_property = props_enc_get;
+    objectClass->finalize = props_enc_finalize;
+    constexpr auto rw = GParamFlags(G_PARAM_READWRITE | G_PARAM_STATIC_STRINGS);
+    g_object_class_install_property(objectClass, kKeyIntMax, g_param_spec_uint("key-int-max", "", "", 0, 1000, 250, rw));
+    g_object_class_install_property(objectClass, kGopSize, g_param_spec_int("gop-size", "", "", -1, 1000, 60, rw));
+    g_object_class_install_property(objectClass, kKeyframePeriod,
+                                    g_param_spec_uint64("keyframe-period", "", "", 0, 1000, 0, rw));
+    g_object_class_install_property(objectClass, kBitrate, g_param_spec_uint64("bitrate", "", "", 0, 1000000, 1000, rw));
+    g_object_class_install_property(objectClass, kMaxBitrate, g_param_spec_int("max-bitrate", "", "", 0, 10000, 0, rw));
+    g_object_class_install_property(objectClass, kZeroLatency, g_param_spec_boolean("zerolatency", "", "", FALSE, rw));
+    g_object_class_install_property(objectClass, kTargetUsage,
+                                    g_param_spec_enum("target-usage", "", "", targetUsageType(), 4, rw));
+    g_object_class_install_property(objectClass, kTrellis, g_param_spec_flags("trellis", "", "", trellisType(), 0, rw));
+    gst_element_class_set_static_metadata(GST_ELEMENT_CLASS(klass), "Property test encoder", "Codec/Encoder/Video",
+                                          "Only holds properties", "MAVO tests");
+}
+
+void props_enc_init(PropsEnc* self)
+{
+    guint count = 0;
+    GParamSpec** specs = g_object_class_list_properties(G_OBJECT_GET_CLASS(self), &count);
+    for (guint i = 0; i < count; ++i) {
+        const guint id = specs[i]->param_id;
+        if (specs[i]->owner_type != props_enc_get_type() || id == 0 || id >= kPropertyEnd)
+            continue;
+        g_value_init(&self->values[id], specs[i]->value_type);
+        g_param_value_set_default(specs[i], &self->values[id]);
+    }
+    g_free(specs);
+}
+
+qint64 flagsOrEnumOf(GstElement* element, const char* name)
+{
+    GValue value = G_VALUE_INIT;
+    GParamSpec* spec = g_object_class_find_property(G_OBJECT_GET_CLASS(element), name);
+    g_value_init(&value, spec->value_type);
+    g_object_get_property(G_OBJECT(element), name, &value);
+    qint64 result = -1;
+    if (G_VALUE_HOLDS_FLAGS(&value))
+        result = g_value_get_flags(&value);
+    else if (G_VALUE_HOLDS_ENUM(&value))
+        result = g_value_get_enum(&value);
+    else if (G_VALUE_HOLDS_UINT64(&value))
+        result = qint64(g_value_get_uint64(&value));
+    g_value_unset(&value);
+    return result;
+}
+
 } // namespace
 
 // The registry checks come first: the stand-in hardware encoders are
@@ -79,10 +198,10 @@ private Q_SLOTS:
         m_env = std::make_unique<TestEnvironment>();
         QVERIFY(m_env->isValid());
         m_env->applyToCurrentProcess();
+        // Set after applying, so these reach this process too.
         if (noPluginsRun()) {
-            const QByteArray empty = QFile::encodeName(m_emptyPluginDir.path());
             for (const char* name : {"GST_PLUGIN_SYSTEM_PATH_1_0", "GST_PLUGIN_PATH_1_0", "GST_PLUGIN_PATH"})
-                qputenv(name, empty);
+                m_env->set(QString::fromLatin1(name), m_emptyPluginDir.path());
         }
         gst_init(nullptr, nullptr);
     }
@@ -291,6 +410,43 @@ private Q_SLOTS:
         QCOMPARE(applied.quantizer, unsupported());
         QVERIFY(!applied.speedPreset.isValid());
         QVERIFY(!applied.tune.isValid());
+    }
+
+    void propertyTypesAndRanges_data()
+    {
+        QTest::addColumn<QString>("presetId");
+        QTest::addColumn<bool>("zeroLatency");
+        QTest::addColumn<qint64>("keyIntMax");
+        QTest::addColumn<qint64>("bitrate");
+        QTest::addColumn<qint64>("targetUsage");
+        QTest::newRow("standard") << "standard" << true << qint64(30) << qint64(8000) << qint64(4);
+        QTest::newRow("lossless") << "lossless" << false << qint64(10) << qint64(20000) << qint64(1);
+    }
+
+    void propertyTypesAndRanges()
+    {
+        QFETCH(QString, presetId);
+        QFETCH(bool, zeroLatency);
+        QFETCH(qint64, keyIntMax);
+        QFETCH(qint64, bitrate);
+        QFETCH(qint64, targetUsage);
+        GstElement* element = GST_ELEMENT(g_object_new(props_enc_get_type(), nullptr));
+        gst_object_ref_sink(element);
+        const EncoderSettingValues applied = configureH264Encoder(element, "qsvh264enc", presetId);
+        // "key-int-max" comes first; the other two key-frame names stay as they were.
+        QCOMPARE(propertyOf(element, "key-int-max"), keyIntMax);
+        QCOMPARE(propertyOf(element, "gop-size"), qint64(60));
+        QCOMPARE(flagsOrEnumOf(element, "keyframe-period"), qint64(0));
+        QCOMPARE(flagsOrEnumOf(element, "bitrate"), bitrate);
+        // Both peaks are above what this element takes: kept at its limit.
+        QCOMPARE(propertyOf(element, "max-bitrate"), qint64(10000));
+        QCOMPARE(propertyOf(element, "zerolatency"), qint64(zeroLatency));
+        QCOMPARE(flagsOrEnumOf(element, "target-usage"), targetUsage);
+        // A flags-typed trellis is not one the set-up knows how to switch on.
+        QCOMPARE(flagsOrEnumOf(element, "trellis"), qint64(0));
+        QCOMPARE(applied.keyIntMax, QVariant(int(keyIntMax)));
+        QCOMPARE(applied.bitrateKbps, QVariant(int(bitrate)));
+        gst_object_unref(element);
     }
 
     void elementWithoutTheProperties()

@@ -1,12 +1,16 @@
 // A stand-in for the wireless camera on loopback: start it, then point the
-// program at it with MAVO_CAMERA_ADDRESS=127.0.0.1 and the printed port in
-// MAVO_CAMERA_HTTP_PORT.
+// program at it with MAVO_CAMERA_ADDRESS=127.0.0.1 and the printed ports in
+// MAVO_CAMERA_HTTP_PORT (and MAVO_CAMERA_RTSP_PORT with --rtsp).
 #include "HttpCameraSimulator.h"
+#include "RtspCameraSimulator.h"
+
+#include <gst/gst.h>
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
 
 #include <cstdio>
+#include <memory>
 
 int main(int argc, char** argv)
 {
@@ -22,7 +26,12 @@ int main(int argc, char** argv)
                                    QStringLiteral("model"), QStringLiteral("RKA510"));
     const QCommandLineOption ssid(QStringLiteral("ssid"), QStringLiteral("Network name the camera reports."),
                                   QStringLiteral("ssid"), QStringLiteral("NOLT_Camera1234"));
-    parser.addOptions({httpPort, model, ssid});
+    const QCommandLineOption rtsp(QStringLiteral("rtsp"), QStringLiteral("Also stream H.264 at /live over RTSP."));
+    const QCommandLineOption rtspPort(QStringLiteral("rtsp-port"), QStringLiteral("RTSP port (0: a free one)."),
+                                      QStringLiteral("port"), QStringLiteral("0"));
+    const QCommandLineOption rtspSize(QStringLiteral("rtsp-size"), QStringLiteral("Stream size, WIDTHxHEIGHT."),
+                                      QStringLiteral("size"), QStringLiteral("1280x720"));
+    parser.addOptions({httpPort, model, ssid, rtsp, rtspPort, rtspSize});
     parser.process(app);
 
     HttpCameraSimulator http;
@@ -33,8 +42,31 @@ int main(int argc, char** argv)
         return 1;
     }
     std::printf("http-port=%u\n", unsigned(http.port()));
-    std::printf("try: MAVO_CAMERA_ADDRESS=127.0.0.1 MAVO_CAMERA_HTTP_PORT=%u mavo-camera-manager\n",
-                unsigned(http.port()));
+
+    std::unique_ptr<RtspCameraSimulator> stream;
+    if (parser.isSet(rtsp)) {
+        gst_init(&argc, &argv);
+        RtspCameraSimulator::Options options;
+        options.port = parser.value(rtspPort).toInt();
+        const QStringList size = parser.value(rtspSize).split(QLatin1Char('x'));
+        if (size.size() == 2 && size.at(0).toInt() > 0 && size.at(1).toInt() > 0) {
+            options.width = size.at(0).toInt();
+            options.height = size.at(1).toInt();
+        }
+        stream = std::make_unique<RtspCameraSimulator>(options);
+        if (!stream->start()) {
+            std::fprintf(stderr, "mavo-camera-simulator: cannot serve RTSP on 127.0.0.1:%s (is openh264enc installed?)\n",
+                         qPrintable(parser.value(rtspPort)));
+            return 1;
+        }
+        std::printf("rtsp-port=%d url=%s\n", stream->port(), qPrintable(stream->url()));
+        std::printf("try: MAVO_CAMERA_ADDRESS=127.0.0.1 MAVO_CAMERA_HTTP_PORT=%u MAVO_CAMERA_RTSP_PORT=%d "
+                    "mavo-camera-manager\n",
+                    unsigned(http.port()), stream->port());
+    } else {
+        std::printf("try: MAVO_CAMERA_ADDRESS=127.0.0.1 MAVO_CAMERA_HTTP_PORT=%u mavo-camera-manager\n",
+                    unsigned(http.port()));
+    }
     std::fflush(stdout);
     return app.exec();
 }

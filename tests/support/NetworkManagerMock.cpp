@@ -183,9 +183,10 @@ QString NetworkManagerMock::callLog() const
     return QString::fromUtf8(file.readAll());
 }
 
-QVariant NetworkManagerMock::callMock(const QString& method, const QList<QVariant>& args)
+QVariant NetworkManagerMock::callMock(const QString& method, const QList<QVariant>& args, const QString& path)
 {
-    QDBusMessage message = QDBusMessage::createMethodCall(kService, kMockPath, kMockInterface, method);
+    QDBusMessage message =
+        QDBusMessage::createMethodCall(kService, path.isEmpty() ? kMockPath : path, kMockInterface, method);
     message.setArguments(args);
     const QDBusMessage reply = QDBusConnection(m_connectionName).call(message, QDBus::Block, 15000);
     if (reply.type() != QDBusMessage::ReplyMessage) {
@@ -251,4 +252,12 @@ QVariant NetworkManagerMock::property(const QString& path, const QString& iface,
     if (reply.type() != QDBusMessage::ReplyMessage)
         return {};
     return reply.arguments().value(0).value<QDBusVariant>().variant();
+}
+
+bool NetworkManagerMock::addMethod(const QString& path, const QString& iface, const QString& name,
+                                   const QString& inSignature, const QString& outSignature, const QString& code)
+{
+    m_error.clear();
+    callMock(QStringLiteral("AddMethod"), {iface, name, inSignature, outSignature, code}, path);
+    return m_error.isEmpty();
 }

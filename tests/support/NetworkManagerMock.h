@@ -59,9 +59,13 @@ public:
     // Sets a property on any mock object and emits PropertiesChanged.
     bool setProperty(const QString& path, const QString& iface, const QString& name, const QVariant& value);
     QVariant property(const QString& path, const QString& iface, const QString& name);
+    // Adds or replaces a method of a mock object; code is the mock's Python
+    // snippet (it sets "ret" for a result).
+    bool addMethod(const QString& path, const QString& iface, const QString& name, const QString& inSignature,
+                   const QString& outSignature, const QString& code);
 
 private:
-    QVariant callMock(const QString& method, const QList<QVariant>& args);
+    QVariant callMock(const QString& method, const QList<QVariant>& args, const QString& path = QString());
     bool waitForService(bool present, int timeoutMs);
 
     std::unique_ptr<QTemporaryDir> m_dir;

@@ -205,6 +205,48 @@ private Q_SLOTS:
         QCOMPARE(adapter.wifiStatus().ssid, QString("NOLT_OPENCAM01"));
     }
 
+    void connectTimesOutWhenNeverAssociated()
+    {
+        const QString dev = m_nm.addWifiDevice("wlan0", "wlan0", NetworkManagerMock::Disconnected);
+        m_nm.addAccessPoint(dev, "cam", "NOLT_ABCDEFGH12", "00:11:22:33:44:55", 2437, 70,
+                            NetworkManagerMock::kSecurityWpa2Psk);
+        // NetworkManager takes the request but the device never gets there.
+        QVERIFY2(m_nm.addMethod("/org/freedesktop/NetworkManager", "org.freedesktop.NetworkManager",
+                                "AddAndActivateConnection", "a{sa{sv}}oo", "oo",
+                                "ret = (dbus.ObjectPath('/'), dbus.ObjectPath('/'))"),
+                 qPrintable(m_nm.lastError()));
+        NetworkManagerTimings timings = fastTimings();
+        timings.connectChecks = 3;
+        NetworkManagerPlatformAdapter adapter(timings);
+        QString error;
+        QVERIFY(!adapter.connectWifi("NOLT_ABCDEFGH12", "Zq7-timeout-secret", &error));
+        QCOMPARE(error, QString("Wi-Fi 연결 시간이 초과되었습니다."));
+        QVERIFY(collectedLog().contains("Wi-Fi connect timed out for \"NOLT_ABCDEFGH12\""));
+        QVERIFY(!collectedLog().contains("Zq7-timeout-secret"));
+    }
+
+    void networkNamedInOtherLetterCaseIsNoJoin()
+    {
+        const QString dev = m_nm.addWifiDevice("wlan0", "wlan0", NetworkManagerMock::Disconnected);
+        m_nm.addAccessPoint(dev, "cam", "NOLT_ABCDEFGH12", "00:11:22:33:44:55", 2437, 70,
+                            NetworkManagerMock::kSecurityWpa2Psk);
+        m_nm.addAccessPoint(dev, "low", "nolt_abcdefgh12", "00:11:22:33:44:56", 2437, 70,
+                            NetworkManagerMock::kSecurityWpa2Psk);
+        // NetworkManager ends up on the cell whose name differs in letter case.
+        QVERIFY2(m_nm.addMethod("/org/freedesktop/NetworkManager", "org.freedesktop.NetworkManager",
+                                "AddAndActivateConnection", "a{sa{sv}}oo", "oo",
+                                "ret = self.add_and_activate_connection(self, args[0], args[1], "
+                                "dbus.ObjectPath('/org/freedesktop/NetworkManager/AccessPoint/low'))"),
+                 qPrintable(m_nm.lastError()));
+        NetworkManagerTimings timings = fastTimings();
+        timings.connectChecks = 3;
+        NetworkManagerPlatformAdapter adapter(timings);
+        QString error;
+        QVERIFY(!adapter.connectWifi("NOLT_ABCDEFGH12", "pw", &error));
+        QCOMPARE(error, QString("Wi-Fi 연결 시간이 초과되었습니다."));
+        QCOMPARE(adapter.wifiStatus().ssid, QString("nolt_abcdefgh12"));
+    }
+
     void connectFailures()
     {
         NetworkManagerPlatformAdapter adapter(fastTimings());

@@ -1,0 +1,256 @@
+#include "TestDeviceProvider.h"
+
+#include <QByteArray>
+#include <QMutex>
+#include <QMutexLocker>
+
+// ---- the device ----
+
+typedef struct
+{
+    GstDevice parent;
+    gchar* pattern;
+    GstCaps* outputCaps;
+    int errorCount;
+    gchar* errorText;
+    gchar* errorDebug;
+} MavoTestDevice;
+
+namespace {
+
+struct ErrorPlan
+{
+    GstElement* element;
+    int count;
+    int buffersSeen;
+    QByteArray text;
+    QByteArray debug;
+};
+
+GstPadProbeReturn postErrorsOnTenthBuffer(GstPad*, GstPadProbeInfo*, gpointer data)
+{
+    auto* plan = static_cast<ErrorPlan*>(data);
+    // Late enough that the pipeline is already playing.
+    if (++plan->buffersSeen < 10)
+        return GST_PAD_PROBE_OK;
+    for (int i = 0; i < plan->count; ++i) {
+        GError* error = g_error_new_literal(GST_RESOURCE_ERROR, GST_RESOURCE_ERROR_READ, plan->text.constData());
+        gst_element_post_message(plan->element,
+                                 gst_message_new_error(GST_OBJECT(plan->element), error,
+                                                       plan->debug.isEmpty() ? nullptr : plan->debug.constData()));
+        g_error_free(error);
+    }
+    return GST_PAD_PROBE_REMOVE;
+}
+
+} // namespace
+
+typedef struct
+{
+    GstDeviceClass parent_class;
+} MavoTestDeviceClass;
+
+G_DEFINE_TYPE(MavoTestDevice, mavo_test_device, GST_TYPE_DEVICE)
+
+static GstElement* mavo_test_device_create_element(GstDevice* device, const gchar* name)
+{
+    auto* self = reinterpret_cast<MavoTestDevice*>(device);
+    GstCaps* caps = self->outputCaps;
+    const GstStructure* s = gst_caps_get_size(caps) > 0 ? gst_caps_get_structure(caps, 0) : nullptr;
+    const bool jpeg = s && gst_structure_has_name(s, "image/jpeg");
+
+    GstElement* bin = gst_bin_new(name);
+    GstElement* source = gst_element_factory_make("videotestsrc", nullptr);
+    GstElement* filter = gst_element_factory_make("capsfilter", nullptr);
+    if (!bin || !source || !filter)
+        return nullptr;
+    g_object_set(source, "is-live", TRUE, nullptr);
+    gst_util_set_object_arg(G_OBJECT(source), "pattern", self->pattern);
+
+    GstCaps* raw = gst_caps_copy(caps);
+    for (guint i = 0; i < gst_caps_get_size(raw); ++i) {
+        GstStructure* rs = gst_caps_get_structure(raw, i);
+        gst_structure_set_name(rs, "video/x-raw");
+        if (jpeg)
+            gst_structure_remove_field(rs, "format");
+    }
+    g_object_set(filter, "caps", raw, nullptr);
+    gst_caps_unref(raw);
+    gst_bin_add_many(GST_BIN(bin), source, filter, nullptr);
+    gst_element_link(source, filter);
+    GstElement* last = filter;
+    if (jpeg) {
+        GstElement* encoder = gst_element_factory_make("jpegenc", nullptr);
+        gst_bin_add(GST_BIN(bin), encoder);
+        gst_element_link(filter, encoder);
+        last = encoder;
+    }
+    GstPad* pad = gst_element_get_static_pad(last, "src");
+    gst_element_add_pad(bin, gst_ghost_pad_new("src", pad));
+    if (self->errorCount > 0) {
+        auto* plan = new ErrorPlan{bin, self->errorCount, 0, QByteArray(self->errorText),
+                                   QByteArray(self->errorDebug ? self->errorDebug : "")};
+        gst_pad_add_probe(pad, GST_PAD_PROBE_TYPE_BUFFER, postErrorsOnTenthBuffer, plan,
+                          [](gpointer data) { delete static_cast<ErrorPlan*>(data); });
+    }
+    gst_object_unref(pad);
+    return bin;
+}
+
+static void mavo_test_device_finalize(GObject* object)
+{
+    auto* self = reinterpret_cast<MavoTestDevice*>(object);
+    g_free(self->pattern);
+    g_free(self->errorText);
+    g_free(self->errorDebug);
+    if (self->outputCaps)
+        gst_caps_unref(self->outputCaps);
+    G_OBJECT_CLASS(mavo_test_device_parent_class)->finalize(object);
+}
+
+static void mavo_test_device_class_init(MavoTestDeviceClass* klass)
+{
+    GST_DEVICE_CLASS(klass)->create_element = mavo_test_device_create_element;
+    G_OBJECT_CLASS(klass)->finalize = mavo_test_device_finalize;
+}
+
+static void mavo_test_device_init(MavoTestDevice*) {}
+
+// ---- the provider ----
+
+typedef struct
+{
+    GstDeviceProvider parent;
+} MavoTestDeviceProvider;
+
+typedef struct
+{
+    GstDeviceProviderClass parent_class;
+} MavoTestDeviceProviderClass;
+
+G_DEFINE_TYPE(MavoTestDeviceProvider, mavo_test_device_provider, GST_TYPE_DEVICE_PROVIDER)
+
+namespace {
+
+QMutex g_devicesLock;
+GList* g_devices = nullptr; // full references, plugged-in devices
+
+GstDeviceProvider* providerInstance()
+{
+    return gst_device_provider_factory_get_by_name("mavotestdeviceprovider");
+}
+
+} // namespace
+
+static GList* mavo_test_device_provider_probe(GstDeviceProvider*)
+{
+    QMutexLocker locker(&g_devicesLock);
+    GList* result = nullptr;
+    for (GList* it = g_devices; it; it = it->next)
+        result = g_list_append(result, gst_object_ref(it->data));
+    return result;
+}
+
+static gboolean mavo_test_device_provider_start(GstDeviceProvider* provider)
+{
+    QMutexLocker locker(&g_devicesLock);
+    for (GList* it = g_devices; it; it = it->next)
+        gst_device_provider_device_add(provider, GST_DEVICE(it->data));
+    return TRUE;
+}
+
+static void mavo_test_device_provider_stop(GstDeviceProvider*) {}
+
+static void mavo_test_device_provider_class_init(MavoTestDeviceProviderClass* klass)
+{
+    GstDeviceProviderClass* dpc = GST_DEVICE_PROVIDER_CLASS(klass);
+    dpc->probe = mavo_test_device_provider_probe;
+    dpc->start = mavo_test_device_provider_start;
+    dpc->stop = mavo_test_device_provider_stop;
+    gst_device_provider_class_set_static_metadata(dpc, "MAVO test video sources", "Source/Video",
+                                                  "Live test cameras for the test programs", "MAVO");
+}
+
+static void mavo_test_device_provider_init(MavoTestDeviceProvider*) {}
+
+bool TestDeviceProvider::registerProvider()
+{
+    static const bool registered = gst_device_provider_register(nullptr, "mavotestdeviceprovider", GST_RANK_PRIMARY,
+                                                                mavo_test_device_provider_get_type());
+    return registered;
+}
+
+GstDevice* TestDeviceProvider::createDevice(const DeviceSpec& spec)
+{
+    GstCaps* caps = gst_caps_from_string(spec.caps.toUtf8().constData());
+    if (!caps)
+        return nullptr;
+    GstStructure* props = gst_structure_new("mavo-test-device", "device.api", G_TYPE_STRING,
+                                            spec.api.toUtf8().constData(), nullptr);
+    if (!spec.path.isEmpty())
+        gst_structure_set(props, "device.path", G_TYPE_STRING, spec.path.toUtf8().constData(), nullptr);
+    auto* device = static_cast<MavoTestDevice*>(g_object_new(mavo_test_device_get_type(), "display-name",
+                                                             spec.name.toUtf8().constData(), "caps", caps,
+                                                             "device-class", "Video/Source", "properties", props,
+                                                             nullptr));
+    gst_structure_free(props);
+    device->pattern = g_strdup(spec.pattern.toUtf8().constData());
+    device->outputCaps = caps;
+    device->errorCount = spec.errorsAtTenthBuffer;
+    device->errorText = g_strdup(spec.errorText.toUtf8().constData());
+    device->errorDebug = spec.errorDebug.isEmpty() ? nullptr : g_strdup(spec.errorDebug.toUtf8().constData());
+    gst_object_ref_sink(device);
+    return GST_DEVICE(device);
+}
+
+GstDevice* TestDeviceProvider::addDevice(const DeviceSpec& spec)
+{
+    GstDevice* device = createDevice(spec);
+    if (!device)
+        return nullptr;
+    {
+        QMutexLocker locker(&g_devicesLock);
+        g_devices = g_list_append(g_devices, gst_object_ref(device));
+    }
+    if (GstDeviceProvider* provider = providerInstance()) {
+        if (gst_device_provider_is_started(provider))
+            gst_device_provider_device_add(provider, device);
+        gst_object_unref(provider);
+    }
+    gst_object_unref(device);
+    return device;
+}
+
+void TestDeviceProvider::removeDevice(GstDevice* device)
+{
+    bool found = false;
+    {
+        QMutexLocker locker(&g_devicesLock);
+        if (g_list_find(g_devices, device)) {
+            g_devices = g_list_remove(g_devices, device);
+            found = true;
+        }
+    }
+    if (!found)
+        return;
+    if (GstDeviceProvider* provider = providerInstance()) {
+        if (gst_device_provider_is_started(provider))
+            gst_device_provider_device_remove(provider, device);
+        gst_object_unref(provider);
+    }
+    gst_object_unref(device);
+}
+
+void TestDeviceProvider::removeAllDevices()
+{
+    for (;;) {
+        GstDevice* device = nullptr;
+        {
+            QMutexLocker locker(&g_devicesLock);
+            if (!g_devices)
+                return;
+            device = GST_DEVICE(g_devices->data);
+        }
+        removeDevice(device);
+    }
+}

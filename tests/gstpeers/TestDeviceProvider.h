@@ -1,0 +1,42 @@
+#pragma once
+
+#include <QString>
+
+#include <gst/gst.h>
+
+// A GStreamer device provider for tests: "Video/Source" devices with a
+// chosen name, caps, "device.api" and "device.path", whose elements are a live
+// videotestsrc (JPEG-encoded for image/jpeg caps). Registered statically
+// under the name "mavotestdeviceprovider"; the device monitor finds it like a
+// real provider, and hot-plug goes through addDevice/removeDevice.
+class TestDeviceProvider
+{
+public:
+    struct DeviceSpec
+    {
+        QString name = QStringLiteral("MAVO Test Camera");
+        // "video/x-raw,..." or "image/jpeg,..."; width, height and framerate
+        // give the test source's output.
+        QString caps = QStringLiteral("video/x-raw,format=YUY2,width=320,height=240,framerate=30/1");
+        QString api = QStringLiteral("test");
+        QString path;
+        // videotestsrc pattern name.
+        QString pattern = QStringLiteral("smpte");
+        // At its tenth buffer the device's element posts this many error
+        // messages with the text and debug text below (a failing camera).
+        int errorsAtTenthBuffer = 0;
+        QString errorText = QStringLiteral("Test camera failure");
+        QString errorDebug;
+    };
+
+    // Registers the provider (once per process); gst_init must have run.
+    static bool registerProvider();
+
+    // A new device, not announced to any monitor (a full reference, caller owns).
+    static GstDevice* createDevice(const DeviceSpec& spec);
+    // Creates the device and announces it as plugged in; the provider keeps it
+    // until removeDevice. Returns a borrowed pointer.
+    static GstDevice* addDevice(const DeviceSpec& spec);
+    static void removeDevice(GstDevice* device);
+    static void removeAllDevices();
+};

@@ -1,0 +1,74 @@
+#include "LogCapture.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QMutexLocker>
+#include <QThread>
+
+namespace {
+
+QMutex g_lock;
+QStringList g_lines;
+QtMessageHandler g_previous = nullptr;
+int g_instances = 0;
+
+void captureHandler(QtMsgType type, const QMessageLogContext& context, const QString& message)
+{
+    {
+        QMutexLocker locker(&g_lock);
+        g_lines << message;
+    }
+    if (g_previous)
+        g_previous(type, context, message);
+}
+
+} // namespace
+
+LogCapture::LogCapture()
+{
+    QMutexLocker locker(&g_lock);
+    if (g_instances++ == 0) {
+        g_lines.clear();
+        g_previous = qInstallMessageHandler(captureHandler);
+    }
+}
+
+LogCapture::~LogCapture()
+{
+    QMutexLocker locker(&g_lock);
+    if (--g_instances == 0) {
+        qInstallMessageHandler(g_previous);
+        g_previous = nullptr;
+    }
+}
+
+QStringList LogCapture::lines() const
+{
+    QMutexLocker locker(&g_lock);
+    return g_lines;
+}
+
+QStringList LogCapture::matching(const QRegularExpression& pattern) const
+{
+    return lines().filter(pattern);
+}
+
+QString LogCapture::waitFor(const QRegularExpression& pattern, int timeoutMs)
+{
+    QDeadlineTimer deadline(timeoutMs);
+    for (;;) {
+        const QStringList found = matching(pattern);
+        if (!found.isEmpty())
+            return found.constFirst();
+        if (deadline.hasExpired())
+            return QString();
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        QThread::msleep(5);
+    }
+}
+
+void LogCapture::clear()
+{
+    QMutexLocker locker(&g_lock);
+    g_lines.clear();
+}

@@ -1,0 +1,304 @@
+// The USB preview against live test cameras of the test device provider.
+#include "CameraPreviewPlayer.h"
+#include "LogCapture.h"
+#include "TestDeviceProvider.h"
+#include "TestEnvironment.h"
+#include "VideoImageProvider.h"
+
+#include <QFile>
+#include <QThreadPool>
+#include <QtTest>
+
+using mavo::video::CameraPreviewPlayer;
+using mavo::video::VideoImageProvider;
+
+namespace {
+
+int processThreadCount()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        if (line.startsWith("Threads:"))
+            return line.mid(8).trimmed().toInt();
+    }
+    return -1;
+}
+
+qint64 processRssKb()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').value(0).toLongLong();
+    }
+    return -1;
+}
+
+// A test camera that the test owns.
+struct Device
+{
+    explicit Device(const TestDeviceProvider::DeviceSpec& spec = {})
+        : device(TestDeviceProvider::createDevice(spec))
+    {
+    }
+    ~Device()
+    {
+        if (device)
+            gst_object_unref(device);
+    }
+    GstDevice* device;
+};
+
+} // namespace
+
+class TestUsbPreview : public QObject
+{
+    Q_OBJECT
+
+private:
+    TestEnvironment m_env;
+    const QString m_id = QStringLiteral("cam_x");
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        m_env.applyToCurrentProcess();
+        gst_init(nullptr, nullptr);
+        QVERIFY(TestDeviceProvider::registerProvider());
+    }
+
+    void cleanup()
+    {
+        QThreadPool::globalInstance()->waitForDone(10000);
+    }
+
+    void streamsIntoTheProvider()
+    {
+        VideoImageProvider provider;
+        CameraPreviewPlayer player(&provider, m_id);
+        QSignalSpy played(&player, &CameraPreviewPlayer::playTransitionFinished);
+        QSignalSpy streaming(&player, &CameraPreviewPlayer::streaming);
+        QSignalSpy sourceFrames(&player, &CameraPreviewPlayer::sourceFrameReceived);
+        QList<qint64> readyTimes;
+        QElapsedTimer clock;
+        clock.start();
+        connect(&player, &CameraPreviewPlayer::frameReady, this,
+                [&](const QString& id) {
+                    QCOMPARE(id, m_id);
+                    readyTimes << clock.elapsed();
+                });
+
+        // 100 fps, so the 33 ms throttle of frameReady shows.
+        TestDeviceProvider::DeviceSpec spec;
+        spec.caps = QStringLiteral("video/x-raw,format=YUY2,width=320,height=240,framerate=100/1");
+        Device camera(spec);
+        QVERIFY(player.startDevice(camera.device, QString()));
+        QTRY_COMPARE_WITH_TIMEOUT(played.size(), 1, 20000);
+        QCOMPARE(played.at(0).at(0).toString(), m_id);
+        QCOMPARE(played.at(0).at(1).toBool(), true);
+        QTRY_COMPARE_WITH_TIMEOUT(streaming.size(), 1, 20000);
+        QCOMPARE(streaming.at(0).at(0).toString(), m_id);
+        QTRY_VERIFY_WITH_TIMEOUT(readyTimes.size() >= 12, 20000);
+
+        QSize size;
+        const QImage image = provider.requestImage(QStringLiteral("cam_x?7"), &size, QSize());
+        QCOMPARE(image.size(), QSize(320, 240));
+        QCOMPARE(size, QSize(320, 240));
+        QCOMPARE(image.format(), QImage::Format_ARGB32);
+        QCOMPARE(provider.frameSize(QStringLiteral("cam_x?8")), QSize(320, 240));
+
+        // Queued signals may arrive in a burst; the posting side is what is
+        // throttled, so the gaps between posts are at least 33 ms on average
+        // and a tick per delivered frame would be far more.
+        const qint64 span = readyTimes.last() - readyTimes.first();
+        QVERIFY2(span >= 33 * (readyTimes.size() - 1) - 20, qPrintable(QString::number(span)));
+        QVERIFY(sourceFrames.size() > readyTimes.size());
+        // No source caps: the source format stays unknown.
+        QVERIFY(player.sourceFormat().isEmpty());
+
+        QSignalSpy errors(&player, &CameraPreviewPlayer::errorOccurred);
+        player.stop();
+        const QImage after = provider.requestImage(QStringLiteral("cam_x?9"), nullptr, QSize());
+        QCOMPARE(after.size(), QSize(16, 16));
+        QCOMPARE(after.pixel(3, 3), qRgba(0, 0, 0, 255));
+        QVERIFY(!provider.frameSize(m_id).isValid());
+
+        QSignalSpy anyPlay(&player, &CameraPreviewPlayer::playTransitionFinished);
+        player.stop();
+        QTest::qWait(100);
+        QCOMPARE(anyPlay.size(), 0);
+        QCOMPARE(errors.size(), 0);
+    }
+
+    void refusals_data()
+    {
+        QTest::addColumn<bool>("nullDevice");
+        QTest::addColumn<QString>("caps");
+        QTest::addColumn<QString>("error");
+        QTest::newRow("null device") << true << "" << "No device provided";
+        QTest::newRow("bare word caps") << false << "foo" << "Invalid source caps: foo";
+        QTest::newRow("empty caps") << false << "EMPTY" << "Invalid source caps: EMPTY";
+        QTest::newRow("unparsable") << false << " video/x-raw,width=(int)x" << "Invalid source caps:  video/x-raw,width=(int)x";
+    }
+    void refusals()
+    {
+        QFETCH(bool, nullDevice);
+        QFETCH(QString, caps);
+        QFETCH(QString, error);
+        VideoImageProvider provider;
+        CameraPreviewPlayer player(&provider, m_id);
+        QSignalSpy played(&player, &CameraPreviewPlayer::playTransitionFinished);
+        Device camera;
+        QVERIFY(!player.startDevice(nullDevice ? nullptr : camera.device, caps));
+        QCOMPARE(player.lastError(), error);
+        QTest::qWait(50);
+        QCOMPARE(played.size(), 0);
+        QCOMPARE(provider.requestImage(m_id, nullptr, QSize()).size(), QSize(16, 16));
+    }
+
+    void sourceCapsGiveTheSourceFormatAndPolicyApplies()
+    {
+        VideoImageProvider provider;
+        CameraPreviewPlayer player(&provider, m_id);
+        QSignalSpy streaming(&player, &CameraPreviewPlayer::streaming);
+        TestDeviceProvider::DeviceSpec spec;
+        spec.caps = QStringLiteral("image/jpeg,width=1280,height=720,framerate=30/1");
+        Device camera(spec);
+        QVERIFY(player.startDevice(camera.device, QStringLiteral("image/jpeg,width=1280,height=720,framerate=30/1")));
+        player.setPreviewPolicy(640, 640, 15, false, false);
+        QTRY_COMPARE_WITH_TIMEOUT(streaming.size(), 1, 20000);
+        const QVariantMap format = player.sourceFormat();
+        QCOMPARE(format.value(QStringLiteral("pixelFormat")).toString(), QStringLiteral("MJPEG"));
+        QCOMPARE(format.value(QStringLiteral("media")).toString(), QStringLiteral("image/jpeg"));
+        QCOMPARE(format.value(QStringLiteral("width")).toInt(), 1280);
+        QCOMPARE(format.value(QStringLiteral("height")).toInt(), 720);
+        QCOMPARE(format.value(QStringLiteral("fps")).toInt(), 30);
+        // Fitted into 640 x 640 once the source size is known.
+        QTRY_COMPARE_WITH_TIMEOUT(provider.frameSize(m_id), QSize(640, 360), 20000);
+        player.stop();
+        QVERIFY(player.sourceFormat().isEmpty());
+    }
+
+    void busErrors_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("debug");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("plain") << "Camera unplugged" << "" << "Camera unplugged";
+        QTest::newRow("forbidden in debug")
+            << "Could not open resource" << "server said 403 Forbidden" << "Could not open resource Forbidden (403)";
+        QTest::newRow("already says 403") << "Got 403" << "Forbidden" << "Got 403";
+        QTest::newRow("internal data stream error")
+            << "Internal data stream error." << "streaming stopped, reason not-negotiated (-4)"
+            << "streaming stopped, reason not-negotiated (-4)";
+    }
+    void busErrors()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, debug);
+        QFETCH(QString, expected);
+        LogCapture log;
+        VideoImageProvider provider;
+        CameraPreviewPlayer player(&provider, m_id);
+        QSignalSpy errors(&player, &CameraPreviewPlayer::errorOccurred);
+        TestDeviceProvider::DeviceSpec spec;
+        spec.errorsAtTenthBuffer = 2;
+        spec.errorText = text;
+        spec.errorDebug = debug;
+        Device camera(spec);
+        QVERIFY(player.startDevice(camera.device, QString()));
+        QTRY_COMPARE_WITH_TIMEOUT(errors.size(), 1, 20000);
+        QCOMPARE(errors.at(0).at(0).toString(), m_id);
+        QCOMPARE(errors.at(0).at(1).toString(), expected);
+        QCOMPARE(player.lastError(), expected);
+        QVERIFY(!log.waitFor(QRegularExpression(QStringLiteral("^preview-bus-error-suppressed camera=cam_x session=\\d+ src=camsrc")), 5000).isEmpty());
+        QCOMPARE(log.count(QRegularExpression(QStringLiteral("^preview-bus-error camera=cam_x "))), 1);
+        QTest::qWait(100);
+        QCOMPARE(errors.size(), 1);
+        player.stop();
+    }
+
+    void stopRightAfterStart()
+    {
+        VideoImageProvider provider;
+        CameraPreviewPlayer player(&provider, m_id);
+        QSignalSpy played(&player, &CameraPreviewPlayer::playTransitionFinished);
+        QSignalSpy errors(&player, &CameraPreviewPlayer::errorOccurred);
+        Device camera;
+        QVERIFY(player.startDevice(camera.device, QString()));
+        player.stop();
+        // Either stop reported it (the worker had not begun) or the stale worker does.
+        QTRY_VERIFY_WITH_TIMEOUT(played.size() >= 1, 20000);
+        for (const QList<QVariant>& args : played)
+            QCOMPARE(args.at(1).toBool(), false);
+        QThreadPool::globalInstance()->waitForDone(10000);
+        QTest::qWait(50);
+        QCOMPARE(errors.size(), 0);
+        QCOMPARE(provider.requestImage(m_id, nullptr, QSize()).size(), QSize(16, 16));
+    }
+
+    void secondStartReplacesTheFirst()
+    {
+        VideoImageProvider provider;
+        CameraPreviewPlayer player(&provider, m_id);
+        QSignalSpy streaming(&player, &CameraPreviewPlayer::streaming);
+        TestDeviceProvider::DeviceSpec big;
+        big.caps = QStringLiteral("video/x-raw,format=I420,width=640,height=480,framerate=30/1");
+        Device first;
+        Device second(big);
+        QVERIFY(player.startDevice(first.device, QString()));
+        QTRY_COMPARE_WITH_TIMEOUT(streaming.size(), 1, 20000);
+        QVERIFY(player.startDevice(second.device, QString()));
+        QTRY_COMPARE_WITH_TIMEOUT(streaming.size(), 2, 20000);
+        QTRY_COMPARE_WITH_TIMEOUT(provider.frameSize(m_id), QSize(640, 480), 20000);
+    }
+
+    void deletingAPlayingPlayerIsSafe()
+    {
+        VideoImageProvider provider;
+        Device camera;
+        for (int i = 0; i < 5; ++i) {
+            auto* player = new CameraPreviewPlayer(&provider, m_id);
+            QVERIFY(player->startDevice(camera.device, QString()));
+            QTest::qWait(i * 20);
+            delete player;
+        }
+        QThreadPool::globalInstance()->waitForDone(20000);
+        QTest::qWait(50);
+    }
+
+    void hundredCyclesLeaveNothingBehind()
+    {
+        VideoImageProvider provider;
+        Device camera;
+        auto cycle = [&](int count) {
+            for (int i = 0; i < count; ++i) {
+                CameraPreviewPlayer player(&provider, m_id);
+                QSignalSpy streaming(&player, &CameraPreviewPlayer::streaming);
+                QVERIFY(player.startDevice(camera.device, QString()));
+                QTRY_COMPARE_WITH_TIMEOUT(streaming.size(), 1, 20000);
+                player.stop();
+            }
+            QVERIFY(QThreadPool::globalInstance()->waitForDone(20000));
+            QTest::qWait(20);
+        };
+        cycle(10);
+        const int threadsBefore = processThreadCount();
+        const qint64 rssBefore = processRssKb();
+        cycle(100);
+        const int threadsAfter = processThreadCount();
+        const qint64 rssAfter = processRssKb();
+        qInfo("threads %d -> %d, rss %lld -> %lld kB", threadsBefore, threadsAfter, rssBefore, rssAfter);
+        // Idle pool threads may linger; they are bounded by the pool size.
+        QVERIFY(threadsAfter <= threadsBefore + QThreadPool::globalInstance()->maxThreadCount());
+        QVERIFY2(rssAfter - rssBefore < 20 * 1024, "memory grew by more than 20 MB over 100 cycles");
+        QVERIFY(provider.requestImage(m_id, nullptr, QSize()).size() == QSize(16, 16));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestUsbPreview)
+#include "tst_usbpreview.moc"

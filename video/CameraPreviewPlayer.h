@@ -1,0 +1,189 @@
+#pragma once
+
+#include "PreviewPlayerContext.h"
+
+#include <QDateTime>
+#include <QElapsedTimer>
+#include <QImage>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <QVariantMap>
+
+#include <gst/app/gstappsink.h>
+#include <gst/gst.h>
+
+class QTimer;
+
+namespace mavo::video {
+
+class VideoImageProvider;
+
+// One camera's live preview: the USB pipeline "usb-preview-pipeline" or the
+// RTSP pipeline "rtsp-preview-pipeline", frames into the image provider, and
+// the recording branch attached to the running pipeline. Lives on the GUI
+// thread; state changes run on the global thread pool.
+class CameraPreviewPlayer : public QObject
+{
+    Q_OBJECT
+
+public:
+    CameraPreviewPlayer(VideoImageProvider* provider, const QString& cameraId, QObject* parent = nullptr);
+    ~CameraPreviewPlayer() override;
+
+    bool startDevice(GstDevice* device, const QString& sourceCaps);
+    bool startRtsp(const QString& rtspUrl, int timeoutMs);
+    void stop();
+
+    void setPreviewPolicy(int maxWidth, int maxHeight, int targetFps, bool preserveSourceSize,
+                          bool preserveSourceFps);
+    QVariantMap sourceFormat() const { return m_sourceFormat; }
+    QString lastError() const { return m_lastError; }
+    QString cameraId() const { return m_cameraId; }
+    // Frames taken from the appsink since the start.
+    int deliveredFrames() const { return m_ctx->deliveredFrames.load(); }
+
+    // Recording.
+    void stopRecording(const QString& reason);
+    bool isRecording() const;
+    QString recordingStatus() const { return m_recordingStatus; }
+    QString recordingFilePath() const { return m_recordingFilePath; }
+    QString lastStopReason() const { return m_lastStopReason; }
+    quint64 recordingSession() const { return m_ctx->recordingSession.load(); }
+
+    // Waits the product keeps long; tests shorten them.
+    void setTransitionLimits(int playWaitMs, int nullWaitMs);
+
+    // Shared helpers of the video pipeline.
+    static QString selectH264Decoder();
+    static QString rtspJitterProfileName(int latencyMs, bool dropOnLatency);
+    static QString rtspQueueProfileName(int maxBuffers, int leakyMode);
+    static QString leakyModeName(int leakyMode);
+    static int previewQueueMaxBuffers();
+    static int previewQueueLeakyMode();
+    static int rtspJitterLatencyMs();
+    static bool rtspDropOnLatency();
+    static QString osName();
+    static QString gcharToQString(const gchar* text);
+    static int fpsFromFraction(const GValue* value);
+    static bool isRtspStreamWarning(const QString& source, const QString& text);
+    static QString v4l2DevicePath(const GstStructure* properties);
+    static QStringList missingRecordingElements();
+    // Copies one BGRA plane into a fresh ARGB32 image; a null image for a
+    // frame outside the bounds (size 1..8192, stride of at least 4 x width).
+    static QImage copyBgraFrame(const uchar* data, int width, int height, int stride);
+    // Source caps text to caps: null for text that does not parse, empty caps
+    // or a structure without a media type.
+    static GstCaps* parseSourceCaps(const QString& text);
+
+Q_SIGNALS:
+    void frameReady(const QString& cameraId);
+    void sourceFrameReceived(const QString& cameraId, qlonglong monotonicMs);
+    void streaming(const QString& cameraId);
+    void errorOccurred(const QString& cameraId, const QString& message);
+    void recordingChanged(const QString& cameraId, bool recording);
+    void recordingStatusChanged(const QString& cameraId, const QString& status);
+    void recordingReady(const QString& cameraId, qulonglong session);
+    void recordingFinished(const QString& cameraId, const QString& filePath, bool ok, const QString& message);
+    void recordingBusyChanged(const QString& cameraId, bool busy);
+    void recordingStopRequested(const QString& cameraId, const QString& reason);
+    void playTransitionFinished(const QString& cameraId, bool ok);
+
+private:
+    friend class PreviewPlayerContext;
+
+    // Pipeline building shared by both starts.
+    GstElement* createElement(const char* factory, const char* name, QString* error);
+    GstElement* createDeviceSource(GstDevice* device, QString* error);
+    void configureAppSink(GstElement* sink);
+    void applyPreviewPolicy();
+    bool finishAndPlay();
+    void releasePreviewElements();
+
+    // Bus, frames and statistics.
+    static GstBusSyncReply onBusMessage(GstBus* bus, GstMessage* message, gpointer data);
+    static void onDecodePadAdded(GstElement* element, GstPad* pad, gpointer data);
+    static GstFlowReturn onNewSample(GstAppSink* sink, gpointer data);
+    static GstPadProbeReturn onSourceFrameProbe(GstPad* pad, GstPadProbeInfo* info, gpointer data);
+    static GstPadProbeReturn onRateInputProbe(GstPad* pad, GstPadProbeInfo* info, gpointer data);
+    static GstPadProbeReturn ensureBufferDuration(GstPad* pad, GstPadProbeInfo* info, gpointer data);
+    void installDurationGuard();
+    static void runPlayWorker(PreviewPlayerContextPtr ctx, GstElement* pipeline, quint64 session,
+                              QString cameraId, int playWaitMs, int nullWaitMs);
+    static void setPipelineToNull(GstElement* pipeline, const QString& cameraId, int nullWaitMs);
+    void drainBus();
+    void onFirstFrame();
+    void updateSourceFormat(GstPad* pad);
+    void onConnectTimeout();
+    void logRtspStall(const QString& profile, qint64 gapMs, int stallCount, bool recording, quint64 session);
+    void logRtspStats(const QString& reason);
+    void reportPipelineError(const QString& message);
+    void onPlaySucceeded(quint64 session);
+    void onPlayFailed(quint64 session, bool expired);
+    void onPreviewBusError(const QString& message, quint64 session);
+    void removePreviewProbes();
+
+    // Recording hooks used by the preview side.
+    void onRecordingBranchError(const QString& message);
+    void deliverRecordingSinkEos(quint64 session);
+    void finalizeRecording(const QString& reason, const QString& message, bool notify);
+    void failOpenRecordingNow(const QString& reason, const QString& message);
+    void markCloseFailedForCurrentSession();
+    void handleRecordingOnPreviewError(const QString& message);
+    void setRecordingStatus(const QString& status);
+
+    PreviewPlayerContextPtr m_ctx;
+    VideoImageProvider* m_provider;
+    QString m_cameraId;
+    QString m_lastError;
+
+    GstElement* m_pipeline = nullptr;
+    GstElement* m_tee = nullptr;
+    GstElement* m_rawTee = nullptr;
+    GstElement* m_recordingTee = nullptr;
+    GstElement* m_padAddedTarget = nullptr;
+    GstElement* m_sourceCapsFilter = nullptr;
+    GstElement* m_previewScale = nullptr;
+    GstElement* m_previewRate = nullptr;
+    GstElement* m_bgraFilter = nullptr;
+    GstElement* m_appSink = nullptr;
+    gulong m_sourceProbeId = 0;
+    gulong m_rateProbeId = 0;
+
+    bool m_preserveSourceSize = true;
+    bool m_preserveSourceFps = true;
+    int m_maxWidth = 0;
+    int m_maxHeight = 0;
+    int m_targetFps = 0;
+    QVariantMap m_sourceFormat;
+
+    QTimer* m_connectTimeoutTimer = nullptr;
+    QTimer* m_statsTimer = nullptr;
+    QTimer* m_eosWaitTimer = nullptr;
+    QTimer* m_closePollTimer = nullptr;
+
+    int m_jitterLatencyMs = 0;
+    bool m_dropOnLatency = true;
+    QString m_previewDecoderName;
+    QElapsedTimer m_startTimer;
+    int m_baselineDelivered = 0;
+    int m_baselineWarnings = 0;
+    int m_baselineOverruns = 0;
+    int m_baselineStalls = 0;
+
+    QString m_recordingStatus = QStringLiteral("idle");
+    QString m_recordingFilePath;
+    QString m_stagingFilePath;
+    QString m_requestedStopReason;
+    QString m_lastStopReason;
+    QString m_cameraType;
+
+    quint64 m_errorReportedSession = 0;
+    int m_playWaitMs = 30000;
+    int m_nullWaitMs = 5000;
+    int m_stopRecordingWaitMs = 11000;
+};
+
+} // namespace mavo::video

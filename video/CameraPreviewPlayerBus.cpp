@@ -1,0 +1,192 @@
+// Bus handling: which errors belong to the preview and which to the recording
+// branch, the first-error-per-session rule and the sampled RTSP warnings.
+#include "CameraPreviewPlayer.h"
+
+#include <QCoreApplication>
+
+#include <cstring>
+
+namespace mavo::video {
+
+namespace {
+
+QString shortenDebug(const QString& debug)
+{
+    return debug.size() > 240 ? debug.left(240) + QStringLiteral("...") : debug;
+}
+
+QString boolText(bool value)
+{
+    return value ? QStringLiteral("true") : QStringLiteral("false");
+}
+
+} // namespace
+
+QString CameraPreviewPlayer::gcharToQString(const gchar* text)
+{
+    if (!text || !*text)
+        return QString();
+    const size_t length = std::strlen(text);
+    if (length <= 4096)
+        return QString::fromUtf8(text, qsizetype(length));
+    return QString::fromUtf8(text, 4096) + QChar(0x2026);
+}
+
+bool CameraPreviewPlayer::isRtspStreamWarning(const QString& source, const QString& text)
+{
+    const QString s = source.toLower();
+    const QString t = text.toLower();
+    for (const char* word : {"rtp", "rtsp", "depay", "decoder", "h264"}) {
+        if (s.contains(QLatin1String(word)))
+            return true;
+    }
+    for (const char* word : {"late", "jitter", "timestamp", "discont", "corrupt"}) {
+        if (t.contains(QLatin1String(word)))
+            return true;
+    }
+    return false;
+}
+
+GstBusSyncReply CameraPreviewPlayer::onBusMessage(GstBus* /*bus*/, GstMessage* message, gpointer data)
+{
+    PreviewPlayerContext* ctx = PreviewContextRef::from(data);
+    const QString source = GST_MESSAGE_SRC(message) ? gcharToQString(GST_OBJECT_NAME(GST_MESSAGE_SRC(message)))
+                                                    : QString();
+    switch (GST_MESSAGE_TYPE(message)) {
+    case GST_MESSAGE_ERROR: {
+        if (ctx->stopping.load())
+            break;
+        GError* error = nullptr;
+        gchar* debugText = nullptr;
+        gst_message_parse_error(message, &error, &debugText);
+        QString text = error ? gcharToQString(error->message) : QString();
+        if (text.isEmpty())
+            text = QCoreApplication::translate("mavo::video::CameraPreviewPlayer", "파이프라인 오류");
+        const QString debug = gcharToQString(debugText);
+        if (!debug.isEmpty() && text.contains(QLatin1String("Internal data stream error"), Qt::CaseInsensitive)) {
+            text = debug;
+        } else if (!debug.isEmpty() && !text.contains(QLatin1String("Forbidden"), Qt::CaseInsensitive)
+                   && !text.contains(QLatin1String("403"))
+                   && (debug.contains(QLatin1String("Forbidden"), Qt::CaseInsensitive)
+                       || debug.contains(QLatin1String("403")))) {
+            text += QStringLiteral(" Forbidden (403)");
+        }
+        const QString domain = error ? QString::fromLatin1(g_quark_to_string(error->domain)) : QString();
+        const int code = error ? error->code : -1;
+        if (error)
+            g_error_free(error);
+        g_free(debugText);
+
+        const bool recordingBusy = ctx->recordingActive.load() || ctx->recordingStopping.load();
+        if (recordingBusy && (source.startsWith(QLatin1String("q_rec")) || source.startsWith(QLatin1String("rec_")))) {
+            qWarning().noquote() << QStringLiteral("recording-bus-error camera=%1 src=%2 streamCopy=%3 encoder=%4 msg=%5 dbg=%6")
+                                        .arg(ctx->cameraId, source, boolText(ctx->streamCopy.load()),
+                                             ctx->recordingEncoderName, text, debug);
+            ctx->post([text](CameraPreviewPlayer* player) {
+                if (!player->m_ctx->stopping.load())
+                    player->onRecordingBranchError(text);
+            });
+            break;
+        }
+        bool expected = false;
+        const quint64 session = ctx->previewSession.load();
+        if (ctx->previewErrorReported.compare_exchange_strong(expected, true)) {
+            qWarning().noquote() << QStringLiteral("preview-bus-error camera=%1 session=%2 src=%3 domain=%4 code=%5 msg=%6 dbg=%7")
+                                        .arg(ctx->cameraId, QString::number(session), source, domain,
+                                             QString::number(code), text, shortenDebug(debug));
+            ctx->post([text, session](CameraPreviewPlayer* player) { player->onPreviewBusError(text, session); });
+        } else {
+            qInfo().noquote() << QStringLiteral("preview-bus-error-suppressed camera=%1 session=%2 src=%3 domain=%4 code=%5")
+                                     .arg(ctx->cameraId, QString::number(session), source, domain,
+                                          QString::number(code));
+        }
+        break;
+    }
+    case GST_MESSAGE_WARNING: {
+        if (ctx->sourceKind.load() != 2 || ctx->stopping.load())
+            break;
+        GError* warning = nullptr;
+        gchar* debugText = nullptr;
+        gst_message_parse_warning(message, &warning, &debugText);
+        const QString text = warning ? gcharToQString(warning->message) : QString();
+        const QString debug = gcharToQString(debugText);
+        if (warning)
+            g_error_free(warning);
+        g_free(debugText);
+        if (isRtspStreamWarning(source, text) || isRtspStreamWarning(source, debug)) {
+            const int count = ++ctx->streamWarningCount;
+            if (count == 1 || count % 25 == 0) {
+                qWarning().noquote() << QStringLiteral("rtsp-pipeline-warning camera=%1 count=%2 src=%3 msg=%4")
+                                            .arg(ctx->cameraId, QString::number(count), source,
+                                                 text.isEmpty() ? debug : text);
+            }
+        }
+        break;
+    }
+    case GST_MESSAGE_EOS: {
+        // A live preview never ends by itself: the camera closed the stream
+        // (an RTSP server that went away sends only a warning and then EOS).
+        // The owner hears it like a read failure, once per session.
+        if (ctx->stopping.load() || !GST_IS_PIPELINE(GST_MESSAGE_SRC(message)))
+            break;
+        const QString text = ctx->sourceKind.load() == 2
+                                 ? QStringLiteral("Could not read from resource: the camera ended the stream.")
+                                 : QStringLiteral("The camera ended the stream.");
+        bool expected = false;
+        const quint64 session = ctx->previewSession.load();
+        if (ctx->previewErrorReported.compare_exchange_strong(expected, true)) {
+            qWarning().noquote() << QStringLiteral("preview-bus-error camera=%1 session=%2 src=%3 domain=eos code=-1 msg=%4 dbg=")
+                                        .arg(ctx->cameraId, QString::number(session), source, text);
+            ctx->post([text, session](CameraPreviewPlayer* player) { player->onPreviewBusError(text, session); });
+        } else {
+            qInfo().noquote() << QStringLiteral("preview-bus-error-suppressed camera=%1 session=%2 src=%3 domain=eos code=-1")
+                                     .arg(ctx->cameraId, QString::number(session), source);
+        }
+        break;
+    }
+    case GST_MESSAGE_ELEMENT: {
+        const GstStructure* s = gst_message_get_structure(message);
+        if (!s || !gst_structure_has_name(s, "GstBinForwarded"))
+            break;
+        GstMessage* inner = nullptr;
+        gst_structure_get(s, "message", GST_TYPE_MESSAGE, &inner, nullptr);
+        if (!inner)
+            break;
+        GstElement* sink = ctx->recordingSink.load();
+        if (GST_MESSAGE_TYPE(inner) == GST_MESSAGE_EOS && sink && GST_MESSAGE_SRC(inner) == GST_OBJECT(sink)) {
+            const quint64 session = ctx->recordingSession.load();
+            ctx->post([session](CameraPreviewPlayer* player) { player->deliverRecordingSinkEos(session); });
+        }
+        gst_message_unref(inner);
+        break;
+    }
+    default:
+        break;
+    }
+    // Nothing reads the queue while the handler is installed; keeping the
+    // messages would only grow it. A dropping sync handler owns the message.
+    gst_message_unref(message);
+    return GST_BUS_DROP;
+}
+
+void CameraPreviewPlayer::onPreviewBusError(const QString& message, quint64 session)
+{
+    if (m_ctx->stopping.load() || m_ctx->previewSession.load() != session)
+        return;
+    reportPipelineError(message);
+}
+
+void CameraPreviewPlayer::drainBus()
+{
+    if (!m_pipeline)
+        return;
+    GstBus* bus = gst_element_get_bus(m_pipeline);
+    if (!bus)
+        return;
+    PreviewContextRef ref{m_ctx};
+    while (GstMessage* message = gst_bus_pop(bus))
+        onBusMessage(bus, message, &ref); // consumes the message
+    gst_object_unref(bus);
+}
+
+} // namespace mavo::video

@@ -1,0 +1,118 @@
+#pragma once
+
+#include <QMetaObject>
+#include <QMutex>
+#include <QMutexLocker>
+#include <QObject>
+#include <QString>
+
+#include <gst/gst.h>
+
+#include <atomic>
+#include <memory>
+#include <utility>
+
+namespace mavo::video {
+
+class CameraPreviewPlayer;
+class VideoImageProvider;
+
+// The part of a preview player that GStreamer's streaming threads and the pool
+// workers may touch. Every callback holds a reference to it, so a callback
+// that outlives its player only finds the owner gone and posts nothing.
+class PreviewPlayerContext
+{
+public:
+    PreviewPlayerContext(CameraPreviewPlayer* owner, VideoImageProvider* provider, const QString& cameraId)
+        : provider(provider), cameraId(cameraId), m_owner(owner)
+    {
+    }
+
+    // Runs fn(player) later on the player's thread, unless the player is gone by then.
+    template <typename Fn>
+    void post(Fn&& fn)
+    {
+        QMutexLocker locker(&m_ownerLock);
+        if (!m_owner)
+            return;
+        CameraPreviewPlayer* owner = m_owner;
+        QMetaObject::invokeMethod(
+            ownerObject(), [owner, fn = std::forward<Fn>(fn)]() mutable { fn(owner); },
+            Qt::QueuedConnection);
+    }
+
+    bool ownerAlive() const
+    {
+        QMutexLocker locker(&m_ownerLock);
+        return m_owner != nullptr;
+    }
+
+    void detachOwner()
+    {
+        QMutexLocker locker(&m_ownerLock);
+        m_owner = nullptr;
+    }
+
+    VideoImageProvider* const provider;
+    const QString cameraId;
+
+    std::atomic_bool stopping{false};
+    std::atomic_bool firstFrameSeen{false};
+    std::atomic_bool previewErrorReported{false};
+    std::atomic_bool playPending{false};
+    std::atomic_bool playWorkerActive{false};
+    std::atomic_bool recordingActive{false};
+    std::atomic_bool recordingStopping{false};
+    std::atomic_bool branchEosSent{false};
+    std::atomic_bool streamCopy{false};
+
+    std::atomic<quint64> previewSession{0};
+    std::atomic<quint64> recordingSession{0};
+    std::atomic<quint64> droppedRecordingFrames{0};
+
+    std::atomic_int sourceKind{0};
+    std::atomic_int rateInputFrames{0};
+    std::atomic_int deliveredFrames{0};
+    std::atomic_int recordingQueueOverruns{0};
+    std::atomic_int skippedFrames{0};
+    std::atomic_int stallCount{0};
+    std::atomic_int streamWarningCount{0};
+
+    std::atomic<qint64> lastDeliveredMs{0};
+    std::atomic<qint64> lastStallReportMs{0};
+    // Monotonic time of the last frameReady post; -1 means none yet.
+    std::atomic<qint64> lastFrameReadyMono{-1};
+
+    // Recording counters of the branch probes.
+    std::atomic<qint64> convertOutBuffers{0};
+    std::atomic<qint64> encSinkBuffers{0};
+    std::atomic<qint64> encSrcBuffers{0};
+    std::atomic<qint64> muxFlowBuffers{0};
+    std::atomic<qint64> muxInBuffers{0};
+    std::atomic<qint64> muxInBytes{0};
+
+    // Set before the pipeline plays and fixed while it runs.
+    std::atomic<GstElement*> recordingSink{nullptr};
+    QString jitterProfile;
+    QString recordingEncoderName;
+    int frameReadyIntervalMs = 33;
+
+private:
+    QObject* ownerObject() const;
+
+    mutable QMutex m_ownerLock;
+    CameraPreviewPlayer* m_owner;
+};
+
+using PreviewPlayerContextPtr = std::shared_ptr<PreviewPlayerContext>;
+
+// Boxed reference handed to GStreamer as user data, with a matching destroy notify.
+struct PreviewContextRef
+{
+    PreviewPlayerContextPtr ctx;
+    static gpointer make(const PreviewPlayerContextPtr& ctx) { return new PreviewContextRef{ctx}; }
+    static void destroy(gpointer data) { delete static_cast<PreviewContextRef*>(data); }
+    static PreviewPlayerContext* from(gpointer data) { return static_cast<PreviewContextRef*>(data)->ctx.get(); }
+};
+
+} // namespace mavo::video
