@@ -27,8 +27,10 @@ QString unitKeyOf(const QVariantMap& record)
 CameraRegistry::CameraRegistry(LocalSettingsStore* store, QObject* parent)
     : QObject(parent), m_store(store), m_network(new QNetworkAccessManager(this))
 {
-    if (m_store)
+    if (m_store) {
         connect(m_store, &LocalSettingsStore::languageChanged, this, &CameraRegistry::retranslateDefaultNames);
+        connect(m_store, &LocalSettingsStore::languageChanged, this, &CameraRegistry::retranslateStatus);
+    }
 }
 
 CameraRegistry::~CameraRegistry()
@@ -130,10 +132,25 @@ bool CameraRegistry::isRecording(const QString& registeredCameraId) const
 
 void CameraRegistry::setStatusMessage(const QString& text)
 {
+    m_statusSource.reset();
     if (text == m_statusMessage)
         return;
     m_statusMessage = text;
     Q_EMIT statusChanged();
+}
+
+void CameraRegistry::setStatusMessage(const RegistryStatusText& text)
+{
+    setStatusMessage(text.text());
+    m_statusSource = text;
+}
+
+void CameraRegistry::retranslateStatus()
+{
+    if (!m_statusSource)
+        return;
+    const RegistryStatusText source = *m_statusSource;
+    setStatusMessage(source);
 }
 
 void CameraRegistry::persist()

@@ -10,7 +10,10 @@
 #include <QVariantList>
 #include <QVariantMap>
 
+#include "RegistryStatusText.h"
+
 #include <functional>
+#include <optional>
 
 class QNetworkAccessManager;
 class QNetworkReply;
@@ -175,13 +178,16 @@ private:
     };
 
     void persist();
+    void setStatusMessage(const RegistryStatusText& text);
+    // A text without a translation of its own.
     void setStatusMessage(const QString& text);
+    void retranslateStatus();
     bool isRecording(const QString& registeredCameraId) const;
     // Sets updatedAt, replaces the record, persists and announces the update.
     void commitUpdate(int index, QVariantMap record);
     // Refuses a serial number that breaks the registration rules; `tooLongText`
     // replaces the length text where an operation has its own.
-    bool acceptSerialNumber(const QString& serial, const QString& tooLongText = QString());
+    bool acceptSerialNumber(const QString& serial, const std::optional<RegistryStatusText>& tooLongText = {});
     bool refuseDisplayName(const QString& name);
 
     void logWiredClaimAttempt(const QString& regId, const QVariantMap& record, const QString& requestedKey,
@@ -197,13 +203,14 @@ private:
 
     void startWirelessNameFetch();
     void onWirelessNameFetchFinished();
-    void failWirelessRegister(const QString& message);
+    void failWirelessRegister(const RegistryStatusText& message);
     void setWirelessPending(bool pending);
     void dropWirelessReply();
 
     LocalSettingsStore* m_store = nullptr;
     QVariantList m_cameras;
     QString m_statusMessage;
+    std::optional<RegistryStatusText> m_statusSource;
     RecordingQuery m_recordingQuery;
     QNetworkAccessManager* m_network = nullptr;
     QPointer<QNetworkReply> m_wirelessReply;

@@ -2,7 +2,6 @@
 #include "H264Encoder.h"
 #include "TestEnvironment.h"
 
-#include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -199,10 +198,10 @@ private Q_SLOTS:
         m_env = std::make_unique<TestEnvironment>();
         QVERIFY(m_env->isValid());
         m_env->applyToCurrentProcess();
+        // Set after applying, so these reach this process too.
         if (noPluginsRun()) {
-            const QByteArray empty = QFile::encodeName(m_emptyPluginDir.path());
             for (const char* name : {"GST_PLUGIN_SYSTEM_PATH_1_0", "GST_PLUGIN_PATH_1_0", "GST_PLUGIN_PATH"})
-                qputenv(name, empty);
+                m_env->set(QString::fromLatin1(name), m_emptyPluginDir.path());
         }
         gst_init(nullptr, nullptr);
     }

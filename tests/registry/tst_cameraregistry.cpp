@@ -484,6 +484,27 @@ private Q_SLOTS:
         m_registry->retranslateDefaultNames();
         QCOMPARE(m_registry->cameraById(wired).value("displayName").toString(), QStringLiteral("유선 카메라 3"));
     }
+
+    void statusFollowsLanguage()
+    {
+        registerDefaultWired("/dev/video0", "1", 3);
+        QTranslator english;
+        QVERIFY(english.load(QStringLiteral(":/i18n/mavocameramanager_en.qm")));
+        QCoreApplication::installTranslator(&english);
+        m_store->setLanguage("en");
+        const QString registered = m_registry->statusMessage();
+        const QString wiredName = m_registry->cameras().constFirst().toMap().value("displayName").toString();
+        QTest::ignoreMessage(QtWarningMsg, "wireless-register-rejected reason=ssid ssid= Cam1");
+        QVERIFY(!m_registry->beginRegisterWireless("5", "", "", "RKA510", "Cam1"));
+        const QString ssidRefusal = m_registry->statusMessage();
+        QCoreApplication::removeTranslator(&english);
+        QCOMPARE(registered, QStringLiteral("Camera registered. (RKA510)"));
+        QCOMPARE(wiredName, QStringLiteral("Wired camera 3"));
+        QCOMPARE(ssidRefusal, QStringLiteral("This app can only connect to camera Wi-Fi networks starting with NOLT_."));
+        m_store->setLanguage("ko");
+        QCOMPARE(m_registry->statusMessage(),
+                 QStringLiteral("이 앱에서는 NOLT_로 시작하는 카메라 Wi-Fi만 연결할 수 있습니다."));
+    }
 };
 
 QTEST_GUILESS_MAIN(TestCameraRegistry)
