@@ -189,6 +189,19 @@ int main(int argc, char** argv)
     auto* registry = new CameraRegistry(settingsStore);
     auto* slotLayout = new SlotLayoutController(settingsStore, registry);
 
+    auto* cameraSettings = new CameraSettingsService;
+    cameraSettings->setSettingsStore(settingsStore);
+
+    auto* wifiConnect = new WifiConnectService;
+    wifiConnect->setPlatformAdapter(platformAdapter.get());
+    wifiConnect->setSettingsStore(settingsStore);
+
+    auto* wifiChannelSurvey = new WifiChannelSurveyService;
+    wifiChannelSurvey->setPlatformAdapter(platformAdapter.get());
+
+    auto imeGuard = std::make_unique<DigitOnlyImeGuard>();
+    pumpEvents(16);
+
     registry->loadFromSettings();
     slotLayout->loadFromSettings();
     {
@@ -205,23 +218,12 @@ int main(int argc, char** argv)
     QObject::connect(registry, &CameraRegistry::cameraUnregistered, slotLayout,
                      &SlotLayoutController::onCameraUnregistered);
 
-    auto* cameraSettings = new CameraSettingsService;
-    cameraSettings->setSettingsStore(settingsStore);
     // A camera that took a new network name is a different access point now:
     // its registration goes.
     QObject::connect(cameraSettings, &CameraSettingsService::wifiSsidApplied, registry,
                      [registry](const QString& registeredCameraId, const QString& ssid) {
                          handleWifiSsidApplied(registry, registeredCameraId, ssid);
                      });
-
-    auto* wifiConnect = new WifiConnectService;
-    wifiConnect->setPlatformAdapter(platformAdapter.get());
-    wifiConnect->setSettingsStore(settingsStore);
-
-    auto* wifiChannelSurvey = new WifiChannelSurveyService;
-    wifiChannelSurvey->setPlatformAdapter(platformAdapter.get());
-
-    auto imeGuard = std::make_unique<DigitOnlyImeGuard>();
 
     // Each language change logs which fonts the system really draws for it.
     QObject::connect(settingsStore, &LocalSettingsStore::languageChanged, &app,
@@ -233,6 +235,7 @@ int main(int argc, char** argv)
     settingsStore->applyStoredLanguage();
     registry->retranslateDefaultNames();
 
+    pumpEvents(16);
     engine->addImageProvider(QStringLiteral("preview"), imageProvider);
     engine->rootContext()->setContextProperty(QStringLiteral("settingsStore"), settingsStore);
     engine->rootContext()->setContextProperty(QStringLiteral("registry"), registry);

@@ -72,6 +72,8 @@ void TestEnvironment::rememberOriginal(const QByteArray& key)
 void TestEnvironment::set(const QString& name, const QString& value)
 {
     m_env.insert(name, value);
+    if (!m_touched.contains(name))
+        m_touched << name;
     if (m_applied) {
         const QByteArray key = name.toLocal8Bit();
         rememberOriginal(key);
@@ -82,6 +84,8 @@ void TestEnvironment::set(const QString& name, const QString& value)
 void TestEnvironment::unset(const QString& name)
 {
     m_env.remove(name);
+    if (!m_touched.contains(name))
+        m_touched << name;
     if (m_applied) {
         const QByteArray key = name.toLocal8Bit();
         rememberOriginal(key);
@@ -96,6 +100,16 @@ void TestEnvironment::applyToCurrentProcess()
     if (m_applied)
         return;
     m_applied = true;
-    for (const char* name : kVariables)
-        set(QString::fromLatin1(name), m_env.value(QString::fromLatin1(name)));
+    // Our own variables, and whatever the test set or unset before applying.
+    QStringList names = m_touched;
+    for (const char* name : kVariables) {
+        if (!names.contains(QLatin1String(name)))
+            names << QString::fromLatin1(name);
+    }
+    for (const QString& name : names) {
+        if (m_env.contains(name))
+            set(name, m_env.value(name));
+        else
+            unset(name);
+    }
 }

@@ -2,6 +2,7 @@
 
 #include <QProcessEnvironment>
 #include <QString>
+#include <QStringList>
 #include <QTemporaryDir>
 
 #include <optional>
@@ -48,5 +49,6 @@ private:
     QTemporaryDir m_dir;
     QProcessEnvironment m_env;
     bool m_applied = false;
+    QStringList m_touched;
     std::vector<std::pair<QByteArray, std::optional<QByteArray>>> m_saved;
 };
