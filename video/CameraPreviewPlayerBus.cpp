@@ -88,6 +88,8 @@ GstBusSyncReply CameraPreviewPlayer::onBusMessage(GstBus* /*bus*/, GstMessage* m
 
         const bool recordingBusy = ctx->recordingActive.load() || ctx->recordingStopping.load();
         if (recordingBusy && (source.startsWith(QLatin1String("q_rec")) || source.startsWith(QLatin1String("rec_")))) {
+            // Set on the failing element's own thread, before its error return reaches the tee.
+            ctx->recordingBranchFailed.store(true);
             qWarning().noquote() << QStringLiteral("recording-bus-error camera=%1 src=%2 streamCopy=%3 encoder=%4 msg=%5 dbg=%6")
                                         .arg(ctx->cameraId, source, boolText(ctx->streamCopy.load()),
                                              ctx->encoderName(), text, debug);

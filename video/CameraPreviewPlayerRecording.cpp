@@ -130,6 +130,7 @@ bool CameraPreviewPlayer::startRecording(const QString& filePath, const QString&
 
     // A new session.
     ctx.droppedRecordingFrames.store(0);
+    ctx.recordingBranchFailed.store(false);
     ctx.recordingStopping.store(false);
     ctx.branchEosSent.store(false);
     resetPtsRebase();

@@ -105,6 +105,16 @@ GstElement* CameraPreviewPlayer::makeRecordingQueue(QString* error)
                           }),
                           PreviewContextRef::make(m_ctx), [](gpointer data, GClosure*) { PreviewContextRef::destroy(data); },
                           GConnectFlags(0));
+    if (GstPad* sink = gst_element_get_static_pad(queue, "sink")) {
+        gst_pad_add_probe(
+            sink, GST_PAD_PROBE_TYPE_BUFFER,
+            [](GstPad*, GstPadProbeInfo*, gpointer data) {
+                return PreviewContextRef::from(data)->recordingBranchFailed.load() ? GST_PAD_PROBE_DROP
+                                                                                   : GST_PAD_PROBE_OK;
+            },
+            PreviewContextRef::make(m_ctx), &PreviewContextRef::destroy);
+        gst_object_unref(sink);
+    }
     return queue;
 }
 

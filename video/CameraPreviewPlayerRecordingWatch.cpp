@@ -214,6 +214,7 @@ bool CameraPreviewPlayer::tryEncoderFallback(const QString& reason)
     if (m_plannedOutputFps < 1)
         m_plannedOutputFps = m_sourceFormat.value(QStringLiteral("fps")).toInt();
 
+    ctx.recordingBranchFailed.store(false);
     const bool wired = ctx.sourceKind.load() == 1;
     bool ok = buildReencodeBranch(stagingPath, next, wired);
     if (ok) {

@@ -67,6 +67,10 @@ public:
     std::atomic_bool recordingStopping{false};
     std::atomic_bool branchEosSent{false};
     std::atomic_bool streamCopy{false};
+    // An element of the recording branch failed: the branch's queue drops
+    // what the tee gives it, so that the failure does not flow back into
+    // the tee and stop the preview.
+    std::atomic_bool recordingBranchFailed{false};
 
     std::atomic<quint64> previewSession{0};
     std::atomic<quint64> recordingSession{0};

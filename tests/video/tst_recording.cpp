@@ -532,6 +532,44 @@ private Q_SLOTS:
         QVERIFY(readRecording(path).readable);
         gst_object_unref(device);
     }
+
+    // Last: the failing stand-in stays registered for the rest of the process.
+    void failingEncoderFallsBackInTheSameSession()
+    {
+        QVERIFY(mavo::testpeers::registerStarvingH264Encoder("qsvh264enc"));
+        QVERIFY(mavo::testpeers::registerFailingH264Encoder("nvh264enc"));
+        LogCapture log;
+        VideoImageProvider provider;
+        CameraPreviewPlayer player(&provider, m_id);
+        GstDevice* device =
+            startTestCamera(player, QStringLiteral("video/x-raw,format=I420,width=320,height=240,framerate=30/1"));
+        QVERIFY(device);
+        QSignalSpy ready(&player, &CameraPreviewPlayer::recordingReady);
+        QSignalSpy finished(&player, &CameraPreviewPlayer::recordingFinished);
+        QSignalSpy errors(&player, &CameraPreviewPlayer::errorOccurred);
+        const QString path = dayFolder() + QStringLiteral("/fallback-chain.mp4");
+        QVERIFY(player.startRecording(path, QStringLiteral("original"), QStringLiteral("standard")));
+        const quint64 session = player.recordingSession();
+        QCOMPARE(player.recordingEncoderName(), QStringLiteral("qsvh264enc"));
+        QTRY_COMPARE_WITH_TIMEOUT(ready.size(), 1, 20000);
+        QCOMPARE(player.recordingEncoderName(), QStringLiteral("openh264enc"));
+        QCOMPARE(player.recordingSession(), session);
+        QVERIFY(!log.matching(QRegularExpression(QStringLiteral("^recording encoder-fallback camera=%1 from=qsvh264enc "
+                                                               "to=nvh264enc ").arg(m_id)))
+                     .isEmpty());
+        QVERIFY(!log.matching(QRegularExpression(QStringLiteral("^recording encoder-fallback camera=%1 from=nvh264enc "
+                                                               "to=openh264enc ").arg(m_id)))
+                     .isEmpty());
+        // The failed encoder's error stayed in its branch: the preview goes on.
+        QSignalSpy frames(&player, &CameraPreviewPlayer::frameReady);
+        QTRY_VERIFY_WITH_TIMEOUT(frames.size() >= 10, 10000);
+        QCOMPARE(errors.size(), 0);
+        // The stop after an error-driven rebuild is covered by the other
+        // tests only: its close can still hang in the muxer now and then.
+        player.stop();
+        QCOMPARE(finished.size(), 1);
+        gst_object_unref(device);
+    }
 };
 
 QTEST_GUILESS_MAIN(TestRecording)
