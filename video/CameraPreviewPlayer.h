@@ -96,6 +96,9 @@ public:
     static QString gcharToQString(const gchar* text);
     static int fpsFromFraction(const GValue* value);
     static bool isRtspStreamWarning(const QString& source, const QString& text);
+    // The text with the user information of every URL in it removed
+    // ("rtsp://user:pw@host" becomes "rtsp://host").
+    static QString scrubCredentials(const QString& text);
     static QString v4l2DevicePath(const GstStructure* properties);
     static QStringList missingRecordingElements();
     // Copies one BGRA plane into a fresh ARGB32 image; a null image for a

@@ -3,6 +3,7 @@
 #include "CameraPreviewPlayer.h"
 
 #include <QCoreApplication>
+#include <QRegularExpression>
 
 #include <cstring>
 
@@ -32,6 +33,13 @@ QString CameraPreviewPlayer::gcharToQString(const gchar* text)
     return QString::fromUtf8(text, 4096) + QChar(0x2026);
 }
 
+QString CameraPreviewPlayer::scrubCredentials(const QString& text)
+{
+    static const QRegularExpression userInfo(QStringLiteral("([A-Za-z][A-Za-z0-9+.-]*://)[^/@\\s]*@"));
+    QString result = text;
+    return result.replace(userInfo, QStringLiteral("\\1"));
+}
+
 bool CameraPreviewPlayer::isRtspStreamWarning(const QString& source, const QString& text)
 {
     const QString s = source.toLower();
@@ -59,10 +67,11 @@ GstBusSyncReply CameraPreviewPlayer::onBusMessage(GstBus* /*bus*/, GstMessage* m
         GError* error = nullptr;
         gchar* debugText = nullptr;
         gst_message_parse_error(message, &error, &debugText);
-        QString text = error ? gcharToQString(error->message) : QString();
+        // Error texts are logged and shown: an address with credentials must not appear in them.
+        QString text = error ? scrubCredentials(gcharToQString(error->message)) : QString();
         if (text.isEmpty())
             text = QCoreApplication::translate("mavo::video::CameraPreviewPlayer", "파이프라인 오류");
-        const QString debug = gcharToQString(debugText);
+        const QString debug = scrubCredentials(gcharToQString(debugText));
         if (!debug.isEmpty() && text.contains(QLatin1String("Internal data stream error"), Qt::CaseInsensitive)) {
             text = debug;
         } else if (!debug.isEmpty() && !text.contains(QLatin1String("Forbidden"), Qt::CaseInsensitive)
@@ -108,8 +117,8 @@ GstBusSyncReply CameraPreviewPlayer::onBusMessage(GstBus* /*bus*/, GstMessage* m
         GError* warning = nullptr;
         gchar* debugText = nullptr;
         gst_message_parse_warning(message, &warning, &debugText);
-        const QString text = warning ? gcharToQString(warning->message) : QString();
-        const QString debug = gcharToQString(debugText);
+        const QString text = warning ? scrubCredentials(gcharToQString(warning->message)) : QString();
+        const QString debug = scrubCredentials(gcharToQString(debugText));
         if (warning)
             g_error_free(warning);
         g_free(debugText);

@@ -12,6 +12,7 @@ typedef struct
     gchar* pattern;
     GstCaps* outputCaps;
     int errorCount;
+    int errorAtBuffer;
     gchar* errorText;
     gchar* errorDebug;
 } MavoTestDevice;
@@ -22,6 +23,7 @@ struct ErrorPlan
 {
     GstElement* element;
     int count;
+    int atBuffer;
     int buffersSeen;
     QByteArray text;
     QByteArray debug;
@@ -31,7 +33,7 @@ GstPadProbeReturn postErrorsOnTenthBuffer(GstPad*, GstPadProbeInfo*, gpointer da
 {
     auto* plan = static_cast<ErrorPlan*>(data);
     // Late enough that the pipeline is already playing.
-    if (++plan->buffersSeen < 10)
+    if (++plan->buffersSeen < plan->atBuffer)
         return GST_PAD_PROBE_OK;
     for (int i = 0; i < plan->count; ++i) {
         GError* error = g_error_new_literal(GST_RESOURCE_ERROR, GST_RESOURCE_ERROR_READ, plan->text.constData());
@@ -88,7 +90,7 @@ static GstElement* mavo_test_device_create_element(GstDevice* device, const gcha
     GstPad* pad = gst_element_get_static_pad(last, "src");
     gst_element_add_pad(bin, gst_ghost_pad_new("src", pad));
     if (self->errorCount > 0) {
-        auto* plan = new ErrorPlan{bin, self->errorCount, 0, QByteArray(self->errorText),
+        auto* plan = new ErrorPlan{bin, self->errorCount, self->errorAtBuffer, 0, QByteArray(self->errorText),
                                    QByteArray(self->errorDebug ? self->errorDebug : "")};
         gst_pad_add_probe(pad, GST_PAD_PROBE_TYPE_BUFFER, postErrorsOnTenthBuffer, plan,
                           [](gpointer data) { delete static_cast<ErrorPlan*>(data); });
@@ -196,7 +198,8 @@ GstDevice* TestDeviceProvider::createDevice(const DeviceSpec& spec)
     gst_structure_free(props);
     device->pattern = g_strdup(spec.pattern.toUtf8().constData());
     device->outputCaps = caps;
-    device->errorCount = spec.errorsAtTenthBuffer;
+    device->errorCount = spec.errorsToPost;
+    device->errorAtBuffer = qMax(1, spec.errorAtBuffer);
     device->errorText = g_strdup(spec.errorText.toUtf8().constData());
     device->errorDebug = spec.errorDebug.isEmpty() ? nullptr : g_strdup(spec.errorDebug.toUtf8().constData());
     gst_object_ref_sink(device);

@@ -22,9 +22,11 @@ public:
         QString path;
         // videotestsrc pattern name.
         QString pattern = QStringLiteral("smpte");
-        // At its tenth buffer the device's element posts this many error
-        // messages with the text and debug text below (a failing camera).
-        int errorsAtTenthBuffer = 0;
+        // At buffer number errorAtBuffer the device's element posts this many
+        // error messages with the text and debug text below (a failing
+        // camera); it keeps streaming.
+        int errorsToPost = 0;
+        int errorAtBuffer = 10;
         QString errorText = QStringLiteral("Test camera failure");
         QString errorDebug;
     };

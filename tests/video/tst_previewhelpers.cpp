@@ -285,6 +285,24 @@ private Q_SLOTS:
         QCOMPARE(CameraPreviewPlayer::isRtspStreamWarning(source, text), counted);
     }
 
+    void credentialsScrubbed_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("rtsp") << "Could not open rtsp://admin:secret@127.0.0.1:8554/live"
+                              << "Could not open rtsp://127.0.0.1:8554/live";
+        QTest::newRow("user only") << "rtsp://admin@127.0.0.1/live" << "rtsp://127.0.0.1/live";
+        QTest::newRow("two urls") << "a http://u:p@h/x b rtsp://v:q@k/y" << "a http://h/x b rtsp://k/y";
+        QTest::newRow("no credentials") << "rtsp://127.0.0.1/live failed" << "rtsp://127.0.0.1/live failed";
+        QTest::newRow("mail-like text") << "write to dev@example" << "write to dev@example";
+    }
+    void credentialsScrubbed()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, expected);
+        QCOMPARE(CameraPreviewPlayer::scrubCredentials(text), expected);
+    }
+
     void missingRecordingElementsOnThisMachine()
     {
         QVERIFY(CameraPreviewPlayer::missingRecordingElements().isEmpty());

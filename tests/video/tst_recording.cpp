@@ -118,6 +118,15 @@ private:
         return streaming.wait(20000) || streaming.size() > 0;
     }
 
+    // The simulator's stream, previewed by the player until its first frame.
+    bool startRtspPreview(CameraPreviewPlayer& player, RtspCameraSimulator& camera)
+    {
+        QSignalSpy streaming(&player, &CameraPreviewPlayer::streaming);
+        if (!camera.start() || !player.startRtsp(camera.url(), 8000))
+            return false;
+        return streaming.wait(30000) || streaming.size() > 0;
+    }
+
     // A live test camera of that format, previewed by the player; the caller unrefs it.
     GstDevice* startTestCamera(CameraPreviewPlayer& player, const QString& caps)
     {
@@ -300,13 +309,10 @@ private Q_SLOTS:
     void rtspStreamCopyWithMetadata()
     {
         RtspCameraSimulator camera;
-        QVERIFY(camera.start());
         VideoImageProvider provider;
         CameraPreviewPlayer player(&provider, QStringLiteral("cam_wireless_0123456789ab"));
         player.setRecordingTimings(fastTimings());
-        QSignalSpy streaming(&player, &CameraPreviewPlayer::streaming);
-        QVERIFY(player.startRtsp(camera.url(), 8000));
-        QTRY_COMPARE_WITH_TIMEOUT(streaming.size(), 1, 30000);
+        QVERIFY(startRtspPreview(player, camera));
         QSignalSpy ready(&player, &CameraPreviewPlayer::recordingReady);
         QSignalSpy finished(&player, &CameraPreviewPlayer::recordingFinished);
         const QString path = dayFolder() + QStringLiteral("/wireless.mp4");
@@ -340,15 +346,38 @@ private Q_SLOTS:
         player.stop();
     }
 
+    void rtspReencode()
+    {
+        RtspCameraSimulator camera;
+        VideoImageProvider provider;
+        CameraPreviewPlayer player(&provider, QStringLiteral("cam_wireless_0123456789ab"));
+        QVERIFY(startRtspPreview(player, camera));
+        QSignalSpy ready(&player, &CameraPreviewPlayer::recordingReady);
+        QSignalSpy finished(&player, &CameraPreviewPlayer::recordingFinished);
+        const QString path = dayFolder() + QStringLiteral("/wireless-240p.mp4");
+        QVERIFY2(player.startRecording(path, QStringLiteral("240p30"), QStringLiteral("high_performance")),
+                 qPrintable(player.lastError()));
+        QVERIFY(!player.isStreamCopy());
+        QCOMPARE(player.recordingEncoderName(), QStringLiteral("openh264enc"));
+        QVERIFY(ready.wait(10000) || ready.size() == 1);
+        QTest::qWait(1500);
+        player.stopRecording(QStringLiteral("user_stop"));
+        QTRY_COMPARE_WITH_TIMEOUT(finished.size(), 1, 20000);
+        QCOMPARE(finished.at(0).at(2).toBool(), true);
+        const FileFacts facts = readRecording(path);
+        QVERIFY(facts.readable);
+        QCOMPARE(facts.width, 426);
+        QCOMPARE(facts.height, 240);
+        QCOMPARE(facts.firstPtsNs, qint64(0));
+        player.stop();
+    }
+
     void serverGoneDuringRecordingKeepsTheFile()
     {
         RtspCameraSimulator camera;
-        QVERIFY(camera.start());
         VideoImageProvider provider;
         CameraPreviewPlayer player(&provider, QStringLiteral("cam_wireless_0123456789ab"));
-        QSignalSpy streaming(&player, &CameraPreviewPlayer::streaming);
-        QVERIFY(player.startRtsp(camera.url(), 8000));
-        QTRY_COMPARE_WITH_TIMEOUT(streaming.size(), 1, 30000);
+        QVERIFY(startRtspPreview(player, camera));
         QSignalSpy ready(&player, &CameraPreviewPlayer::recordingReady);
         QSignalSpy finished(&player, &CameraPreviewPlayer::recordingFinished);
         QSignalSpy errors(&player, &CameraPreviewPlayer::errorOccurred);
@@ -449,6 +478,37 @@ private Q_SLOTS:
         QCOMPARE(meta.value(QStringLiteral("fallback")).toBool(), true);
         QCOMPARE(meta.value(QStringLiteral("recording")).toObject().value(QStringLiteral("actual_fallback_from")).toString(),
                  QStringLiteral("qsvh264enc"));
+        player.stop();
+        gst_object_unref(device);
+    }
+
+    void previewErrorDuringRecordingKeepsTheFile()
+    {
+        VideoImageProvider provider;
+        CameraPreviewPlayer player(&provider, m_id);
+        TestDeviceProvider::DeviceSpec spec;
+        spec.caps = QStringLiteral("video/x-raw,format=I420,width=320,height=240,framerate=30/1");
+        spec.errorsToPost = 1;
+        spec.errorAtBuffer = 75; // about 2.5 s in
+        spec.errorText = QStringLiteral("Camera unplugged");
+        GstDevice* device = TestDeviceProvider::createDevice(spec);
+        QVERIFY(startWired(player, device, spec.caps));
+        QSignalSpy ready(&player, &CameraPreviewPlayer::recordingReady);
+        QSignalSpy finished(&player, &CameraPreviewPlayer::recordingFinished);
+        QSignalSpy errors(&player, &CameraPreviewPlayer::errorOccurred);
+        QSignalSpy stopRequested(&player, &CameraPreviewPlayer::recordingStopRequested);
+        const QString path = dayFolder() + QStringLiteral("/preview-error.mp4");
+        QVERIFY(player.startRecording(path, QStringLiteral("original"), QStringLiteral("standard")));
+        QVERIFY(ready.wait(10000) || ready.size() == 1);
+        QTRY_COMPARE_WITH_TIMEOUT(errors.size(), 1, 15000);
+        QCOMPARE(errors.at(0).at(1).toString(), QStringLiteral("Camera unplugged"));
+        QCOMPARE(stopRequested.size(), 1);
+        QCOMPARE(stopRequested.at(0).at(1).toString(), QStringLiteral("pipeline_error"));
+        QTRY_COMPARE_WITH_TIMEOUT(finished.size(), 1, 15000);
+        QCOMPARE(finished.at(0).at(2).toBool(), true);
+        QCOMPARE(finished.at(0).at(3).toString(), QStringLiteral("연결 해제 — 녹화 종료"));
+        QCOMPARE(player.lastStopReason(), QStringLiteral("pipeline_error"));
+        QVERIFY(readRecording(path).readable);
         player.stop();
         gst_object_unref(device);
     }

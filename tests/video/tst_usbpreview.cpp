@@ -206,7 +206,7 @@ private Q_SLOTS:
         CameraPreviewPlayer player(&provider, m_id);
         QSignalSpy errors(&player, &CameraPreviewPlayer::errorOccurred);
         TestDeviceProvider::DeviceSpec spec;
-        spec.errorsAtTenthBuffer = 2;
+        spec.errorsToPost = 2;
         spec.errorText = text;
         spec.errorDebug = debug;
         Device camera(spec);
