@@ -68,10 +68,10 @@ Result measure(QCoreApplication& app, Count delivered, int warmup, int frames)
 Result runPlayer(QCoreApplication& app, int warmup, int frames)
 {
     VideoImageProvider provider;
-    TestDeviceProvider::DeviceSpec spec;
-    spec.caps = QString::fromLatin1(kSourceCaps);
-    spec.pattern = QStringLiteral("ball");
-    GstDevice* device = TestDeviceProvider::createDevice(spec);
+    TestDeviceProvider::DeviceSpec pspec;
+    pspec.caps = QString::fromLatin1(kSourceCaps);
+    pspec.pattern = QStringLiteral("ball");
+    GstDevice* device = TestDeviceProvider::createDevice(pspec);
     CameraPreviewPlayer player(&provider, QStringLiteral("cam_bench"));
     if (!player.startDevice(device, QString())) {
         std::fprintf(stderr, "preview start failed: %s\n", qPrintable(player.lastError()));
@@ -230,10 +230,10 @@ int main(int argc, char** argv)
         QTemporaryDir dir;
         {
             VideoImageProvider provider;
-            TestDeviceProvider::DeviceSpec spec;
-            spec.caps = QString::fromLatin1(kSourceCaps);
-            spec.pattern = QStringLiteral("ball");
-            GstDevice* device = TestDeviceProvider::createDevice(spec);
+            TestDeviceProvider::DeviceSpec pspec;
+            pspec.caps = QString::fromLatin1(kSourceCaps);
+            pspec.pattern = QStringLiteral("ball");
+            GstDevice* device = TestDeviceProvider::createDevice(pspec);
             CameraPreviewPlayer wired(&provider, QStringLiteral("cam_bench"));
             wired.startDevice(device, QString::fromLatin1(kSourceCaps));
             const RecordingCost cost = measureRecording(app, wired, QStringLiteral("1080p30"),

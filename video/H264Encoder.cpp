@@ -23,10 +23,10 @@ GParamSpec* findProperty(GstElement* element, const char* name)
 // names, and a variadic g_object_set with the wrong width is undefined.
 bool setNumericProperty(GstElement* element, const char* name, qint64 value)
 {
-    GParamSpec* spec = findProperty(element, name);
-    if (!spec || !(spec->flags & G_PARAM_WRITABLE))
+    GParamSpec* pspec = findProperty(element, name);
+    if (!pspec || !(pspec->flags & G_PARAM_WRITABLE))
         return false;
-    const GType type = spec->value_type;
+    const GType type = pspec->value_type;
     GValue target = G_VALUE_INIT;
     g_value_init(&target, type);
     bool ok = true;
@@ -45,7 +45,7 @@ bool setNumericProperty(GstElement* element, const char* name, qint64 value)
     }
     if (ok) {
         // Keeps an out-of-range value inside what the element accepts.
-        g_param_value_validate(spec, &target);
+        g_param_value_validate(pspec, &target);
         g_object_set_property(G_OBJECT(element), name, &target);
     }
     g_value_unset(&target);
@@ -54,10 +54,10 @@ bool setNumericProperty(GstElement* element, const char* name, qint64 value)
 
 std::optional<qint64> readNumericProperty(GstElement* element, const char* name)
 {
-    GParamSpec* spec = findProperty(element, name);
-    if (!spec || !(spec->flags & G_PARAM_READABLE))
+    GParamSpec* pspec = findProperty(element, name);
+    if (!pspec || !(pspec->flags & G_PARAM_READABLE))
         return std::nullopt;
-    const GType type = spec->value_type;
+    const GType type = pspec->value_type;
     GValue value = G_VALUE_INIT;
     g_value_init(&value, type);
     g_object_get_property(G_OBJECT(element), name, &value);
@@ -89,9 +89,9 @@ QVariant readBack(GstElement* element, const char* name)
     return QVariant(*value);
 }
 
-bool isBooleanOrIntegerProperty(GParamSpec* spec)
+bool isBooleanOrIntegerProperty(GParamSpec* pspec)
 {
-    const GType type = G_TYPE_FUNDAMENTAL(spec->value_type);
+    const GType type = G_TYPE_FUNDAMENTAL(pspec->value_type);
     return type == G_TYPE_BOOLEAN || type == G_TYPE_INT || type == G_TYPE_UINT || type == G_TYPE_LONG
         || type == G_TYPE_ULONG;
 }

@@ -104,7 +104,7 @@ gboolean sinkEvent(GstPad* pad, GstObject* parent, GstEvent* event)
     return gst_pad_event_default(pad, parent, event);
 }
 
-void setProperty(GObject* object, guint id, const GValue* value, GParamSpec* spec)
+void setProperty(GObject* object, guint id, const GValue* value, GParamSpec* pspec)
 {
     MavoTestH264Enc* self = TEST_H264_ENC(object);
     GST_OBJECT_LOCK(self);
@@ -116,12 +116,12 @@ void setProperty(GObject* object, guint id, const GValue* value, GParamSpec* spe
     case PROP_TARGET_USAGE: self->targetUsage = g_value_get_uint(value); break;
     case PROP_TRELLIS: self->trellis = g_value_get_boolean(value); break;
     case PROP_FLOW_ERROR: self->flowError = g_value_get_boolean(value); break;
-    default: G_OBJECT_WARN_INVALID_PROPERTY_ID(object, id, spec); break;
+    default: G_OBJECT_WARN_INVALID_PROPERTY_ID(object, id, pspec); break;
     }
     GST_OBJECT_UNLOCK(self);
 }
 
-void getProperty(GObject* object, guint id, GValue* value, GParamSpec* spec)
+void getProperty(GObject* object, guint id, GValue* value, GParamSpec* pspec)
 {
     MavoTestH264Enc* self = TEST_H264_ENC(object);
     GST_OBJECT_LOCK(self);
@@ -134,7 +134,7 @@ void getProperty(GObject* object, guint id, GValue* value, GParamSpec* spec)
     case PROP_TRELLIS: g_value_set_boolean(value, self->trellis); break;
     case PROP_FLOW_ERROR: g_value_set_boolean(value, self->flowError); break;
     case PROP_RECEIVED: g_value_set_uint64(value, self->received); break;
-    default: G_OBJECT_WARN_INVALID_PROPERTY_ID(object, id, spec); break;
+    default: G_OBJECT_WARN_INVALID_PROPERTY_ID(object, id, pspec); break;
     }
     GST_OBJECT_UNLOCK(self);
 }

@@ -182,33 +182,33 @@ bool TestDeviceProvider::registerProvider()
     return registered;
 }
 
-GstDevice* TestDeviceProvider::createDevice(const DeviceSpec& spec)
+GstDevice* TestDeviceProvider::createDevice(const DeviceSpec& pspec)
 {
-    GstCaps* caps = gst_caps_from_string(spec.caps.toUtf8().constData());
+    GstCaps* caps = gst_caps_from_string(pspec.caps.toUtf8().constData());
     if (!caps)
         return nullptr;
     GstStructure* props = gst_structure_new("mavo-test-device", "device.api", G_TYPE_STRING,
-                                            spec.api.toUtf8().constData(), nullptr);
-    if (!spec.path.isEmpty())
-        gst_structure_set(props, "device.path", G_TYPE_STRING, spec.path.toUtf8().constData(), nullptr);
+                                            pspec.api.toUtf8().constData(), nullptr);
+    if (!pspec.path.isEmpty())
+        gst_structure_set(props, "device.path", G_TYPE_STRING, pspec.path.toUtf8().constData(), nullptr);
     auto* device = static_cast<MavoTestDevice*>(g_object_new(mavo_test_device_get_type(), "display-name",
-                                                             spec.name.toUtf8().constData(), "caps", caps,
+                                                             pspec.name.toUtf8().constData(), "caps", caps,
                                                              "device-class", "Video/Source", "properties", props,
                                                              nullptr));
     gst_structure_free(props);
-    device->pattern = g_strdup(spec.pattern.toUtf8().constData());
+    device->pattern = g_strdup(pspec.pattern.toUtf8().constData());
     device->outputCaps = caps;
-    device->errorCount = spec.errorsToPost;
-    device->errorAtBuffer = qMax(1, spec.errorAtBuffer);
-    device->errorText = g_strdup(spec.errorText.toUtf8().constData());
-    device->errorDebug = spec.errorDebug.isEmpty() ? nullptr : g_strdup(spec.errorDebug.toUtf8().constData());
+    device->errorCount = pspec.errorsToPost;
+    device->errorAtBuffer = qMax(1, pspec.errorAtBuffer);
+    device->errorText = g_strdup(pspec.errorText.toUtf8().constData());
+    device->errorDebug = pspec.errorDebug.isEmpty() ? nullptr : g_strdup(pspec.errorDebug.toUtf8().constData());
     gst_object_ref_sink(device);
     return GST_DEVICE(device);
 }
 
-GstDevice* TestDeviceProvider::addDevice(const DeviceSpec& spec)
+GstDevice* TestDeviceProvider::addDevice(const DeviceSpec& pspec)
 {
-    GstDevice* device = createDevice(spec);
+    GstDevice* device = createDevice(pspec);
     if (!device)
         return nullptr;
     {

@@ -35,10 +35,10 @@ public:
     static bool registerProvider();
 
     // A new device, not announced to any monitor (a full reference, caller owns).
-    static GstDevice* createDevice(const DeviceSpec& spec);
+    static GstDevice* createDevice(const DeviceSpec& pspec);
     // Creates the device and announces it as plugged in; the provider keeps it
     // until removeDevice. Returns a borrowed pointer.
-    static GstDevice* addDevice(const DeviceSpec& spec);
+    static GstDevice* addDevice(const DeviceSpec& pspec);
     static void removeDevice(GstDevice* device);
     static void removeAllDevices();
 };

@@ -21,20 +21,20 @@ bool noPluginsRun()
 
 qint64 propertyOf(GstElement* element, const char* name)
 {
-    GParamSpec* spec = g_object_class_find_property(G_OBJECT_GET_CLASS(element), name);
-    if (!spec)
+    GParamSpec* pspec = g_object_class_find_property(G_OBJECT_GET_CLASS(element), name);
+    if (!pspec)
         return -12345;
     GValue value = G_VALUE_INIT;
-    g_value_init(&value, spec->value_type);
+    g_value_init(&value, pspec->value_type);
     g_object_get_property(G_OBJECT(element), name, &value);
     qint64 result = -12345;
-    if (G_TYPE_IS_ENUM(spec->value_type))
+    if (G_TYPE_IS_ENUM(pspec->value_type))
         result = g_value_get_enum(&value);
-    else if (spec->value_type == G_TYPE_BOOLEAN)
+    else if (pspec->value_type == G_TYPE_BOOLEAN)
         result = g_value_get_boolean(&value);
-    else if (spec->value_type == G_TYPE_UINT)
+    else if (pspec->value_type == G_TYPE_UINT)
         result = g_value_get_uint(&value);
-    else if (spec->value_type == G_TYPE_INT)
+    else if (pspec->value_type == G_TYPE_INT)
         result = g_value_get_int(&value);
     g_value_unset(&value);
     return result;
@@ -166,8 +166,8 @@ void props_enc_init(PropsEnc* self)
 qint64 flagsOrEnumOf(GstElement* element, const char* name)
 {
     GValue value = G_VALUE_INIT;
-    GParamSpec* spec = g_object_class_find_property(G_OBJECT_GET_CLASS(element), name);
-    g_value_init(&value, spec->value_type);
+    GParamSpec* pspec = g_object_class_find_property(G_OBJECT_GET_CLASS(element), name);
+    g_value_init(&value, pspec->value_type);
     g_object_get_property(G_OBJECT(element), name, &value);
     qint64 result = -1;
     if (G_VALUE_HOLDS_FLAGS(&value))

@@ -105,12 +105,12 @@ int main(int argc, char** argv)
         else if (arg == "--mode-reads")
             modeReads = std::strtol(next, nullptr, 10);
         else if (arg == "--reg") {
-            const std::string spec = next;
-            const size_t eq = spec.find('=');
+            const std::string pspec = next;
+            const size_t eq = pspec.find('=');
             if (eq == std::string::npos)
                 return 2;
-            regs[unsigned(std::strtoul(spec.substr(0, eq).c_str(), nullptr, 16))] =
-                std::strtoul(spec.substr(eq + 1).c_str(), nullptr, 16);
+            regs[unsigned(std::strtoul(pspec.substr(0, eq).c_str(), nullptr, 16))] =
+                std::strtoul(pspec.substr(eq + 1).c_str(), nullptr, 16);
         } else {
             std::fprintf(stderr, "unknown argument %s\n", arg.c_str());
             return 2;

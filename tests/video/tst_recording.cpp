@@ -130,9 +130,9 @@ private:
     // A live test camera of that format, previewed by the player; the caller unrefs it.
     GstDevice* startTestCamera(CameraPreviewPlayer& player, const QString& caps)
     {
-        TestDeviceProvider::DeviceSpec spec;
-        spec.caps = caps;
-        GstDevice* device = TestDeviceProvider::createDevice(spec);
+        TestDeviceProvider::DeviceSpec pspec;
+        pspec.caps = caps;
+        GstDevice* device = TestDeviceProvider::createDevice(pspec);
         if (!startWired(player, device, caps)) {
             gst_object_unref(device);
             return nullptr;
@@ -486,13 +486,13 @@ private Q_SLOTS:
     {
         VideoImageProvider provider;
         CameraPreviewPlayer player(&provider, m_id);
-        TestDeviceProvider::DeviceSpec spec;
-        spec.caps = QStringLiteral("video/x-raw,format=I420,width=320,height=240,framerate=30/1");
-        spec.errorsToPost = 1;
-        spec.errorAtBuffer = 75; // about 2.5 s in
-        spec.errorText = QStringLiteral("Camera unplugged");
-        GstDevice* device = TestDeviceProvider::createDevice(spec);
-        QVERIFY(startWired(player, device, spec.caps));
+        TestDeviceProvider::DeviceSpec pspec;
+        pspec.caps = QStringLiteral("video/x-raw,format=I420,width=320,height=240,framerate=30/1");
+        pspec.errorsToPost = 1;
+        pspec.errorAtBuffer = 75; // about 2.5 s in
+        pspec.errorText = QStringLiteral("Camera unplugged");
+        GstDevice* device = TestDeviceProvider::createDevice(pspec);
+        QVERIFY(startWired(player, device, pspec.caps));
         QSignalSpy ready(&player, &CameraPreviewPlayer::recordingReady);
         QSignalSpy finished(&player, &CameraPreviewPlayer::recordingFinished);
         QSignalSpy errors(&player, &CameraPreviewPlayer::errorOccurred);

@@ -41,8 +41,8 @@ qint64 processRssKb()
 // A test camera that the test owns.
 struct Device
 {
-    explicit Device(const TestDeviceProvider::DeviceSpec& spec = {})
-        : device(TestDeviceProvider::createDevice(spec))
+    explicit Device(const TestDeviceProvider::DeviceSpec& pspec = {})
+        : device(TestDeviceProvider::createDevice(pspec))
     {
     }
     ~Device()
@@ -93,9 +93,9 @@ private Q_SLOTS:
                 });
 
         // 100 fps, so the 33 ms throttle of frameReady shows.
-        TestDeviceProvider::DeviceSpec spec;
-        spec.caps = QStringLiteral("video/x-raw,format=YUY2,width=320,height=240,framerate=100/1");
-        Device camera(spec);
+        TestDeviceProvider::DeviceSpec pspec;
+        pspec.caps = QStringLiteral("video/x-raw,format=YUY2,width=320,height=240,framerate=100/1");
+        Device camera(pspec);
         QVERIFY(player.startDevice(camera.device, QString()));
         QTRY_COMPARE_WITH_TIMEOUT(played.size(), 1, 20000);
         QCOMPARE(played.at(0).at(0).toString(), m_id);
@@ -165,9 +165,9 @@ private Q_SLOTS:
         VideoImageProvider provider;
         CameraPreviewPlayer player(&provider, m_id);
         QSignalSpy streaming(&player, &CameraPreviewPlayer::streaming);
-        TestDeviceProvider::DeviceSpec spec;
-        spec.caps = QStringLiteral("image/jpeg,width=1280,height=720,framerate=30/1");
-        Device camera(spec);
+        TestDeviceProvider::DeviceSpec pspec;
+        pspec.caps = QStringLiteral("image/jpeg,width=1280,height=720,framerate=30/1");
+        Device camera(pspec);
         QVERIFY(player.startDevice(camera.device, QStringLiteral("image/jpeg,width=1280,height=720,framerate=30/1")));
         player.setPreviewPolicy(640, 640, 15, false, false);
         QTRY_COMPARE_WITH_TIMEOUT(streaming.size(), 1, 20000);
@@ -205,11 +205,11 @@ private Q_SLOTS:
         VideoImageProvider provider;
         CameraPreviewPlayer player(&provider, m_id);
         QSignalSpy errors(&player, &CameraPreviewPlayer::errorOccurred);
-        TestDeviceProvider::DeviceSpec spec;
-        spec.errorsToPost = 2;
-        spec.errorText = text;
-        spec.errorDebug = debug;
-        Device camera(spec);
+        TestDeviceProvider::DeviceSpec pspec;
+        pspec.errorsToPost = 2;
+        pspec.errorText = text;
+        pspec.errorDebug = debug;
+        Device camera(pspec);
         QVERIFY(player.startDevice(camera.device, QString()));
         QTRY_COMPARE_WITH_TIMEOUT(errors.size(), 1, 20000);
         QCOMPARE(errors.at(0).at(0).toString(), m_id);
