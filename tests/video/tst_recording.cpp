@@ -147,6 +147,14 @@ private:
                         + QStringLiteral(".json"));
     }
 
+    // The log line of a recording that was drained, closed and published.
+    QRegularExpression cleanFinalizeLine() const
+    {
+        return QRegularExpression(QStringLiteral("^recording finalize camera=%1 session=\\d+ eosProcessed=1 "
+                                                 "branchClosed=1 hasContent=1 published=1 ok=1 ")
+                                      .arg(m_id));
+    }
+
     QString dayFolder() const
     {
         const QString day = QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"));
@@ -263,11 +271,7 @@ private Q_SLOTS:
         QCOMPARE(player.lastStopReason(), QStringLiteral("user_stop"));
         QVERIFY(!QFile::exists(path + QStringLiteral(".part")));
         QVERIFY(!QFile::exists(path + QStringLiteral(".part.faststart")));
-        QVERIFY(!log.matching(QRegularExpression(
-                                  QStringLiteral("^recording finalize camera=%1 session=\\d+ eosProcessed=1 branchClosed=1 "
-                                                 "hasContent=1 published=1 ok=1 ")
-                                      .arg(m_id)))
-                     .isEmpty());
+        QVERIFY(!log.matching(cleanFinalizeLine()).isEmpty());
 
         const FileFacts facts = readRecording(path);
         QVERIFY(facts.readable);
@@ -564,8 +568,19 @@ private Q_SLOTS:
         QSignalSpy frames(&player, &CameraPreviewPlayer::frameReady);
         QTRY_VERIFY_WITH_TIMEOUT(frames.size() >= 10, 10000);
         QCOMPARE(errors.size(), 0);
-        // The stop after an error-driven rebuild is covered by the other
-        // tests only: its close can still hang in the muxer now and then.
+        // The rebuilt branch closes like any other: the file is kept.
+        QTest::qWait(500);
+        player.stopRecording(QStringLiteral("user_stop"));
+        QTRY_COMPARE_WITH_TIMEOUT(finished.size(), 1, 20000);
+        QCOMPARE(finished.at(0).at(1).toString(), path);
+        QCOMPARE(finished.at(0).at(2).toBool(), true);
+        QVERIFY(!QFile::exists(path + QStringLiteral(".part")));
+        QVERIFY(!log.matching(cleanFinalizeLine()).isEmpty());
+        const FileFacts facts = readRecording(path);
+        QVERIFY(facts.readable);
+        QCOMPARE(facts.videoCaps, QStringLiteral("video/x-h264"));
+        QVERIFY(facts.durationMs > 0);
+        QCOMPARE(metadataFor(QStringLiteral("fallback-chain.mp4")).value(QStringLiteral("fallback")).toBool(), true);
         player.stop();
         QCOMPARE(finished.size(), 1);
         gst_object_unref(device);
