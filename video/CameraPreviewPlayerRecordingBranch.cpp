@@ -126,11 +126,10 @@ void CameraPreviewPlayer::configureRecordingTail(GstElement* parse, GstElement* 
     // so the disk check sees it, and finalize removes it.
     g_object_set(mux, "faststart", TRUE, "faststart-file",
                  (stagingPath + QStringLiteral(".faststart")).toUtf8().constData(), nullptr);
-    // The branch joins a pipeline that is already playing: the file sink must
-    // not take part in the pipeline's preroll. An asynchronous sink that the
-    // pipeline loses track of (a failed branch before it left its own sink in
-    // the preroll bookkeeping) stays blocked in preroll, and so does every
-    // buffer and the closing EOS behind it.
+    // The branch joins a pipeline that is already playing, so the file sink
+    // takes no part in the pipeline's preroll. A branch rebuilt after an
+    // encoder error was seen with its asynchronous sink left waiting in
+    // preroll, holding back every buffer and the closing EOS behind it.
     g_object_set(sink, "location", stagingPath.toUtf8().constData(), "sync", FALSE, "async", FALSE, nullptr);
 }
 
