@@ -8,7 +8,7 @@ using namespace mavo::app;
 
 namespace {
 
-QVariantMap wireless(const char* id, const char* createdAt, const char* url = "rtsp://10.0.0.1/live")
+QVariantMap wireless(const char* id, const char* createdAt, const char* url = "rtsp://127.0.0.2/live")
 {
     return {{"registeredCameraId", id}, {"type", "wireless"}, {"createdAt", createdAt}, {"rtspUrl", url}};
 }
