@@ -362,4 +362,13 @@ QStringList CameraPreviewPlayer::missingRecordingElements()
     return missing;
 }
 
+int CameraPreviewPlayer::boundedIntFromEnvironment(const char* name, int fallback, int minimum, int maximum)
+{
+    bool ok = false;
+    const int value = QString::fromLatin1(qgetenv(name)).trimmed().toInt(&ok, 10);
+    if (!ok || value < minimum)
+        return fallback;
+    return qMin(value, maximum);
+}
+
 } // namespace mavo::video

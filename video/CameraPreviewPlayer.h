@@ -89,6 +89,9 @@ public:
     static QString rtspQueueProfileName(int maxBuffers, int leakyMode);
     static QString leakyModeName(int leakyMode);
     static int previewQueueMaxBuffers();
+    // An integer variable: unset, not a number or below `minimum` gives
+    // `fallback`; above `maximum` it is held at `maximum`.
+    static int boundedIntFromEnvironment(const char* name, int fallback, int minimum, int maximum);
     static int previewQueueLeakyMode();
     static int rtspJitterLatencyMs();
     static bool rtspDropOnLatency();

@@ -51,14 +51,7 @@ QString CameraPreviewPlayer::selectH264Decoder()
 
 int CameraPreviewPlayer::rtspJitterLatencyMs()
 {
-    const QByteArray raw = qgetenv("MAVO_RTSP_JITTER_LATENCY_MS");
-    if (raw.isEmpty())
-        return 200;
-    bool ok = false;
-    const int value = QString::fromLatin1(raw).trimmed().toInt(&ok, 10);
-    if (!ok || value < 0)
-        return 200;
-    return qMin(value, 2000);
+    return boundedIntFromEnvironment("MAVO_RTSP_JITTER_LATENCY_MS", 200, 0, 2000);
 }
 
 bool CameraPreviewPlayer::rtspDropOnLatency()

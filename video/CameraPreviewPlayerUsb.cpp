@@ -100,14 +100,7 @@ GstCaps* CameraPreviewPlayer::parseSourceCaps(const QString& text)
 
 int CameraPreviewPlayer::previewQueueMaxBuffers()
 {
-    const QByteArray raw = qgetenv("MAVO_RTSP_PREVIEW_QUEUE_BUFFERS");
-    if (raw.isEmpty())
-        return 1;
-    bool ok = false;
-    const int value = QString::fromLatin1(raw).trimmed().toInt(&ok, 10);
-    if (!ok || value < 1)
-        return 1;
-    return qMin(value, 120);
+    return boundedIntFromEnvironment("MAVO_RTSP_PREVIEW_QUEUE_BUFFERS", 1, 1, 120);
 }
 
 int CameraPreviewPlayer::previewQueueLeakyMode()
