@@ -378,6 +378,11 @@ NetworkManagerPlatformAdapter::NetworkManagerPlatformAdapter(const NetworkManage
 {
 }
 
+void NetworkManagerPlatformAdapter::setCameraAddress(const QString& cameraAddress)
+{
+    m_cameraAddress = cameraAddress;
+}
+
 QString NetworkManagerPlatformAdapter::name() const
 {
     return QStringLiteral("NetworkManagerPlatformAdapter");
@@ -583,7 +588,7 @@ WifiStatus NetworkManagerPlatformAdapter::wifiStatus()
     const QString ssid = associatedSsid(bus, connected->path);
     if (ssid.isEmpty())
         return wifiStatusUnreadable();
-    WifiStatus status{true, true, true, ssid, localCameraSubnetAddress()};
+    WifiStatus status{true, true, true, ssid, localCameraSubnetAddress(m_cameraAddress)};
     return status;
 }
 
@@ -625,9 +630,11 @@ bool NetworkManagerPlatformAdapter::enableWifiRadio(QString* errorText)
     return false;
 }
 
-std::unique_ptr<PlatformAdapter> createPlatformAdapter()
+std::unique_ptr<PlatformAdapter> createPlatformAdapter(const QString& cameraAddress)
 {
-    return std::make_unique<NetworkManagerPlatformAdapter>();
+    auto adapter = std::make_unique<NetworkManagerPlatformAdapter>();
+    adapter->setCameraAddress(cameraAddress);
+    return adapter;
 }
 
 } // namespace mavo::platform

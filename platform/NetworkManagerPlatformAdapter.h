@@ -26,6 +26,10 @@ class NetworkManagerPlatformAdapter : public PlatformAdapter
 public:
     explicit NetworkManagerPlatformAdapter(const NetworkManagerTimings& timings = {});
 
+    // The camera's address, whose subnet tells which of the PC's addresses
+    // is on the camera network.
+    void setCameraAddress(const QString& cameraAddress);
+
     QString name() const override;
     QStringList reservedQueryA() const override;
     QList<QPair<QString, QString>> serialPorts() const override;
@@ -40,6 +44,7 @@ public:
 
 private:
     const NetworkManagerTimings m_timings;
+    QString m_cameraAddress;
 };
 
 } // namespace mavo::platform

@@ -82,7 +82,9 @@ public:
 };
 
 // The implementation for this system. Create it after GStreamer has been
-// initialised; it must outlive every service it is lent to.
-std::unique_ptr<PlatformAdapter> createPlatformAdapter();
+// initialised; it must outlive every service it is lent to. cameraAddress is
+// the wireless camera's fixed address, used to find the PC's address on its
+// network.
+std::unique_ptr<PlatformAdapter> createPlatformAdapter(const QString& cameraAddress);
 
 } // namespace mavo::platform

@@ -1,6 +1,5 @@
 #include "WifiScanRules.h"
 
-#include "CameraAddress.h"
 
 #include <QHash>
 #include <QHostAddress>
@@ -68,9 +67,9 @@ QString cameraSubnetPrefix(const QString& cameraAddress)
     return octets.mid(0, 3).join(QLatin1Char('.')) + QLatin1Char('.');
 }
 
-QString localCameraSubnetAddress()
+QString localCameraSubnetAddress(const QString& cameraAddress)
 {
-    const QString prefix = cameraSubnetPrefix(mavo::app::cameraAddress());
+    const QString prefix = cameraSubnetPrefix(cameraAddress);
     if (prefix.isEmpty())
         return {};
     const auto interfaces = QNetworkInterface::allInterfaces();

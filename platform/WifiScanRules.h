@@ -33,7 +33,7 @@ QString cameraSubnetPrefix(const QString& cameraAddress);
 
 // The PC's own IPv4 address on the camera network: the first address of an
 // interface that is up and not loopback whose text starts with the prefix of
-// the camera address setting. Empty when there is none.
-QString localCameraSubnetAddress();
+// the camera's address. Empty when there is none.
+QString localCameraSubnetAddress(const QString& cameraAddress);
 
 } // namespace mavo::platform

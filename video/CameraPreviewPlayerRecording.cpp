@@ -2,7 +2,7 @@
 #include "CameraPreviewPlayer.h"
 
 #include "H264Encoder.h"
-#include "RecordingPresets.h"
+#include "settings/RecordingPresets.h"
 
 #include <QDir>
 #include <QFile>

@@ -2,8 +2,8 @@
 // write the metadata document and report the outcome.
 #include "CameraPreviewPlayer.h"
 
-#include "RecordingPresets.h"
-#include "SessionLog.h"
+#include "settings/RecordingPresets.h"
+#include "settings/AppFolders.h"
 
 #include <QDir>
 #include <QFile>

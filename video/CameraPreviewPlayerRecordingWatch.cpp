@@ -1,7 +1,7 @@
 // Recording watchdogs, disk checks, branch errors and the encoder fallback.
 #include "CameraPreviewPlayer.h"
 
-#include "RecordingPresets.h"
+#include "settings/RecordingPresets.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -1,7 +1,7 @@
 // USB preview pipeline and the pieces both pipelines share.
 #include "CameraPreviewPlayer.h"
 
-#include "RecordingPresets.h"
+#include "settings/RecordingPresets.h"
 
 #include <QtGlobal>
 

@@ -1,6 +1,6 @@
 #include "RecordingMetadata.h"
 
-#include "SessionLog.h"
+#include "settings/AppFolders.h"
 
 #include <QDebug>
 #include <QFileInfo>

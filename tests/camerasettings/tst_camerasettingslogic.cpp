@@ -1,8 +1,8 @@
-#include "CameraReplyReaders.h"
-#include "ImageSettings.h"
-#include "SerialPortCandidates.h"
-#include "SerialUdevRule.h"
-#include "WiredWritePlan.h"
+#include "camerasettings/CameraReplyReaders.h"
+#include "camerasettings/ImageSettings.h"
+#include "camerasettings/SerialPortCandidates.h"
+#include "camerasettings/SerialUdevRule.h"
+#include "camerasettings/WiredWritePlan.h"
 
 #include <QJsonDocument>
 #include <QtTest>

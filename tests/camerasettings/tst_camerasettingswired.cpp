@@ -2,9 +2,9 @@
 #include "SerialPeer.h"
 #include "TestEnvironment.h"
 
-#include "CameraSettingsService.h"
-#include "LocalSettingsStore.h"
-#include "SerialUdevInstaller.h"
+#include "camerasettings/CameraSettingsService.h"
+#include "settings/LocalSettingsStore.h"
+#include "camerasettings/SerialUdevInstaller.h"
 
 #include <QProcess>
 #include <QSettings>

@@ -2,10 +2,10 @@
 #include "HttpCameraSimulator.h"
 #include "TestEnvironment.h"
 
-#include "CameraRegistry.h"
-#include "CameraSettingsService.h"
-#include "Startup.h"
-#include "LocalSettingsStore.h"
+#include "registry/CameraRegistry.h"
+#include "camerasettings/CameraSettingsService.h"
+#include "shell/Startup.h"
+#include "settings/LocalSettingsStore.h"
 
 #include <QElapsedTimer>
 #include <QJsonDocument>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "CameraRegistry.h"
-#include "LocalSettingsStore.h"
+#include "registry/CameraRegistry.h"
+#include "settings/LocalSettingsStore.h"
 #include "TestEnvironment.h"
 
 #include <QCoreApplication>

@@ -1,6 +1,6 @@
-#include "CameraIdentifiers.h"
-#include "CameraNaming.h"
-#include "DeviceNameClassification.h"
+#include "registry/CameraIdentifiers.h"
+#include "registry/CameraNaming.h"
+#include "registry/DeviceNameClassification.h"
 #include "TestEnvironment.h"
 
 #include <QTest>

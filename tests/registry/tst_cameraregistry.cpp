@@ -1,5 +1,5 @@
-#include "CameraRegistry.h"
-#include "LocalSettingsStore.h"
+#include "registry/CameraRegistry.h"
+#include "settings/LocalSettingsStore.h"
 #include "RegistryFixture.h"
 
 #include <QJsonDocument>

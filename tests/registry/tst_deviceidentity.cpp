@@ -1,5 +1,5 @@
-#include "DeviceIdentity.h"
-#include "WiredRegistrationKeys.h"
+#include "registry/DeviceIdentity.h"
+#include "registry/WiredRegistrationKeys.h"
 
 #include <QTest>
 

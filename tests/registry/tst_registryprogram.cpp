@@ -1,8 +1,8 @@
-#include "CameraRegistry.h"
-#include "LocalSettingsStore.h"
+#include "registry/CameraRegistry.h"
+#include "settings/LocalSettingsStore.h"
 #include "ProgramRunner.h"
 #include "RegistryFixture.h"
-#include "SlotLayoutController.h"
+#include "registry/SlotLayoutController.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

@@ -1,7 +1,7 @@
-#include "CameraRegistry.h"
-#include "LocalSettingsStore.h"
+#include "registry/CameraRegistry.h"
+#include "settings/LocalSettingsStore.h"
 #include "RegistryFixture.h"
-#include "SlotLayoutController.h"
+#include "registry/SlotLayoutController.h"
 
 #include <QSignalSpy>
 #include <QTest>

@@ -1,6 +1,6 @@
-#include "CameraRegistry.h"
+#include "registry/CameraRegistry.h"
 #include "HttpCameraSimulator.h"
-#include "LocalSettingsStore.h"
+#include "settings/LocalSettingsStore.h"
 #include "RegistryFixture.h"
 
 #include <QElapsedTimer>

@@ -1,8 +1,8 @@
 #include "CapturedLog.h"
 #include "SerialPeer.h"
 
-#include "SerialRegisterProtocol.h"
-#include "SettingsSerialPort.h"
+#include "camerasettings/SerialRegisterProtocol.h"
+#include "camerasettings/SettingsSerialPort.h"
 
 #include <QSerialPort>
 #include <QtTest>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "LocalSettingsStore.h"
+#include "settings/LocalSettingsStore.h"
 #include "TestEnvironment.h"
 
 #include <QCoreApplication>

@@ -1,4 +1,4 @@
-#include "RecordingPresets.h"
+#include "settings/RecordingPresets.h"
 #include "TestEnvironment.h"
 
 #include <QDir>

@@ -1,4 +1,4 @@
-#include "LocalSettingsStore.h"
+#include "settings/LocalSettingsStore.h"
 #include "SettingsFixture.h"
 
 #include <QCoreApplication>

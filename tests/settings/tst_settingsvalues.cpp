@@ -1,5 +1,5 @@
-#include "SettingsMigrations.h"
-#include "SettingsValues.h"
+#include "settings/SettingsMigrations.h"
+#include "settings/SettingsValues.h"
 
 #include <QTest>
 #include <QRegularExpression>

@@ -1,7 +1,7 @@
 // Installs the crash filter and then faults as its argument says:
 // "read" (null read), "write" (write through a bad pointer), "threads" (two
 // threads fault at once), "overflow" (stack overflow), "abort".
-#include "CrashBacktrace.h"
+#include "shell/CrashBacktrace.h"
 
 #include <atomic>
 #include <cstdlib>

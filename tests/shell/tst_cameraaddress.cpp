@@ -1,4 +1,4 @@
-#include "CameraAddress.h"
+#include "settings/CameraAddress.h"
 #include "TestEnvironment.h"
 
 #include <QTest>

@@ -1,6 +1,6 @@
-#include "FontBootstrap.h"
-#include "FontDiagnostics.h"
-#include "FontPolicy.h"
+#include "shell/FontBootstrap.h"
+#include "shell/FontDiagnostics.h"
+#include "shell/FontPolicy.h"
 
 #include <QFile>
 #include <QFontDatabase>

@@ -1,4 +1,4 @@
-#include "DigitOnlyImeGuard.h"
+#include "shell/DigitOnlyImeGuard.h"
 
 #include <QGuiApplication>
 #include <QInputMethodEvent>

@@ -1,5 +1,5 @@
-#include "OsRelease.h"
-#include "RuntimeSupport.h"
+#include "shell/OsRelease.h"
+#include "shell/RuntimeSupport.h"
 
 #include <QFile>
 #include <QTest>

@@ -1,4 +1,5 @@
-#include "SessionLog.h"
+#include "shell/SessionLog.h"
+#include "settings/AppFolders.h"
 #include "TestEnvironment.h"
 
 #include <QCoreApplication>

@@ -1,4 +1,4 @@
-#include "SingleInstanceGuard.h"
+#include "shell/SingleInstanceGuard.h"
 #include "TestEnvironment.h"
 
 #include <QDir>

@@ -1,5 +1,5 @@
-#include "RuntimeSupport.h"
-#include "StartupWindows.h"
+#include "shell/RuntimeSupport.h"
+#include "shell/StartupWindows.h"
 
 #include <QElapsedTimer>
 #include <QGuiApplication>

@@ -1,5 +1,5 @@
 // The RTSP readiness probe against a scripted TCP server on loopback.
-#include "WirelessRtspReadyProbe.h"
+#include "network/WirelessRtspReadyProbe.h"
 
 #include <QTcpServer>
 #include <QTcpSocket>

@@ -321,7 +321,7 @@ private Q_SLOTS:
 
     void factoryGivesNetworkManagerAdapter()
     {
-        const auto adapter = createPlatformAdapter();
+        const auto adapter = createPlatformAdapter(QStringLiteral("127.0.0.1"));
         QCOMPARE(adapter->name(), QString("NetworkManagerPlatformAdapter"));
         QVERIFY(adapter->reservedQueryA().isEmpty());
         QVERIFY(adapter->reservedQueryB().isEmpty());

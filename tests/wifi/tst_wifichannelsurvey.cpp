@@ -1,5 +1,5 @@
 #include "FakePlatformAdapter.h"
-#include "WifiChannelSurveyService.h"
+#include "network/WifiChannelSurveyService.h"
 
 #include <QSignalSpy>
 #include <QTest>

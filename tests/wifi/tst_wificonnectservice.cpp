@@ -1,8 +1,8 @@
 #include "FakePlatformAdapter.h"
-#include "LocalSettingsStore.h"
+#include "settings/LocalSettingsStore.h"
 #include "SignalRecorder.h"
 #include "TestEnvironment.h"
-#include "WifiConnectService.h"
+#include "network/WifiConnectService.h"
 
 #include <QCoreApplication>
 #include <QMutex>

@@ -2,8 +2,8 @@
 #include "NetworkManagerMock.h"
 #include "NetworkManagerPlatformAdapter.h"
 #include "TestEnvironment.h"
-#include "WifiChannelSurveyService.h"
-#include "WifiConnectService.h"
+#include "network/WifiChannelSurveyService.h"
+#include "network/WifiConnectService.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,7 +1,7 @@
 #include "HttpCameraSimulator.h"
 #include "SignalRecorder.h"
 #include "TestEnvironment.h"
-#include "WifiConnectService.h"
+#include "network/WifiConnectService.h"
 
 #include <QMutex>
 #include <QSignalSpy>

@@ -1,0 +1,59 @@
+#include "camerasettings/WiredWritePlan.h"
+
+#include "camerasettings/ImageSettings.h"
+
+#include <algorithm>
+
+namespace mavo::app {
+
+WiredWritePlan parseRequestedImageSettings(const QVariantMap& requested, const QVariantMap& current)
+{
+    WiredWritePlan plan;
+    const QString shading = QStringLiteral("shading");
+    const QString sense = QStringLiteral("sense");
+    const QString flip = QStringLiteral("flip");
+    const QString mirror = QStringLiteral("mirror");
+    const QString focus = QStringLiteral("focus");
+    if (requested.contains(shading)) {
+        plan.writeShading = true;
+        plan.shading = std::clamp(requested.value(shading).toInt(), 0, kShadingMax);
+    }
+    if (requested.contains(sense)) {
+        plan.writeSense = true;
+        plan.sense = std::clamp(requested.value(sense).toInt(), 0, kSenseMax);
+    }
+    if (requested.contains(flip) || requested.contains(mirror) || requested.contains(focus)) {
+        plan.writeFlags = true;
+        plan.flip = switchSettingValue(requested, current, flip);
+        plan.mirror = switchSettingValue(requested, current, mirror);
+        plan.focus = switchSettingValue(requested, current, focus);
+    }
+    plan.sendSave = requested.contains(shading) || requested.contains(sense) || requested.contains(flip)
+                    || requested.contains(mirror);
+    return plan;
+}
+
+WiredWritePlan buildWiredWritePlan(const QVariantMap& requestedValues, const QVariantMap& current)
+{
+    const QVariantMap requested = normalizeWiredImageSettings(requestedValues);
+    WiredWritePlan plan;
+    plan.shading = requested.value(QStringLiteral("shading")).toInt();
+    plan.sense = requested.value(QStringLiteral("sense")).toInt();
+    plan.mirror = requested.value(QStringLiteral("mirror")).toInt();
+    plan.flip = requested.value(QStringLiteral("flip")).toInt();
+    plan.focus = requested.value(QStringLiteral("focus")).toInt();
+
+    const bool flipChanged = !switchSettingUnchanged(current, plan.flip, QStringLiteral("flip"));
+    const bool mirrorChanged = !switchSettingUnchanged(current, plan.mirror, QStringLiteral("mirror"));
+    const bool focusChanged = !switchSettingUnchanged(current, plan.focus, QStringLiteral("focus"));
+    const bool shadingChanged = !levelSettingUnchanged(current, plan.shading, QStringLiteral("shading"), 0, kShadingMax);
+    const bool senseChanged = !levelSettingUnchanged(current, plan.sense, QStringLiteral("sense"), 0, kSenseMax);
+
+    plan.writeShading = shadingChanged;
+    plan.writeSense = senseChanged;
+    plan.writeFlags = flipChanged || mirrorChanged || focusChanged;
+    plan.sendSave = shadingChanged || senseChanged || flipChanged || mirrorChanged;
+    return plan;
+}
+
+} // namespace mavo::app

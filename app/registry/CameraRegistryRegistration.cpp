@@ -1,0 +1,429 @@
+// Registration, rename, unregister and identity updates.
+#include "registry/CameraRegistry.h"
+
+#include "registry/CameraIdentifiers.h"
+#include "registry/CameraNaming.h"
+#include "registry/DeviceIdentity.h"
+#include "registry/DeviceNameClassification.h"
+#include "settings/LocalSettingsStore.h"
+
+namespace mavo::app {
+namespace {
+
+RegistryStatusText displayNameProblemText(DisplayNameProblem problem)
+{
+    switch (problem) {
+    case DisplayNameProblem::Empty:
+        return RegistryStatusText("카메라 이름이 비어 있습니다.");
+    case DisplayNameProblem::TooLong:
+        return RegistryStatusText("카메라 이름은 %1자 이내로 입력하세요.").arg(kMaxDisplayNameLength);
+    case DisplayNameProblem::BadCharacters:
+        return RegistryStatusText("폴더명으로 사용할 수 없는 특수문자가 포함되어 있습니다.");
+    case DisplayNameProblem::None:
+        break;
+    }
+    return RegistryStatusText("");
+}
+
+RegistryStatusText nameTakenText() { return RegistryStatusText("이미 사용 중인 카메라 이름입니다."); }
+RegistryStatusText deviceInUseText() { return RegistryStatusText("다른 등록 카메라가 이미 이 장치를 사용합니다."); }
+
+} // namespace
+
+bool CameraRegistry::acceptSerialNumber(const QString& serial, const std::optional<RegistryStatusText>& tooLongText)
+{
+    switch (serialNumberProblem(serial)) {
+    case SerialNumberProblem::Empty:
+        setStatusMessage(RegistryStatusText("시리얼 번호를 입력하세요."));
+        return false;
+    case SerialNumberProblem::Whitespace:
+        setStatusMessage(RegistryStatusText("시리얼 번호에는 공백을 넣을 수 없습니다."));
+        return false;
+    case SerialNumberProblem::NotDigits:
+        setStatusMessage(RegistryStatusText("시리얼 번호는 숫자만 입력할 수 있습니다."));
+        return false;
+    case SerialNumberProblem::TooLong:
+        setStatusMessage(tooLongText ? *tooLongText
+                                     : RegistryStatusText("시리얼 번호는 %1자 이내로 입력하세요.").arg(kMaxSerialNumberLength));
+        return false;
+    case SerialNumberProblem::None:
+        break;
+    }
+    return true;
+}
+
+bool CameraRegistry::refuseDisplayName(const QString& name)
+{
+    const DisplayNameProblem problem = displayNameProblem(name);
+    if (problem == DisplayNameProblem::None)
+        return false;
+    setStatusMessage(displayNameProblemText(problem));
+    return true;
+}
+
+QString CameraRegistry::registerWired(const QString& stableKey, const QString& displayName, const QString& deviceId,
+                                      const QString& cameraModel, const QString& serialNumber,
+                                      const QString& physicalUnitId, int wiredDiscoveryOrdinal,
+                                      const QString& wiredCableSerial, const QString& userDisplayName)
+{
+    const QString key = stableKey.trimmed();
+    if (key.isEmpty()) {
+        setStatusMessage(RegistryStatusText("장치 식별자가 없어 등록할 수 없습니다."));
+        return {};
+    }
+    const QString model = normalizeCameraModel(cameraModel);
+    if (model.isEmpty()) {
+        setStatusMessage(RegistryStatusText("카메라 모델(RKA310 / RKA510 / RL9+)을 선택하세요."));
+        return {};
+    }
+    const QString serial = serialNumber.trimmed();
+    if (!acceptSerialNumber(serial))
+        return {};
+    if (isSerialNumberTaken(serial)) {
+        setStatusMessage(RegistryStatusText("이미 등록된 시리얼 번호입니다."));
+        return {};
+    }
+    if (indexOfStableKey(key) >= 0) {
+        setStatusMessage(RegistryStatusText("이미 등록된 카메라입니다."));
+        return {};
+    }
+    QString usbVid;
+    QString usbPid;
+    parseUsbVidPid(key, &usbVid, &usbPid);
+    if (isCapsFallbackStableKey(key) || isProvisionalV4lIdentity(key, displayName, usbVid, usbPid)) {
+        setStatusMessage(RegistryStatusText("장치 식별이 완료될 때까지 잠시 기다린 뒤 다시 등록하세요."));
+        return {};
+    }
+    const QString now = nowIsoUtc();
+    const QString id = newRegisteredCameraId();
+
+    QString name;
+    bool userEdited = false;
+    int defaultNumber = 0;
+    const QString typed = userDisplayName.trimmed();
+    if (typed.isEmpty()) {
+        defaultNumber = pickWiredDefaultNumber(wiredDiscoveryOrdinal >= 1 ? wiredDiscoveryOrdinal : 0, QString());
+        name = wiredDefaultName(defaultNumber);
+    } else {
+        if (refuseDisplayName(typed))
+            return {};
+        if (isDisplayNameTaken(typed)) {
+            setStatusMessage(nameTakenText());
+            return {};
+        }
+        name = typed;
+        int parsed = 0;
+        if (parseWiredDefaultName(typed, &parsed) && parsed > 0 && !isWiredDefaultNumberTaken(parsed))
+            defaultNumber = parsed;
+        else
+            userEdited = true;
+    }
+
+    const QString unit = physicalUnitId.trimmed();
+    QVariantMap record{
+        {QStringLiteral("registeredCameraId"), id},
+        {QStringLiteral("type"), QStringLiteral("wired")},
+        {QStringLiteral("mavoCapable"), isMakerCameraName(displayName)},
+        {QStringLiteral("displayName"), name},
+        {QStringLiteral("nameUserEdited"), userEdited},
+        {QStringLiteral("stableKey"), key},
+        {QStringLiteral("cameraModel"), model},
+        {QStringLiteral("modelConfidence"), QStringLiteral("user-selected")},
+        {QStringLiteral("modelSource"), QStringLiteral("user")},
+        {QStringLiteral("serialNumber"), serial},
+        {QStringLiteral("physicalUnitId"), unit.isEmpty() ? newPhysicalUnitId() : unit},
+        {QStringLiteral("rtspUrl"), QString()},
+        {QStringLiteral("createdAt"), now},
+        {QStringLiteral("updatedAt"), now},
+        {QStringLiteral("online"), !deviceId.isEmpty()},
+        {QStringLiteral("deviceId"), deviceId},
+    };
+    if (defaultNumber > 0)
+        record.insert(QStringLiteral("wiredDefaultNumber"), defaultNumber);
+    const QString cable = normalizeWiredCableSerial(wiredCableSerial);
+    if (!cable.isEmpty())
+        record.insert(QStringLiteral("wiredCableSerial"), cable);
+
+    m_cameras.append(record);
+    persist();
+    Q_EMIT camerasChanged();
+    Q_EMIT cameraRegistered(id);
+    setStatusMessage(RegistryStatusText("카메라가 등록되었습니다. (%1)").arg(model));
+    return id;
+}
+
+QString CameraRegistry::registerWireless(const QString& serialNumber, const QString& displayName,
+                                         const QString& rtspUrl, const QString& physicalUnitId,
+                                         const QString& cameraModel, const QString& wifiSsid)
+{
+    if (wirelessCount() >= 1) {
+        setStatusMessage(RegistryStatusText("무선 카메라는 최대 1대까지 등록할 수 있습니다."));
+        return {};
+    }
+    const QString serial = serialNumber.trimmed();
+    if (!acceptSerialNumber(serial))
+        return {};
+    if (isSerialNumberTaken(serial)) {
+        setStatusMessage(RegistryStatusText("이미 등록된 시리얼 번호입니다."));
+        return {};
+    }
+    const QString model = normalizeCameraModel(cameraModel);
+    if (model == QLatin1String("RKA310")) {
+        setStatusMessage(RegistryStatusText("RKA310은 유선으로만 등록할 수 있습니다."));
+        return {};
+    }
+    const QString url = normalizeRtspUrl(rtspUrl.trimmed().isEmpty() ? defaultWirelessRtspUrl() : rtspUrl);
+    if (url.isEmpty()) {
+        setStatusMessage(RegistryStatusText("올바른 RTSP 주소를 입력하세요."));
+        return {};
+    }
+    QString key = wirelessStableKeyFor(wifiSsid, serial);
+    if (key.isEmpty())
+        key = QStringLiteral("wireless:") + url;
+    const int holder = indexOfStableKey(key);
+    if (holder >= 0) {
+        setStatusMessage(RegistryStatusText("이미 등록된 카메라입니다."));
+        return m_cameras.at(holder).toMap().value(QStringLiteral("registeredCameraId")).toString();
+    }
+
+    QString name;
+    bool userEdited = false;
+    const QString typed = displayName.trimmed();
+    if (typed.isEmpty()) {
+        const QString ssidName = mavo::app::canonicalWirelessSsid(wifiSsid);
+        // A network name nobody typed names the camera's folder only when a folder can carry it.
+        name = ssidName.isEmpty() ? mavo::app::defaultWirelessName() : wirelessAutoDisplayName(ssidName);
+    } else {
+        if (typed.size() > kMaxDisplayNameLength) {
+            setStatusMessage(displayNameProblemText(DisplayNameProblem::TooLong));
+            return {};
+        }
+        if (!isValidDisplayNameChars(typed)) {
+            setStatusMessage(displayNameProblemText(DisplayNameProblem::BadCharacters));
+            return {};
+        }
+        name = typed;
+        userEdited = typed != mavo::app::defaultWirelessName() && !mavo::app::isWirelessSsidDisplayName(typed);
+    }
+    if (name.isEmpty()) {
+        setStatusMessage(displayNameProblemText(DisplayNameProblem::Empty));
+        return {};
+    }
+    if (!mavo::app::isWirelessSsidDisplayName(name) && name.size() > kMaxDisplayNameLength) {
+        setStatusMessage(displayNameProblemText(DisplayNameProblem::TooLong));
+        return {};
+    }
+    if (isDisplayNameTaken(name)) {
+        setStatusMessage(nameTakenText());
+        return {};
+    }
+
+    const QString now = nowIsoUtc();
+    const QString id = newRegisteredCameraId();
+    const QString unit = physicalUnitId.trimmed();
+    QVariantMap record{
+        {QStringLiteral("registeredCameraId"), id},
+        {QStringLiteral("type"), QStringLiteral("wireless")},
+        {QStringLiteral("mavoCapable"), true},
+        {QStringLiteral("displayName"), name},
+        {QStringLiteral("nameUserEdited"), userEdited},
+        {QStringLiteral("stableKey"), key},
+        {QStringLiteral("serialNumber"), serial},
+        {QStringLiteral("physicalUnitId"), unit.isEmpty() ? newPhysicalUnitId() : unit},
+        {QStringLiteral("rtspUrl"), url},
+        {QStringLiteral("createdAt"), now},
+        {QStringLiteral("updatedAt"), now},
+        {QStringLiteral("online"), false},
+        {QStringLiteral("deviceId"), QString()},
+    };
+    if (!model.isEmpty()) {
+        record.insert(QStringLiteral("cameraModel"), model);
+        record.insert(QStringLiteral("modelConfidence"), QStringLiteral("user-selected"));
+        record.insert(QStringLiteral("modelSource"), QStringLiteral("user"));
+    }
+    m_cameras.append(record);
+    persist();
+    Q_EMIT camerasChanged();
+    Q_EMIT cameraRegistered(id);
+    setStatusMessage(RegistryStatusText("무선 카메라가 등록되었습니다."));
+    return id;
+}
+
+bool CameraRegistry::renameCamera(const QString& registeredCameraId, const QString& displayName)
+{
+    const int index = indexOfCamera(registeredCameraId);
+    if (index < 0)
+        return false;
+    if (isRecording(registeredCameraId)) {
+        setStatusMessage(RegistryStatusText("녹화 중에는 카메라 이름을 변경할 수 없습니다."));
+        return false;
+    }
+    const QString name = displayName.trimmed();
+    if (refuseDisplayName(name))
+        return false;
+    QVariantMap record = m_cameras.at(index).toMap();
+    if (record.value(QStringLiteral("displayName")).toString().trimmed().compare(name, Qt::CaseInsensitive) == 0)
+        return true;
+    if (isDisplayNameTaken(name, registeredCameraId)) {
+        setStatusMessage(nameTakenText());
+        return false;
+    }
+    record.insert(QStringLiteral("displayName"), name);
+    record.insert(QStringLiteral("nameUserEdited"), true);
+    commitUpdate(index, record);
+    return true;
+}
+
+bool CameraRegistry::unregisterCamera(const QString& registeredCameraId)
+{
+    const int index = indexOfCamera(registeredCameraId);
+    if (index < 0)
+        return false;
+    if (isRecording(registeredCameraId)) {
+        setStatusMessage(QStringLiteral("녹화 중에는 카메라 등록을 해제할 수 없습니다."));
+        return false;
+    }
+    m_cameras.removeAt(index);
+    if (m_store) {
+        m_store->clearWiredImageSettingsFor(registeredCameraId);
+        m_store->clearPendingWifiRejoinForCamera(registeredCameraId);
+    }
+    persist();
+    Q_EMIT camerasChanged();
+    Q_EMIT cameraUnregistered(registeredCameraId);
+    setStatusMessage(RegistryStatusText("카메라 등록이 해제되었습니다."));
+    return true;
+}
+
+bool CameraRegistry::unregisterPhysicalUnit(const QString& physicalUnitId)
+{
+    const QString unit = physicalUnitId.trimmed();
+    if (unit.isEmpty())
+        return false;
+    QStringList removed;
+    for (int i = int(m_cameras.size()) - 1; i >= 0; --i) {
+        const QVariantMap record = m_cameras.at(i).toMap();
+        if (record.value(QStringLiteral("physicalUnitId")).toString().trimmed() != unit)
+            continue;
+        removed.append(record.value(QStringLiteral("registeredCameraId")).toString());
+        m_cameras.removeAt(i);
+    }
+    if (removed.isEmpty())
+        return false;
+    if (m_store) {
+        for (const QString& id : std::as_const(removed)) {
+            m_store->clearWiredImageSettingsFor(id);
+            m_store->clearPendingWifiRejoinForCamera(id);
+        }
+    }
+    persist();
+    Q_EMIT camerasChanged();
+    for (const QString& id : std::as_const(removed))
+        Q_EMIT cameraUnregistered(id);
+    setStatusMessage(RegistryStatusText("카메라 등록이 해제되었습니다."));
+    return true;
+}
+
+bool CameraRegistry::updateSerialNumber(const QString& registeredCameraId, const QString& serialNumber)
+{
+    const int index = indexOfCamera(registeredCameraId);
+    if (index < 0)
+        return false;
+    const QString serial = serialNumber.trimmed();
+    if (!acceptSerialNumber(serial, RegistryStatusText("시리얼 번호가 너무 깁니다.")))
+        return false;
+    if (isSerialNumberTaken(serial, registeredCameraId)) {
+        setStatusMessage(RegistryStatusText("이미 등록된 시리얼 번호입니다."));
+        return false;
+    }
+    QVariantMap record = m_cameras.at(index).toMap();
+    if (record.value(QStringLiteral("serialNumber")).toString().trimmed() == serial)
+        return true;
+    record.insert(QStringLiteral("serialNumber"), serial);
+    if (record.value(QStringLiteral("type")).toString() == QLatin1String("wireless")) {
+        const QString ssid = ssidFromWirelessStableKey(record.value(QStringLiteral("stableKey")).toString());
+        if (!ssid.isEmpty()) {
+            const QString key = wirelessStableKeyFor(ssid, serial);
+            if (!key.isEmpty()) {
+                const int holder = indexOfStableKey(key);
+                if (holder >= 0 && holder != index) {
+                    setStatusMessage(deviceInUseText());
+                    return false;
+                }
+                record.insert(QStringLiteral("stableKey"), key);
+            }
+        }
+    }
+    record.insert(QStringLiteral("updatedAt"), nowIsoUtc());
+    m_cameras[index] = record;
+    if (m_store)
+        m_store->clearWiredImageSettingsFor(registeredCameraId);
+    persist();
+    Q_EMIT camerasChanged();
+    Q_EMIT cameraUpdated(registeredCameraId);
+    return true;
+}
+
+bool CameraRegistry::updateWirelessSsidIdentity(const QString& registeredCameraId, const QString& ssid)
+{
+    const int index = indexOfCamera(registeredCameraId);
+    if (index < 0)
+        return false;
+    QVariantMap record = m_cameras.at(index).toMap();
+    if (record.value(QStringLiteral("type")).toString() != QLatin1String("wireless"))
+        return false;
+    const QString key = wirelessStableKeyFor(ssid, record.value(QStringLiteral("serialNumber")).toString().trimmed());
+    const QString canonical = mavo::app::canonicalWirelessSsid(ssid);
+    if (key.isEmpty() || canonical.isEmpty())
+        return false;
+    const int holder = indexOfStableKey(key);
+    if (holder >= 0 && holder != index) {
+        setStatusMessage(deviceInUseText());
+        return false;
+    }
+    bool changed = false;
+    if (record.value(QStringLiteral("stableKey")).toString() != key) {
+        record.insert(QStringLiteral("stableKey"), key);
+        changed = true;
+    }
+    const QString name = wirelessAutoDisplayName(canonical);
+    if (!record.value(QStringLiteral("nameUserEdited")).toBool()
+        && record.value(QStringLiteral("displayName")).toString() != name) {
+        if (isDisplayNameTaken(name, registeredCameraId)) {
+            setStatusMessage(nameTakenText());
+            return false;
+        }
+        record.insert(QStringLiteral("displayName"), name);
+        changed = true;
+    }
+    if (changed)
+        commitUpdate(index, record);
+    return true;
+}
+
+bool CameraRegistry::setAutoDisplayName(const QString& registeredCameraId, const QString& name)
+{
+    const int index = indexOfCamera(registeredCameraId);
+    QString trimmed = name.trimmed();
+    if (index < 0 || trimmed.isEmpty())
+        return false;
+    QVariantMap record = m_cameras.at(index).toMap();
+    if (record.value(QStringLiteral("nameUserEdited")).toBool())
+        return false;
+    if (record.value(QStringLiteral("type")).toString() == QLatin1String("wireless")) {
+        if (!mavo::app::isWirelessSsidDisplayName(trimmed))
+            return false;
+        trimmed = wirelessAutoDisplayName(trimmed);
+    } else if (trimmed.size() > kMaxDisplayNameLength) {
+        return false;
+    }
+    if (isDisplayNameTaken(trimmed, registeredCameraId))
+        return false;
+    if (record.value(QStringLiteral("displayName")).toString() == trimmed)
+        return true;
+    record.insert(QStringLiteral("displayName"), trimmed);
+    commitUpdate(index, record);
+    return true;
+}
+
+} // namespace mavo::app

@@ -1,0 +1,604 @@
+// Reading and writing the two stored forms of the settings store, and the
+// import of the settings an older installation kept under another name.
+#include "settings/LocalSettingsStore.h"
+
+#include "settings/RecordingPresets.h"
+#include "settings/AppFolders.h"
+#include "settings/SettingsMigrations.h"
+#include "settings/SettingsValues.h"
+
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QSaveFile>
+#include <QSettings>
+#include <QStandardPaths>
+
+#include <cmath>
+#include <limits>
+
+namespace mavo::app {
+
+namespace {
+
+const QString kOrganization = QStringLiteral("MAVO");
+const QString kApplication = QStringLiteral("CameraManager");
+// The application name an older installation kept its settings under.
+const QString kLegacyApplication = QStringLiteral("MAVO Camera Manager");
+
+const char* statusName(QSettings::Status status)
+{
+    switch (status) {
+    case QSettings::NoError:
+        return "ok";
+    case QSettings::AccessError:
+        return "access-error";
+    case QSettings::FormatError:
+        return "format-error";
+    }
+    return "unknown";
+}
+
+// Any number, also one out of the integer range; a text that is no number reads as 0.
+int versionFromNumber(double value)
+{
+    if (std::isnan(value))
+        return 0;
+    if (value >= double(std::numeric_limits<int>::max()))
+        return std::numeric_limits<int>::max();
+    if (value <= double(std::numeric_limits<int>::min()))
+        return std::numeric_limits<int>::min();
+    return int(value);
+}
+
+int versionFromVariant(const QVariant& value)
+{
+    bool ok = false;
+    const double number = value.toDouble(&ok);
+    return ok ? versionFromNumber(number) : 0;
+}
+
+QString slotKey(int slot)
+{
+    return QString::number(slot);
+}
+
+QVariantMap normalizedCameraMap(const QVariantMap& stored, QString (*normalize)(const QString&))
+{
+    QVariantMap result;
+    for (auto it = stored.constBegin(); it != stored.constEnd(); ++it) {
+        const QString key = it.key().trimmed();
+        const QString value = normalize(it.value().toString());
+        if (key.isEmpty() || value.isEmpty())
+            continue;
+        result.insert(key, value);
+    }
+    return result;
+}
+
+QVariantList slotRecordsFrom(const QVariantList& stored)
+{
+    QVariantList slots;
+    for (const QVariant& value : stored) {
+        const QVariantMap record = value.toMap();
+        const QString slotId = record.value(QStringLiteral("slotId")).toString();
+        if (slotId.isEmpty())
+            continue;
+        slots.append(makeSlotRecord(slotId, record.value(QStringLiteral("registeredCameraId")).toString()));
+    }
+    return slots;
+}
+
+QVariantList mapsFrom(const QVariantList& stored)
+{
+    QVariantList maps;
+    for (const QVariant& value : stored)
+        maps.append(value.toMap());
+    return maps;
+}
+
+bool leftPanelCollapsedFrom(const QVariant& collapsed, const QVariant& expanded)
+{
+    if (collapsed.isValid())
+        return collapsed.toBool();
+    if (expanded.isValid())
+        return !expanded.toBool();
+    return false;
+}
+
+// ---- JSON helpers: a member of another type reads as absent ----
+
+QString jsonString(const QJsonObject& object, const char* key, const QString& fallback = QString())
+{
+    const QJsonValue value = object.value(QLatin1String(key));
+    return value.isString() ? value.toString() : fallback;
+}
+
+QVariant jsonBool(const QJsonObject& object, const char* key)
+{
+    const QJsonValue value = object.value(QLatin1String(key));
+    return value.isBool() ? QVariant(value.toBool()) : QVariant();
+}
+
+QVariantMap jsonStringMap(const QJsonObject& object, const char* key)
+{
+    QVariantMap result;
+    const QJsonObject members = object.value(QLatin1String(key)).toObject();
+    for (auto it = members.constBegin(); it != members.constEnd(); ++it) {
+        if (it.value().isString())
+            result.insert(it.key(), it.value().toString());
+    }
+    return result;
+}
+
+QVariantMap jsonObjectMap(const QJsonObject& object, const char* key)
+{
+    QVariantMap result;
+    const QJsonObject members = object.value(QLatin1String(key)).toObject();
+    for (auto it = members.constBegin(); it != members.constEnd(); ++it) {
+        if (it.value().isObject())
+            result.insert(it.key(), it.value().toObject().toVariantMap());
+    }
+    return result;
+}
+
+QVariantList jsonObjectList(const QJsonObject& object, const char* key)
+{
+    QVariantList result;
+    for (const QJsonValue& element : object.value(QLatin1String(key)).toArray())
+        result.append(element.toObject().toVariantMap());
+    return result;
+}
+
+QJsonArray jsonArrayOfMaps(const QVariantList& maps)
+{
+    QJsonArray array;
+    for (const QVariant& value : maps)
+        array.append(QJsonObject::fromVariantMap(value.toMap()));
+    return array;
+}
+
+QJsonObject jsonObjectOfMaps(const QVariantMap& maps)
+{
+    QJsonObject object;
+    for (auto it = maps.constBegin(); it != maps.constEnd(); ++it)
+        object.insert(it.key(), QJsonObject::fromVariantMap(it.value().toMap()));
+    return object;
+}
+
+} // namespace
+
+QString LocalSettingsStore::settingsJsonPath()
+{
+    return QDir(QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation))
+        .filePath(QStringLiteral("settings.json"));
+}
+
+void LocalSettingsStore::load()
+{
+    m_rewritePending = false;
+    appDataDir(); // moves the contents of older data folders into the current one
+
+    bool read = readQSettings();
+    if (!read)
+        read = readJson();
+
+    if (read) {
+        setStatusMessage(QString());
+    } else {
+        // Keep the unreadable file for inspection; the defaults replace it below.
+        moveUnreadableJsonAside();
+        resetToDefaults();
+        setStatusMessage(QCoreApplication::translate(
+            "QObject", "설정을 불러오지 못해 기본값으로 시작합니다."));
+        qWarning().noquote() << "settings-load-failed action=defaults";
+    }
+
+    normalizeSlots();
+    ensureSlotRecordingPrefs(m_recordingOutputProfile, m_recordingQualityPreset);
+    migrateSlotPrefsToCameras();
+    m_loaded = true;
+    if (m_rewritePending) {
+        persist();
+        m_rewritePending = false;
+    }
+
+    Q_EMIT languageChanged();
+    Q_EMIT recordingBasePathChanged();
+    Q_EMIT recordingSlotBasePathsChanged();
+    Q_EMIT recordingQualityPresetChanged();
+    Q_EMIT recordingOutputProfileChanged();
+    Q_EMIT layoutChanged();
+    Q_EMIT selectionChanged();
+    Q_EMIT camerasChanged();
+    Q_EMIT leftPanelCollapsedChanged();
+    Q_EMIT lastRegisterPrefsChanged();
+}
+
+void LocalSettingsStore::save()
+{
+    m_loaded = true;
+    persist();
+}
+
+void LocalSettingsStore::persist()
+{
+    normalizeSlots();
+    writeQSettings();
+    writeJson();
+}
+
+void LocalSettingsStore::resetToDefaults()
+{
+    m_language = QStringLiteral("ko");
+    m_layoutMode = QStringLiteral("single");
+    m_layoutSlots = slotListForLayoutMode(m_layoutMode);
+    m_selectedSlotId = QStringLiteral("slot-1");
+    m_selectedRegisteredCameraId.clear();
+    m_registeredCameras.clear();
+    m_cameraFormats.clear();
+    m_previewOutputs.clear();
+    m_wiredImageSettings.clear();
+    m_recordingBasePath.clear();
+    m_recordingSlotOutputProfiles.clear();
+    m_recordingSlotEncodingQuality.clear();
+    m_recordingCameraOutputProfiles.clear();
+    m_recordingCameraEncodingQuality.clear();
+    m_recordingSlotBasePaths.clear();
+    m_recordingQualityPreset = QString::fromLatin1(kDefaultEncodingQuality);
+    m_recordingOutputProfile = QString::fromLatin1(kDefaultRecordingOutputProfileId);
+    m_leftPanelCollapsed = false;
+    m_lastRegisterConnectionType = QStringLiteral("wired");
+    m_lastRegisterCameraModel = QStringLiteral("RKA310");
+}
+
+void LocalSettingsStore::moveUnreadableJsonAside()
+{
+    const QString path = settingsJsonPath();
+    if (!QFileInfo::exists(path))
+        return;
+    const QString stamp = QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMddTHHmmssZ"));
+    QString aside = path + QStringLiteral(".corrupt-") + stamp;
+    for (int n = 2; QFileInfo::exists(aside); ++n)
+        aside = path + QStringLiteral(".corrupt-") + stamp + QLatin1Char('-') + QString::number(n);
+    if (QFile::rename(path, aside) || QFile::copy(path, aside)) {
+        qWarning().noquote() << "settings-json-unreadable action=moved-aside path=" + path
+                                    + " kept=" + aside;
+    } else {
+        qWarning().noquote() << "settings-json-unreadable action=keep-failed path=" + path;
+    }
+}
+
+void LocalSettingsStore::readGlobalRecordingPrefs(const QString& storedQuality,
+                                                  const QString& storedProfile, int storedVersion)
+{
+    const QString quality = normalizeEncodingQuality(storedQuality);
+    const QString profile = normalizeOutputProfileId(storedProfile);
+    if (quality != storedQuality.trimmed().toLower() || profile != storedProfile.trimmed().toLower())
+        m_rewritePending = true;
+    ensureSlotRecordingPrefs(profile, quality);
+    if (storedVersion < kSettingsVersion)
+        m_rewritePending = true;
+}
+
+bool LocalSettingsStore::readQSettings()
+{
+    QSettings settings(QSettings::defaultFormat(), QSettings::UserScope, kOrganization, kApplication);
+    if (migrateLegacyQSettings(settings))
+        m_rewritePending = true;
+    if (settings.status() != QSettings::NoError)
+        qWarning().noquote() << "settings-read-problem target=qsettings status="
+                                    + QString::fromLatin1(statusName(settings.status()))
+                                    + " file=" + settings.fileName();
+
+    const int version = versionFromVariant(settings.value(QStringLiteral("settingsVersion")));
+    if (version <= 0 && settings.allKeys().isEmpty()) {
+        m_language = QStringLiteral("ko");
+        m_layoutMode = QStringLiteral("single");
+        m_layoutSlots = slotListForLayoutMode(m_layoutMode);
+        m_leftPanelCollapsed = false;
+        m_recordingBasePath.clear();
+        return !QFileInfo::exists(settingsJsonPath());
+    }
+
+    m_language = normalizeLanguage(settings.value(QStringLiteral("ui/language")).toString());
+    m_layoutMode = normalizeLayoutMode(settings.value(QStringLiteral("layout/mode")).toString());
+    m_recordingBasePath = settings.value(QStringLiteral("recording/basePath")).toString().trimmed();
+
+    m_recordingSlotBasePaths.clear();
+    m_recordingSlotOutputProfiles.clear();
+    m_recordingSlotEncodingQuality.clear();
+    m_recordingCameraOutputProfiles.clear();
+    m_recordingCameraEncodingQuality.clear();
+    for (const int slot : {1, 2}) {
+        const QString prefix = QStringLiteral("recording/slot/%1/").arg(slot);
+        const QString basePath = settings.value(prefix + QStringLiteral("basePath")).toString().trimmed();
+        if (!basePath.isEmpty())
+            m_recordingSlotBasePaths.insert(slotKey(slot), basePath);
+        if (settings.contains(prefix + QStringLiteral("outputProfile")))
+            m_recordingSlotOutputProfiles.insert(
+                slotKey(slot),
+                normalizeOutputProfileId(settings.value(prefix + QStringLiteral("outputProfile")).toString()));
+        if (settings.contains(prefix + QStringLiteral("encodingQualityPreset")))
+            m_recordingSlotEncodingQuality.insert(
+                slotKey(slot), normalizeEncodingQuality(
+                                   settings.value(prefix + QStringLiteral("encodingQualityPreset")).toString()));
+    }
+    m_recordingCameraOutputProfiles = normalizedCameraMap(
+        settings.value(QStringLiteral("recording/cameraOutputProfiles")).toMap(), normalizeOutputProfileId);
+    m_recordingCameraEncodingQuality = normalizedCameraMap(
+        settings.value(QStringLiteral("recording/cameraEncodingQuality")).toMap(), normalizeEncodingQuality);
+
+    const QString storedQuality =
+        settings.contains(QStringLiteral("recording/encodingQualityPreset"))
+            ? settings.value(QStringLiteral("recording/encodingQualityPreset")).toString()
+            : settings.value(QStringLiteral("recording/qualityPreset")).toString();
+    const QString storedProfile = settings.value(QStringLiteral("recording/outputProfile")).toString();
+
+    m_selectedSlotId = settings.value(QStringLiteral("selection/slotId"), QStringLiteral("slot-1")).toString();
+    m_selectedRegisteredCameraId = settings.value(QStringLiteral("selection/registeredCameraId")).toString();
+    m_leftPanelCollapsed = leftPanelCollapsedFrom(settings.value(QStringLiteral("ui/leftPanelCollapsed")),
+                                                  settings.value(QStringLiteral("ui/devicePanelExpanded")));
+    m_lastRegisterConnectionType =
+        normalizeConnectionType(settings.value(QStringLiteral("ui/lastRegisterConnectionType")).toString());
+    m_lastRegisterCameraModel =
+        normalizeLastRegisterModel(settings.value(QStringLiteral("ui/lastRegisterCameraModel")).toString());
+
+    m_layoutSlots = slotRecordsFrom(settings.value(QStringLiteral("layout/slots")).toList());
+    if (m_layoutSlots.isEmpty())
+        m_layoutSlots = slotListForLayoutMode(m_layoutMode);
+
+    m_registeredCameras = mapsFrom(settings.value(QStringLiteral("cameras/registered")).toList());
+    ensurePhysicalUnitIdKeys(m_registeredCameras);
+    const QVariantList endpoints = mapsFrom(settings.value(QStringLiteral("cameras/wirelessEndpoints")).toList());
+    m_migrationV6WirelessLog.clear();
+    migrateWirelessEndpoints(version, m_registeredCameras, endpoints, m_migrationV6WirelessLog);
+    for (const QString& line : std::as_const(m_migrationV6WirelessLog))
+        qInfo().noquote() << "settings-migration-v6" << line;
+
+    m_cameraFormats = settings.value(QStringLiteral("cameras/formats")).toMap();
+    m_previewOutputs = settings.value(QStringLiteral("cameras/previewOutputs")).toMap();
+    if (version >= 10)
+        m_wiredImageSettings = settings.value(QStringLiteral("cameras/wiredImageSettings")).toMap();
+    else
+        m_wiredImageSettings.clear();
+    if (version < 6)
+        settings.remove(QStringLiteral("cameras/wirelessEndpoints"));
+
+    m_pendingWifiRejoin = settings.value(QStringLiteral("wifi/pendingRejoin")).toMap();
+    if (!m_pendingWifiRejoin.value(QStringLiteral("targetSsid")).toString().trimmed().isEmpty()
+        && m_pendingWifiRejoin.value(QStringLiteral("registeredCameraId")).toString().trimmed().isEmpty())
+        m_pendingWifiRejoin.clear();
+
+    readGlobalRecordingPrefs(storedQuality, storedProfile, version);
+    return true;
+}
+
+bool LocalSettingsStore::readJson()
+{
+    QFile file(settingsJsonPath());
+    if (!file.exists())
+        return false;
+    if (!file.open(QIODevice::ReadOnly)) {
+        qWarning().noquote() << "settings-json-read-failed path=" + file.fileName()
+                                    + " error=" + file.errorString();
+        return false;
+    }
+    QJsonParseError parseError{};
+    const QJsonDocument document = QJsonDocument::fromJson(file.readAll(), &parseError);
+    if (parseError.error != QJsonParseError::NoError || !document.isObject()) {
+        qWarning().noquote() << "settings-json-read-failed path=" + file.fileName() + " error="
+                                    + (parseError.error != QJsonParseError::NoError
+                                           ? parseError.errorString()
+                                           : QStringLiteral("not an object"));
+        return false;
+    }
+    const QJsonObject json = document.object();
+
+    const QJsonValue versionValue = json.value(QLatin1String("settingsVersion"));
+    const int version = versionValue.isDouble() ? versionFromNumber(versionValue.toDouble()) : 0;
+    m_language = normalizeLanguage(jsonString(json, "uiLanguage"));
+    m_layoutMode = normalizeLayoutMode(jsonString(json, "layoutMode"));
+    m_recordingBasePath = jsonString(json, "recordingBasePath").trimmed();
+
+    m_recordingSlotBasePaths.clear();
+    const QVariantMap slotPaths = jsonStringMap(json, "recordingSlotBasePaths");
+    for (auto it = slotPaths.constBegin(); it != slotPaths.constEnd(); ++it) {
+        const QString path = it.value().toString().trimmed();
+        if (!path.isEmpty())
+            m_recordingSlotBasePaths.insert(it.key(), path);
+    }
+    m_recordingSlotOutputProfiles.clear();
+    const QVariantMap slotProfiles = jsonStringMap(json, "recordingSlotOutputProfiles");
+    for (auto it = slotProfiles.constBegin(); it != slotProfiles.constEnd(); ++it)
+        m_recordingSlotOutputProfiles.insert(it.key(), normalizeOutputProfileId(it.value().toString()));
+    m_recordingSlotEncodingQuality.clear();
+    const QVariantMap slotQualities = jsonStringMap(json, "recordingSlotEncodingQuality");
+    for (auto it = slotQualities.constBegin(); it != slotQualities.constEnd(); ++it)
+        m_recordingSlotEncodingQuality.insert(it.key(), normalizeEncodingQuality(it.value().toString()));
+    m_recordingCameraOutputProfiles =
+        normalizedCameraMap(jsonStringMap(json, "recordingCameraOutputProfiles"), normalizeOutputProfileId);
+    m_recordingCameraEncodingQuality =
+        normalizedCameraMap(jsonStringMap(json, "recordingCameraEncodingQuality"), normalizeEncodingQuality);
+
+    const QString storedQuality = json.value(QLatin1String("encodingQualityPreset")).isString()
+                                      ? jsonString(json, "encodingQualityPreset")
+                                      : jsonString(json, "recordingQualityPreset");
+    const QString storedProfile = jsonString(json, "recordingOutputProfile");
+
+    m_selectedSlotId = jsonString(json, "selectedSlotId", QStringLiteral("slot-1"));
+    m_selectedRegisteredCameraId = jsonString(json, "selectedRegisteredCameraId");
+    m_leftPanelCollapsed =
+        leftPanelCollapsedFrom(jsonBool(json, "leftPanelCollapsed"), jsonBool(json, "devicePanelExpanded"));
+    m_lastRegisterConnectionType = normalizeConnectionType(jsonString(json, "lastRegisterConnectionType"));
+    m_lastRegisterCameraModel = normalizeLastRegisterModel(jsonString(json, "lastRegisterCameraModel"));
+
+    m_layoutSlots = slotRecordsFrom(jsonObjectList(json, "slots"));
+    if (m_layoutSlots.isEmpty())
+        m_layoutSlots = slotListForLayoutMode(m_layoutMode);
+
+    m_registeredCameras = jsonObjectList(json, "registeredCameras");
+    ensurePhysicalUnitIdKeys(m_registeredCameras);
+    const QVariantList endpoints = jsonObjectList(json, "wirelessEndpoints");
+    m_migrationV6WirelessLog.clear();
+    migrateWirelessEndpoints(version, m_registeredCameras, endpoints, m_migrationV6WirelessLog);
+    for (const QString& line : std::as_const(m_migrationV6WirelessLog))
+        qInfo().noquote() << "settings-migration-v6" << line;
+
+    m_cameraFormats = jsonObjectMap(json, "cameraFormats");
+    m_previewOutputs = jsonObjectMap(json, "previewOutputs");
+    m_wiredImageSettings = version >= 10 ? jsonObjectMap(json, "wiredImageSettings") : QVariantMap();
+    const QJsonValue rejoin = json.value(QLatin1String("pendingWifiRejoin"));
+    m_pendingWifiRejoin = rejoin.isObject() ? rejoin.toObject().toVariantMap() : QVariantMap();
+
+    readGlobalRecordingPrefs(storedQuality, storedProfile, version);
+    return true;
+}
+
+void LocalSettingsStore::writeQSettings()
+{
+    QSettings settings(QSettings::defaultFormat(), QSettings::UserScope, kOrganization, kApplication);
+    settings.setValue(QStringLiteral("settingsVersion"), kSettingsVersion);
+    settings.setValue(QStringLiteral("ui/language"), m_language);
+    settings.setValue(QStringLiteral("layout/mode"), m_layoutMode);
+    settings.setValue(QStringLiteral("layout/slots"), m_layoutSlots);
+    settings.setValue(QStringLiteral("selection/slotId"), m_selectedSlotId);
+    settings.setValue(QStringLiteral("selection/registeredCameraId"), m_selectedRegisteredCameraId);
+    settings.setValue(QStringLiteral("cameras/registered"), m_registeredCameras);
+    settings.remove(QStringLiteral("cameras/wirelessEndpoints"));
+    settings.setValue(QStringLiteral("cameras/formats"), m_cameraFormats);
+    settings.setValue(QStringLiteral("cameras/previewOutputs"), m_previewOutputs);
+    settings.setValue(QStringLiteral("cameras/wiredImageSettings"), m_wiredImageSettings);
+    settings.setValue(QStringLiteral("ui/leftPanelCollapsed"), m_leftPanelCollapsed);
+    settings.remove(QStringLiteral("ui/devicePanelExpanded"));
+    settings.setValue(QStringLiteral("ui/lastRegisterConnectionType"), m_lastRegisterConnectionType);
+    settings.setValue(QStringLiteral("ui/lastRegisterCameraModel"), m_lastRegisterCameraModel);
+    if (m_recordingBasePath.isEmpty())
+        settings.remove(QStringLiteral("recording/basePath"));
+    else
+        settings.setValue(QStringLiteral("recording/basePath"), m_recordingBasePath);
+    for (const int slot : {1, 2}) {
+        const QString prefix = QStringLiteral("recording/slot/%1/").arg(slot);
+        const QString basePath = recordingSlotBasePath(slot);
+        if (basePath.isEmpty())
+            settings.remove(prefix + QStringLiteral("basePath"));
+        else
+            settings.setValue(prefix + QStringLiteral("basePath"), basePath);
+        settings.setValue(prefix + QStringLiteral("outputProfile"), recordingOutputProfileForSlot(slot));
+        settings.setValue(prefix + QStringLiteral("encodingQualityPreset"),
+                          recordingEncodingQualityForSlot(slot));
+    }
+    settings.setValue(QStringLiteral("recording/cameraOutputProfiles"), m_recordingCameraOutputProfiles);
+    settings.setValue(QStringLiteral("recording/cameraEncodingQuality"), m_recordingCameraEncodingQuality);
+    settings.setValue(QStringLiteral("recording/qualityPreset"), recordingEncodingQualityForSlot(1));
+    settings.setValue(QStringLiteral("recording/encodingQualityPreset"), recordingEncodingQualityForSlot(1));
+    settings.setValue(QStringLiteral("recording/outputProfile"), recordingOutputProfileForSlot(1));
+    if (m_pendingWifiRejoin.isEmpty())
+        settings.remove(QStringLiteral("wifi/pendingRejoin"));
+    else
+        settings.setValue(QStringLiteral("wifi/pendingRejoin"), m_pendingWifiRejoin);
+    settings.sync();
+    if (settings.status() != QSettings::NoError)
+        qWarning().noquote() << "settings-write-failed target=qsettings status="
+                                    + QString::fromLatin1(statusName(settings.status()))
+                                    + " file=" + settings.fileName();
+}
+
+void LocalSettingsStore::writeJson()
+{
+    QJsonObject json;
+    json.insert(QStringLiteral("settingsVersion"), kSettingsVersion);
+    json.insert(QStringLiteral("uiLanguage"), m_language);
+    json.insert(QStringLiteral("layoutMode"), m_layoutMode);
+    json.insert(QStringLiteral("recordingBasePath"), m_recordingBasePath);
+
+    QJsonObject slotPaths;
+    for (auto it = m_recordingSlotBasePaths.constBegin(); it != m_recordingSlotBasePaths.constEnd(); ++it) {
+        const QString path = it.value().toString().trimmed();
+        if (!path.isEmpty())
+            slotPaths.insert(it.key(), path);
+    }
+    json.insert(QStringLiteral("recordingSlotBasePaths"), slotPaths);
+    QJsonObject slotProfiles;
+    QJsonObject slotQualities;
+    for (const int slot : {1, 2}) {
+        slotProfiles.insert(slotKey(slot), recordingOutputProfileForSlot(slot));
+        slotQualities.insert(slotKey(slot), recordingEncodingQualityForSlot(slot));
+    }
+    json.insert(QStringLiteral("recordingSlotOutputProfiles"), slotProfiles);
+    json.insert(QStringLiteral("recordingSlotEncodingQuality"), slotQualities);
+    json.insert(QStringLiteral("recordingCameraOutputProfiles"),
+                QJsonObject::fromVariantMap(
+                    normalizedCameraMap(m_recordingCameraOutputProfiles, normalizeOutputProfileId)));
+    json.insert(QStringLiteral("recordingCameraEncodingQuality"),
+                QJsonObject::fromVariantMap(
+                    normalizedCameraMap(m_recordingCameraEncodingQuality, normalizeEncodingQuality)));
+    json.insert(QStringLiteral("encodingQualityPreset"), recordingEncodingQualityForSlot(1));
+    json.insert(QStringLiteral("recordingQualityPreset"), recordingEncodingQualityForSlot(1));
+    json.insert(QStringLiteral("recordingOutputProfile"), recordingOutputProfileForSlot(1));
+    json.insert(QStringLiteral("selectedSlotId"), m_selectedSlotId);
+    json.insert(QStringLiteral("selectedRegisteredCameraId"), m_selectedRegisteredCameraId);
+    json.insert(QStringLiteral("leftPanelCollapsed"), m_leftPanelCollapsed);
+    json.insert(QStringLiteral("lastRegisterConnectionType"), m_lastRegisterConnectionType);
+    json.insert(QStringLiteral("lastRegisterCameraModel"), m_lastRegisterCameraModel);
+    json.insert(QStringLiteral("slots"), jsonArrayOfMaps(m_layoutSlots));
+    json.insert(QStringLiteral("registeredCameras"), jsonArrayOfMaps(m_registeredCameras));
+    if (!m_migrationV6WirelessLog.isEmpty())
+        json.insert(QStringLiteral("migrationV6WirelessLog"), QJsonArray::fromStringList(m_migrationV6WirelessLog));
+    json.insert(QStringLiteral("cameraFormats"), jsonObjectOfMaps(m_cameraFormats));
+    json.insert(QStringLiteral("previewOutputs"), jsonObjectOfMaps(m_previewOutputs));
+    json.insert(QStringLiteral("wiredImageSettings"), jsonObjectOfMaps(m_wiredImageSettings));
+    if (!m_pendingWifiRejoin.isEmpty())
+        json.insert(QStringLiteral("pendingWifiRejoin"), QJsonObject::fromVariantMap(m_pendingWifiRejoin));
+
+    const QString path = settingsJsonPath();
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly)) {
+        qWarning().noquote() << "settings-write-failed target=json path=" + path
+                                    + " error=" + file.errorString();
+        return;
+    }
+    file.write(QJsonDocument(json).toJson(QJsonDocument::Indented));
+    if (!file.commit())
+        qWarning().noquote() << "settings-write-failed target=json path=" + path
+                                    + " error=" + file.errorString();
+}
+
+bool LocalSettingsStore::migrateLegacyQSettings(QSettings& current)
+{
+    QSettings legacy(current.format(), current.scope(), kOrganization, kLegacyApplication);
+    const QStringList legacyKeys = legacy.allKeys();
+    if (legacyKeys.isEmpty())
+        return false;
+
+    bool copied = false;
+    bool mayClear = true;
+    if (current.allKeys().isEmpty()) {
+        for (const QString& key : legacyKeys)
+            current.setValue(key, legacy.value(key));
+        current.sync();
+        copied = current.status() == QSettings::NoError;
+        if (!copied) {
+            // The older settings are the only copy until the import succeeds.
+            mayClear = false;
+            qWarning().noquote() << "settings-import-failed source=" + legacy.fileName()
+                                        + " status=" + QString::fromLatin1(statusName(current.status()));
+        } else {
+            qInfo().noquote() << "settings-import source=" + legacy.fileName()
+                                     + " keys=" + QString::number(legacyKeys.size());
+        }
+    }
+    if (mayClear) {
+        legacy.clear();
+        legacy.sync();
+    }
+    return copied;
+}
+
+} // namespace mavo::app

@@ -1,0 +1,18 @@
+#pragma once
+
+#include "shell/RuntimeSupport.h"
+
+class QGuiApplication;
+
+// The two start-up windows of the operating-system check, each in a QML
+// engine of its own, apart from the host window.
+namespace mavo::app {
+
+// Shows the best-effort warning and returns once the user confirmed or closed it.
+void runSupportWarning(const RuntimeSupportVerdict& verdict);
+
+// Shows the blocking unsupported-system window and runs the event loop until
+// it ends; returns the exit code (64 unless the loop ended with another code).
+int runCompatibilityGate(QGuiApplication& app, const RuntimeSupportVerdict& verdict);
+
+} // namespace mavo::app
