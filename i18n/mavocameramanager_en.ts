@@ -160,20 +160,8 @@
         <translation>No Wi-Fi adapter is available.</translation>
     </message>
     <message>
-        <source>Wi-Fi 검색을 시작하지 못했습니다. (%1)</source>
-        <translation>Could not start Wi-Fi scan. (%1)</translation>
-    </message>
-    <message>
-        <source>Wi-Fi 검색 결과를 읽지 못했습니다. Windows 위치 서비스가 꺼져 있으면 목록이 비어 있을 수 있습니다.</source>
-        <translation>Could not read Wi-Fi scan results. The list may be empty when Windows Location Services is off.</translation>
-    </message>
-    <message>
         <source>Wi-Fi 네트워크 이름이 비어 있습니다.</source>
         <translation>Wi-Fi network name is empty.</translation>
-    </message>
-    <message>
-        <source>Wi-Fi 프로필을 저장하지 못했습니다.</source>
-        <translation>Could not save the Wi-Fi profile.</translation>
     </message>
     <message>
         <source>Wi-Fi 연결 요청을 시작하지 못했습니다.</source>
@@ -210,6 +198,14 @@
     <message>
         <source>로컬 Wi-Fi 채널 조회에 실패했습니다.</source>
         <translation>Failed to query local Wi-Fi channels.</translation>
+    </message>
+    <message>
+        <source>녹화 중에는 카메라 등록을 해제할 수 없습니다.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>PC에서 Wi-Fi를 켜세요.</source>
+        <translation type="unfinished"></translation>
     </message>
 </context>
 <context>
@@ -575,6 +571,14 @@
     <message>
         <source>Wi-Fi 제어를 사용할 수 없습니다.</source>
         <translation>Wi-Fi control is not available.</translation>
+    </message>
+    <message>
+        <source>Wi-Fi를 켜는 중…</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>PC에서 Wi-Fi를 켜세요.</source>
+        <translation type="unfinished"></translation>
     </message>
 </context>
 <context>

@@ -24,20 +24,8 @@
         <translation>使用できる Wi-Fi アダプターがありません。</translation>
     </message>
     <message>
-        <source>Wi-Fi 검색을 시작하지 못했습니다. (%1)</source>
-        <translation>Wi-Fi の検索を開始できませんでした。(%1)</translation>
-    </message>
-    <message>
-        <source>Wi-Fi 검색 결과를 읽지 못했습니다. Windows 위치 서비스가 꺼져 있으면 목록이 비어 있을 수 있습니다.</source>
-        <translation>Wi-Fi の検索結果を読み取れませんでした。Windows の位置情報サービスがオフの場合、一覧が空になることがあります。</translation>
-    </message>
-    <message>
         <source>Wi-Fi 네트워크 이름이 비어 있습니다.</source>
         <translation>Wi-Fi ネットワーク名が空です。</translation>
-    </message>
-    <message>
-        <source>Wi-Fi 프로필을 저장하지 못했습니다.</source>
-        <translation>Wi-Fi プロファイルを保存できませんでした。</translation>
     </message>
     <message>
         <source>Wi-Fi 연결 요청을 시작하지 못했습니다.</source>
@@ -74,6 +62,161 @@
     <message>
         <source>로컬 Wi-Fi 채널 조회에 실패했습니다.</source>
         <translation>ローカル Wi-Fi チャンネルの照会に失敗しました。</translation>
+    </message>
+    <message>
+        <source>이미 등록된 시리얼 번호입니다.</source>
+        <translation>すでに登録されているシリアル番号です。</translation>
+    </message>
+    <message>
+        <source>등록된 유선 카메라가 없습니다.</source>
+        <translation>登録済みの有線カメラがありません。</translation>
+    </message>
+    <message>
+        <source>다른 등록 카메라가 이미 이 장치를 사용합니다.</source>
+        <translation>他の登録カメラがすでにこのデバイスを使用しています。</translation>
+    </message>
+    <message>
+        <source>장치 식별자가 없어 등록할 수 없습니다.</source>
+        <translation>デバイス識別子がないため登録できません。</translation>
+    </message>
+    <message>
+        <source>장치 식별이 완료될 때까지 잠시 기다린 뒤 다시 등록하세요.</source>
+        <translation>デバイス識別が完了するまで待ってから、もう一度登録してください。</translation>
+    </message>
+    <message>
+        <source>카메라가 다시 연결되었습니다.</source>
+        <translation>カメラを再接続しました。</translation>
+    </message>
+    <message>
+        <source>장치를 찾을 수 없습니다</source>
+        <translation>デバイスが見つかりません</translation>
+    </message>
+    <message>
+        <source>시리얼 번호를 입력하세요.</source>
+        <translation>シリアル番号を入力してください。</translation>
+    </message>
+    <message>
+        <source>시리얼 번호에는 공백을 넣을 수 없습니다.</source>
+        <translation>シリアル番号に空白は使用できません。</translation>
+    </message>
+    <message>
+        <source>시리얼 번호는 숫자만 입력할 수 있습니다.</source>
+        <translation>シリアル番号は数字のみ入力できます。</translation>
+    </message>
+    <message>
+        <source>시리얼 번호는 %1자 이내로 입력하세요.</source>
+        <translation>シリアル番号は%1文字以内で入力してください。</translation>
+    </message>
+    <message>
+        <source>입력한 S/N가 선택한 카메라와 일치하지 않습니다.</source>
+        <translation>入力したS/Nは選択したカメラと一致しません。</translation>
+    </message>
+    <message>
+        <source>새 장치 식별자가 비어 있습니다.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>카메라 장치가 다시 배정되었습니다.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>이미 연결된 카메라입니다.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>등록된 카메라가 아닙니다.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>카메라 이름이 비어 있습니다.</source>
+        <translation>カメラ名が空です。</translation>
+    </message>
+    <message>
+        <source>카메라 이름은 %1자 이내로 입력하세요.</source>
+        <translation>カメラ名は%1文字以内で入力してください。</translation>
+    </message>
+    <message>
+        <source>폴더명으로 사용할 수 없는 특수문자가 포함되어 있습니다.</source>
+        <translation>フォルダ名に使えない文字が含まれています。</translation>
+    </message>
+    <message>
+        <source>이미 사용 중인 카메라 이름입니다.</source>
+        <translation>このカメラ名は既に使用されています。</translation>
+    </message>
+    <message>
+        <source>카메라 모델(RKA310 / RKA510 / RL9+)을 선택하세요.</source>
+        <translation>カメラモデル (RKA310 / RKA510 / RL9+) を選択してください。</translation>
+    </message>
+    <message>
+        <source>이미 등록된 카메라입니다.</source>
+        <translation>すでに登録されたカメラです。</translation>
+    </message>
+    <message>
+        <source>카메라가 등록되었습니다. (%1)</source>
+        <translation>カメラを登録しました。(%1)</translation>
+    </message>
+    <message>
+        <source>무선 카메라는 최대 1대까지 등록할 수 있습니다.</source>
+        <translation>無線カメラは最大1台まで登録できます。</translation>
+    </message>
+    <message>
+        <source>RKA310은 유선으로만 등록할 수 있습니다.</source>
+        <translation>RKA310は有線でのみ登録できます。</translation>
+    </message>
+    <message>
+        <source>올바른 RTSP 주소를 입력하세요.</source>
+        <translation>有効なRTSPアドレスを入力してください。</translation>
+    </message>
+    <message>
+        <source>무선 카메라가 등록되었습니다.</source>
+        <translation>無線カメラを登録しました。</translation>
+    </message>
+    <message>
+        <source>녹화 중에는 카메라 이름을 변경할 수 없습니다.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>녹화 중에는 카메라 등록을 해제할 수 없습니다.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>카메라 등록이 해제되었습니다.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>시리얼 번호가 너무 깁니다.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>카메라 이름을 가져오지 못했습니다.</source>
+        <translation>カメラ名を取得できませんでした。</translation>
+    </message>
+    <message>
+        <source>무선 카메라에 연결하지 못했습니다. 네트워크를 확인한 뒤 다시 시도하세요.</source>
+        <translation>無線カメラに接続できませんでした。ネットワークを確認して再試行してください。</translation>
+    </message>
+    <message>
+        <source>카메라가 모델 이름을 반환하지 않았습니다.</source>
+        <translation>カメラがモデル名を返しませんでした。</translation>
+    </message>
+    <message>
+        <source>카메라에서 이름 정보를 읽지 못했습니다.</source>
+        <translation>カメラから名前情報を読み取れませんでした。</translation>
+    </message>
+    <message>
+        <source>PC에서 Wi-Fi를 켜세요.</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>mavo::app::CameraRegistry</name>
+    <message>
+        <source>무선 카메라</source>
+        <translation>無線カメラ</translation>
+    </message>
+    <message>
+        <source>유선 카메라</source>
+        <translation>有線カメラ</translation>
     </message>
 </context>
 <context>
@@ -384,17 +527,6 @@
     </message>
 </context>
 <context>
-    <name>mavo::app::CameraRegistry</name>
-    <message>
-        <source>무선 카메라</source>
-        <translation>無線カメラ</translation>
-    </message>
-    <message>
-        <source>유선 카메라</source>
-        <translation>有線カメラ</translation>
-    </message>
-</context>
-<context>
     <name>mavo::app::WifiConnectService</name>
     <message>
         <source>Wi-Fi 네트워크를 검색하는 중…</source>
@@ -439,6 +571,14 @@
     <message>
         <source>Wi-Fi 제어를 사용할 수 없습니다.</source>
         <translation>Wi-Fi の制御を使用できません。</translation>
+    </message>
+    <message>
+        <source>Wi-Fi를 켜는 중…</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>PC에서 Wi-Fi를 켜세요.</source>
+        <translation type="unfinished"></translation>
     </message>
 </context>
 <context>

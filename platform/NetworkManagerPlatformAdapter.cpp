@@ -49,12 +49,12 @@ QString qobjectText(const char* source)
 
 QString noAdapterText()
 {
-    return qobjectText("사용 가능한 Wi-Fi 어댑터가 없습니다.");
+    return qobjectText(QT_TRANSLATE_NOOP("QObject", "사용 가능한 Wi-Fi 어댑터가 없습니다."));
 }
 
 QString radioOffText()
 {
-    return qobjectText("PC에서 Wi-Fi를 켜세요.");
+    return qobjectText(QT_TRANSLATE_NOOP("QObject", "PC에서 Wi-Fi를 켜세요."));
 }
 
 void setText(QString* target, const QString& text)
@@ -439,8 +439,10 @@ QList<WifiNetworkInfo> NetworkManagerPlatformAdapter::scanWifiNetworks(QString* 
     const Reply listed = listWifiDevices(bus, &devices);
     if (!listed.ok) {
         setText(errorText, listed.serviceMissing()
-                               ? qobjectText("Wi-Fi 검색에 실패했습니다. NetworkManager(nmcli)를 확인하세요.")
-                               : qobjectText("Wi-Fi 검색에 실패했습니다: %1").arg(listed.describe()));
+                               ? qobjectText(QT_TRANSLATE_NOOP(
+                                     "QObject", "Wi-Fi 검색에 실패했습니다. NetworkManager(nmcli)를 확인하세요."))
+                               : qobjectText(QT_TRANSLATE_NOOP("QObject", "Wi-Fi 검색에 실패했습니다: %1"))
+                                     .arg(listed.describe()));
         return {};
     }
     if (devices.isEmpty()) {
@@ -455,8 +457,10 @@ QList<WifiNetworkInfo> NetworkManagerPlatformAdapter::scanWifiNetworks(QString* 
     const Reply read = listAccessPoints(bus, device.path, &aps);
     if (!read.ok) {
         setText(errorText, read.serviceMissing()
-                               ? qobjectText("Wi-Fi 검색에 실패했습니다. NetworkManager(nmcli)를 확인하세요.")
-                               : qobjectText("Wi-Fi 검색에 실패했습니다: %1").arg(read.describe()));
+                               ? qobjectText(QT_TRANSLATE_NOOP(
+                                     "QObject", "Wi-Fi 검색에 실패했습니다. NetworkManager(nmcli)를 확인하세요."))
+                               : qobjectText(QT_TRANSLATE_NOOP("QObject", "Wi-Fi 검색에 실패했습니다: %1"))
+                                     .arg(read.describe()));
         return {};
     }
     QList<WifiNetworkInfo> entries;
@@ -515,15 +519,16 @@ bool NetworkManagerPlatformAdapter::connectWifi(const QString& ssid, const QStri
     const QString name = ssid.trimmed();
     const QString key = passphrase.trimmed();
     if (name.isEmpty()) {
-        setText(errorText, qobjectText("Wi-Fi 네트워크 이름이 비어 있습니다."));
+        setText(errorText, qobjectText(QT_TRANSLATE_NOOP("QObject", "Wi-Fi 네트워크 이름이 비어 있습니다.")));
         return false;
     }
     const NmBus bus(m_timings.callTimeoutMs);
     QList<WifiDevice> devices;
     const Reply listed = listWifiDevices(bus, &devices);
     if (!listed.ok) {
-        setText(errorText, listed.serviceMissing() ? qobjectText("Wi-Fi API를 열지 못했습니다.")
-                                                   : qobjectText("Wi-Fi 어댑터 목록을 읽지 못했습니다."));
+        setText(errorText, listed.serviceMissing()
+                               ? qobjectText(QT_TRANSLATE_NOOP("QObject", "Wi-Fi API를 열지 못했습니다."))
+                               : qobjectText(QT_TRANSLATE_NOOP("QObject", "Wi-Fi 어댑터 목록을 읽지 못했습니다.")));
         return false;
     }
     if (devices.isEmpty()) {
@@ -540,7 +545,7 @@ bool NetworkManagerPlatformAdapter::connectWifi(const QString& ssid, const QStri
     if (!added.ok) {
         qWarning() << "AddAndActivateConnection failed for" << name << "error" << added.errorName << "reason"
                    << scrubbed(added.errorMessage, key);
-        setText(errorText, qobjectText("Wi-Fi 연결 요청을 시작하지 못했습니다."));
+        setText(errorText, qobjectText(QT_TRANSLATE_NOOP("QObject", "Wi-Fi 연결 요청을 시작하지 못했습니다.")));
         return false;
     }
 
@@ -553,7 +558,7 @@ bool NetworkManagerPlatformAdapter::connectWifi(const QString& ssid, const QStri
             return true;
     }
     qWarning() << "Wi-Fi connect timed out for" << name;
-    setText(errorText, qobjectText("Wi-Fi 연결 시간이 초과되었습니다."));
+    setText(errorText, qobjectText(QT_TRANSLATE_NOOP("QObject", "Wi-Fi 연결 시간이 초과되었습니다.")));
     return false;
 }
 
@@ -598,8 +603,9 @@ bool NetworkManagerPlatformAdapter::enableWifiRadio(QString* errorText)
     QList<WifiDevice> devices;
     const Reply listed = listWifiDevices(bus, &devices);
     if (!listed.ok) {
-        setText(errorText, listed.serviceMissing() ? qobjectText("Wi-Fi API를 열지 못했습니다.")
-                                                   : qobjectText("Wi-Fi 어댑터 목록을 읽지 못했습니다."));
+        setText(errorText, listed.serviceMissing()
+                               ? qobjectText(QT_TRANSLATE_NOOP("QObject", "Wi-Fi API를 열지 못했습니다."))
+                               : qobjectText(QT_TRANSLATE_NOOP("QObject", "Wi-Fi 어댑터 목록을 읽지 못했습니다.")));
         return false;
     }
     if (devices.isEmpty()) {

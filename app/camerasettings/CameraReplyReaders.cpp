@@ -59,7 +59,7 @@ bool parseCameraJsonObject(const QByteArray& body, QJsonObject* object, QString*
     if (body.isEmpty()) {
         qCWarning(cameraSettingsLog()) << "parseJsonObject empty response";
         if (error)
-            *error = trCameraSettings("카메라에서 응답이 없습니다");
+            *error = trCameraSettings(QT_TRANSLATE_NOOP("mavo::app::CameraSettingsService", "카메라에서 응답이 없습니다"));
         return false;
     }
     QJsonParseError parseError{};
@@ -71,7 +71,7 @@ bool parseCameraJsonObject(const QByteArray& body, QJsonObject* object, QString*
     }
     qCWarning(cameraSettingsLog()) << "parseJsonObject non-object body size=" << body.size();
     if (error)
-        *error = trCameraSettings("카메라 응답을 해석할 수 없습니다");
+        *error = trCameraSettings(QT_TRANSLATE_NOOP("mavo::app::CameraSettingsService", "카메라 응답을 해석할 수 없습니다"));
     return false;
 }
 
@@ -263,7 +263,8 @@ bool wifiFormPostAccepted(const QByteArray& body, QString* error)
 {
     const auto reject = [error] {
         if (error)
-            *error = trCameraSettings("SSID 변경에 실패했습니다. SSID 형식이나 길이를 확인하세요.");
+            *error = trCameraSettings(QT_TRANSLATE_NOOP("mavo::app::CameraSettingsService",
+                                                        "SSID 변경에 실패했습니다. SSID 형식이나 길이를 확인하세요."));
         return false;
     };
     if (body.isEmpty())

@@ -179,9 +179,9 @@ void CameraSettingsService::bindCamera(const QString& cameraId, const QString& c
     Q_EMIT wiredWriteArmedChanged();
 
     if (cameraId.isEmpty() || cameraType.isEmpty()) {
-        setStatus("카메라를 선택하세요");
+        setStatus(QT_TR_NOOP("카메라를 선택하세요"));
     } else if (cameraType == QLatin1String("wireless")) {
-        setStatus("설정 조회 중");
+        setStatus(QT_TR_NOOP("설정 조회 중"));
         loadSettings();
     } else if (cameraType == QLatin1String("wired")) {
         applyCameraIdentity(identity);
@@ -191,7 +191,7 @@ void CameraSettingsService::bindCamera(const QString& cameraId, const QString& c
             if (m_selectedSerialPort.isEmpty()) {
                 setSerialAccessDenied(false);
                 setSettingsReady(false);
-                setStatus("설정 포트를 선택하면 영상 설정을 변경할 수 있습니다");
+                setStatus(QT_TR_NOOP("설정 포트를 선택하면 영상 설정을 변경할 수 있습니다"));
             } else {
                 showProbedPortAccess();
             }
@@ -202,7 +202,7 @@ void CameraSettingsService::bindCamera(const QString& cameraId, const QString& c
             setStatusSource(m_wiredSettingsHintSource, {});
         }
     } else {
-        setStatus("알 수 없는 카메라 유형");
+        setStatus(QT_TR_NOOP("알 수 없는 카메라 유형"));
     }
 }
 

@@ -107,7 +107,7 @@ void CameraSettingsService::refreshSerialPorts(bool userInitiated)
         Q_EMIT selectedSerialPortChanged();
         Q_EMIT wiredWriteArmedChanged();
         if (wiredSupported)
-            setStatus("설정 포트를 선택하면 영상 설정을 변경할 수 있습니다");
+            setStatus(QT_TR_NOOP("설정 포트를 선택하면 영상 설정을 변경할 수 있습니다"));
     } else if (m_selectedSerialPort.isEmpty() && !candidates.isEmpty()) {
         m_selectedSerialPort = candidates.constFirst().name;
         Q_EMIT selectedSerialPortChanged();
@@ -154,7 +154,7 @@ void CameraSettingsService::setSelectedSerialPort(const QString& port)
     if (port.isEmpty()) {
         setSerialAccessDenied(false);
         setSettingsReady(false);
-        setStatus("설정 포트를 선택하면 영상 설정을 변경할 수 있습니다");
+        setStatus(QT_TR_NOOP("설정 포트를 선택하면 영상 설정을 변경할 수 있습니다"));
         return;
     }
     showProbedPortAccess();
@@ -166,10 +166,10 @@ void CameraSettingsService::showProbedPortAccess()
     if (m_serialAccessDenied) {
         setSettingsReady(false);
         clearLastError();
-        setStatus("이 포트를 열 수 없습니다. 다른 프로그램이 사용 중인지, USB 드라이버를 확인하세요.");
+        setStatus(QT_TR_NOOP("이 포트를 열 수 없습니다. 다른 프로그램이 사용 중인지, USB 드라이버를 확인하세요."));
     } else {
         setSettingsReady(true);
-        setStatus("설정 포트가 선택되었습니다 — 설정을 변경할 수 있습니다");
+        setStatus(QT_TR_NOOP("설정 포트가 선택되었습니다 — 설정을 변경할 수 있습니다"));
     }
 }
 
@@ -208,11 +208,11 @@ void CameraSettingsService::updateWiredCapability()
             m_wiredSettingsHintSource.clear();
         } else if (model == QLatin1String("RL9+") || model == QLatin1String("RKA510")) {
             m_supportsWiredSettings = false;
-            m_wiredSettingsHintSource = QStringLiteral("이 모델은 유선 설정 변경을 지원하지 않습니다. 무선으로 연결하세요.");
+            m_wiredSettingsHintSource = QStringLiteral(QT_TR_NOOP("이 모델은 유선 설정 변경을 지원하지 않습니다. 무선으로 연결하세요."));
         } else {
             m_supportsWiredSettings = false;
-            m_wiredSettingsHintSource = QStringLiteral(
-                "등록 시 카메라 모델을 선택해야 유선 설정을 사용할 수 있습니다. 카메라를 삭제한 뒤 모델을 지정해 다시 등록하세요.");
+            m_wiredSettingsHintSource = QStringLiteral(QT_TR_NOOP(
+                "등록 시 카메라 모델을 선택해야 유선 설정을 사용할 수 있습니다. 카메라를 삭제한 뒤 모델을 지정해 다시 등록하세요."));
         }
     }
     refreshWiredSettingsHint();
@@ -235,7 +235,7 @@ bool CameraSettingsService::wiredSettingsAllowed(const char* operation)
                                                  .arg(QLatin1String(operation), quoted(m_cameraId), quoted(m_modelName),
                                                       quoted(m_wiredSettingsHint));
     if (m_wiredSettingsHintSource.isEmpty())
-        setLastError("유선 설정을 사용할 수 없습니다");
+        setLastError(QT_TR_NOOP("유선 설정을 사용할 수 없습니다"));
     else
         setLastErrorSource(m_wiredSettingsHintSource, {});
     return false;
@@ -271,14 +271,14 @@ void CameraSettingsService::installSerialUdevRules()
         // Without the port's USB ids there is nothing a rule could name.
         qCWarning(cameraSettingsLog()).noquote()
             << QStringLiteral("serial-udev-no-usb-ids port=%1").arg(port ? port->name : m_selectedSerialPort);
-        setLastError("시리얼 포트 권한 설정에 실패했습니다");
+        setLastError(QT_TR_NOOP("시리얼 포트 권한 설정에 실패했습니다"));
         return;
     }
     clearLastError();
-    setStatus("시리얼 포트 권한 설정 중…");
+    setStatus(QT_TR_NOOP("시리얼 포트 권한 설정 중…"));
     m_udevInstaller->start(rule);
 #else
-    setLastError("시리얼 포트 권한 설정은 Linux에서만 사용할 수 있습니다");
+    setLastError(QT_TR_NOOP("시리얼 포트 권한 설정은 Linux에서만 사용할 수 있습니다"));
 #endif
 }
 
@@ -290,27 +290,27 @@ void CameraSettingsService::onSerialUdevFinished(int resultValue)
         if (wiredWriteArmed() && !m_serialAccessDenied) {
             setSettingsReady(true);
             if (!m_busy) {
-                setStatus("포트 사용 권한이 설정되었습니다. 장치값을 다시 불러옵니다…");
+                setStatus(QT_TR_NOOP("포트 사용 권한이 설정되었습니다. 장치값을 다시 불러옵니다…"));
                 loadSettings();
                 return;
             }
         }
-        setStatus("포트 사용 권한이 설정되었습니다. 이제 설정을 변경할 수 있습니다");
+        setStatus(QT_TR_NOOP("포트 사용 권한이 설정되었습니다. 이제 설정을 변경할 수 있습니다"));
         return;
     case SerialUdevInstaller::Result::TimedOut:
-        setLastError("시리얼 포트 권한 설정 시간이 초과되었습니다");
+        setLastError(QT_TR_NOOP("시리얼 포트 권한 설정 시간이 초과되었습니다"));
         return;
     case SerialUdevInstaller::Result::HelperMissing:
-        setLastError("시리얼 권한 설치 파일을 찾을 수 없습니다");
+        setLastError(QT_TR_NOOP("시리얼 권한 설치 파일을 찾을 수 없습니다"));
         return;
     case SerialUdevInstaller::Result::PrepareFailed:
-        setLastError("시리얼 권한 설치 파일을 준비할 수 없습니다");
+        setLastError(QT_TR_NOOP("시리얼 권한 설치 파일을 준비할 수 없습니다"));
         return;
     case SerialUdevInstaller::Result::TempDirFailed:
-        setLastError("시리얼 권한 설치 임시 디렉터리를 만들 수 없습니다");
+        setLastError(QT_TR_NOOP("시리얼 권한 설치 임시 디렉터리를 만들 수 없습니다"));
         return;
     case SerialUdevInstaller::Result::Failed:
-        setLastError("시리얼 포트 권한 설정에 실패했습니다");
+        setLastError(QT_TR_NOOP("시리얼 포트 권한 설정에 실패했습니다"));
         return;
     }
 }
@@ -330,7 +330,7 @@ void CameraSettingsService::maybeOfferSerialUdevAtStartup()
         return;
     setSerialAccessDenied(true);
     qCInfo(cameraSettingsLog()).noquote() << QStringLiteral("serial-udev-offer port=%1").arg(m_selectedSerialPort);
-    setStatus("이 포트를 사용할 권한이 없습니다. [포트 사용 권한 설정]을 실행하세요.");
+    setStatus(QT_TR_NOOP("이 포트를 사용할 권한이 없습니다. [포트 사용 권한 설정]을 실행하세요."));
 #endif
 }
 

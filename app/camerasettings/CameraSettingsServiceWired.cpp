@@ -59,19 +59,19 @@ void CameraSettingsService::applyImageSettings(const QVariantMap& requested)
         return;
     const bool wireless = m_cameraType == QLatin1String("wireless");
     if (!m_settingsReady && wireless) {
-        setLastError("설정을 먼저 불러오세요");
+        setLastError(QT_TR_NOOP("설정을 먼저 불러오세요"));
         return;
     }
     if (m_cameraType == QLatin1String("wired")) {
         if (!wiredSettingsAllowed("applyImageSettings"))
             return;
         if (!wiredWriteArmed()) {
-            setLastError("설정 포트를 선택하세요");
+            setLastError(QT_TR_NOOP("설정 포트를 선택하세요"));
             return;
         }
     }
     if (m_cameraId.isEmpty()) {
-        setLastError("카메라를 선택하세요");
+        setLastError(QT_TR_NOOP("카메라를 선택하세요"));
         return;
     }
 
@@ -83,10 +83,10 @@ void CameraSettingsService::applyImageSettings(const QVariantMap& requested)
         const char* refusal;
     };
     static const SwitchKey switches[] = {
-        {"flip", "flip", "상하 반전을 선택하세요"},
-        {"mirror", "mirror", "좌우 반전을 선택하세요"},
-        {"focus", "focus", "포커스 어시스트를 선택하세요"},
-        {"showgrid", "focus", "그리드 표시를 선택하세요"},
+        {"flip", "flip", QT_TR_NOOP("상하 반전을 선택하세요")},
+        {"mirror", "mirror", QT_TR_NOOP("좌우 반전을 선택하세요")},
+        {"focus", "focus", QT_TR_NOOP("포커스 어시스트를 선택하세요")},
+        {"showgrid", "focus", QT_TR_NOOP("그리드 표시를 선택하세요")},
     };
     for (const SwitchKey& s : switches) {
         const QString key = QLatin1String(s.key);
@@ -105,7 +105,7 @@ void CameraSettingsService::applyImageSettings(const QVariantMap& requested)
     if (requested.contains(QStringLiteral("sense")))
         normalized.insert(QStringLiteral("sense"), std::clamp(requested.value(QStringLiteral("sense")).toInt(), 0, kSenseMax));
     if (normalized.isEmpty()) {
-        setStatus("변경할 설정이 없습니다");
+        setStatus(QT_TR_NOOP("변경할 설정이 없습니다"));
         return;
     }
     clearLastError();
@@ -122,7 +122,7 @@ void CameraSettingsService::applyImageSettings(const QVariantMap& requested)
 void CameraSettingsService::applyWiredRequest(const QVariantMap& normalized)
 {
     setBusy(true);
-    setStatus("유선 설정 적용 중…");
+    setStatus(QT_TR_NOOP("유선 설정 적용 중…"));
     const QString portName = m_selectedSerialPort;
 
     QVariantMap before;
@@ -133,7 +133,7 @@ void CameraSettingsService::applyWiredRequest(const QVariantMap& normalized)
             setBusy(false);
             setWiredRxCapable(false);
             logImageSettingsAudit(kUart, portName, {}, normalized, {}, QStringLiteral("pre-read-fail: %1").arg(error));
-            setLastError("적용 전 확인에 실패했습니다. %1", {error});
+            setLastError(QT_TR_NOOP("적용 전 확인에 실패했습니다. %1"), {error});
             return;
         }
         before = current;
@@ -156,7 +156,7 @@ void CameraSettingsService::applyWiredRequest(const QVariantMap& normalized)
         setBusy(false);
         logImageSettingsAudit(kUart, portName, before, normalized, {},
                               QStringLiteral("write-fail: %1").arg(written.errorMessage));
-        setLastError("설정을 저장하지 못했습니다. %1", {written.errorMessage});
+        setLastError(QT_TR_NOOP("설정을 저장하지 못했습니다. %1"), {written.errorMessage});
         return;
     }
     setSerialAccessDenied(false);
@@ -174,11 +174,11 @@ void CameraSettingsService::applyWiredRequest(const QVariantMap& normalized)
             setWiredRxCapable(true);
             setSettingsReady(true);
             logImageSettingsAudit(kUart, portName, before, normalized, readBack, QStringLiteral("ok"));
-            setStatus("유선 설정 적용 완료");
+            setStatus(QT_TR_NOOP("유선 설정 적용 완료"));
         } else {
             setBusy(false);
             logImageSettingsAudit(kUart, portName, before, normalized, {}, QStringLiteral("verify-fail: %1").arg(error));
-            setLastError("적용 후 확인에 실패했습니다. %1", {error});
+            setLastError(QT_TR_NOOP("적용 후 확인에 실패했습니다. %1"), {error});
         }
         return;
     }
@@ -193,13 +193,13 @@ void CameraSettingsService::applyWiredRequest(const QVariantMap& normalized)
     if (plan.writeFlags)
         result += txFlagsText(plan);
     logImageSettingsAudit(kUart, portName, before, normalized, applied, result);
-    setStatus("설정 저장 완료");
+    setStatus(QT_TR_NOOP("설정 저장 완료"));
 }
 
 void CameraSettingsService::loadSettings()
 {
     if (m_cameraId.isEmpty() || m_cameraType.isEmpty()) {
-        setLastError("카메라를 선택하세요");
+        setLastError(QT_TR_NOOP("카메라를 선택하세요"));
         return;
     }
     if (m_busy)
@@ -210,19 +210,19 @@ void CameraSettingsService::loadSettings()
     } else if (m_cameraType == QLatin1String("wired")) {
         loadWiredSettings();
     } else {
-        setLastError("알 수 없는 카메라 유형");
+        setLastError(QT_TR_NOOP("알 수 없는 카메라 유형"));
     }
 }
 
 void CameraSettingsService::loadWiredSettings()
 {
     if (m_selectedSerialPort.isEmpty()) {
-        setLastError("설정 포트를 선택하세요");
+        setLastError(QT_TR_NOOP("설정 포트를 선택하세요"));
         return;
     }
     const QString portName = m_selectedSerialPort;
     setBusy(true);
-    setStatus("장치값 불러오는 중…");
+    setStatus(QT_TR_NOOP("장치값 불러오는 중…"));
     QVariantMap values;
     QString error;
     const bool ok = readWiredImageSettings(portName, &values, &error);
@@ -233,7 +233,7 @@ void CameraSettingsService::loadWiredSettings()
         setWiredRxCapable(true);
         setSettingsReady(true);
         logImageSettingsAudit(kUart, portName, values, {}, values, QStringLiteral("read-ok"));
-        setStatus("장치값을 불러왔습니다");
+        setStatus(QT_TR_NOOP("장치값을 불러왔습니다"));
         return;
     }
     setWiredRxCapable(false);
@@ -246,7 +246,7 @@ void CameraSettingsService::loadWiredSettings()
         setLastError("%1", {error});
     } else {
         clearLastError();
-        setStatus("장치가 설정 응답을 보내지 않습니다 — 전송 전용으로 계속합니다");
+        setStatus(QT_TR_NOOP("장치가 설정 응답을 보내지 않습니다 — 전송 전용으로 계속합니다"));
     }
 }
 
@@ -263,13 +263,13 @@ bool CameraSettingsService::readWiredImageSettings(const QString& portName, QVar
 void CameraSettingsService::readTestWired()
 {
     if (m_cameraType != QLatin1String("wired")) {
-        setLastError("유선 카메라에서만 장치값 불러오기를 사용할 수 있습니다");
+        setLastError(QT_TR_NOOP("유선 카메라에서만 장치값 불러오기를 사용할 수 있습니다"));
         return;
     }
     if (!wiredSettingsAllowed("readTestWired"))
         return;
     if (m_selectedSerialPort.isEmpty()) {
-        setLastError("설정 포트를 선택하세요");
+        setLastError(QT_TR_NOOP("설정 포트를 선택하세요"));
         return;
     }
     if (m_busy)
@@ -277,7 +277,7 @@ void CameraSettingsService::readTestWired()
     const QString portName = m_selectedSerialPort;
     setBusy(true);
     clearLastError();
-    setStatus("장치값 불러오는 중…");
+    setStatus(QT_TR_NOOP("장치값 불러오는 중…"));
     QVariantMap values;
     QString error;
     const bool ok = readWiredImageSettings(portName, &values, &error);
@@ -288,7 +288,7 @@ void CameraSettingsService::readTestWired()
         setWiredRxCapable(true);
         setSettingsReady(true);
         logImageSettingsAudit(kUart, portName, values, {}, values, QStringLiteral("read-test-ok"));
-        setStatus("장치값을 불러왔습니다");
+        setStatus(QT_TR_NOOP("장치값을 불러왔습니다"));
         return;
     }
     setWiredRxCapable(false);
@@ -310,23 +310,23 @@ void CameraSettingsService::applyWiredImageSettings(const QVariantMap& values)
     if (m_busy)
         return;
     if (m_cameraType != QLatin1String("wired")) {
-        setLastError("유선 설정을 사용할 수 없습니다");
+        setLastError(QT_TR_NOOP("유선 설정을 사용할 수 없습니다"));
         return;
     }
     if (!wiredSettingsAllowed("applyWiredImageSettings"))
         return;
     if (!wiredWriteArmed()) {
-        setLastError("설정 포트를 선택하세요");
+        setLastError(QT_TR_NOOP("설정 포트를 선택하세요"));
         return;
     }
     if (m_cameraId.isEmpty()) {
-        setLastError("카메라를 선택하세요");
+        setLastError(QT_TR_NOOP("카메라를 선택하세요"));
         return;
     }
     static const std::pair<const char*, const char*> required[] = {
-        {"flip", "상하 반전을 선택하세요"},
-        {"mirror", "좌우 반전을 선택하세요"},
-        {"focus", "포커스 어시스트를 선택하세요"},
+        {"flip", QT_TR_NOOP("상하 반전을 선택하세요")},
+        {"mirror", QT_TR_NOOP("좌우 반전을 선택하세요")},
+        {"focus", QT_TR_NOOP("포커스 어시스트를 선택하세요")},
     };
     for (const auto& [key, refusal] : required) {
         const QString name = QLatin1String(key);
@@ -339,7 +339,7 @@ void CameraSettingsService::applyWiredImageSettings(const QVariantMap& values)
     const QVariantMap requested = normalizeWiredImageSettings(values);
     const QString portName = m_selectedSerialPort;
     setBusy(true);
-    setStatus("유선 설정 적용 중…");
+    setStatus(QT_TR_NOOP("유선 설정 적용 중…"));
 
     QVariantMap current;
     if (m_wiredRxCapable) {
@@ -350,7 +350,7 @@ void CameraSettingsService::applyWiredImageSettings(const QVariantMap& values)
             setBusy(false);
             setWiredRxCapable(false);
             logImageSettingsAudit(kUart, portName, {}, requested, {}, QStringLiteral("pre-read-fail: %1").arg(error));
-            setLastError("적용 전 확인에 실패했습니다. %1", {error});
+            setLastError(QT_TR_NOOP("적용 전 확인에 실패했습니다. %1"), {error});
             return;
         }
     } else {
@@ -373,7 +373,7 @@ void CameraSettingsService::applyWiredImageSettings(const QVariantMap& values)
         setBusy(false);
         logImageSettingsAudit(kUart, portName, current, requested, {},
                               QStringLiteral("batch-write-fail: %1").arg(written.errorMessage));
-        setLastError("설정을 저장하지 못했습니다. %1", {written.errorMessage});
+        setLastError(QT_TR_NOOP("설정을 저장하지 못했습니다. %1"), {written.errorMessage});
         return;
     }
     setSerialAccessDenied(false);
@@ -385,7 +385,7 @@ void CameraSettingsService::applyWiredImageSettings(const QVariantMap& values)
     if (!readWiredImageSettings(portName, &readBack, &error)) {
         setBusy(false);
         logImageSettingsAudit(kUart, portName, current, requested, {}, QStringLiteral("batch-verify-fail: %1").arg(error));
-        setLastError("적용 후 확인에 실패했습니다. %1", {error});
+        setLastError(QT_TR_NOOP("적용 후 확인에 실패했습니다. %1"), {error});
         return;
     }
     setImageSettings(readBack);
@@ -395,7 +395,7 @@ void CameraSettingsService::applyWiredImageSettings(const QVariantMap& values)
     setWiredRxCapable(true);
     setSettingsReady(true);
     logImageSettingsAudit(kUart, portName, current, requested, readBack, QStringLiteral("batch-ok"));
-    setStatus("유선 설정 적용 완료");
+    setStatus(QT_TR_NOOP("유선 설정 적용 완료"));
 }
 
 void CameraSettingsService::startWiredBatch(const QVariantMap& current, const QVariantMap& requested,
@@ -428,7 +428,7 @@ void CameraSettingsService::onWiredBatchWriteFinished(quint64 generation, const 
         setSerialAccessDenied(outcome.accessDenied);
         logImageSettingsAudit(kUart, m_selectedSerialPort, current, requested, {},
                               QStringLiteral("batch-write-fail: %1").arg(outcome.errorMessage));
-        setLastError("설정을 저장하지 못했습니다. %1", {outcome.errorMessage});
+        setLastError(QT_TR_NOOP("설정을 저장하지 못했습니다. %1"), {outcome.errorMessage});
         return;
     }
     setSerialAccessDenied(false);
@@ -443,7 +443,7 @@ void CameraSettingsService::onWiredBatchWriteFinished(quint64 generation, const 
         result += txFlagsText(plan);
     result += QStringLiteral(" save=%1").arg(plan.sendSave ? 1 : 0);
     logImageSettingsAudit(kUart, m_selectedSerialPort, current, requested, requested, result);
-    setStatus("설정 저장 완료");
+    setStatus(QT_TR_NOOP("설정 저장 완료"));
 }
 
 } // namespace mavo::app

@@ -26,9 +26,11 @@ namespace mavo::app {
 namespace {
 
 constexpr char kUserAgent[] = "MAVOCameraManager/0.1";
-constexpr char kCameraUnreachable[] = "카메라에 연결할 수 없습니다 (시간 초과/미연결)";
-constexpr char kCameraHttpStatus[] = "카메라 HTTP 상태 %1";
-constexpr char kWifiPostUnreachable[] = "카메라에 연결할 수 없습니다. AP 연결과 네트워크 상태를 확인하세요.";
+constexpr char kCameraUnreachable[] =
+    QT_TRANSLATE_NOOP("mavo::app::CameraSettingsService", "카메라에 연결할 수 없습니다 (시간 초과/미연결)");
+constexpr char kCameraHttpStatus[] = QT_TRANSLATE_NOOP("mavo::app::CameraSettingsService", "카메라 HTTP 상태 %1");
+constexpr char kWifiPostUnreachable[] =
+    QT_TRANSLATE_NOOP("mavo::app::CameraSettingsService", "카메라에 연결할 수 없습니다. AP 연결과 네트워크 상태를 확인하세요.");
 constexpr int kNetworkPrefixLength = 5; // "NOLT_"
 
 // Reads what the reply holds without keeping more than the first 256 KiB, so
@@ -187,12 +189,14 @@ void CameraSettingsService::handleCameraReplyFailure(WirelessRequestKind kind, b
     case WirelessRequestKind::PostWifiSsid:
         reportSsidApplyFailure(
             networkError ? trCameraSettings(kWifiPostUnreachable)
-                         : trCameraSettings("SSID 변경에 실패했습니다 (HTTP %1). 카메라가 응답하지 않았을 수 있습니다.").arg(statusText));
+                         : trCameraSettings(QT_TR_NOOP("SSID 변경에 실패했습니다 (HTTP %1). 카메라가 응답하지 않았을 수 있습니다."))
+                               .arg(statusText));
         return;
     case WirelessRequestKind::PostWifiChannel:
         reportChannelApplyFailure(
             networkError ? trCameraSettings(kWifiPostUnreachable)
-                         : trCameraSettings("채널 변경에 실패했습니다 (HTTP %1). 카메라가 응답하지 않았을 수 있습니다.").arg(statusText));
+                         : trCameraSettings(QT_TR_NOOP("채널 변경에 실패했습니다 (HTTP %1). 카메라가 응답하지 않았을 수 있습니다."))
+                               .arg(statusText));
         return;
     case WirelessRequestKind::None:
         return;
@@ -206,17 +210,17 @@ void CameraSettingsService::handleCameraReplySuccess(WirelessRequestKind kind, c
     switch (kind) {
     case WirelessRequestKind::LoadDisp:
         if (!parseCameraJsonObject(body, &object, &parseError)) {
-            reportCameraFailure(trCameraSettings("디스플레이 설정 파싱 실패: %1").arg(parseError));
+            reportCameraFailure(trCameraSettings(QT_TR_NOOP("디스플레이 설정 파싱 실패: %1")).arg(parseError));
             return;
         }
         setImageSettings(imageSettingsFromDisplayJson(object));
         setSettingsReady(true);
-        setStatus("설정 조회 중");
+        setStatus(QT_TR_NOOP("설정 조회 중"));
         if (m_loadWifiPending && m_network) {
             sendCameraRequest(WirelessRequestKind::LoadWifi, QStringLiteral("/httpapi/wifi"), nullptr);
         } else {
             setBusy(false);
-            setStatus("조회 완료");
+            setStatus(QT_TR_NOOP("조회 완료"));
         }
         return;
     case WirelessRequestKind::LoadWifi: {
@@ -270,12 +274,12 @@ void CameraSettingsService::handleCameraReplySuccess(WirelessRequestKind kind, c
             }
         }
         setBusy(false);
-        setStatus("조회 완료");
+        setStatus(QT_TR_NOOP("조회 완료"));
         return;
     }
     case WirelessRequestKind::ApplyPreGet: {
         if (!parseCameraJsonObject(body, &object, &parseError)) {
-            reportApplyFailure(QString::fromUtf8("적용 전 조회 실패: %1").arg(parseError));
+            reportApplyFailure(QString::fromUtf8(QT_TR_NOOP("적용 전 조회 실패: %1")).arg(parseError));
             logImageSettingsAudit(QStringLiteral("http"), cameraAddress(), {}, m_applyRequested, {},
                                   QStringLiteral("pre-get-fail"));
             return;
@@ -291,7 +295,7 @@ void CameraSettingsService::handleCameraReplySuccess(WirelessRequestKind kind, c
         return;
     case WirelessRequestKind::ApplyVerify: {
         if (!parseCameraJsonObject(body, &object, &parseError)) {
-            reportApplyFailure(QString::fromUtf8("적용 후 검증 실패: %1").arg(parseError));
+            reportApplyFailure(QString::fromUtf8(QT_TR_NOOP("적용 후 검증 실패: %1")).arg(parseError));
             logImageSettingsAudit(QStringLiteral("http"), cameraAddress(), m_applyBefore, m_applyRequested, {},
                                   QStringLiteral("verify-fail"));
             return;
@@ -308,14 +312,14 @@ void CameraSettingsService::handleCameraReplySuccess(WirelessRequestKind kind, c
         setBusy(false);
         logImageSettingsAudit(QStringLiteral("http"), cameraAddress(), m_applyBefore, m_applyRequested, applied,
                               QStringLiteral("ok"));
-        setStatus("설정 저장 완료");
+        setStatus(QT_TR_NOOP("설정 저장 완료"));
         m_applyRequested.clear();
         m_applyBefore.clear();
         return;
     }
     case WirelessRequestKind::Reboot:
         setBusy(false);
-        setStatus("카메라 재시작 중…");
+        setStatus(QT_TR_NOOP("카메라 재시작 중…"));
         qCInfo(cameraSettingsLog()) << "cameraId=" << m_cameraId << "reboot requested via /httpapi/system";
         return;
     case WirelessRequestKind::PostWifiSsid:
@@ -334,13 +338,13 @@ void CameraSettingsService::handleCameraReplySuccess(WirelessRequestKind kind, c
 void CameraSettingsService::startWirelessLoad()
 {
     if (!m_network) {
-        setPlainLastError(trCameraSettings("네트워크 매니저가 없습니다"));
+        setPlainLastError(trCameraSettings(QT_TR_NOOP("네트워크 매니저가 없습니다")));
         return;
     }
     abortCameraRequest();
     setBusy(true);
     setSettingsReady(false);
-    setStatus("설정 조회 중");
+    setStatus(QT_TR_NOOP("설정 조회 중"));
     m_loadWifiPending = true;
     m_loadModelPending = true;
     sendCameraRequest(WirelessRequestKind::LoadDisp, QStringLiteral("/httpapi/disp"), nullptr);
@@ -349,7 +353,7 @@ void CameraSettingsService::startWirelessLoad()
 void CameraSettingsService::loadWifiPage()
 {
     if (m_network) {
-        setStatus("설정 조회 중");
+        setStatus(QT_TR_NOOP("설정 조회 중"));
         sendCameraRequest(WirelessRequestKind::LoadWifiEsp, QStringLiteral("/wifi.esp"), nullptr);
         return;
     }
@@ -359,19 +363,19 @@ void CameraSettingsService::loadWifiPage()
 
 void CameraSettingsService::finishWirelessLoad()
 {
-    setStatus("설정 조회 중");
+    setStatus(QT_TR_NOOP("설정 조회 중"));
     if (m_loadModelPending && m_network) {
         sendCameraRequest(WirelessRequestKind::LoadSystem, QStringLiteral("/httpapi/system"), nullptr);
         return;
     }
     setBusy(false);
-    setStatus("조회 완료");
+    setStatus(QT_TR_NOOP("조회 완료"));
 }
 
 void CameraSettingsService::startWirelessApply(const QVariantMap& requested)
 {
     if (!m_network) {
-        setPlainLastError(trCameraSettings("네트워크 매니저가 없습니다"));
+        setPlainLastError(trCameraSettings(QT_TR_NOOP("네트워크 매니저가 없습니다")));
         return;
     }
     abortCameraRequest();
@@ -393,7 +397,7 @@ void CameraSettingsService::reportCameraFailure(const QString& text)
 void CameraSettingsService::reportApplyFailure(const QString& detail)
 {
     setBusy(false);
-    setLastError("설정을 저장하지 못했습니다. %1", {detail});
+    setLastError(QT_TR_NOOP("설정을 저장하지 못했습니다. %1"), {detail});
 }
 
 void CameraSettingsService::reportSsidApplyFailure(const QString& text)
@@ -433,19 +437,19 @@ void CameraSettingsService::applyWifiSsid(const QString& ssid, const QString& pa
         setLastError(source);
     };
     if (m_cameraType != QLatin1String("wireless")) {
-        refuse("무선 카메라만 Wi-Fi SSID를 변경할 수 있습니다");
+        refuse(QT_TR_NOOP("무선 카메라만 Wi-Fi SSID를 변경할 수 있습니다"));
         return;
     }
     if (name.isEmpty()) {
-        refuse("SSID를 입력하세요");
+        refuse(QT_TR_NOOP("SSID를 입력하세요"));
         return;
     }
     if (containsWhitespace(name)) {
-        refuse("SSID에는 공백을 넣을 수 없습니다");
+        refuse(QT_TR_NOOP("SSID에는 공백을 넣을 수 없습니다"));
         return;
     }
     if (!isValidConfigurableWifiSsid(name)) {
-        refuse("SSID는 고정 접두사 NOLT_ 뒤에 영문·숫자·하이픈·밑줄만 붙이며, 이름(NOLT_ 제외) 길이는 8~20자여야 합니다");
+        refuse(QT_TR_NOOP("SSID는 고정 접두사 NOLT_ 뒤에 영문·숫자·하이픈·밑줄만 붙이며, 이름(NOLT_ 제외) 길이는 8~20자여야 합니다"));
         return;
     }
     const QString suffix = name.mid(kNetworkPrefixLength);
@@ -456,9 +460,9 @@ void CameraSettingsService::applyWifiSsid(const QString& ssid, const QString& pa
     clearWifiSsidApplyState();
     m_pendingWifiSsid = name;
     setWifiSsidApplying(true);
-    setWifiSsidApplyResult(QStringLiteral("applying"), "Wi-Fi SSID 변경 요청 중…");
+    setWifiSsidApplyResult(QStringLiteral("applying"), QT_TR_NOOP("Wi-Fi SSID 변경 요청 중…"));
     setBusy(true);
-    setStatus("Wi-Fi SSID 변경 요청 중…");
+    setStatus(QT_TR_NOOP("Wi-Fi SSID 변경 요청 중…"));
     const QByteArray body = wifiFormPostBody(QStringLiteral("inputSsid"), suffix);
     sendCameraRequest(WirelessRequestKind::PostWifiSsid, QStringLiteral("/wifi.esp"), &body);
 }
@@ -477,8 +481,8 @@ void CameraSettingsService::handleWifiSsidPostReply(const QByteArray& body)
     }
     const QString newName = m_pendingWifiSsid;
     m_pendingWifiSsid.clear();
-    setWifiSsidApplyResult(QStringLiteral("success"), "SSID가 적용되었습니다. 카메라를 재시작하고 등록을 해제합니다.");
-    setStatus("SSID가 적용되었습니다. 카메라를 재시작하고 등록을 해제합니다.");
+    setWifiSsidApplyResult(QStringLiteral("success"), QT_TR_NOOP("SSID가 적용되었습니다. 카메라를 재시작하고 등록을 해제합니다."));
+    setStatus(QT_TR_NOOP("SSID가 적용되었습니다. 카메라를 재시작하고 등록을 해제합니다."));
     qCInfo(cameraSettingsLog()) << "cameraId=" << m_cameraId << "wifi ssid post ok via /wifi.esp; auto-reboot+unregister";
     const QString registration = m_registeredCameraId;
     const QPointer<LocalSettingsStore> store = m_settingsStore;
@@ -498,19 +502,19 @@ void CameraSettingsService::applyWifiChannel(int channel)
         setLastError(source);
     };
     if (m_cameraType != QLatin1String("wireless")) {
-        refuse("무선 카메라만 Wi-Fi 채널을 변경할 수 있습니다");
+        refuse(QT_TR_NOOP("무선 카메라만 Wi-Fi 채널을 변경할 수 있습니다"));
         return;
     }
     if (!m_wifiChannelKnown) {
-        refuse("현재 채널을 확인할 수 없어 변경할 수 없습니다");
+        refuse(QT_TR_NOOP("현재 채널을 확인할 수 없어 변경할 수 없습니다"));
         return;
     }
     if (channel < 0 || channel > 11) {
-        refuse("채널은 AUTO(0) 또는 1–11만 사용할 수 있습니다");
+        refuse(QT_TR_NOOP("채널은 AUTO(0) 또는 1–11만 사용할 수 있습니다"));
         return;
     }
     if (channel == m_wifiChannel) {
-        setWifiChannelApplyResult(QStringLiteral("failed"), "이미 선택된 채널입니다");
+        setWifiChannelApplyResult(QStringLiteral("failed"), QT_TR_NOOP("이미 선택된 채널입니다"));
         return;
     }
     if (m_busy || !m_network)
@@ -520,9 +524,9 @@ void CameraSettingsService::applyWifiChannel(int channel)
     clearWifiChannelApplyState();
     m_pendingWifiChannel = channel;
     setWifiChannelApplying(true);
-    setWifiChannelApplyResult(QStringLiteral("applying"), "Wi-Fi 채널 변경 요청 중…");
+    setWifiChannelApplyResult(QStringLiteral("applying"), QT_TR_NOOP("Wi-Fi 채널 변경 요청 중…"));
     setBusy(true);
-    setStatus("Wi-Fi 채널 변경 요청 중…");
+    setStatus(QT_TR_NOOP("Wi-Fi 채널 변경 요청 중…"));
     const QByteArray body = wifiFormPostBody(QStringLiteral("input-channel"), QString::number(channel));
     sendCameraRequest(WirelessRequestKind::PostWifiChannel, QStringLiteral("/wifi.esp"), &body);
 }
@@ -533,8 +537,8 @@ void CameraSettingsService::handleWifiChannelPostReply(const QByteArray& body)
     setWifiChannelApplying(false);
     QString rejection;
     if (!wifiFormPostAccepted(body, &rejection)) {
-        setWifiChannelApplyResult(QStringLiteral("failed"), "채널 변경에 실패했습니다. 채널 값을 확인하세요.");
-        setLastError("채널 변경에 실패했습니다. 채널 값을 확인하세요.");
+        setWifiChannelApplyResult(QStringLiteral("failed"), QT_TR_NOOP("채널 변경에 실패했습니다. 채널 값을 확인하세요."));
+        setLastError(QT_TR_NOOP("채널 변경에 실패했습니다. 채널 값을 확인하세요."));
         qCWarning(cameraSettingsLog()) << "cameraId=" << m_cameraId << "wifi channel post rejected bodySize="
                                        << body.size() << "parseError=" << rejection;
         m_pendingWifiChannel = -1;
@@ -547,8 +551,8 @@ void CameraSettingsService::handleWifiChannelPostReply(const QByteArray& body)
         m_wifiChannelKnown = true;
         Q_EMIT networkSettingsChanged();
     }
-    setWifiChannelApplyResult(QStringLiteral("success"), "채널이 적용되었습니다. 카메라를 재시작합니다.");
-    setStatus("채널이 적용되었습니다. 카메라를 재시작합니다.");
+    setWifiChannelApplyResult(QStringLiteral("success"), QT_TR_NOOP("채널이 적용되었습니다. 카메라를 재시작합니다."));
+    setStatus(QT_TR_NOOP("채널이 적용되었습니다. 카메라를 재시작합니다."));
     qCInfo(cameraSettingsLog()) << "cameraId=" << m_cameraId << "wifi channel post ok via /wifi.esp channel=" << channel
                                 << "; auto-reboot keep-registration";
     rebootWireless();
@@ -557,7 +561,7 @@ void CameraSettingsService::handleWifiChannelPostReply(const QByteArray& body)
 void CameraSettingsService::rebootWireless()
 {
     if (m_cameraType != QLatin1String("wireless")) {
-        setLastError("무선 카메라만 재시작할 수 있습니다");
+        setLastError(QT_TR_NOOP("무선 카메라만 재시작할 수 있습니다"));
         return;
     }
     if (m_busy || !m_network)
@@ -565,7 +569,7 @@ void CameraSettingsService::rebootWireless()
     abortCameraRequest();
     clearLastError();
     setBusy(true);
-    setStatus("카메라 재시작 요청 중…");
+    setStatus(QT_TR_NOOP("카메라 재시작 요청 중…"));
     const QByteArray body = rebootCommandBody();
     sendCameraRequest(WirelessRequestKind::Reboot, QStringLiteral("/httpapi/system"), &body);
 }

@@ -41,10 +41,15 @@ QString formatRegisterAddress(quint16 address);
 QString formatRegisterValue(quint32 value);
 
 // Failure texts of the register operations (catalogue sources).
-inline constexpr char kSerialNotOpenText[] = "시리얼 포트가 열려 있지 않습니다";
-inline constexpr char kSerialWriteFailedText[] = "시리얼 쓰기 실패";
-inline constexpr char kSerialReadTimeoutText[] = "시리얼 읽기 시간 초과";
-inline constexpr char kSerialBadFrameText[] = "잘못된 시리얼 응답 프레임";
-inline constexpr char kSerialReadFailedText[] = "카메라 설정 읽기에 실패했습니다";
+inline constexpr char kSerialNotOpenText[] =
+    QT_TRANSLATE_NOOP("mavo::app::CameraSettingsService", "시리얼 포트가 열려 있지 않습니다");
+inline constexpr char kSerialWriteFailedText[] =
+    QT_TRANSLATE_NOOP("mavo::app::CameraSettingsService", "시리얼 쓰기 실패");
+inline constexpr char kSerialReadTimeoutText[] =
+    QT_TRANSLATE_NOOP("mavo::app::CameraSettingsService", "시리얼 읽기 시간 초과");
+inline constexpr char kSerialBadFrameText[] =
+    QT_TRANSLATE_NOOP("mavo::app::CameraSettingsService", "잘못된 시리얼 응답 프레임");
+inline constexpr char kSerialReadFailedText[] =
+    QT_TRANSLATE_NOOP("mavo::app::CameraSettingsService", "카메라 설정 읽기에 실패했습니다");
 
 } // namespace mavo::app

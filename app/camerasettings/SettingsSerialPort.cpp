@@ -54,16 +54,18 @@ QString serialOpenErrorText(QSerialPort::SerialPortError error)
 {
     switch (error) {
     case QSerialPort::DeviceNotFoundError:
-        return QStringLiteral("설정 포트를 찾을 수 없습니다. 케이블 연결을 확인하고 [포트 새로고침] 후 다시 시도하세요.");
+        return QStringLiteral(QT_TRANSLATE_NOOP(
+            "mavo::app::CameraSettingsService",
+            "설정 포트를 찾을 수 없습니다. 케이블 연결을 확인하고 [포트 새로고침] 후 다시 시도하세요."));
     case QSerialPort::PermissionError:
-        return QStringLiteral("이 포트를 사용할 권한이 없습니다");
+        return QStringLiteral(QT_TRANSLATE_NOOP("mavo::app::CameraSettingsService", "이 포트를 사용할 권한이 없습니다"));
     case QSerialPort::OpenError:
     case QSerialPort::ResourceError:
-        return QStringLiteral("설정 포트를 열 수 없습니다");
+        return QStringLiteral(QT_TRANSLATE_NOOP("mavo::app::CameraSettingsService", "설정 포트를 열 수 없습니다"));
     case QSerialPort::TimeoutError:
-        return QStringLiteral("설정 포트 열기 시간이 초과되었습니다");
+        return QStringLiteral(QT_TRANSLATE_NOOP("mavo::app::CameraSettingsService", "설정 포트 열기 시간이 초과되었습니다"));
     default:
-        return QStringLiteral("설정 포트 열기 실패");
+        return QStringLiteral(QT_TRANSLATE_NOOP("mavo::app::CameraSettingsService", "설정 포트 열기 실패"));
     }
 }
 

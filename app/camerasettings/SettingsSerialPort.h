@@ -30,7 +30,7 @@ EnvSwitch readEnvSwitch(const char* name);
 
 // The catalogue text of a failed open, by Qt's serial port error.
 QString serialOpenErrorText(QSerialPort::SerialPortError error);
-inline constexpr char kNoSettingsPortText[] = "설정 포트가 없습니다";
+inline constexpr char kNoSettingsPortText[] = QT_TRANSLATE_NOOP("mavo::app::CameraSettingsService", "설정 포트가 없습니다");
 
 // 115200 8N1, no flow control, read and write; DTR and RTS on unless
 // MAVO_SERIAL_DTR / MAVO_SERIAL_RTS say off; both buffers discarded.

@@ -178,15 +178,16 @@ QString WifiChannelSurveyService::surveyErrorMessage(const QString& code)
 {
     if (code.isEmpty())
         return {};
-    const char* source = "로컬 Wi-Fi 채널 조회에 실패했습니다.";
+    const char* source = QT_TRANSLATE_NOOP("QObject", "로컬 Wi-Fi 채널 조회에 실패했습니다.");
     if (code == QLatin1String("permission"))
-        source = "위치/장치 권한이 없어 로컬 Wi-Fi 채널을 조회할 수 없습니다. 시스템 설정에서 권한을 허용한 뒤 다시 조회하세요.";
+        source = QT_TRANSLATE_NOOP("QObject", "위치/장치 권한이 없어 로컬 Wi-Fi 채널을 조회할 수 없습니다. "
+                                              "시스템 설정에서 권한을 허용한 뒤 다시 조회하세요.");
     else if (code == QLatin1String("timeout"))
-        source = "로컬 Wi-Fi 채널 조회가 시간 초과되었습니다.";
+        source = QT_TRANSLATE_NOOP("QObject", "로컬 Wi-Fi 채널 조회가 시간 초과되었습니다.");
     else if (code == QLatin1String("empty"))
-        source = "로컬 PC에서 Wi-Fi 채널 스캔 결과를 찾을 수 없습니다.";
+        source = QT_TRANSLATE_NOOP("QObject", "로컬 PC에서 Wi-Fi 채널 스캔 결과를 찾을 수 없습니다.");
     else if (code == QLatin1String("unsupported"))
-        source = "이 환경에서는 Wi-Fi 채널 혼잡도 조회를 지원하지 않습니다.";
+        source = QT_TRANSLATE_NOOP("QObject", "이 환경에서는 Wi-Fi 채널 혼잡도 조회를 지원하지 않습니다.");
     return QCoreApplication::translate("QObject", source);
 }
 

@@ -41,12 +41,12 @@ bool isConfigurableSuffixChar(QChar c)
 
 QString defaultWirelessName()
 {
-    return QCoreApplication::translate(kCameraNameContext, "무선 카메라");
+    return QCoreApplication::translate("mavo::app::CameraRegistry", "무선 카메라");
 }
 
 QString wiredBaseName()
 {
-    return QCoreApplication::translate(kCameraNameContext, "유선 카메라");
+    return QCoreApplication::translate("mavo::app::CameraRegistry", "유선 카메라");
 }
 
 QString wiredDefaultName(int number)

@@ -8,9 +8,6 @@
 // the cameras' network names, and the display row of a registration.
 namespace mavo::app {
 
-// Translation context of the default camera names.
-inline constexpr char kCameraNameContext[] = "mavo::app::CameraRegistry";
-
 QString defaultWirelessName();
 QString wiredBaseName();
 // Wired base name, a space and the number (numbers below 1 give 1).

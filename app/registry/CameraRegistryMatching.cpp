@@ -31,9 +31,18 @@ bool isUnbindableKey(const QString& key)
     return isUnboundWiredKey(key) || isCapsFallbackStableKey(key);
 }
 
-RegistryStatusText alreadyRegisteredSerialText() { return RegistryStatusText("이미 등록된 시리얼 번호입니다."); }
-RegistryStatusText noWiredCameraText() { return RegistryStatusText("등록된 유선 카메라가 없습니다."); }
-RegistryStatusText deviceInUseText() { return RegistryStatusText("다른 등록 카메라가 이미 이 장치를 사용합니다."); }
+RegistryStatusText alreadyRegisteredSerialText()
+{
+    return RegistryStatusText(QT_TRANSLATE_NOOP("QObject", "이미 등록된 시리얼 번호입니다."));
+}
+RegistryStatusText noWiredCameraText()
+{
+    return RegistryStatusText(QT_TRANSLATE_NOOP("QObject", "등록된 유선 카메라가 없습니다."));
+}
+RegistryStatusText deviceInUseText()
+{
+    return RegistryStatusText(QT_TRANSLATE_NOOP("QObject", "다른 등록 카메라가 이미 이 장치를 사용합니다."));
+}
 
 } // namespace
 
@@ -124,11 +133,11 @@ QString CameraRegistry::claimWiredBySerial(const QString& serialNumber, const QS
     }
     const QString key = newStableKey.trimmed();
     if (key.isEmpty()) {
-        setStatusMessage(RegistryStatusText("장치 식별자가 없어 등록할 수 없습니다."));
+        setStatusMessage(RegistryStatusText(QT_TRANSLATE_NOOP("QObject", "장치 식별자가 없어 등록할 수 없습니다.")));
         return {};
     }
     if (isCapsFallbackStableKey(key)) {
-        setStatusMessage(RegistryStatusText("장치 식별이 완료될 때까지 잠시 기다린 뒤 다시 등록하세요."));
+        setStatusMessage(RegistryStatusText(QT_TRANSLATE_NOOP("QObject", "장치 식별이 완료될 때까지 잠시 기다린 뒤 다시 등록하세요.")));
         return {};
     }
     const int holder = indexOfStableKey(key);
@@ -140,7 +149,7 @@ QString CameraRegistry::claimWiredBySerial(const QString& serialNumber, const QS
     }
     record.remove(QStringLiteral("lastWiredLiveKey"));
     commitClaim(index, record, key, deviceId);
-    setStatusMessage(RegistryStatusText("카메라가 다시 연결되었습니다."));
+    setStatusMessage(RegistryStatusText(QT_TRANSLATE_NOOP("QObject", "카메라가 다시 연결되었습니다.")));
     return id;
 }
 
@@ -162,7 +171,7 @@ QString CameraRegistry::claimWiredBySerialForCandidate(const QString& registered
         return QString();
     };
     if (id.isEmpty())
-        return refuse("empty-reg-id", RegistryStatusText("장치를 찾을 수 없습니다"));
+        return refuse("empty-reg-id", RegistryStatusText(QT_TRANSLATE_NOOP("QObject", "장치를 찾을 수 없습니다")));
     if (index < 0)
         return refuse("registration-missing", noWiredCameraText());
     if (!isWired(record))
@@ -176,24 +185,26 @@ QString CameraRegistry::claimWiredBySerialForCandidate(const QString& registered
     }
     switch (serialNumberProblem(serial)) {
     case SerialNumberProblem::Empty:
-        return refuse("empty-serial", RegistryStatusText("시리얼 번호를 입력하세요."));
+        return refuse("empty-serial", RegistryStatusText(QT_TRANSLATE_NOOP("QObject", "시리얼 번호를 입력하세요.")));
     case SerialNumberProblem::Whitespace:
-        return refuse("serial-whitespace", RegistryStatusText("시리얼 번호에는 공백을 넣을 수 없습니다."));
+        return refuse("serial-whitespace", RegistryStatusText(QT_TRANSLATE_NOOP("QObject", "시리얼 번호에는 공백을 넣을 수 없습니다.")));
     case SerialNumberProblem::NotDigits:
-        return refuse("serial-charset", RegistryStatusText("시리얼 번호는 숫자만 입력할 수 있습니다."));
+        return refuse("serial-charset", RegistryStatusText(QT_TRANSLATE_NOOP("QObject", "시리얼 번호는 숫자만 입력할 수 있습니다.")));
     case SerialNumberProblem::TooLong:
         return refuse("serial-too-long",
-                      RegistryStatusText("시리얼 번호는 %1자 이내로 입력하세요.").arg(kMaxSerialNumberLength));
+                      RegistryStatusText(QT_TRANSLATE_NOOP("QObject", "시리얼 번호는 %1자 이내로 입력하세요."))
+                          .arg(kMaxSerialNumberLength));
     case SerialNumberProblem::None:
         break;
     }
     if (!serialMatches(record, serial))
-        return refuse("serial-mismatch", RegistryStatusText("입력한 S/N가 선택한 카메라와 일치하지 않습니다."));
+        return refuse("serial-mismatch",
+                      RegistryStatusText(QT_TRANSLATE_NOOP("QObject", "입력한 S/N가 선택한 카메라와 일치하지 않습니다.")));
     if (key.isEmpty())
-        return refuse("empty-stable-key", RegistryStatusText("장치 식별자가 없어 등록할 수 없습니다."));
+        return refuse("empty-stable-key", RegistryStatusText(QT_TRANSLATE_NOOP("QObject", "장치 식별자가 없어 등록할 수 없습니다.")));
     if (isCapsFallbackStableKey(key))
         return refuse("caps-based-stable-key",
-                      RegistryStatusText("장치 식별이 완료될 때까지 잠시 기다린 뒤 다시 등록하세요."));
+                      RegistryStatusText(QT_TRANSLATE_NOOP("QObject", "장치 식별이 완료될 때까지 잠시 기다린 뒤 다시 등록하세요.")));
     const int holder = indexOfStableKey(key);
     if (holder >= 0 && holder != index) {
         logWiredClaimConflict(id, m_cameras.at(holder).toMap());
@@ -206,7 +217,7 @@ QString CameraRegistry::claimWiredBySerialForCandidate(const QString& registered
     if (!normalizedCable.isEmpty())
         record.insert(QStringLiteral("wiredCableSerial"), normalizedCable);
     commitClaim(index, record, key, deviceId);
-    setStatusMessage(RegistryStatusText("카메라가 다시 연결되었습니다."));
+    setStatusMessage(RegistryStatusText(QT_TRANSLATE_NOOP("QObject", "카메라가 다시 연결되었습니다.")));
     logWiredClaimResult(true, QStringLiteral("ok"), id);
     return id;
 }
@@ -219,7 +230,7 @@ bool CameraRegistry::rebindStableKey(const QString& registeredCameraId, const QS
         return false;
     const QString key = newStableKey.trimmed();
     if (key.isEmpty()) {
-        setStatusMessage(RegistryStatusText("새 장치 식별자가 비어 있습니다."));
+        setStatusMessage(RegistryStatusText(QT_TRANSLATE_NOOP("QObject", "새 장치 식별자가 비어 있습니다.")));
         return false;
     }
     const int holder = indexOfStableKey(key);
@@ -240,7 +251,7 @@ bool CameraRegistry::rebindStableKey(const QString& registeredCameraId, const QS
     persist();
     Q_EMIT camerasChanged();
     Q_EMIT cameraUpdated(registeredCameraId);
-    setStatusMessage(RegistryStatusText("카메라 장치가 다시 배정되었습니다."));
+    setStatusMessage(RegistryStatusText(QT_TRANSLATE_NOOP("QObject", "카메라 장치가 다시 배정되었습니다.")));
     return true;
 }
 
@@ -273,11 +284,11 @@ QVariantMap CameraRegistry::wiredReconnectClaimTargetForSerial(const QString& se
     for (const QVariant& v : std::as_const(m_cameras)) {
         const QVariantMap record = v.toMap();
         if (isWired(record) && serialMatches(record, serial) && record.value(kOnline).toBool()) {
-            setStatusMessage(RegistryStatusText("이미 연결된 카메라입니다."));
+            setStatusMessage(RegistryStatusText(QT_TRANSLATE_NOOP("QObject", "이미 연결된 카메라입니다.")));
             return {};
         }
     }
-    setStatusMessage(RegistryStatusText("등록된 카메라가 아닙니다."));
+    setStatusMessage(RegistryStatusText(QT_TRANSLATE_NOOP("QObject", "등록된 카메라가 아닙니다.")));
     return {};
 }
 

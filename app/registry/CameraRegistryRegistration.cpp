@@ -14,19 +14,25 @@ RegistryStatusText displayNameProblemText(DisplayNameProblem problem)
 {
     switch (problem) {
     case DisplayNameProblem::Empty:
-        return RegistryStatusText("카메라 이름이 비어 있습니다.");
+        return RegistryStatusText(QT_TRANSLATE_NOOP("QObject", "카메라 이름이 비어 있습니다."));
     case DisplayNameProblem::TooLong:
-        return RegistryStatusText("카메라 이름은 %1자 이내로 입력하세요.").arg(kMaxDisplayNameLength);
+        return RegistryStatusText(QT_TRANSLATE_NOOP("QObject", "카메라 이름은 %1자 이내로 입력하세요.")).arg(kMaxDisplayNameLength);
     case DisplayNameProblem::BadCharacters:
-        return RegistryStatusText("폴더명으로 사용할 수 없는 특수문자가 포함되어 있습니다.");
+        return RegistryStatusText(QT_TRANSLATE_NOOP("QObject", "폴더명으로 사용할 수 없는 특수문자가 포함되어 있습니다."));
     case DisplayNameProblem::None:
         break;
     }
     return RegistryStatusText("");
 }
 
-RegistryStatusText nameTakenText() { return RegistryStatusText("이미 사용 중인 카메라 이름입니다."); }
-RegistryStatusText deviceInUseText() { return RegistryStatusText("다른 등록 카메라가 이미 이 장치를 사용합니다."); }
+RegistryStatusText nameTakenText()
+{
+    return RegistryStatusText(QT_TRANSLATE_NOOP("QObject", "이미 사용 중인 카메라 이름입니다."));
+}
+RegistryStatusText deviceInUseText()
+{
+    return RegistryStatusText(QT_TRANSLATE_NOOP("QObject", "다른 등록 카메라가 이미 이 장치를 사용합니다."));
+}
 
 } // namespace
 
@@ -34,17 +40,18 @@ bool CameraRegistry::acceptSerialNumber(const QString& serial, const std::option
 {
     switch (serialNumberProblem(serial)) {
     case SerialNumberProblem::Empty:
-        setStatusMessage(RegistryStatusText("시리얼 번호를 입력하세요."));
+        setStatusMessage(RegistryStatusText(QT_TRANSLATE_NOOP("QObject", "시리얼 번호를 입력하세요.")));
         return false;
     case SerialNumberProblem::Whitespace:
-        setStatusMessage(RegistryStatusText("시리얼 번호에는 공백을 넣을 수 없습니다."));
+        setStatusMessage(RegistryStatusText(QT_TRANSLATE_NOOP("QObject", "시리얼 번호에는 공백을 넣을 수 없습니다.")));
         return false;
     case SerialNumberProblem::NotDigits:
-        setStatusMessage(RegistryStatusText("시리얼 번호는 숫자만 입력할 수 있습니다."));
+        setStatusMessage(RegistryStatusText(QT_TRANSLATE_NOOP("QObject", "시리얼 번호는 숫자만 입력할 수 있습니다.")));
         return false;
     case SerialNumberProblem::TooLong:
         setStatusMessage(tooLongText ? *tooLongText
-                                     : RegistryStatusText("시리얼 번호는 %1자 이내로 입력하세요.").arg(kMaxSerialNumberLength));
+                                     : RegistryStatusText(QT_TRANSLATE_NOOP("QObject", "시리얼 번호는 %1자 이내로 입력하세요."))
+                                           .arg(kMaxSerialNumberLength));
         return false;
     case SerialNumberProblem::None:
         break;
@@ -68,30 +75,30 @@ QString CameraRegistry::registerWired(const QString& stableKey, const QString& d
 {
     const QString key = stableKey.trimmed();
     if (key.isEmpty()) {
-        setStatusMessage(RegistryStatusText("장치 식별자가 없어 등록할 수 없습니다."));
+        setStatusMessage(RegistryStatusText(QT_TRANSLATE_NOOP("QObject", "장치 식별자가 없어 등록할 수 없습니다.")));
         return {};
     }
     const QString model = normalizeCameraModel(cameraModel);
     if (model.isEmpty()) {
-        setStatusMessage(RegistryStatusText("카메라 모델(RKA310 / RKA510 / RL9+)을 선택하세요."));
+        setStatusMessage(RegistryStatusText(QT_TRANSLATE_NOOP("QObject", "카메라 모델(RKA310 / RKA510 / RL9+)을 선택하세요.")));
         return {};
     }
     const QString serial = serialNumber.trimmed();
     if (!acceptSerialNumber(serial))
         return {};
     if (isSerialNumberTaken(serial)) {
-        setStatusMessage(RegistryStatusText("이미 등록된 시리얼 번호입니다."));
+        setStatusMessage(RegistryStatusText(QT_TRANSLATE_NOOP("QObject", "이미 등록된 시리얼 번호입니다.")));
         return {};
     }
     if (indexOfStableKey(key) >= 0) {
-        setStatusMessage(RegistryStatusText("이미 등록된 카메라입니다."));
+        setStatusMessage(RegistryStatusText(QT_TRANSLATE_NOOP("QObject", "이미 등록된 카메라입니다.")));
         return {};
     }
     QString usbVid;
     QString usbPid;
     parseUsbVidPid(key, &usbVid, &usbPid);
     if (isCapsFallbackStableKey(key) || isProvisionalV4lIdentity(key, displayName, usbVid, usbPid)) {
-        setStatusMessage(RegistryStatusText("장치 식별이 완료될 때까지 잠시 기다린 뒤 다시 등록하세요."));
+        setStatusMessage(RegistryStatusText(QT_TRANSLATE_NOOP("QObject", "장치 식별이 완료될 때까지 잠시 기다린 뒤 다시 등록하세요.")));
         return {};
     }
     const QString now = nowIsoUtc();
@@ -148,7 +155,7 @@ QString CameraRegistry::registerWired(const QString& stableKey, const QString& d
     persist();
     Q_EMIT camerasChanged();
     Q_EMIT cameraRegistered(id);
-    setStatusMessage(RegistryStatusText("카메라가 등록되었습니다. (%1)").arg(model));
+    setStatusMessage(RegistryStatusText(QT_TRANSLATE_NOOP("QObject", "카메라가 등록되었습니다. (%1)")).arg(model));
     return id;
 }
 
@@ -157,24 +164,24 @@ QString CameraRegistry::registerWireless(const QString& serialNumber, const QStr
                                          const QString& cameraModel, const QString& wifiSsid)
 {
     if (wirelessCount() >= 1) {
-        setStatusMessage(RegistryStatusText("무선 카메라는 최대 1대까지 등록할 수 있습니다."));
+        setStatusMessage(RegistryStatusText(QT_TRANSLATE_NOOP("QObject", "무선 카메라는 최대 1대까지 등록할 수 있습니다.")));
         return {};
     }
     const QString serial = serialNumber.trimmed();
     if (!acceptSerialNumber(serial))
         return {};
     if (isSerialNumberTaken(serial)) {
-        setStatusMessage(RegistryStatusText("이미 등록된 시리얼 번호입니다."));
+        setStatusMessage(RegistryStatusText(QT_TRANSLATE_NOOP("QObject", "이미 등록된 시리얼 번호입니다.")));
         return {};
     }
     const QString model = normalizeCameraModel(cameraModel);
     if (model == QLatin1String("RKA310")) {
-        setStatusMessage(RegistryStatusText("RKA310은 유선으로만 등록할 수 있습니다."));
+        setStatusMessage(RegistryStatusText(QT_TRANSLATE_NOOP("QObject", "RKA310은 유선으로만 등록할 수 있습니다.")));
         return {};
     }
     const QString url = normalizeRtspUrl(rtspUrl.trimmed().isEmpty() ? defaultWirelessRtspUrl() : rtspUrl);
     if (url.isEmpty()) {
-        setStatusMessage(RegistryStatusText("올바른 RTSP 주소를 입력하세요."));
+        setStatusMessage(RegistryStatusText(QT_TRANSLATE_NOOP("QObject", "올바른 RTSP 주소를 입력하세요.")));
         return {};
     }
     QString key = wirelessStableKeyFor(wifiSsid, serial);
@@ -182,7 +189,7 @@ QString CameraRegistry::registerWireless(const QString& serialNumber, const QStr
         key = QStringLiteral("wireless:") + url;
     const int holder = indexOfStableKey(key);
     if (holder >= 0) {
-        setStatusMessage(RegistryStatusText("이미 등록된 카메라입니다."));
+        setStatusMessage(RegistryStatusText(QT_TRANSLATE_NOOP("QObject", "이미 등록된 카메라입니다.")));
         return m_cameras.at(holder).toMap().value(QStringLiteral("registeredCameraId")).toString();
     }
 
@@ -245,7 +252,7 @@ QString CameraRegistry::registerWireless(const QString& serialNumber, const QStr
     persist();
     Q_EMIT camerasChanged();
     Q_EMIT cameraRegistered(id);
-    setStatusMessage(RegistryStatusText("무선 카메라가 등록되었습니다."));
+    setStatusMessage(RegistryStatusText(QT_TRANSLATE_NOOP("QObject", "무선 카메라가 등록되었습니다.")));
     return id;
 }
 
@@ -255,7 +262,7 @@ bool CameraRegistry::renameCamera(const QString& registeredCameraId, const QStri
     if (index < 0)
         return false;
     if (isRecording(registeredCameraId)) {
-        setStatusMessage(RegistryStatusText("녹화 중에는 카메라 이름을 변경할 수 없습니다."));
+        setStatusMessage(RegistryStatusText(QT_TRANSLATE_NOOP("QObject", "녹화 중에는 카메라 이름을 변경할 수 없습니다.")));
         return false;
     }
     const QString name = displayName.trimmed();
@@ -280,7 +287,7 @@ bool CameraRegistry::unregisterCamera(const QString& registeredCameraId)
     if (index < 0)
         return false;
     if (isRecording(registeredCameraId)) {
-        setStatusMessage(QStringLiteral("녹화 중에는 카메라 등록을 해제할 수 없습니다."));
+        setStatusMessage(RegistryStatusText(QT_TRANSLATE_NOOP("QObject", "녹화 중에는 카메라 등록을 해제할 수 없습니다.")));
         return false;
     }
     m_cameras.removeAt(index);
@@ -291,7 +298,7 @@ bool CameraRegistry::unregisterCamera(const QString& registeredCameraId)
     persist();
     Q_EMIT camerasChanged();
     Q_EMIT cameraUnregistered(registeredCameraId);
-    setStatusMessage(RegistryStatusText("카메라 등록이 해제되었습니다."));
+    setStatusMessage(RegistryStatusText(QT_TRANSLATE_NOOP("QObject", "카메라 등록이 해제되었습니다.")));
     return true;
 }
 
@@ -320,7 +327,7 @@ bool CameraRegistry::unregisterPhysicalUnit(const QString& physicalUnitId)
     Q_EMIT camerasChanged();
     for (const QString& id : std::as_const(removed))
         Q_EMIT cameraUnregistered(id);
-    setStatusMessage(RegistryStatusText("카메라 등록이 해제되었습니다."));
+    setStatusMessage(RegistryStatusText(QT_TRANSLATE_NOOP("QObject", "카메라 등록이 해제되었습니다.")));
     return true;
 }
 
@@ -330,10 +337,10 @@ bool CameraRegistry::updateSerialNumber(const QString& registeredCameraId, const
     if (index < 0)
         return false;
     const QString serial = serialNumber.trimmed();
-    if (!acceptSerialNumber(serial, RegistryStatusText("시리얼 번호가 너무 깁니다.")))
+    if (!acceptSerialNumber(serial, RegistryStatusText(QT_TRANSLATE_NOOP("QObject", "시리얼 번호가 너무 깁니다."))))
         return false;
     if (isSerialNumberTaken(serial, registeredCameraId)) {
-        setStatusMessage(RegistryStatusText("이미 등록된 시리얼 번호입니다."));
+        setStatusMessage(RegistryStatusText(QT_TRANSLATE_NOOP("QObject", "이미 등록된 시리얼 번호입니다.")));
         return false;
     }
     QVariantMap record = m_cameras.at(index).toMap();

@@ -39,7 +39,7 @@ bool CameraRegistry::beginRegisterWireless(const QString& serialNumber, const QS
                                            const QString& wifiSsid, const QString& displayName)
 {
     if (wirelessCount() >= 1) {
-        setStatusMessage(RegistryStatusText("무선 카메라는 최대 1대까지 등록할 수 있습니다."));
+        setStatusMessage(RegistryStatusText(QT_TRANSLATE_NOOP("QObject", "무선 카메라는 최대 1대까지 등록할 수 있습니다.")));
         return false;
     }
     if (m_wirelessPending)
@@ -48,23 +48,24 @@ bool CameraRegistry::beginRegisterWireless(const QString& serialNumber, const QS
     if (!acceptSerialNumber(serial))
         return false;
     if (isSerialNumberTaken(serial)) {
-        setStatusMessage(RegistryStatusText("이미 등록된 시리얼 번호입니다."));
+        setStatusMessage(RegistryStatusText(QT_TRANSLATE_NOOP("QObject", "이미 등록된 시리얼 번호입니다.")));
         return false;
     }
     const QString model = normalizeCameraModel(cameraModel);
     if (model == QLatin1String("RKA310")) {
-        setStatusMessage(RegistryStatusText("RKA310은 유선으로만 등록할 수 있습니다."));
+        setStatusMessage(RegistryStatusText(QT_TRANSLATE_NOOP("QObject", "RKA310은 유선으로만 등록할 수 있습니다.")));
         return false;
     }
     const QString url = normalizeRtspUrl(rtspUrl.trimmed().isEmpty() ? defaultWirelessRtspUrl() : rtspUrl);
     if (url.isEmpty()) {
-        setStatusMessage(RegistryStatusText("올바른 RTSP 주소를 입력하세요."));
+        setStatusMessage(RegistryStatusText(QT_TRANSLATE_NOOP("QObject", "올바른 RTSP 주소를 입력하세요.")));
         return false;
     }
     const QString ssid = mavo::app::canonicalWirelessSsid(wifiSsid);
     if (ssid.isEmpty()) {
         qCWarning(lcCameraRegistry).noquote() << "wireless-register-rejected reason=ssid ssid=" << wifiSsid;
-        setStatusMessage(RegistryStatusText("이 앱에서는 NOLT_로 시작하는 카메라 Wi-Fi만 연결할 수 있습니다.",
+        setStatusMessage(RegistryStatusText(QT_TRANSLATE_NOOP("mavo::app::WifiConnectService",
+                                                              "이 앱에서는 NOLT_로 시작하는 카메라 Wi-Fi만 연결할 수 있습니다."),
                                             "mavo::app::WifiConnectService"));
         return false;
     }
@@ -81,7 +82,7 @@ bool CameraRegistry::beginRegisterWireless(const QString& serialNumber, const QS
 void CameraRegistry::startWirelessNameFetch()
 {
     if (!m_network || m_pendingWireless.rtspUrl.isEmpty()) {
-        failWirelessRegister(RegistryStatusText("카메라 이름을 가져오지 못했습니다."));
+        failWirelessRegister(RegistryStatusText(QT_TRANSLATE_NOOP("QObject", "카메라 이름을 가져오지 못했습니다.")));
         return;
     }
     QUrl url = wirelessSystemInfoUrl();
@@ -148,9 +149,9 @@ void CameraRegistry::onWirelessNameFetchFinished()
     }
 
     const RegistryStatusText message = networkError
-        ? RegistryStatusText("무선 카메라에 연결하지 못했습니다. 네트워크를 확인한 뒤 다시 시도하세요.")
-        : goodAnswer ? RegistryStatusText("카메라가 모델 이름을 반환하지 않았습니다.")
-                     : RegistryStatusText("카메라에서 이름 정보를 읽지 못했습니다.");
+        ? RegistryStatusText(QT_TRANSLATE_NOOP("QObject", "무선 카메라에 연결하지 못했습니다. 네트워크를 확인한 뒤 다시 시도하세요."))
+        : goodAnswer ? RegistryStatusText(QT_TRANSLATE_NOOP("QObject", "카메라가 모델 이름을 반환하지 않았습니다."))
+                     : RegistryStatusText(QT_TRANSLATE_NOOP("QObject", "카메라에서 이름 정보를 읽지 못했습니다."));
     if (m_wirelessAttempt < kMaxWirelessAttempts) {
         ++m_wirelessAttempt;
         qCInfo(lcCameraRegistry).noquote() << "wireless-register-http-retry nextAttempt=" << m_wirelessAttempt
