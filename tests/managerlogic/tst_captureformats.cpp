@@ -1,6 +1,7 @@
 #include "manager/CaptureFormatProbe.h"
 #include "manager/CaptureFormats.h"
 #include "TestDeviceProvider.h"
+#include "TestEnvironment.h"
 
 #include <QTest>
 
@@ -71,9 +72,13 @@ class TestCaptureFormats : public QObject
 {
     Q_OBJECT
 
+    TestEnvironment m_env;
+
 private Q_SLOTS:
     void initTestCase()
     {
+        QVERIFY(m_env.isValid());
+        m_env.applyToCurrentProcess();
         gst_init(nullptr, nullptr);
         QVERIFY(TestDeviceProvider::registerProvider());
     }
