@@ -16,17 +16,6 @@ qint64 areaOf(int width, int height)
     return qint64(width) * qint64(height);
 }
 
-bool captureModeBefore(const CaptureMode& a, const CaptureMode& b)
-{
-    const qint64 areaA = areaOf(a.width, a.height);
-    const qint64 areaB = areaOf(b.width, b.height);
-    if (areaA != areaB)
-        return areaA > areaB;
-    if (a.fps != b.fps)
-        return a.fps > b.fps;
-    return a.pixelFormat < b.pixelFormat;
-}
-
 bool sizeBefore(const QSize& a, const QSize& b)
 {
     const qint64 areaA = areaOf(a.width(), a.height());
@@ -87,6 +76,17 @@ QVariantMap findVerifiedFormatOnce(const QVariantList& formats, int width, int h
 }
 
 } // namespace
+
+bool captureModeBefore(const CaptureMode& a, const CaptureMode& b)
+{
+    const qint64 areaA = areaOf(a.width, a.height);
+    const qint64 areaB = areaOf(b.width, b.height);
+    if (areaA != areaB)
+        return areaA > areaB;
+    if (a.fps != b.fps)
+        return a.fps > b.fps;
+    return a.pixelFormat < b.pixelFormat;
+}
 
 CaptureMode captureModeFromFormat(const QVariantMap& format)
 {

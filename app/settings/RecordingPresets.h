@@ -44,6 +44,8 @@ QVariantList fpsOptionsFor(const QVariantList& formats, int width, int height);
 QVariantMap findVerifiedFormat(const QVariantList& formats, int width, int height, int fps,
                                const QString& pixelFormat);
 CaptureMode captureModeFromFormat(const QVariantMap& format);
+// Larger area first, then the higher rate, then the pixel format's text.
+bool captureModeBefore(const CaptureMode& a, const CaptureMode& b);
 QList<CaptureMode> sortUniqueCaptureModes(QList<CaptureMode> modes);
 QList<QSize> distinctFrameSizes(const QList<CaptureMode>& modes);
 QSize fitSizeWithin(int width, int height, int maxWidth, int maxHeight);

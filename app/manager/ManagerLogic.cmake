@@ -1,0 +1,18 @@
+# The camera manager's pure logic: capture-format rows and their choices,
+# recording folders and file names, recording profile and quality rules.
+qt_add_library(mavo_manager_logic STATIC
+    ${CMAKE_CURRENT_LIST_DIR}/CaptureFormats.h ${CMAKE_CURRENT_LIST_DIR}/CaptureFormats.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/RecordingPaths.h ${CMAKE_CURRENT_LIST_DIR}/RecordingPaths.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/RecordingProfileRules.h ${CMAKE_CURRENT_LIST_DIR}/RecordingProfileRules.cpp
+)
+target_include_directories(mavo_manager_logic PUBLIC ${CMAKE_CURRENT_LIST_DIR}/..)
+target_link_libraries(mavo_manager_logic PUBLIC
+    mavo_settings_logic mavo_registry_logic mavo_camerasettings_logic Qt6::Core)
+
+# Reading capture modes out of a device's GStreamer caps. Kept apart so the
+# pure units above stay free of GStreamer; it shares the video pipeline's
+# frame-rate rounding.
+qt_add_library(mavo_manager_caps STATIC
+    ${CMAKE_CURRENT_LIST_DIR}/CaptureFormatProbe.h ${CMAKE_CURRENT_LIST_DIR}/CaptureFormatProbe.cpp
+)
+target_link_libraries(mavo_manager_caps PUBLIC mavo_manager_logic mavo_video PkgConfig::GST Qt6::Core)

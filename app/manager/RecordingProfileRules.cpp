@@ -1,0 +1,206 @@
+#include "manager/RecordingProfileRules.h"
+
+#include "manager/CaptureFormats.h"
+#include "manager/RecordingPaths.h"
+#include "registry/CameraIdentifiers.h"
+#include "settings/RecordingPresets.h"
+
+#include <QCoreApplication>
+
+namespace mavo::app {
+
+namespace {
+
+const char* const kProfileDefaultResolution = QT_TRANSLATE_NOOP("mavo::app::CameraManager", "프로필 기본");
+
+const QString kEmDash = QStringLiteral("\u2014");
+
+bool isWirelessType(const QVariant& type)
+{
+    return type.toString() == QLatin1String("wireless");
+}
+
+} // namespace
+
+int effectiveRecordingSlot(int slotIndex)
+{
+    return slotIndex == 0 ? 1 : slotIndex;
+}
+
+int recordingSlotNumberFromId(const QString& slotId)
+{
+    if (slotId == QLatin1String("slot-1"))
+        return 1;
+    if (slotId == QLatin1String("slot-2"))
+        return 2;
+    const int hyphen = slotId.lastIndexOf(QLatin1Char('-'));
+    if (hyphen < 0)
+        return 0;
+    bool ok = false;
+    const int number = slotId.mid(hyphen + 1).toInt(&ok, 10);
+    return ok && (number == 1 || number == 2) ? number : 0;
+}
+
+QString resolveRecordingOutputProfile(const RecordingPrefsSnapshot& prefs)
+{
+    if (!prefs.hasStore)
+        return QString::fromLatin1(kDefaultRecordingOutputProfileId);
+    if (!prefs.registeredCameraId.isEmpty() && prefs.cameraOutputProfile)
+        return *prefs.cameraOutputProfile;
+    return prefs.slotOutputProfile;
+}
+
+QString resolveRecordingQualityPreset(const RecordingPrefsSnapshot& prefs)
+{
+    if (!prefs.registeredCameraId.isEmpty()) {
+        if (prefs.hasStore && prefs.cameraQuality)
+            return *prefs.cameraQuality;
+        return QString::fromLatin1(kDefaultEncodingQuality);
+    }
+    return prefs.hasStore ? prefs.slotQuality : QString::fromLatin1(kDefaultEncodingQuality);
+}
+
+QString preferredRecordingOutputProfile(const QVariantMap& currentFormat, bool wireless)
+{
+    const int width = currentFormat.value(QStringLiteral("width")).toInt();
+    const int height = currentFormat.value(QStringLiteral("height")).toInt();
+    const int fps = currentFormat.value(QStringLiteral("fps")).toInt();
+    if (width < 1 || height < 1 || fps < 1)
+        return wireless ? QString::fromLatin1(kDefaultRecordingOutputProfileId) : QString();
+    return recordingOutputProfileIdForSize(width, height, fps);
+}
+
+RecordingProfileReset planRecordingProfileReset(const RecordingProfileResetInputs& inputs)
+{
+    RecordingProfileReset reset;
+    if (!inputs.hasStore || (inputs.slotIndex != 1 && inputs.slotIndex != 2)
+        || inputs.registeredCameraId.trimmed().isEmpty())
+        return reset;
+
+    QString profile;
+    if (!inputs.hasActiveEntry) {
+        if (inputs.registeredAsWireless)
+            profile = defaultRecordingOutputProfile().id;
+    } else {
+        profile = inputs.preferredProfile;
+    }
+
+    // A profile the user chose is never overwritten.
+    if (inputs.storeHasProfile) {
+        reset.action = RecordingProfileResetAction::DropPending;
+    } else if (profile.isEmpty()) {
+        reset.action = RecordingProfileResetAction::QueuePending;
+    } else {
+        reset.action = RecordingProfileResetAction::StoreProfile;
+        reset.profile = profile;
+    }
+    return reset;
+}
+
+QVariantMap recordingInfoDefaultLayer(const RecordingInfoDefaults& defaults)
+{
+    return QVariantMap{
+        {QStringLiteral("cameraId"), defaults.cameraId},
+        {QStringLiteral("recording"), false},
+        {QStringLiteral("recordingPending"), false},
+        {QStringLiteral("recordingBusy"), false},
+        {QStringLiteral("recordingStatus"), QStringLiteral("idle")},
+        {QStringLiteral("filePath"), QString()},
+        {QStringLiteral("encoder"), QString()},
+        {QStringLiteral("recordingReencodeAvailable"), defaults.reencodeAvailable},
+        {QStringLiteral("fallback"), false},
+        {QStringLiteral("pixelFormat"), QString()},
+        {QStringLiteral("appliedBitrateKbps"), QVariant()},
+        {QStringLiteral("appliedQuantizer"), QVariant()},
+        {QStringLiteral("appliedSpeedPreset"), QString()},
+        {QStringLiteral("appliedTune"), QString()},
+        {QStringLiteral("appliedKeyIntMax"), QVariant()},
+        {QStringLiteral("fallbackEncoder"), QString()},
+        {QStringLiteral("preset"), defaults.qualityPreset},
+        {QStringLiteral("requestedPreset"), defaults.qualityPreset},
+        {QStringLiteral("encodingQualityPreset"), defaults.qualityPreset},
+        {QStringLiteral("recordingOutputProfile"), defaults.outputProfile},
+        {QStringLiteral("slotIndex"), effectiveRecordingSlot(defaults.slotIndex)},
+        {QStringLiteral("basePath"), effectiveRecordingBasePath(defaults.basePath)},
+        {QStringLiteral("slotBasePathOverride"), QString()},
+        {QStringLiteral("usesGlobalBasePath"), true},
+        {QStringLiteral("resolution"), kEmDash},
+        {QStringLiteral("fps"), kEmDash},
+        {QStringLiteral("type"), defaults.type},
+        {QStringLiteral("hasSelectableFormats"), false},
+        {QStringLiteral("previewSkippedFrames"), quint64(0)},
+        {QStringLiteral("recordingQueueDrops"), quint64(0)},
+        {QStringLiteral("recordingStartedAtMs"), qint64(0)},
+    };
+}
+
+void applyRecordingInfoEntryLayer(QVariantMap& info, const QVariantMap& activeEntry,
+                                  const QVariantMap& currentFormat, bool hasSupportedFormats)
+{
+    info.insert(QStringLiteral("recording"), activeEntry.value(QStringLiteral("recording")).toBool());
+    info.insert(QStringLiteral("recordingPending"), activeEntry.value(QStringLiteral("recordingPending")).toBool());
+    info.insert(QStringLiteral("recordingStatus"), activeEntry.value(QStringLiteral("recordingStatus")).toString());
+    info.insert(QStringLiteral("type"), activeEntry.value(QStringLiteral("type")).toString());
+    info.insert(QStringLiteral("name"), activeEntry.value(QStringLiteral("name")).toString());
+    info.insert(QStringLiteral("status"), activeEntry.value(QStringLiteral("status")).toString());
+
+    if (isWirelessType(activeEntry.value(QStringLiteral("type")))) {
+        info.insert(QStringLiteral("resolution"), QStringLiteral("1920\u00d71080"));
+        info.insert(QStringLiteral("fps"), QStringLiteral("30"));
+        info.insert(QStringLiteral("hasSelectableFormats"), false);
+        return;
+    }
+
+    const QString model = normalizeCameraModel(activeEntry.value(QStringLiteral("cameraModel")).toString());
+    if (!model.isEmpty())
+        info.insert(QStringLiteral("cameraModel"), model);
+    if (!currentFormat.isEmpty()) {
+        info.insert(QStringLiteral("pixelFormat"), currentFormat.value(QStringLiteral("pixelFormat")).toString());
+        info.insert(QStringLiteral("resolution"), QStringLiteral("%1\u00d7%2")
+                                                      .arg(currentFormat.value(QStringLiteral("width")).toInt())
+                                                      .arg(currentFormat.value(QStringLiteral("height")).toInt()));
+        info.insert(QStringLiteral("fps"), QString::number(currentFormat.value(QStringLiteral("fps")).toInt()));
+        info.insert(QStringLiteral("formatLabel"), formatLabel(currentFormat));
+    } else {
+        info.insert(QStringLiteral("resolution"),
+                    QCoreApplication::translate(kCameraManagerContext, kProfileDefaultResolution));
+        info.insert(QStringLiteral("fps"), QStringLiteral("30"));
+    }
+    info.insert(QStringLiteral("hasSelectableFormats"), model != QLatin1String("RL9+") && hasSupportedFormats);
+}
+
+void applyRecordingInfoPlayerLayer(QVariantMap& info, const RecordingPlayerDiagnostics& player,
+                                   const QVariantMap& activeEntry)
+{
+    info.insert(QStringLiteral("recording"), player.recording);
+    info.insert(QStringLiteral("recordingPending"), activeEntry.value(QStringLiteral("recordingPending")).toBool());
+    info.insert(QStringLiteral("recordingBusy"), player.busy);
+    info.insert(QStringLiteral("recordingStatus"), player.status);
+    info.insert(QStringLiteral("filePath"), player.filePath);
+    info.insert(QStringLiteral("encoder"), player.encoder);
+    info.insert(QStringLiteral("fallback"), player.fallback);
+    info.insert(QStringLiteral("pixelFormat"), player.pixelFormat);
+    info.insert(QStringLiteral("appliedBitrateKbps"), player.appliedBitrateKbps);
+    info.insert(QStringLiteral("appliedQuantizer"), player.appliedQuantizer);
+    info.insert(QStringLiteral("appliedSpeedPreset"), player.appliedSpeedPreset);
+    info.insert(QStringLiteral("appliedTune"), player.appliedTune);
+    info.insert(QStringLiteral("appliedKeyIntMax"), player.appliedKeyIntMax);
+    info.insert(QStringLiteral("fallbackEncoder"), player.fallbackEncoder);
+    if (player.recording || player.busy) {
+        info.insert(QStringLiteral("preset"), player.appliedQualityPreset);
+        info.insert(QStringLiteral("requestedPreset"), player.requestedQualityPreset);
+        info.insert(QStringLiteral("encodingQualityPreset"), player.appliedQualityPreset);
+    }
+    info.insert(QStringLiteral("previewSkippedFrames"), player.previewSkippedFrames);
+    info.insert(QStringLiteral("recordingQueueDrops"), player.recordingQueueDrops);
+    info.insert(QStringLiteral("recordingStartedAtMs"),
+                player.startedAt.isValid() ? player.startedAt.toMSecsSinceEpoch() : qint64(0));
+    info.insert(QStringLiteral("requestedOutputProfile"), player.requestedOutputProfile);
+    info.insert(QStringLiteral("appliedOutputProfile"), player.appliedOutputProfile);
+    info.insert(QStringLiteral("recordingStreamCopy"), player.streamCopy);
+    info.insert(QStringLiteral("plannedOutputWidth"), player.plannedOutputWidth);
+    info.insert(QStringLiteral("plannedOutputHeight"), player.plannedOutputHeight);
+    info.insert(QStringLiteral("plannedOutputFps"), player.plannedOutputFps);
+}
+
+} // namespace mavo::app

@@ -1,0 +1,121 @@
+#pragma once
+
+#include <QDateTime>
+#include <QString>
+#include <QVariant>
+#include <QVariantList>
+#include <QVariantMap>
+
+#include <optional>
+
+// Which output profile and quality preset a camera records with, the default
+// profile a registered camera gets when it is placed in a slot, and the layers
+// of a camera's recording information.
+namespace mavo::app {
+
+// Slot 0 (a camera in no slot) counts as slot 1.
+int effectiveRecordingSlot(int slotIndex);
+// "slot-1" is 1, "slot-2" is 2, otherwise the number after the last hyphen
+// when it is 1 or 2; 0 for everything else.
+int recordingSlotNumberFromId(const QString& slotId);
+
+// What the settings store holds for one camera, as the caller read it.
+struct RecordingPrefsSnapshot
+{
+    bool hasStore = false;
+    // The trimmed registration id of the camera's active entry; empty without one.
+    QString registeredCameraId;
+    std::optional<QString> cameraOutputProfile; // set when the store holds one for the id
+    std::optional<QString> cameraQuality;       // set when the store holds one for the id
+    QString slotOutputProfile; // recordingOutputProfileForSlot(effectiveRecordingSlot(slot))
+    QString slotQuality;       // recordingEncodingQualityForSlot(effectiveRecordingSlot(slot))
+};
+// The camera's own profile, else its slot's; "1080p30" without a store.
+QString resolveRecordingOutputProfile(const RecordingPrefsSnapshot& prefs);
+// The camera's own quality; a registered camera never takes its slot's
+// quality ("standard" instead); an unregistered one takes the slot's.
+QString resolveRecordingQualityPreset(const RecordingPrefsSnapshot& prefs);
+
+// The profile that fits a camera's current capture format; "1080p30" for a
+// wireless camera whose format is unknown, empty for a wired one.
+QString preferredRecordingOutputProfile(const QVariantMap& currentFormat, bool wireless);
+
+// Giving a registered camera a default output profile when it lands in a slot.
+struct RecordingProfileResetInputs
+{
+    bool hasStore = false;
+    int slotIndex = 0;
+    QString registeredCameraId;
+    bool hasActiveEntry = false;
+    // Without an active entry: the registry's record has the type "wireless".
+    bool registeredAsWireless = false;
+    // With an active entry: preferredRecordingOutputProfile of that camera.
+    QString preferredProfile;
+    // The store already holds an output profile for the id.
+    bool storeHasProfile = false;
+};
+enum class RecordingProfileResetAction {
+    None,         // nothing to do
+    DropPending,  // forget the slot's pending reset; nothing is stored
+    QueuePending, // remember slot -> id until the camera's format is known
+    StoreProfile, // forget the slot's pending reset and store `profile` for the id
+};
+struct RecordingProfileReset
+{
+    RecordingProfileResetAction action = RecordingProfileResetAction::None;
+    QString profile;
+};
+RecordingProfileReset planRecordingProfileReset(const RecordingProfileResetInputs& inputs);
+
+// The first layer of a camera's recording information.
+struct RecordingInfoDefaults
+{
+    QString cameraId;
+    bool reencodeAvailable = false;
+    QString qualityPreset;  // resolveRecordingQualityPreset
+    QString outputProfile;  // resolveRecordingOutputProfile
+    int slotIndex = 0;      // the camera's slot, 0 for none
+    QString basePath;       // the global base folder, or the default one
+    QString type;           // the active entry's type, empty without one
+};
+QVariantMap recordingInfoDefaultLayer(const RecordingInfoDefaults& defaults);
+// The active entry's keys; for a wired camera also its model and current
+// capture format (empty map: unknown) and whether it offers formats to choose.
+void applyRecordingInfoEntryLayer(QVariantMap& info, const QVariantMap& activeEntry,
+                                  const QVariantMap& currentFormat, bool hasSupportedFormats);
+
+// The recording diagnostics a preview player exposes.
+struct RecordingPlayerDiagnostics
+{
+    bool recording = false;
+    bool busy = false;
+    QString status;
+    QString filePath;
+    QString encoder;
+    QString requestedQualityPreset;
+    QString appliedQualityPreset;
+    QString requestedOutputProfile;
+    QString appliedOutputProfile;
+    bool streamCopy = false;
+    int plannedOutputWidth = 0;
+    int plannedOutputHeight = 0;
+    int plannedOutputFps = 0;
+    bool fallback = false;
+    QString fallbackEncoder;
+    QString pixelFormat;
+    QVariant appliedBitrateKbps; // invalid when not applied
+    QVariant appliedQuantizer;
+    QString appliedSpeedPreset;
+    QString appliedTune;
+    QVariant appliedKeyIntMax;
+    quint64 previewSkippedFrames = 0;
+    quint64 recordingQueueDrops = 0;
+    QDateTime startedAt; // invalid when there is none
+};
+// The player's keys. Its quality presets replace the resolved ones only while
+// it records or closes a recording: before the first recording the player
+// holds its own defaults, not what the camera will record with.
+void applyRecordingInfoPlayerLayer(QVariantMap& info, const RecordingPlayerDiagnostics& player,
+                                   const QVariantMap& activeEntry);
+
+} // namespace mavo::app
