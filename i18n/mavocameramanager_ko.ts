@@ -209,6 +209,53 @@
     </message>
 </context>
 <context>
+    <name>mavo::app::CameraManager</name>
+    <message>
+        <source>경로가 비어 있습니다</source>
+        <translation>경로가 비어 있습니다</translation>
+    </message>
+    <message>
+        <source>폴더를 만들 수 없습니다</source>
+        <translation>폴더를 만들 수 없습니다</translation>
+    </message>
+    <message>
+        <source>쓰기 권한이 없습니다</source>
+        <translation>쓰기 권한이 없습니다</translation>
+    </message>
+    <message>
+        <source>녹화 경로가 비어 있습니다</source>
+        <translation>녹화 경로가 비어 있습니다</translation>
+    </message>
+    <message>
+        <source>녹화 경로 변경 실패</source>
+        <translation>녹화 경로 변경 실패</translation>
+    </message>
+    <message>
+        <source>녹화 경로가 설정되어 있습니다</source>
+        <translation>녹화 경로가 설정되어 있습니다</translation>
+    </message>
+    <message>
+        <source>녹화 경로가 변경되었습니다</source>
+        <translation>녹화 경로가 변경되었습니다</translation>
+    </message>
+    <message>
+        <source>잘못된 슬롯입니다</source>
+        <translation>잘못된 슬롯입니다</translation>
+    </message>
+    <message>
+        <source>슬롯 %1 녹화 경로를 기본값으로 되돌렸습니다</source>
+        <translation>슬롯 %1 녹화 경로를 기본값으로 되돌렸습니다</translation>
+    </message>
+    <message>
+        <source>슬롯 %1 녹화 경로가 변경되었습니다</source>
+        <translation>슬롯 %1 녹화 경로가 변경되었습니다</translation>
+    </message>
+    <message>
+        <source>프로필 기본</source>
+        <translation>프로필 기본</translation>
+    </message>
+</context>
+<context>
     <name>mavo::app::CameraRegistry</name>
     <message>
         <source>무선 카메라</source>

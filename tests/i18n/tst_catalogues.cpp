@@ -55,6 +55,14 @@ const Untranslated kUntranslated[] = {
     {"QObject", "녹화 중에는 카메라 이름을 변경할 수 없습니다.", {"ja"}},
     {"QObject", "카메라 등록이 해제되었습니다.", {"ja"}},
     {"QObject", "시리얼 번호가 너무 깁니다.", {"ja"}},
+    // Camera manager texts with an English text and no Japanese one yet.
+    {"mavo::app::CameraManager", "경로가 비어 있습니다", {"ja"}},
+    {"mavo::app::CameraManager", "폴더를 만들 수 없습니다", {"ja"}},
+    {"mavo::app::CameraManager", "쓰기 권한이 없습니다", {"ja"}},
+    {"mavo::app::CameraManager", "잘못된 슬롯입니다", {"ja"}},
+    {"mavo::app::CameraManager", "슬롯 %1 녹화 경로를 기본값으로 되돌렸습니다", {"ja"}},
+    {"mavo::app::CameraManager", "슬롯 %1 녹화 경로가 변경되었습니다", {"ja"}},
+    {"mavo::app::CameraManager", "프로필 기본", {"ja"}},
 };
 
 bool untranslatedOnPurpose(const QString& language, const Entry& entry)
