@@ -41,6 +41,11 @@ public:
     bool restartService(const QVariantMap& templateParameters = {});
     void stopService();
     void stop();
+    // Stops the mock's process (SIGSTOP) while its bus stays up, as a hung
+    // NetworkManager would be: requests reach the bus and get no answer.
+    // resumeService (SIGCONT) undoes it; stopService resumes it first.
+    bool freezeService();
+    void resumeService();
 
     QString busAddress() const { return m_address; }
     QString lastError() const { return m_error; }
@@ -75,4 +80,5 @@ private:
     QString m_connectionName;
     QString m_error;
     int m_generation = 0;
+    bool m_frozen = false;
 };
