@@ -62,12 +62,14 @@ QString doubleQuotedEscape(const QList<uint>& codePoints, bool asciiOnly, HexCas
     return out;
 }
 
-// A C or Python string in single quotes.
-QString singleQuotedEscape(const QList<uint>& codePoints, HexCase hexCase)
+// A string as Python's repr writes it, or C with \x escapes: only the quote
+// it is written in is escaped (repr takes double quotes for a text with a
+// single quote and none of the other).
+QString hexEscape(const QList<uint>& codePoints, char32_t quote, HexCase hexCase)
 {
     QString out;
     for (const char32_t c : codePoints) {
-        if (c == '\'' || c == '\\')
+        if (c == quote || c == '\\')
             out += QLatin1Char('\\') + fromCodePoint(c);
         else if (c == '\n' || c == '\r' || c == '\t')
             out += sharedNamedEscape(c);
@@ -149,7 +151,8 @@ QStringList passphraseTextForms(const QString& passphrase)
     QStringList forms{passphrase, gstrescapeEscape(passphrase)};
     for (const HexCase hexCase : {HexCase::Lower, HexCase::Upper}) {
         forms << doubleQuotedEscape(codePoints, false, hexCase) << doubleQuotedEscape(codePoints, true, hexCase)
-              << singleQuotedEscape(codePoints, hexCase) << gvariantEscape(codePoints, hexCase);
+              << hexEscape(codePoints, '\'', hexCase) << hexEscape(codePoints, '"', hexCase)
+              << gvariantEscape(codePoints, hexCase);
     }
     forms.removeDuplicates();
     // A longer form may hold a shorter one; replacing it first leaves no

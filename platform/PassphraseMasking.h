@@ -11,13 +11,14 @@ namespace mavo::platform {
 
 // The pass phrase as it reads in an error text: as typed; escaped for a C or
 // JSON string in double quotes (\" \\ \n \t ..., other control characters as
-// \u00XX), with every character beyond ASCII as \uXXXX as well; for a string
-// in single quotes (\' \\, control characters as \xNN); as g_variant_print
-// writes it (single quotes unless the text holds one, that quote and the
-// backslash escaped, unprintable characters as \n ... or \uXXXX); and as
-// g_strescape writes it (control characters and every byte beyond ASCII as
-// octal \NNN). Hexadecimal digits come in both letter cases. Longest first,
-// without repeats; empty for an empty pass phrase.
+// \u00XX), with every character beyond ASCII as \uXXXX as well; as Python's
+// repr writes it in either quote (that quote and \\ escaped, control
+// characters as \xNN); as g_variant_print writes it (single quotes unless the
+// text holds one, that quote and the backslash escaped, unprintable
+// characters as \n ... or \uXXXX); and as g_strescape writes it (control
+// characters and every byte beyond ASCII as octal \NNN). Hexadecimal digits
+// come in both letter cases. Longest first, without repeats; empty for an
+// empty pass phrase.
 QStringList passphraseTextForms(const QString& passphrase);
 
 // The text with every form of the pass phrase replaced by "***".

@@ -279,3 +279,10 @@ bool NetworkManagerMock::addMethod(const QString& path, const QString& iface, co
     callMock(QStringLiteral("AddMethod"), {iface, name, inSignature, outSignature, code}, path);
     return m_error.isEmpty();
 }
+
+bool NetworkManagerMock::takeJoinsWithoutAssociating()
+{
+    return addMethod(QStringLiteral("/org/freedesktop/NetworkManager"), QStringLiteral("org.freedesktop.NetworkManager"),
+                     QStringLiteral("AddAndActivateConnection"), QStringLiteral("a{sa{sv}}oo"), QStringLiteral("oo"),
+                     QStringLiteral("ret = (dbus.ObjectPath('/'), dbus.ObjectPath('/'))"));
+}

@@ -68,6 +68,9 @@ public:
     // snippet (it sets "ret" for a result).
     bool addMethod(const QString& path, const QString& iface, const QString& name, const QString& inSignature,
                    const QString& outSignature, const QString& code);
+    // AddAndActivateConnection then takes every join, and the device never
+    // gets associated.
+    bool takeJoinsWithoutAssociating();
 
 private:
     QVariant callMock(const QString& method, const QList<QVariant>& args, const QString& path = QString());

@@ -172,9 +172,7 @@ private Q_SLOTS:
     void connectJoinsWithPassphraseOnlyInSettingsMap()
     {
         const QByteArray secret = "Zq7-secret-passphrase-4411";
-        const QString dev = m_nm.addWifiDevice("wlan0", "wlan0", NetworkManagerMock::Disconnected);
-        m_nm.addAccessPoint(dev, "cam", "NOLT_ABCDEFGH12", "00:11:22:33:44:55", 2437, 70,
-                            NetworkManagerMock::kSecurityWpa2Psk);
+        addCameraCell();
 
         NetworkManagerPlatformAdapter adapter(fastTimings());
         QCOMPARE(adapter.wifiStatus().connected, false);
@@ -214,14 +212,9 @@ private Q_SLOTS:
 
     void connectTimesOutWhenNeverAssociated()
     {
-        const QString dev = m_nm.addWifiDevice("wlan0", "wlan0", NetworkManagerMock::Disconnected);
-        m_nm.addAccessPoint(dev, "cam", "NOLT_ABCDEFGH12", "00:11:22:33:44:55", 2437, 70,
-                            NetworkManagerMock::kSecurityWpa2Psk);
+        addCameraCell();
         // NetworkManager takes the request but the device never gets there.
-        QVERIFY2(m_nm.addMethod("/org/freedesktop/NetworkManager", "org.freedesktop.NetworkManager",
-                                "AddAndActivateConnection", "a{sa{sv}}oo", "oo",
-                                "ret = (dbus.ObjectPath('/'), dbus.ObjectPath('/'))"),
-                 qPrintable(m_nm.lastError()));
+        QVERIFY2(m_nm.takeJoinsWithoutAssociating(), qPrintable(m_nm.lastError()));
         NetworkManagerTimings timings = fastTimings();
         timings.connectChecks = 3;
         NetworkManagerPlatformAdapter adapter(timings);
@@ -234,9 +227,7 @@ private Q_SLOTS:
 
     void networkNamedInOtherLetterCaseIsNoJoin()
     {
-        const QString dev = m_nm.addWifiDevice("wlan0", "wlan0", NetworkManagerMock::Disconnected);
-        m_nm.addAccessPoint(dev, "cam", "NOLT_ABCDEFGH12", "00:11:22:33:44:55", 2437, 70,
-                            NetworkManagerMock::kSecurityWpa2Psk);
+        const QString dev = addCameraCell();
         m_nm.addAccessPoint(dev, "low", "nolt_abcdefgh12", "00:11:22:33:44:56", 2437, 70,
                             NetworkManagerMock::kSecurityWpa2Psk);
         // NetworkManager ends up on the cell whose name differs in letter case.
@@ -286,19 +277,25 @@ private Q_SLOTS:
     void refusedJoinQuotingPassphraseKeepsItOutOfTheLog_data()
     {
         QTest::addColumn<QString>("quoting");
-        QTest::newRow("literal") << "psk";
-        QTest::newRow("json") << "json.dumps(psk, ensure_ascii=False)";
-        QTest::newRow("json ascii only") << "json.dumps(psk)";
-        QTest::newRow("python repr") << "repr(psk)";
-        QTest::newRow("gvariant") << "GLib.Variant('s', psk).print_(False)";
-        QTest::newRow("g_strescape") << "GLib.strescape(psk, None)";
+        QTest::addColumn<QString>("secret");
+        // Quotes, a backslash, a line break, a control character and letters
+        // beyond ASCII: every escaping changes some of them. The pieces Zq7,
+        // Wd and X9k survive every escaping, so they show any form of it.
+        const QString secret = QStringLiteral("Zq7\"Pa\\ss'Wd\nX9k\u00e9\x01" "end");
+        QTest::newRow("literal") << "psk" << secret;
+        QTest::newRow("json") << "json.dumps(psk, ensure_ascii=False)" << secret;
+        QTest::newRow("json ascii only") << "json.dumps(psk)" << secret;
+        QTest::newRow("python repr") << "repr(psk)" << secret;
+        // repr quotes a text with only single quotes in double quotes.
+        QTest::newRow("python repr in double quotes") << "repr(psk)" << QStringLiteral("Zq7's Wd\nX9k\x01" "end");
+        QTest::newRow("gvariant") << "GLib.Variant('s', psk).print_(False)" << secret;
+        QTest::newRow("g_strescape") << "GLib.strescape(psk, None)" << secret;
     }
     void refusedJoinQuotingPassphraseKeepsItOutOfTheLog()
     {
         QFETCH(QString, quoting);
-        const QString dev = m_nm.addWifiDevice("wlan0", "wlan0", NetworkManagerMock::Disconnected);
-        m_nm.addAccessPoint(dev, "cam", "NOLT_ABCDEFGH12", "00:11:22:33:44:55", 2437, 70,
-                            NetworkManagerMock::kSecurityWpa2Psk);
+        QFETCH(QString, secret);
+        addCameraCell();
         QVERIFY2(m_nm.addMethod("/org/freedesktop/NetworkManager", "org.freedesktop.NetworkManager",
                                 "AddAndActivateConnection", "a{sa{sv}}oo", "oo",
                                 "import json\n"
@@ -308,10 +305,6 @@ private Q_SLOTS:
                                 "'802-11-wireless-security.psk: invalid value ' + " + quoting + ", "
                                 "name='org.freedesktop.NetworkManager.Settings.Connection.InvalidProperty')"),
                  qPrintable(m_nm.lastError()));
-        // Quotes, a backslash, a line break, a control character and letters
-        // beyond ASCII: every escaping changes some of them. The pieces Zq7,
-        // Wd and X9k survive every escaping, so they show any form of it.
-        const QString secret = QStringLiteral("Zq7\"Pa\\ss'Wd\nX9k\u00e9\x01" "end");
         NetworkManagerPlatformAdapter adapter(fastTimings());
         QString error;
         QVERIFY(!adapter.connectWifi("NOLT_ABCDEFGH12", secret, &error));
@@ -368,13 +361,8 @@ private Q_SLOTS:
     // follow must not each wait out a request's time-out.
     void frozenDuringJoinEndsItWithinItsLimit()
     {
-        const QString dev = m_nm.addWifiDevice("wlan0", "wlan0", NetworkManagerMock::Disconnected);
-        m_nm.addAccessPoint(dev, "cam", "NOLT_ABCDEFGH12", "00:11:22:33:44:55", 2437, 70,
-                            NetworkManagerMock::kSecurityWpa2Psk);
-        QVERIFY2(m_nm.addMethod("/org/freedesktop/NetworkManager", "org.freedesktop.NetworkManager",
-                                "AddAndActivateConnection", "a{sa{sv}}oo", "oo",
-                                "ret = (dbus.ObjectPath('/'), dbus.ObjectPath('/'))"),
-                 qPrintable(m_nm.lastError()));
+        addCameraCell();
+        QVERIFY2(m_nm.takeJoinsWithoutAssociating(), qPrintable(m_nm.lastError()));
         NetworkManagerTimings timings = fastTimings();
         timings.connectChecks = 30;
         timings.connectIntervalMs = 50;
@@ -453,6 +441,15 @@ private Q_SLOTS:
     }
 
 private:
+    // A Wi-Fi device that hears one camera network; returns the device.
+    QString addCameraCell()
+    {
+        const QString dev = m_nm.addWifiDevice("wlan0", "wlan0", NetworkManagerMock::Disconnected);
+        m_nm.addAccessPoint(dev, "cam", "NOLT_ABCDEFGH12", "00:11:22:33:44:55", 2437, 70,
+                            NetworkManagerMock::kSecurityWpa2Psk);
+        return dev;
+    }
+
     NetworkManagerMock m_nm;
 };
 

@@ -202,10 +202,7 @@ private Q_SLOTS:
     {
         m_nm.addAccessPoint(m_device, "cam", "NOLT_ABCDEFGH12", "00:11:22:33:44:01", 2437, 70,
                             NetworkManagerMock::kSecurityWpa2Psk);
-        QVERIFY2(m_nm.addMethod("/org/freedesktop/NetworkManager", "org.freedesktop.NetworkManager",
-                                "AddAndActivateConnection", "a{sa{sv}}oo", "oo",
-                                "ret = (dbus.ObjectPath('/'), dbus.ObjectPath('/'))"),
-                 qPrintable(m_nm.lastError()));
+        QVERIFY2(m_nm.takeJoinsWithoutAssociating(), qPrintable(m_nm.lastError()));
         NetworkManagerTimings timings = fastTimings();
         timings.connectChecks = 30;
         timings.callTimeoutMs = 1000;

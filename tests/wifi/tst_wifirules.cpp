@@ -208,6 +208,7 @@ private Q_SLOTS:
         QTest::newRow("json ascii only upper hex") << nonAscii << QStringLiteral("Zq7\\\"\\u00E9\\u20AC\\uD83D\\uDE00\\nk");
         QTest::newRow("single quoted") << quotes << QStringLiteral("Zq7\"Pa\\\\ss\\'Wd");
         QTest::newRow("single quoted controls") << controls << QStringLiteral("Zq7\"Pa\\\\ss\\nWd\\tX9\\x01\\x0b\\x7fk");
+        QTest::newRow("python repr in double quotes") << QStringLiteral("Zq7's\x01k") << QStringLiteral("Zq7's\\x01k");
         QTest::newRow("gvariant single quotes") << noSingleQuote << gvariantPrinted(noSingleQuote);
         QTest::newRow("gvariant double quotes") << quotes << gvariantPrinted(quotes);
         QTest::newRow("gvariant controls") << controls << gvariantPrinted(controls);
