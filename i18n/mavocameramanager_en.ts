@@ -207,6 +207,10 @@
         <source>PC에서 Wi-Fi를 켜세요.</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>Wi-Fi 검색을 시작하지 못했습니다. (%1)</source>
+        <translation>Could not start Wi-Fi scan. (%1)</translation>
+    </message>
 </context>
 <context>
     <name>mavo::app::CameraManager</name>

@@ -1,5 +1,6 @@
 #include "NetworkManagerPlatformAdapter.h"
 
+#include "PassphraseMasking.h"
 #include "WifiScanRules.h"
 
 #include <QCoreApplication>
@@ -9,6 +10,7 @@
 #include <QDBusMetaType>
 #include <QDBusObjectPath>
 #include <QDBusVariant>
+#include <QDeadlineTimer>
 #include <QDebug>
 #include <QEventLoop>
 #include <QSerialPortInfo>
@@ -63,15 +65,6 @@ void setText(QString* target, const QString& text)
         *target = text;
 }
 
-void waitOnThisThread(int ms)
-{
-    if (ms <= 0)
-        return;
-    QEventLoop loop;
-    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
-    loop.exec();
-}
-
 void registerDBusTypes()
 {
     static std::once_flag once;
@@ -105,14 +98,32 @@ struct Reply
     QString describe() const { return errorMessage.isEmpty() ? errorName : errorMessage; }
 };
 
+// The bus for one operation. A NetworkManager that is stopped while its bus
+// stays up answers nothing, and every request would wait out its whole
+// time-out; so every request and every pause of the operation takes at most
+// the time the operation has left, and none starts once it is used up.
 class NmBus
 {
 public:
-    explicit NmBus(int timeoutMs)
+    NmBus(int callTimeoutMs, int limitMs)
         : m_bus(QDBusConnection::systemBus())
-        , m_timeoutMs(timeoutMs)
+        , m_callTimeoutMs(callTimeoutMs)
+        , m_deadline(qMax(0, limitMs))
     {
         registerDBusTypes();
+    }
+
+    bool expired() const { return m_deadline.hasExpired(); }
+
+    // Lets NetworkManager work for a while, within the operation's limit.
+    void pause(int ms) const
+    {
+        const int wait = int(qMin<qint64>(ms, m_deadline.remainingTime()));
+        if (wait <= 0)
+            return;
+        QEventLoop loop;
+        QTimer::singleShot(wait, &loop, &QEventLoop::quit);
+        loop.exec();
     }
 
     Reply call(const QString& path, const QString& iface, const QString& method,
@@ -124,9 +135,15 @@ public:
             result.errorMessage = QStringLiteral("system bus not connected");
             return result;
         }
+        const qint64 left = m_deadline.remainingTime();
+        if (left <= 0) {
+            result.errorName = QStringLiteral("org.freedesktop.DBus.Error.Timeout");
+            result.errorMessage = QStringLiteral("NetworkManager did not answer within the operation's limit");
+            return result;
+        }
         QDBusMessage message = QDBusMessage::createMethodCall(kNmService, path, iface, method);
         message.setArguments(args);
-        const QDBusMessage reply = m_bus.call(message, QDBus::Block, m_timeoutMs);
+        const QDBusMessage reply = m_bus.call(message, QDBus::Block, int(qMin<qint64>(m_callTimeoutMs, left)));
         if (reply.type() == QDBusMessage::ReplyMessage) {
             result.ok = true;
             result.values = reply.arguments();
@@ -164,7 +181,8 @@ public:
 
 private:
     QDBusConnection m_bus;
-    int m_timeoutMs;
+    int m_callTimeoutMs;
+    QDeadlineTimer m_deadline;
 };
 
 QList<QDBusObjectPath> objectPaths(const QVariant& value)
@@ -267,14 +285,16 @@ Reply listAccessPoints(const NmBus& bus, const QString& devicePath, QList<Access
     return reply;
 }
 
-void requestScan(const NmBus& bus, const QString& devicePath)
+// NetworkManager refuses a scan shortly after the previous one; the list it
+// holds is then fresh enough, so a refusal alone is only noted. It also
+// refuses one when the radio is off, and then holds no list at all.
+Reply requestScan(const NmBus& bus, const QString& devicePath)
 {
-    // NetworkManager refuses a scan shortly after the previous one; the list
-    // it holds is then fresh enough, so a refusal is only noted.
     const Reply reply = bus.call(devicePath, kWirelessInterface, QStringLiteral("RequestScan"),
                                  {QVariant::fromValue(QVariantMap{})});
     if (!reply.ok)
         qInfo().noquote() << "NetworkManager RequestScan refused:" << reply.describe();
+    return reply;
 }
 
 // Profiles of the same name from earlier joins would otherwise pile up.
@@ -338,15 +358,6 @@ QDBusObjectPath accessPointFor(const NmBus& bus, const QString& devicePath, cons
     return best;
 }
 
-// An error text from the far side, with the pass phrase taken out should the
-// text ever quote a settings value back.
-QString scrubbed(QString text, const QString& passphrase)
-{
-    if (!passphrase.isEmpty())
-        text.replace(passphrase, QStringLiteral("***"));
-    return text;
-}
-
 bool boolProperty(const NmBus& bus, const QString& name, bool* value)
 {
     const Reply reply = bus.property(kNmPath, kNmInterface, name);
@@ -354,6 +365,42 @@ bool boolProperty(const NmBus& bus, const QString& name, bool* value)
         return false;
     *value = reply.values.constFirst().toBool();
     return true;
+}
+
+// The status within the operation the bus belongs to; enableWifiRadio reads
+// it inside its own limit.
+WifiStatus statusOver(const NmBus& bus, const QString& cameraAddress)
+{
+    bool softwareOn = true;
+    bool hardwareOn = true;
+    if (!boolProperty(bus, QStringLiteral("WirelessEnabled"), &softwareOn))
+        return wifiStatusUnreadable();
+    boolProperty(bus, QStringLiteral("WirelessHardwareEnabled"), &hardwareOn);
+
+    QList<WifiDevice> devices;
+    if (!listWifiDevices(bus, &devices).ok)
+        return wifiStatusUnreadable();
+    if (devices.isEmpty())
+        return wifiStatusRadioOff();
+
+    const WifiDevice* connected = nullptr;
+    const WifiDevice* ready = nullptr;
+    for (const WifiDevice& device : devices) {
+        if (!connected && device.state == kDeviceStateActivated)
+            connected = &device;
+        if (device.state >= kDeviceStateDisconnected)
+            ready = &device;
+    }
+    if (!softwareOn || !hardwareOn || !ready)
+        return wifiStatusRadioOff();
+    if (!connected)
+        return wifiStatusNotConnected();
+
+    const QString ssid = associatedSsid(bus, connected->path);
+    if (ssid.isEmpty())
+        return wifiStatusUnreadable();
+    WifiStatus status{true, true, true, ssid, localCameraSubnetAddress(cameraAddress)};
+    return status;
 }
 
 } // namespace
@@ -434,7 +481,7 @@ H264ElementAvailability NetworkManagerPlatformAdapter::h264ElementAvailability()
 
 QList<WifiNetworkInfo> NetworkManagerPlatformAdapter::scanWifiNetworks(QString* errorText)
 {
-    const NmBus bus(m_timings.callTimeoutMs);
+    const NmBus bus(m_timings.callTimeoutMs, m_timings.scanLimitMs);
     QList<WifiDevice> devices;
     const Reply listed = listWifiDevices(bus, &devices);
     if (!listed.ok) {
@@ -450,8 +497,8 @@ QList<WifiNetworkInfo> NetworkManagerPlatformAdapter::scanWifiNetworks(QString* 
         return {};
     }
     const WifiDevice device = chooseWorkingDevice(devices);
-    requestScan(bus, device.path);
-    waitOnThisThread(m_timings.scanWaitMs);
+    const Reply requested = requestScan(bus, device.path);
+    bus.pause(m_timings.scanWaitMs);
 
     QList<AccessPoint> aps;
     const Reply read = listAccessPoints(bus, device.path, &aps);
@@ -461,6 +508,12 @@ QList<WifiNetworkInfo> NetworkManagerPlatformAdapter::scanWifiNetworks(QString* 
                                      "QObject", "Wi-Fi 검색에 실패했습니다. NetworkManager(nmcli)를 확인하세요."))
                                : qobjectText(QT_TRANSLATE_NOOP("QObject", "Wi-Fi 검색에 실패했습니다: %1"))
                                      .arg(read.describe()));
+        return {};
+    }
+    // Nothing heard after a refused scan says nothing about the cameras
+    // around: it is a failed scan, not an empty neighbourhood.
+    if (!requested.ok && aps.isEmpty()) {
+        setText(errorText, qobjectText(QT_TRANSLATE_NOOP("QObject", "Wi-Fi 검색을 시작하지 못했습니다. (%1)")).arg(requested.describe()));
         return {};
     }
     QList<WifiNetworkInfo> entries;
@@ -478,7 +531,7 @@ QList<WifiNetworkInfo> NetworkManagerPlatformAdapter::scanWifiNetworks(QString* 
 
 QList<WifiBssInfo> NetworkManagerPlatformAdapter::surveyWifiBss(QString* errorCode)
 {
-    const NmBus bus(m_timings.callTimeoutMs);
+    const NmBus bus(m_timings.callTimeoutMs, m_timings.scanLimitMs);
     QList<WifiDevice> devices;
     const Reply listed = listWifiDevices(bus, &devices);
     if (!listed.ok) {
@@ -491,7 +544,7 @@ QList<WifiBssInfo> NetworkManagerPlatformAdapter::surveyWifiBss(QString* errorCo
     }
     const WifiDevice device = chooseWorkingDevice(devices);
     requestScan(bus, device.path);
-    waitOnThisThread(m_timings.scanWaitMs);
+    bus.pause(m_timings.scanWaitMs);
 
     QList<AccessPoint> aps;
     const Reply read = listAccessPoints(bus, device.path, &aps);
@@ -522,7 +575,7 @@ bool NetworkManagerPlatformAdapter::connectWifi(const QString& ssid, const QStri
         setText(errorText, qobjectText(QT_TRANSLATE_NOOP("QObject", "Wi-Fi 네트워크 이름이 비어 있습니다.")));
         return false;
     }
-    const NmBus bus(m_timings.callTimeoutMs);
+    const NmBus bus(m_timings.callTimeoutMs, m_timings.connectLimitMs);
     QList<WifiDevice> devices;
     const Reply listed = listWifiDevices(bus, &devices);
     if (!listed.ok) {
@@ -544,13 +597,13 @@ bool NetworkManagerPlatformAdapter::connectWifi(const QString& ssid, const QStri
                                   QVariant::fromValue(accessPointFor(bus, device.path, name))});
     if (!added.ok) {
         qWarning() << "AddAndActivateConnection failed for" << name << "error" << added.errorName << "reason"
-                   << scrubbed(added.errorMessage, key);
+                   << maskPassphrase(added.errorMessage, key);
         setText(errorText, qobjectText(QT_TRANSLATE_NOOP("QObject", "Wi-Fi 연결 요청을 시작하지 못했습니다.")));
         return false;
     }
 
-    for (int check = 0; check < m_timings.connectChecks; ++check) {
-        waitOnThisThread(m_timings.connectIntervalMs);
+    for (int check = 0; check < m_timings.connectChecks && !bus.expired(); ++check) {
+        bus.pause(m_timings.connectIntervalMs);
         const Reply state = bus.property(device.path, kDeviceInterface, QStringLiteral("State"));
         if (!state.ok || state.values.constFirst().toUInt() != kDeviceStateActivated)
             continue;
@@ -564,42 +617,12 @@ bool NetworkManagerPlatformAdapter::connectWifi(const QString& ssid, const QStri
 
 WifiStatus NetworkManagerPlatformAdapter::wifiStatus()
 {
-    const NmBus bus(m_timings.callTimeoutMs);
-    bool softwareOn = true;
-    bool hardwareOn = true;
-    if (!boolProperty(bus, QStringLiteral("WirelessEnabled"), &softwareOn))
-        return wifiStatusUnreadable();
-    boolProperty(bus, QStringLiteral("WirelessHardwareEnabled"), &hardwareOn);
-
-    QList<WifiDevice> devices;
-    if (!listWifiDevices(bus, &devices).ok)
-        return wifiStatusUnreadable();
-    if (devices.isEmpty())
-        return wifiStatusRadioOff();
-
-    const WifiDevice* connected = nullptr;
-    const WifiDevice* ready = nullptr;
-    for (const WifiDevice& device : devices) {
-        if (!connected && device.state == kDeviceStateActivated)
-            connected = &device;
-        if (device.state >= kDeviceStateDisconnected)
-            ready = &device;
-    }
-    if (!softwareOn || !hardwareOn || !ready)
-        return wifiStatusRadioOff();
-    if (!connected)
-        return wifiStatusNotConnected();
-
-    const QString ssid = associatedSsid(bus, connected->path);
-    if (ssid.isEmpty())
-        return wifiStatusUnreadable();
-    WifiStatus status{true, true, true, ssid, localCameraSubnetAddress(m_cameraAddress)};
-    return status;
+    return statusOver(NmBus(m_timings.callTimeoutMs, m_timings.statusLimitMs), m_cameraAddress);
 }
 
 bool NetworkManagerPlatformAdapter::enableWifiRadio(QString* errorText)
 {
-    const NmBus bus(m_timings.callTimeoutMs);
+    const NmBus bus(m_timings.callTimeoutMs, m_timings.radioLimitMs);
     QList<WifiDevice> devices;
     const Reply listed = listWifiDevices(bus, &devices);
     if (!listed.ok) {
@@ -627,10 +650,10 @@ bool NetworkManagerPlatformAdapter::enableWifiRadio(QString* errorText)
             return false;
         }
     }
-    for (int check = 0; check < m_timings.radioChecks; ++check) {
-        if (wifiStatus().radioOn)
+    for (int check = 0; check < m_timings.radioChecks && !bus.expired(); ++check) {
+        if (statusOver(bus, m_cameraAddress).radioOn)
             return true;
-        waitOnThisThread(m_timings.radioIntervalMs);
+        bus.pause(m_timings.radioIntervalMs);
     }
     setText(errorText, radioOffText());
     return false;

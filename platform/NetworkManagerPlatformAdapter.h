@@ -18,7 +18,15 @@ struct NetworkManagerTimings
     int connectIntervalMs = 500;
     int radioChecks = 10;
     int radioIntervalMs = 300;
+    // The longest one request may wait for an answer.
     int callTimeoutMs = 10000;
+    // Each operation ends within its own limit whatever NetworkManager does
+    // (a daemon stopped with its bus still up answers nothing at all): a
+    // request waits at most for the time its operation has left.
+    int scanLimitMs = 6000;     // the scan wait and the requests around it
+    int connectLimitMs = 16000; // the 30 association checks and the requests before them
+    int radioLimitMs = 5000;    // the 10 radio checks and the switch itself
+    int statusLimitMs = 5000;
 };
 
 class NetworkManagerPlatformAdapter : public PlatformAdapter

@@ -5,6 +5,7 @@
 #include "camerasettings/CameraSettingsService.h"
 
 #include "settings/CameraAddress.h"
+#include "settings/CameraHttpRequest.h"
 #include "registry/CameraIdentifiers.h"
 #include "registry/CameraNaming.h"
 #include "camerasettings/CameraReplyReaders.h"
@@ -25,7 +26,6 @@ namespace mavo::app {
 
 namespace {
 
-constexpr char kUserAgent[] = "MAVOCameraManager/0.1";
 constexpr char kCameraUnreachable[] =
     QT_TRANSLATE_NOOP("mavo::app::CameraSettingsService", "카메라에 연결할 수 없습니다 (시간 초과/미연결)");
 constexpr char kCameraHttpStatus[] = QT_TRANSLATE_NOOP("mavo::app::CameraSettingsService", "카메라 HTTP 상태 %1");
@@ -60,13 +60,7 @@ QUrl CameraSettingsService::cameraUrl(const QString& path)
 
 QNetworkRequest CameraSettingsService::cameraRequest(const QUrl& url) const
 {
-    QNetworkRequest request(url);
-    request.setHeader(QNetworkRequest::UserAgentHeader, QByteArray(kUserAgent));
-    request.setTransferTimeout(m_cameraRequestTimeoutMs);
-    // The camera only ever redirects to itself; following a redirect to some
-    // other host would send the camera's traffic (and posts) elsewhere.
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::SameOriginRedirectPolicy);
-    return request;
+    return cameraHttpRequest(url, m_cameraRequestTimeoutMs);
 }
 
 // --- the request slot --------------------------------------------------------

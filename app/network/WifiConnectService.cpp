@@ -53,7 +53,8 @@ WifiConnectService::~WifiConnectService()
     dropCurrentReply();
     m_pool->waitForDone();
     // A join can still be running on the global pool. It uses the adapter,
-    // which start-up deletes right after the services, so it must end first.
+    // which start-up deletes right after the services, so it must end first;
+    // the adapter ends a join within its limit however its system behaves.
     if (m_connectFuture.isRunning())
         m_connectFuture.waitForFinished();
 }

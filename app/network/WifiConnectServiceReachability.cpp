@@ -1,6 +1,7 @@
 #include "network/WifiConnectService.h"
 
 #include "settings/CameraAddress.h"
+#include "settings/CameraHttpRequest.h"
 #include "network/WifiConnectServiceLog.h"
 
 #include <QNetworkAccessManager>
@@ -62,10 +63,7 @@ void WifiConnectService::runReachabilityAttempt()
     }
     dropCurrentReply();
 
-    QNetworkRequest request(url);
-    request.setHeader(QNetworkRequest::UserAgentHeader, QStringLiteral("MAVOCameraManager/0.1"));
-    request.setTransferTimeout(m_timings.transferTimeoutMs);
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
+    const QNetworkRequest request = cameraHttpRequest(url, m_timings.transferTimeoutMs);
     const int attempt = m_attempts + 1;
     qCInfo(lcWifiConnect) << "wifi-reachability-http-start" << "attempt=" << attempt
                           << "maxAttempts=" << m_timings.maxAttempts << "url=" << url.toString();

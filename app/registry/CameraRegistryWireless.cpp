@@ -4,6 +4,7 @@
 
 #include "registry/CameraIdentifiers.h"
 #include "registry/CameraNaming.h"
+#include "settings/CameraHttpRequest.h"
 
 #include <QCoreApplication>
 #include <QNetworkAccessManager>
@@ -94,11 +95,7 @@ void CameraRegistry::startWirelessNameFetch()
     if (rtsp.port() > 0 && m_pendingWireless.rtspUrl != normalizeRtspUrl(defaultWirelessRtspUrl()))
         url.setPort(rtsp.port());
 
-    QNetworkRequest request(url);
-    request.setRawHeader("User-Agent", "MAVOCameraManager/0.1");
-    request.setTransferTimeout(m_wirelessTransferTimeoutMs);
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
-    QNetworkReply* reply = m_network->get(request);
+    QNetworkReply* reply = m_network->get(cameraHttpRequest(url, m_wirelessTransferTimeoutMs));
     reply->setProperty(kGenerationProperty, QVariant::fromValue<quint64>(m_wirelessGeneration));
     reply->setProperty(kAttemptProperty, m_wirelessAttempt);
     m_wirelessReply = reply;

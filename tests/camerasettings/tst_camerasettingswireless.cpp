@@ -203,14 +203,20 @@ private Q_SLOTS:
         QCOMPARE(s.lastError(), QStringLiteral("카메라에 연결할 수 없습니다 (시간 초과/미연결)"));
     }
 
+    void redirectToAnotherHostIsNotFollowed_data()
+    {
+        QTest::addColumn<QString>("host");
+        QTest::newRow("another host name") << "localhost";
+        QTest::newRow("another port on the same host") << "127.0.0.1";
+    }
     void redirectToAnotherHostIsNotFollowed()
     {
+        QFETCH(QString, host);
         HttpCameraSimulator other;
         QVERIFY(other.start());
-        HttpCameraSimulator::Reply reply;
-        reply.status = 302;
-        reply.headers = {{"Location", QStringLiteral("http://localhost:%1/httpapi/disp").arg(other.port()).toUtf8()}};
-        m_sim->setReply("/httpapi/disp", reply);
+        m_sim->setReply("/httpapi/disp",
+                        HttpCameraSimulator::Reply::redirect(
+                            QUrl(QStringLiteral("http://%1:%2/httpapi/disp").arg(host).arg(other.port()))));
         auto& s = service();
         s.bindCamera("cam_wireless_1", "wireless", {});
         QVERIFY(waitIdle(s));

@@ -177,6 +177,39 @@ private Q_SLOTS:
         QCOMPARE(m_registry->count(), 0);
     }
 
+    // A redirect is followed only within the camera's own origin: a model name
+    // from another server does not register the camera.
+    void redirectStaysWithTheCamera_data()
+    {
+        QTest::addColumn<bool>("sameOrigin");
+        QTest::newRow("another port on the same host") << false;
+        QTest::newRow("the camera itself") << true;
+    }
+    void redirectStaysWithTheCamera()
+    {
+        QFETCH(bool, sameOrigin);
+        HttpCameraSimulator other;
+        QVERIFY(other.start());
+        HttpCameraSimulator& target = sameOrigin ? *m_camera : other;
+        m_camera->setReply("/httpapi/system", HttpCameraSimulator::Reply::redirect(target.url("/moved")));
+        target.setReply("/moved", json(R"({"model":"RKA510"})"));
+        m_registry->setWirelessRegisterTimings(2000, 20);
+        QSignalSpy finished(m_registry.get(), &CameraRegistry::wirelessRegisterFinished);
+        QVERIFY(begin());
+        QVERIFY(finished.wait(10000));
+        QCOMPARE(finished.constFirst().at(0).toBool(), sameOrigin);
+        QCOMPARE(other.requests().size(), 0);
+        if (sameOrigin) {
+            QCOMPARE(m_registry->count(), 1);
+            QCOMPARE(m_camera->requestCount("/moved"), 1);
+        } else {
+            QCOMPARE(finished.constFirst().at(1).toString(),
+                     QStringLiteral("무선 카메라에 연결하지 못했습니다. 네트워크를 확인한 뒤 다시 시도하세요."));
+            QCOMPARE(m_registry->count(), 0);
+            QCOMPARE(m_camera->requestCount("/httpapi/system"), 3);
+        }
+    }
+
     void explicitStreamPortMovesTheRequest()
     {
         // The configured HTTP port answers nothing; the stream address names the camera's port.

@@ -32,6 +32,15 @@ public:
         int delayMs = 0;
         // Read the request, then never answer (the connection stays open).
         bool hang = false;
+
+        // A 302 to the location.
+        static Reply redirect(const QUrl& location)
+        {
+            Reply reply;
+            reply.status = 302;
+            reply.headers = {{"Location", location.toEncoded()}};
+            return reply;
+        }
     };
 
     struct Request

@@ -12,6 +12,8 @@
 #include <QThread>
 #include <QTest>
 
+#include <signal.h>
+
 namespace {
 
 const QString kService = QStringLiteral("org.freedesktop.NetworkManager");
@@ -140,8 +142,24 @@ bool NetworkManagerMock::restartService(const QVariantMap& templateParameters)
     return true;
 }
 
+bool NetworkManagerMock::freezeService()
+{
+    if (m_mock.state() != QProcess::Running || ::kill(pid_t(m_mock.processId()), SIGSTOP) != 0)
+        return false;
+    m_frozen = true;
+    return true;
+}
+
+void NetworkManagerMock::resumeService()
+{
+    if (m_frozen && m_mock.state() == QProcess::Running)
+        ::kill(pid_t(m_mock.processId()), SIGCONT);
+    m_frozen = false;
+}
+
 void NetworkManagerMock::stopService()
 {
+    resumeService();
     if (m_mock.state() == QProcess::NotRunning)
         return;
     endProcess(m_mock);
@@ -260,4 +278,11 @@ bool NetworkManagerMock::addMethod(const QString& path, const QString& iface, co
     m_error.clear();
     callMock(QStringLiteral("AddMethod"), {iface, name, inSignature, outSignature, code}, path);
     return m_error.isEmpty();
+}
+
+bool NetworkManagerMock::takeJoinsWithoutAssociating()
+{
+    return addMethod(QStringLiteral("/org/freedesktop/NetworkManager"), QStringLiteral("org.freedesktop.NetworkManager"),
+                     QStringLiteral("AddAndActivateConnection"), QStringLiteral("a{sa{sv}}oo"), QStringLiteral("oo"),
+                     QStringLiteral("ret = (dbus.ObjectPath('/'), dbus.ObjectPath('/'))"));
 }

@@ -41,6 +41,11 @@ public:
     bool restartService(const QVariantMap& templateParameters = {});
     void stopService();
     void stop();
+    // Stops the mock's process (SIGSTOP) while its bus stays up, as a hung
+    // NetworkManager would be: requests reach the bus and get no answer.
+    // resumeService (SIGCONT) undoes it; stopService resumes it first.
+    bool freezeService();
+    void resumeService();
 
     QString busAddress() const { return m_address; }
     QString lastError() const { return m_error; }
@@ -63,6 +68,9 @@ public:
     // snippet (it sets "ret" for a result).
     bool addMethod(const QString& path, const QString& iface, const QString& name, const QString& inSignature,
                    const QString& outSignature, const QString& code);
+    // AddAndActivateConnection then takes every join, and the device never
+    // gets associated.
+    bool takeJoinsWithoutAssociating();
 
 private:
     QVariant callMock(const QString& method, const QList<QVariant>& args, const QString& path = QString());
@@ -75,4 +83,5 @@ private:
     QString m_connectionName;
     QString m_error;
     int m_generation = 0;
+    bool m_frozen = false;
 };

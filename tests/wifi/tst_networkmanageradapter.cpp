@@ -3,9 +3,11 @@
 #include "WifiScanRules.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QMutex>
 #include <QTest>
+#include <QtConcurrent/QtConcurrentRun>
 
 using namespace mavo::platform;
 
@@ -67,6 +69,11 @@ private Q_SLOTS:
         QVERIFY2(m_nm.restartService(), qPrintable(m_nm.lastError()));
         QMutexLocker lock(&g_logMutex);
         g_log.clear();
+    }
+
+    void cleanup()
+    {
+        m_nm.resumeService();
     }
 
     void cleanupTestCase()
@@ -165,9 +172,7 @@ private Q_SLOTS:
     void connectJoinsWithPassphraseOnlyInSettingsMap()
     {
         const QByteArray secret = "Zq7-secret-passphrase-4411";
-        const QString dev = m_nm.addWifiDevice("wlan0", "wlan0", NetworkManagerMock::Disconnected);
-        m_nm.addAccessPoint(dev, "cam", "NOLT_ABCDEFGH12", "00:11:22:33:44:55", 2437, 70,
-                            NetworkManagerMock::kSecurityWpa2Psk);
+        addCameraCell();
 
         NetworkManagerPlatformAdapter adapter(fastTimings());
         QCOMPARE(adapter.wifiStatus().connected, false);
@@ -207,14 +212,9 @@ private Q_SLOTS:
 
     void connectTimesOutWhenNeverAssociated()
     {
-        const QString dev = m_nm.addWifiDevice("wlan0", "wlan0", NetworkManagerMock::Disconnected);
-        m_nm.addAccessPoint(dev, "cam", "NOLT_ABCDEFGH12", "00:11:22:33:44:55", 2437, 70,
-                            NetworkManagerMock::kSecurityWpa2Psk);
+        addCameraCell();
         // NetworkManager takes the request but the device never gets there.
-        QVERIFY2(m_nm.addMethod("/org/freedesktop/NetworkManager", "org.freedesktop.NetworkManager",
-                                "AddAndActivateConnection", "a{sa{sv}}oo", "oo",
-                                "ret = (dbus.ObjectPath('/'), dbus.ObjectPath('/'))"),
-                 qPrintable(m_nm.lastError()));
+        QVERIFY2(m_nm.takeJoinsWithoutAssociating(), qPrintable(m_nm.lastError()));
         NetworkManagerTimings timings = fastTimings();
         timings.connectChecks = 3;
         NetworkManagerPlatformAdapter adapter(timings);
@@ -227,9 +227,7 @@ private Q_SLOTS:
 
     void networkNamedInOtherLetterCaseIsNoJoin()
     {
-        const QString dev = m_nm.addWifiDevice("wlan0", "wlan0", NetworkManagerMock::Disconnected);
-        m_nm.addAccessPoint(dev, "cam", "NOLT_ABCDEFGH12", "00:11:22:33:44:55", 2437, 70,
-                            NetworkManagerMock::kSecurityWpa2Psk);
+        const QString dev = addCameraCell();
         m_nm.addAccessPoint(dev, "low", "nolt_abcdefgh12", "00:11:22:33:44:56", 2437, 70,
                             NetworkManagerMock::kSecurityWpa2Psk);
         // NetworkManager ends up on the cell whose name differs in letter case.
@@ -272,6 +270,121 @@ private Q_SLOTS:
         QVERIFY(!adapter.connectWifi("NOLT_ABCDEFGH12", "pw", nullptr));
         QVERIFY(!adapter.connectWifi("NOLT_ABCDEFGH12", "pw", &error));
         QCOMPARE(error, QString("Wi-Fi API를 열지 못했습니다."));
+    }
+
+    // NetworkManager refuses the join with a text that quotes the pass phrase
+    // back, escaped the way its error texts can carry a string.
+    void refusedJoinQuotingPassphraseKeepsItOutOfTheLog_data()
+    {
+        QTest::addColumn<QString>("quoting");
+        QTest::addColumn<QString>("secret");
+        // Quotes, a backslash, a line break, a control character and letters
+        // beyond ASCII: every escaping changes some of them. The pieces Zq7,
+        // Wd and X9k survive every escaping, so they show any form of it.
+        const QString secret = QStringLiteral("Zq7\"Pa\\ss'Wd\nX9k\u00e9\x01" "end");
+        QTest::newRow("literal") << "psk" << secret;
+        QTest::newRow("json") << "json.dumps(psk, ensure_ascii=False)" << secret;
+        QTest::newRow("json ascii only") << "json.dumps(psk)" << secret;
+        QTest::newRow("python repr") << "repr(psk)" << secret;
+        // repr quotes a text with only single quotes in double quotes.
+        QTest::newRow("python repr in double quotes") << "repr(psk)" << QStringLiteral("Zq7's Wd\nX9k\x01" "end");
+        QTest::newRow("gvariant") << "GLib.Variant('s', psk).print_(False)" << secret;
+        QTest::newRow("g_strescape") << "GLib.strescape(psk, None)" << secret;
+    }
+    void refusedJoinQuotingPassphraseKeepsItOutOfTheLog()
+    {
+        QFETCH(QString, quoting);
+        QFETCH(QString, secret);
+        addCameraCell();
+        QVERIFY2(m_nm.addMethod("/org/freedesktop/NetworkManager", "org.freedesktop.NetworkManager",
+                                "AddAndActivateConnection", "a{sa{sv}}oo", "oo",
+                                "import json\n"
+                                "from gi.repository import GLib\n"
+                                "psk = str(args[0]['802-11-wireless-security']['psk'])\n"
+                                "raise dbus.exceptions.DBusException("
+                                "'802-11-wireless-security.psk: invalid value ' + " + quoting + ", "
+                                "name='org.freedesktop.NetworkManager.Settings.Connection.InvalidProperty')"),
+                 qPrintable(m_nm.lastError()));
+        NetworkManagerPlatformAdapter adapter(fastTimings());
+        QString error;
+        QVERIFY(!adapter.connectWifi("NOLT_ABCDEFGH12", secret, &error));
+        QCOMPARE(error, QString("Wi-Fi 연결 요청을 시작하지 못했습니다."));
+        const QString log = collectedLog();
+        QVERIFY2(log.contains("InvalidProperty") && log.contains("invalid value") && log.contains("***"),
+                 qPrintable(log));
+        for (const char* piece : {"Zq7", "Wd", "X9k"})
+            QVERIFY2(!log.contains(QLatin1String(piece)), qPrintable(log));
+    }
+
+    // A NetworkManager stopped with its bus still up answers no request; each
+    // operation still ends within its own limit, however long one request
+    // may wait.
+    void frozenNetworkManagerEndsEachOperationWithinItsLimit_data()
+    {
+        QTest::addColumn<QString>("operation");
+        QTest::newRow("scan") << "scan";
+        QTest::newRow("survey") << "survey";
+        QTest::newRow("connect") << "connect";
+        QTest::newRow("status") << "status";
+        QTest::newRow("radio") << "radio";
+    }
+    void frozenNetworkManagerEndsEachOperationWithinItsLimit()
+    {
+        QFETCH(QString, operation);
+        m_nm.addWifiDevice("wlan0", "wlan0", NetworkManagerMock::Disconnected);
+        NetworkManagerTimings timings = fastTimings();
+        timings.scanLimitMs = timings.connectLimitMs = timings.radioLimitMs = timings.statusLimitMs = 1500;
+        NetworkManagerPlatformAdapter adapter(timings);
+        QVERIFY(m_nm.freezeService());
+        QElapsedTimer clock;
+        clock.start();
+        QString error;
+        if (operation == "scan") {
+            QVERIFY(adapter.scanWifiNetworks(&error).isEmpty());
+            QCOMPARE(error, QString("Wi-Fi 검색에 실패했습니다. NetworkManager(nmcli)를 확인하세요."));
+        } else if (operation == "survey") {
+            QVERIFY(adapter.surveyWifiBss(&error).isEmpty());
+            QCOMPARE(error, QString("failed"));
+        } else if (operation == "connect") {
+            QVERIFY(!adapter.connectWifi("NOLT_ABCDEFGH12", "pw", &error));
+            QCOMPARE(error, QString("Wi-Fi API를 열지 못했습니다."));
+        } else if (operation == "status") {
+            QVERIFY(!adapter.wifiStatus().statusKnown);
+        } else {
+            QVERIFY(!adapter.enableWifiRadio(&error));
+        }
+        const qint64 elapsed = clock.elapsed();
+        QVERIFY2(elapsed >= 1400 && elapsed < 2500, qPrintable(QString::number(elapsed)));
+    }
+
+    // Frozen once the join has been asked for: the association checks that
+    // follow must not each wait out a request's time-out.
+    void frozenDuringJoinEndsItWithinItsLimit()
+    {
+        addCameraCell();
+        QVERIFY2(m_nm.takeJoinsWithoutAssociating(), qPrintable(m_nm.lastError()));
+        NetworkManagerTimings timings = fastTimings();
+        timings.connectChecks = 30;
+        timings.connectIntervalMs = 50;
+        timings.callTimeoutMs = 1000;
+        timings.connectLimitMs = 2500;
+        NetworkManagerPlatformAdapter adapter(timings);
+        QElapsedTimer clock;
+        clock.start();
+        QFuture<QPair<bool, QString>> join = QtConcurrent::run([&adapter] {
+            QString error;
+            const bool ok = adapter.connectWifi("NOLT_ABCDEFGH12", "pw", &error);
+            return qMakePair(ok, error);
+        });
+        const bool asked = QTest::qWaitFor([this] { return m_nm.callLog().contains("AddAndActivateConnection"); }, 2000);
+        QTest::qWait(150); // a few association checks are answered
+        const bool frozen = m_nm.freezeService();
+        join.waitForFinished();
+        const qint64 elapsed = clock.elapsed();
+        QVERIFY(asked && frozen);
+        QVERIFY2(elapsed < 3200, qPrintable(QString::number(elapsed)));
+        QCOMPARE(join.result().first, false);
+        QCOMPARE(join.result().second, QString("Wi-Fi 연결 시간이 초과되었습니다."));
     }
 
     void statusCombinations()
@@ -328,6 +441,15 @@ private Q_SLOTS:
     }
 
 private:
+    // A Wi-Fi device that hears one camera network; returns the device.
+    QString addCameraCell()
+    {
+        const QString dev = m_nm.addWifiDevice("wlan0", "wlan0", NetworkManagerMock::Disconnected);
+        m_nm.addAccessPoint(dev, "cam", "NOLT_ABCDEFGH12", "00:11:22:33:44:55", 2437, 70,
+                            NetworkManagerMock::kSecurityWpa2Psk);
+        return dev;
+    }
+
     NetworkManagerMock m_nm;
 };
 

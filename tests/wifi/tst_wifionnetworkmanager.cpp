@@ -6,10 +6,13 @@
 #include "network/WifiConnectService.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QMutex>
 #include <QSignalSpy>
 #include <QTest>
+
+#include <memory>
 
 using mavo::app::WifiChannelSurveyService;
 using mavo::app::WifiConnectService;
@@ -79,6 +82,11 @@ private Q_SLOTS:
         g_log.clear();
     }
 
+    void cleanup()
+    {
+        m_nm.resumeService();
+    }
+
     void cleanupTestCase()
     {
         qInstallMessageHandler(nullptr);
@@ -104,6 +112,46 @@ private Q_SLOTS:
         QCOMPARE(row.value("signalQuality").toInt(), 70);
         QCOMPARE(row.value("securityEnabled").toBool(), true);
         QCOMPARE(service.statusTrSource(), QString("wifi_select_network"));
+    }
+
+    // NetworkManager refuses a scan while the radio is off (and shortly after
+    // another scan). With nothing heard that is a failed scan, which must not
+    // read as "no camera around"; with cells known the list still counts.
+    void refusedScanRequest_data()
+    {
+        QTest::addColumn<bool>("cellKnown");
+        QTest::newRow("radio off, nothing heard") << false;
+        QTest::newRow("cells known") << true;
+    }
+    void refusedScanRequest()
+    {
+        QFETCH(bool, cellKnown);
+        QVERIFY2(m_nm.addMethod(m_device, "org.freedesktop.NetworkManager.Device.Wireless", "RequestScan", "a{sv}", "",
+                                "raise dbus.exceptions.DBusException('Scanning not allowed while unavailable', "
+                                "name='org.freedesktop.NetworkManager.Device.NotAllowed')"),
+                 qPrintable(m_nm.lastError()));
+        if (cellKnown) {
+            m_nm.addAccessPoint(m_device, "cam", "NOLT_ABCDEFGH", "00:11:22:33:44:01", 2437, 70,
+                                NetworkManagerMock::kSecurityWpa2Psk);
+        } else {
+            m_nm.setProperty("/org/freedesktop/NetworkManager", "org.freedesktop.NetworkManager", "WirelessEnabled",
+                             false);
+        }
+        NetworkManagerPlatformAdapter adapter(fastTimings());
+        WifiConnectService service;
+        service.setPlatformAdapter(&adapter);
+        service.scanNetworks();
+        QTRY_VERIFY_WITH_TIMEOUT(!service.scanning(), 10000);
+        QVERIFY(m_nm.callLog().contains("RequestScan"));
+        if (cellKnown) {
+            QCOMPARE(service.noltNetworks().size(), 1);
+            QCOMPARE(service.statusTrSource(), QString("wifi_select_network"));
+        } else {
+            QVERIFY(service.noltNetworks().isEmpty());
+            QCOMPARE(service.statusTrSource(), QString("wifi_scan_error"));
+            QCOMPARE(service.statusMessage(),
+                     QString("Wi-Fi 검색을 시작하지 못했습니다. (Scanning not allowed while unavailable)"));
+        }
     }
 
     void joinsCameraNetworkAndFindsCamera()
@@ -146,6 +194,31 @@ private Q_SLOTS:
             QVERIFY2(!line.contains("pw"), qPrintable(line));
         for (const QByteArray& argument : allProcessArguments())
             QVERIFY2(argument != "pw" && !argument.contains("psk"), argument.constData());
+    }
+
+    // Shutdown waits for a running join; a NetworkManager stopped with its bus
+    // still up must not hold it past the join's own limit.
+    void shutdownDuringFrozenJoinEndsWithinItsLimit()
+    {
+        m_nm.addAccessPoint(m_device, "cam", "NOLT_ABCDEFGH12", "00:11:22:33:44:01", 2437, 70,
+                            NetworkManagerMock::kSecurityWpa2Psk);
+        QVERIFY2(m_nm.takeJoinsWithoutAssociating(), qPrintable(m_nm.lastError()));
+        NetworkManagerTimings timings = fastTimings();
+        timings.connectChecks = 30;
+        timings.callTimeoutMs = 1000;
+        timings.connectLimitMs = 2500;
+        NetworkManagerPlatformAdapter adapter(timings);
+        auto service = std::make_unique<WifiConnectService>();
+        service->setPlatformAdapter(&adapter);
+        QElapsedTimer clock;
+        clock.start();
+        QVERIFY(service->connectToNetwork("NOLT_ABCDEFGH12", "pw"));
+        QVERIFY(QTest::qWaitFor([this] { return m_nm.callLog().contains("AddAndActivateConnection"); }, 2000));
+        QTest::qWait(150);
+        QVERIFY(m_nm.freezeService());
+        service.reset();
+        const qint64 elapsed = clock.elapsed();
+        QVERIFY2(elapsed < 3200, qPrintable(QString::number(elapsed)));
     }
 
     void radioSwitchedOnThroughService()

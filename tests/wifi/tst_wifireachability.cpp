@@ -158,6 +158,38 @@ private Q_SLOTS:
         QCOMPARE(service.statusTrSource(), reachable ? QString("wifi_camera_ready") : QString("wifi_camera_unreachable"));
     }
 
+    // A redirect is followed only within the camera's own origin: an answer
+    // from another server is not the camera answering.
+    void redirectStaysWithTheCamera_data()
+    {
+        QTest::addColumn<bool>("sameOrigin");
+        QTest::newRow("another port on the same host") << false;
+        QTest::newRow("the camera itself") << true;
+    }
+    void redirectStaysWithTheCamera()
+    {
+        QFETCH(bool, sameOrigin);
+        HttpCameraSimulator camera;
+        HttpCameraSimulator other;
+        QVERIFY(camera.start());
+        QVERIFY(other.start());
+        HttpCameraSimulator& target = sameOrigin ? camera : other;
+        camera.setReply("/httpapi/system", HttpCameraSimulator::Reply::redirect(target.url("/moved")));
+        target.setReply("/moved", 200, R"({"model":"RKA510"})");
+        pointCameraAt(camera.port());
+
+        WifiConnectService service;
+        service.setReachabilityTimings(quickTimings(2));
+        QSignalSpy finished(&service, &WifiConnectService::cameraReachabilityFinished);
+        service.startCameraReachabilityCheck();
+        QVERIFY(finished.wait(10000));
+        QCOMPARE(finished.constFirst().constFirst().toBool(), sameOrigin);
+        QCOMPARE(service.cameraReachable(), sameOrigin);
+        QCOMPARE(other.requests().size(), 0);
+        QCOMPARE(camera.requestCount("/moved"), sameOrigin ? 1 : 0);
+        QCOMPARE(camera.requestCount("/httpapi/system"), sameOrigin ? 1 : 2);
+    }
+
     void closedPortEndsAfterMaxAttempts()
     {
         pointCameraAt(closedPort());

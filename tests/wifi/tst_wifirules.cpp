@@ -1,8 +1,13 @@
+#include "PassphraseMasking.h"
 #include "WifiScanRules.h"
 #include "WlanProfile.h"
 
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <QTest>
 #include <QXmlStreamReader>
+
+#include <glib.h>
 
 using namespace mavo::platform;
 
@@ -21,6 +26,32 @@ QStringList elementTexts(const QString& xml, const QString& name, bool* wellForm
     }
     *wellFormed = !reader.hasError();
     return texts;
+}
+
+// The inside of the string as GLib's own printer writes it.
+QString gvariantPrinted(const QString& text)
+{
+    GVariant* value = g_variant_ref_sink(g_variant_new_string(text.toUtf8().constData()));
+    gchar* printed = g_variant_print(value, FALSE);
+    const QString result = QString::fromUtf8(printed);
+    g_free(printed);
+    g_variant_unref(value);
+    return result.mid(1, result.size() - 2);
+}
+
+QString gstrescaped(const QString& text)
+{
+    gchar* escaped = g_strescape(text.toUtf8().constData(), nullptr);
+    const QString result = QString::fromUtf8(escaped);
+    g_free(escaped);
+    return result;
+}
+
+// The inside of the string as Qt's JSON writer writes it.
+QString qtJson(const QString& text)
+{
+    const QString array = QString::fromUtf8(QJsonDocument(QJsonArray{text}).toJson(QJsonDocument::Compact));
+    return array.mid(2, array.size() - 4);
 }
 
 } // namespace
@@ -157,6 +188,55 @@ private Q_SLOTS:
         QFETCH(QString, address);
         QFETCH(QString, prefix);
         QCOMPARE(cameraSubnetPrefix(address), prefix);
+    }
+
+    void passphraseFoundInEveryForm_data()
+    {
+        QTest::addColumn<QString>("passphrase");
+        QTest::addColumn<QString>("quoted");
+        const QString quotes = QStringLiteral("Zq7\"Pa\\ss'Wd");
+        const QString controls = QStringLiteral("Zq7\"Pa\\ss\nWd\tX9\x01\x0b\x7fk");
+        const QString nonAscii = QStringLiteral("Zq7\"\u00e9\u20ac\U0001F600\nk");
+        const QString noSingleQuote = QStringLiteral("Zq7\"Pa\\ss\nk");
+        QTest::newRow("literal") << quotes << quotes;
+        QTest::newRow("json quotes") << quotes << QStringLiteral("Zq7\\\"Pa\\\\ss'Wd");
+        QTest::newRow("json controls") << controls << QStringLiteral("Zq7\\\"Pa\\\\ss\\nWd\\tX9\\u0001\\u000b\x7f" "k");
+        QTest::newRow("json controls upper hex") << controls << QStringLiteral("Zq7\\\"Pa\\\\ss\\nWd\\tX9\\u0001\\u000B\x7f" "k");
+        QTest::newRow("qt json") << controls << qtJson(controls);
+        QTest::newRow("qt json beyond ascii") << nonAscii << qtJson(nonAscii);
+        QTest::newRow("json ascii only") << nonAscii << QStringLiteral("Zq7\\\"\\u00e9\\u20ac\\ud83d\\ude00\\nk");
+        QTest::newRow("json ascii only upper hex") << nonAscii << QStringLiteral("Zq7\\\"\\u00E9\\u20AC\\uD83D\\uDE00\\nk");
+        QTest::newRow("single quoted") << quotes << QStringLiteral("Zq7\"Pa\\\\ss\\'Wd");
+        QTest::newRow("single quoted controls") << controls << QStringLiteral("Zq7\"Pa\\\\ss\\nWd\\tX9\\x01\\x0b\\x7fk");
+        QTest::newRow("python repr in double quotes") << QStringLiteral("Zq7's\x01k") << QStringLiteral("Zq7's\\x01k");
+        QTest::newRow("gvariant single quotes") << noSingleQuote << gvariantPrinted(noSingleQuote);
+        QTest::newRow("gvariant double quotes") << quotes << gvariantPrinted(quotes);
+        QTest::newRow("gvariant controls") << controls << gvariantPrinted(controls);
+        QTest::newRow("gvariant beyond ascii") << nonAscii << gvariantPrinted(nonAscii);
+        QTest::newRow("gvariant unprintable beyond bmp") << QStringLiteral("Zq7\U000E0001k")
+                                                         << gvariantPrinted(QStringLiteral("Zq7\U000E0001k"));
+        QTest::newRow("g_strescape") << controls << gstrescaped(controls);
+        QTest::newRow("g_strescape beyond ascii") << nonAscii << gstrescaped(nonAscii);
+    }
+    void passphraseFoundInEveryForm()
+    {
+        QFETCH(QString, passphrase);
+        QFETCH(QString, quoted);
+        QVERIFY2(passphraseTextForms(passphrase).contains(quoted), qPrintable(quoted));
+        const QString text = QStringLiteral("802-11-wireless-security.psk: invalid value '%1' (%1)").arg(quoted);
+        QCOMPARE(maskPassphrase(text, passphrase), QStringLiteral("802-11-wireless-security.psk: invalid value '***' (***)"));
+    }
+
+    void passphraseFormsEdges()
+    {
+        QVERIFY(passphraseTextForms(QString()).isEmpty());
+        QCOMPARE(maskPassphrase(QStringLiteral("no secret here"), QString()), QStringLiteral("no secret here"));
+        // A plain pass phrase has no other form.
+        QCOMPARE(passphraseTextForms(QStringLiteral("Zq7PlainWord")), QStringList{"Zq7PlainWord"});
+        const QStringList forms = passphraseTextForms(QStringLiteral("a\"b\nc"));
+        for (int i = 1; i < forms.size(); ++i)
+            QVERIFY(forms.at(i - 1).size() >= forms.at(i).size());
+        QCOMPARE(forms.size(), QSet<QString>(forms.cbegin(), forms.cend()).size());
     }
 
     void statusShapes()
