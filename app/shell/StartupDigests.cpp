@@ -5,6 +5,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QThread>
 
 #include <system_error>
 
@@ -36,6 +37,10 @@ StartupDigests::StartupDigests()
 
 StartupDigests::StartupDigests(const QStringList& contentFiles, const QStringList& digestFiles)
 {
+    // Qt takes the first thread that touches its thread data for the main
+    // thread. The workers create QFile objects, so this one must come first,
+    // before the application object exists.
+    QThread::currentThread();
     StartupDigests* none = nullptr;
     g_instance.compare_exchange_strong(none, this);
     // Every job exists before the first worker starts: the workers never
