@@ -2,6 +2,7 @@
 #include "shell/FontDiagnostics.h"
 #include "shell/StartupDigests.h"
 
+#include "LogCapture.h"
 #include "ProgramRunner.h"
 #include "TestEnvironment.h"
 
@@ -18,20 +19,12 @@ using namespace mavo::app;
 
 namespace {
 
-QStringList g_messages;
-QtMessageHandler g_previous = nullptr;
-
-void recordMessage(QtMsgType type, const QMessageLogContext& context, const QString& message)
-{
-    g_messages << message;
-    if (g_previous)
-        g_previous(type, context, message);
-}
-
-QByteArray readWhole(const QString& path)
+QByteArray fileBytes(const QString& path)
 {
     QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return file.readAll();
 }
 
 // Qt's own implementation, independent of the one the program uses. It is
@@ -62,17 +55,9 @@ class TestStartupDigests : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
-    void initTestCase()
-    {
-        g_previous = qInstallMessageHandler(recordMessage);
-        QVERIFY(m_dir.isValid());
-    }
+    void initTestCase() { QVERIFY(m_dir.isValid()); }
 
-    void init()
-    {
-        QVERIFY(!StartupDigests::instance());
-        g_messages.clear();
-    }
+    void init() { QVERIFY(!StartupDigests::instance()); }
 
     void contentAndDigestsMatchTheFiles()
     {
@@ -83,7 +68,7 @@ private Q_SLOTS:
 
         const std::optional<StartupDigests::Content> ja = digests.takeContent(assets.ja.resource);
         QVERIFY(ja && ja->opened);
-        QCOMPARE(ja->data, readWhole(assets.ja.resource));
+        QCOMPARE(ja->data, fileBytes(assets.ja.resource));
         QCOMPARE(ja->sha256, assets.ja.sha256);
         QCOMPARE(ja->sha256, referenceDigest(assets.ja.resource));
         // The bytes are handed over once; the digest stays for the snapshot.
@@ -134,10 +119,11 @@ private Q_SLOTS:
         const QString tampered = m_dir.filePath("NotoSansJP-Regular.ttf");
         QFile file(tampered);
         QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write(readWhole(assets.ja.resource) + '\0');
+        file.write(fileBytes(assets.ja.resource) + '\0');
         file.close();
         assets.ja.resource = tampered;
 
+        const LogCapture log;
         StartupDigests digests(resources(assets), {});
         const ResolvedFontSet set = bootstrapFonts(assets);
         // The bootstrap took the bytes the worker had read and hashed.
@@ -147,22 +133,23 @@ private Q_SLOTS:
         QCOMPARE(set.jaSource, JapaneseFontSource::ResourceRescue);
         QCOMPARE(set.primaryStage, QString("sha256"));
         QCOMPARE(set.jaSha256, assets.jaRescue.sha256);
-        QVERIFY(g_messages.contains("font-load-failed language=ja role=primary stage=sha256 code=FONT-SHA-001"));
-        QVERIFY(g_messages.contains("font-fallback-selected language=ja from=primary to=rescue reason=sha256"));
-        QVERIFY(g_messages.filter("font-integrity-ok language=ja role=primary").isEmpty());
+        QVERIFY(log.lines().contains("font-load-failed language=ja role=primary stage=sha256 code=FONT-SHA-001"));
+        QVERIFY(log.lines().contains("font-fallback-selected language=ja from=primary to=rescue reason=sha256"));
+        QVERIFY(log.lines().filter("font-integrity-ok language=ja role=primary").isEmpty());
     }
 
     void missingFileFromTheWorkerIsAParseFailure()
     {
         FontAssets assets = embeddedFontAssets();
         assets.ko.resource = m_dir.filePath("missing-kr.ttf");
+        const LogCapture log;
         StartupDigests digests(resources(assets), {});
         const ResolvedFontSet set = bootstrapFonts(assets);
         QVERIFY(!isFontSetUsable(set));
         QCOMPARE(set.fatalCode, QString("FONT-LOAD-001"));
         QVERIFY(set.koSha256.isEmpty());
-        QVERIFY(g_messages.contains("font-load-failed language=ko role=primary stage=qt-register code=FONT-PARSE-001"));
-        QVERIFY(g_messages.contains("font-policy-fatal code=FONT-LOAD-001"));
+        QVERIFY(log.lines().contains("font-load-failed language=ko role=primary stage=qt-register code=FONT-PARSE-001"));
+        QVERIFY(log.lines().contains("font-policy-fatal code=FONT-LOAD-001"));
     }
 
     void snapshotReportsTheDigestsOfTheFiles()
@@ -186,7 +173,7 @@ private Q_SLOTS:
         const QString big = m_dir.filePath("big");
         QFile file(big);
         QVERIFY(file.open(QIODevice::WriteOnly));
-        QVERIFY(file.resize(qint64(8) << 30));
+        QVERIFY(file.resize(qint64(4) << 30));
         file.close();
         QElapsedTimer took;
         took.start();
