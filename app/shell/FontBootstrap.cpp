@@ -1,9 +1,12 @@
 #include "shell/FontBootstrap.h"
 
+#include "shell/StartupDigests.h"
+#include "shell/StartupTiming.h"
+
 #include "FontDigests.h"
 
 #include <QDebug>
-#include <QCryptographicHash>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFontDatabase>
 #include <QRawFont>
@@ -39,15 +42,18 @@ FontAssets embeddedFontAssets()
     };
 }
 
-QString sha256Hex(const QByteArray& data)
-{
-    return QString::fromLatin1(QCryptographicHash::hash(data, QCryptographicHash::Sha256).toHex());
-}
-
 FontAssetLoadResult loadFontAsset(const QByteArray& data, const QString& language, const QString& role,
                                   const QString& resource, const QString& expectedFamily,
                                   const QString& expectedSha256)
 {
+    return loadFontAsset(FontAssetBytes{data, {}}, language, role, resource, expectedFamily, expectedSha256);
+}
+
+FontAssetLoadResult loadFontAsset(const FontAssetBytes& bytes, const QString& language, const QString& role,
+                                  const QString& resource, const QString& expectedFamily,
+                                  const QString& expectedSha256)
+{
+    const QByteArray& data = bytes.data;
     qInfo().noquote() << QStringLiteral("font-load-start language=%1 role=%2 resource=%3 expectedFamily=\"%4\"")
                              .arg(language, role, resource, expectedFamily);
     const auto failed = [&](const char* stage, const char* code) {
@@ -64,7 +70,8 @@ FontAssetLoadResult loadFontAsset(const QByteArray& data, const QString& languag
         failed("family-mismatch", "FONT-FAMILY-001");
         return {{}, {}, QStringLiteral("family-mismatch")};
     }
-    const QString digest = sha256Hex(data);
+    // The digest is reported only from here on, whoever computed it.
+    const QString digest = bytes.sha256.isEmpty() ? sha256Hex(data) : bytes.sha256;
     if (digest != expectedSha256) {
         failed("sha256", "FONT-SHA-001");
         return {{}, digest, QStringLiteral("sha256")};
@@ -89,11 +96,20 @@ FontAssetLoadResult loadFontAsset(const QByteArray& data, const QString& languag
 ResolvedFontSet resolveFontSet(const FontAssets& assets, const QByteArray& koData, const QByteArray& enData,
                                const QByteArray& jaData, const QByteArray& jaRescueData, const FontProgress& progress)
 {
+    return resolveFontSet(assets, FontAssetBytes{koData, {}}, FontAssetBytes{enData, {}}, FontAssetBytes{jaData, {}},
+                          FontAssetBytes{jaRescueData, {}}, progress);
+}
+
+ResolvedFontSet resolveFontSet(const FontAssets& assets, const FontAssetBytes& koData, const FontAssetBytes& enData,
+                               const FontAssetBytes& jaData, const FontAssetBytes& jaRescueData,
+                               const FontProgress& progress)
+{
     const auto step = [&progress] {
         if (progress)
             progress();
     };
-    const auto load = [](const QByteArray& data, const char* language, const char* role, const FontAsset& asset) {
+    const auto load = [](const FontAssetBytes& data, const char* language, const char* role,
+                         const FontAsset& asset) {
         return loadFontAsset(data, QLatin1String(language), QLatin1String(role), asset.resource, asset.family,
                              asset.sha256);
     };
@@ -150,21 +166,37 @@ ResolvedFontSet resolveFontSet(const FontAssets& assets, const QByteArray& koDat
 
 ResolvedFontSet bootstrapResourceFonts(const FontProgress& progress)
 {
-    const FontAssets assets = embeddedFontAssets();
-    const auto read = [&progress](const FontAsset& asset) {
-        QFile file(asset.resource);
-        QByteArray data;
-        if (file.open(QIODevice::ReadOnly))
-            data = file.readAll();
+    return bootstrapFonts(embeddedFontAssets(), progress);
+}
+
+ResolvedFontSet bootstrapFonts(const FontAssets& assets, const FontProgress& progress)
+{
+    QElapsedTimer took;
+    took.start();
+    StartupDigests* prefetched = StartupDigests::instance();
+    const auto read = [&progress, prefetched](const FontAsset& asset) {
+        FontAssetBytes bytes;
+        std::optional<StartupDigests::Content> content;
+        if (prefetched)
+            content = prefetched->takeContent(asset.resource);
+        if (content) {
+            bytes = {std::move(content->data), std::move(content->sha256)};
+        } else {
+            QFile file(asset.resource);
+            if (file.open(QIODevice::ReadOnly))
+                bytes.data = file.readAll();
+        }
         if (progress)
             progress();
-        return data;
+        return bytes;
     };
-    const QByteArray ko = read(assets.ko);
-    const QByteArray en = read(assets.en);
-    const QByteArray ja = read(assets.ja);
-    const QByteArray jaRescue = read(assets.jaRescue);
-    return resolveFontSet(assets, ko, en, ja, jaRescue, progress);
+    const FontAssetBytes ko = read(assets.ko);
+    const FontAssetBytes en = read(assets.en);
+    const FontAssetBytes ja = read(assets.ja);
+    const FontAssetBytes jaRescue = read(assets.jaRescue);
+    const ResolvedFontSet set = resolveFontSet(assets, ko, en, ja, jaRescue, progress);
+    recordStartupStepTime(StartupStep::Fonts, took.elapsed());
+    return set;
 }
 
 bool isFontSetUsable(const ResolvedFontSet& set)

@@ -2,10 +2,13 @@
 
 #include "shell/FontPolicy.h"
 #include "shell/OsRelease.h"
+#include "shell/Sha256.h"
+#include "shell/StartupDigests.h"
+#include "shell/StartupTiming.h"
 
 #include <QDebug>
 #include <QCoreApplication>
-#include <QCryptographicHash>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QFontDatabase>
@@ -276,13 +279,12 @@ QString fontCollisionRisks(const QStringList& families)
 
 QString fileSha256Hex(const QString& path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return kUnavailable;
-    QCryptographicHash hash(QCryptographicHash::Sha256);
-    if (!hash.addData(&file))
-        return kUnavailable;
-    return QString::fromLatin1(hash.result().toHex());
+    // The program's file and the fonts were hashed while start-up did other work.
+    if (StartupDigests* prefetched = StartupDigests::instance()) {
+        if (const std::optional<QString> digest = prefetched->fileDigest(path))
+            return *digest;
+    }
+    return sha256HexOfFile(path).value_or(kUnavailable);
 }
 
 QString fontAssetLine(const QString& language, const QString& role, const QString& resource, const QString& family,
@@ -436,8 +438,11 @@ QStringList fontDiagnosticLines(const ResolvedFontSet& set)
 
 void logFontDiagnostics(const ResolvedFontSet& set)
 {
+    QElapsedTimer took;
+    took.start();
     for (const QString& line : fontDiagnosticLines(set))
         qInfo().noquote() << line;
+    recordStartupStepTime(StartupStep::Snapshot, took.elapsed());
 }
 
 } // namespace mavo::app

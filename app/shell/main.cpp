@@ -11,6 +11,8 @@
 #include "shell/RuntimeSupport.h"
 #include "shell/SessionLog.h"
 #include "shell/SingleInstanceGuard.h"
+#include "shell/StartupDigests.h"
+#include "shell/StartupTiming.h"
 #include "registry/SlotLayoutController.h"
 #include "shell/Startup.h"
 #include "shell/StartupWindows.h"
@@ -59,6 +61,9 @@ void setWindowIcons(QQmlApplicationEngine& engine, const QIcon& icon)
 int main(int argc, char** argv)
 {
     installCrashBacktraceFilter();
+    // The fonts and the program's own file are hashed on worker threads from
+    // here on; the font checks and the snapshot take the results.
+    const StartupDigests startupDigests;
 
     QGuiApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("CameraManager"));
@@ -275,6 +280,7 @@ int main(int argc, char** argv)
                 hostWindow, &QQuickWindow::frameSwapped, cameraSettings,
                 [cameraSettings] { cameraSettings->maybeOfferSerialUdevAtStartup(); },
                 static_cast<Qt::ConnectionType>(Qt::QueuedConnection | Qt::SingleShotConnection));
+            logStartupTimingAfterNextFrame(hostWindow);
             hostWindow->requestUpdate();
         }
         if (!terminationRequested)

@@ -1,0 +1,191 @@
+// Start-up benchmark: starts the real program several times, each in a fresh
+// isolated environment on the offscreen platform, and prints the median time
+// from process start to the main page's first frame, with the time spent in
+// the font bootstrap and in the start-up snapshot.
+//
+// The program writes, once the main page's first frame is presented, the
+// debug line "startup-timing mainPageFirstFrameMs=.. fontsMs=.. snapshotMs=.."
+// to its session log. The main-page time is measured here, from just before
+// the process is started to that line's timestamp (both on the system clock);
+// the two step times come from the line.
+//
+// One warm-up run, not counted, fills GStreamer's plug-in registry, which all
+// runs share, as an installed program's registry stays from one start to the
+// next; everything else (home, XDG folders, settings, temporary folder) is
+// new for every run.
+
+#include "TestEnvironment.h"
+
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include <algorithm>
+#include <csignal>
+#include <cstdio>
+#include <optional>
+#include <vector>
+
+namespace {
+
+constexpr qint64 kTargetMs = 800;
+constexpr qint64 kLimitMs = 1200;
+
+struct Run
+{
+    qint64 mainPageMs = -1;
+    qint64 fontsMs = -1;
+    qint64 snapshotMs = -1;
+};
+
+QString logFile(const TestEnvironment& env)
+{
+    const QFileInfoList files =
+        QDir(env.logDir()).entryInfoList({QStringLiteral("mavo-camera-manager-*.log")}, QDir::Files, QDir::Time);
+    return files.isEmpty() ? QString() : files.constFirst().absoluteFilePath();
+}
+
+std::optional<Run> runOnce(const QString& program, const QString& gstRegistry, QString* error)
+{
+    TestEnvironment env;
+    if (!env.isValid()) {
+        *error = QStringLiteral("no temporary folder");
+        return std::nullopt;
+    }
+    env.set(QStringLiteral("GST_REGISTRY_1_0"), gstRegistry);
+    env.set(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+
+    QProcess process;
+    process.setProcessEnvironment(env.processEnvironment());
+    process.setWorkingDirectory(env.root());
+    process.setStandardOutputFile(QProcess::nullDevice());
+    process.setStandardErrorFile(QProcess::nullDevice());
+    const qint64 startedAt = QDateTime::currentMSecsSinceEpoch();
+    process.start(program, {});
+    if (!process.waitForStarted(10000)) {
+        *error = QStringLiteral("cannot start %1").arg(program);
+        return std::nullopt;
+    }
+
+    static const QRegularExpression timing(
+        QStringLiteral("^(\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d\\.\\d{3}) \\[DEBUG\\] default: startup-timing "
+                       "mainPageFirstFrameMs=-?\\d+ fontsMs=(-?\\d+) snapshotMs=(-?\\d+)$"));
+    std::optional<Run> result;
+    QElapsedTimer waited;
+    waited.start();
+    while (!result && waited.elapsed() < 30000 && process.state() == QProcess::Running) {
+        QThread::msleep(20);
+        const QString path = logFile(env);
+        if (path.isEmpty())
+            continue;
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
+            continue;
+        for (const QByteArray& raw : file.readAll().split('\n')) {
+            const QRegularExpressionMatch match = timing.match(QString::fromUtf8(raw));
+            if (!match.hasMatch())
+                continue;
+            const QDateTime at =
+                QDateTime::fromString(match.captured(1), QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz"));
+            result = Run{at.toMSecsSinceEpoch() - startedAt, match.captured(2).toLongLong(),
+                         match.captured(3).toLongLong()};
+            break;
+        }
+    }
+    if (process.state() == QProcess::Running)
+        ::kill(static_cast<pid_t>(process.processId()), SIGTERM);
+    if (!process.waitForFinished(15000)) {
+        process.kill();
+        process.waitForFinished(5000);
+        *error = QStringLiteral("the program did not end on SIGTERM");
+        return std::nullopt;
+    }
+    if (!result) {
+        *error = QStringLiteral("no start-up timing line in the session log (exit code %1)").arg(process.exitCode());
+        return std::nullopt;
+    }
+    if (process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0) {
+        *error = QStringLiteral("the program ended with %1").arg(process.exitCode());
+        return std::nullopt;
+    }
+    return result;
+}
+
+qint64 median(std::vector<qint64> values)
+{
+    std::sort(values.begin(), values.end());
+    return values.at(values.size() / 2);
+}
+
+void usage()
+{
+    std::fprintf(stderr, "usage: mavo-startup-bench [--runs N] [--program PATH]\n");
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    int runs = 5;
+    QString program = QStringLiteral(MAVO_PROGRAM_PATH);
+    const QStringList args = app.arguments();
+    for (int i = 1; i < args.size(); ++i) {
+        if (args.at(i) == QLatin1String("--runs") && i + 1 < args.size()) {
+            runs = args.at(++i).toInt();
+        } else if (args.at(i) == QLatin1String("--program") && i + 1 < args.size()) {
+            program = args.at(++i);
+        } else {
+            usage();
+            return 2;
+        }
+    }
+    if (runs < 1) {
+        usage();
+        return 2;
+    }
+
+    QTemporaryDir shared;
+    if (!shared.isValid()) {
+        std::fprintf(stderr, "no temporary folder\n");
+        return 1;
+    }
+    const QString gstRegistry = QDir(shared.path()).filePath(QStringLiteral("registry.bin"));
+
+    QString error;
+    std::printf("warm-up run (GStreamer registry) ...\n");
+    std::fflush(stdout);
+    if (!runOnce(program, gstRegistry, &error)) {
+        std::fprintf(stderr, "warm-up failed: %s\n", qPrintable(error));
+        return 1;
+    }
+    std::vector<qint64> mainPage;
+    std::vector<qint64> fonts;
+    std::vector<qint64> snapshot;
+    for (int i = 1; i <= runs; ++i) {
+        const std::optional<Run> run = runOnce(program, gstRegistry, &error);
+        if (!run) {
+            std::fprintf(stderr, "run %d failed: %s\n", i, qPrintable(error));
+            return 1;
+        }
+        std::printf("run %d: main page %lld ms (fonts %lld ms, snapshot %lld ms)\n", i,
+                    static_cast<long long>(run->mainPageMs), static_cast<long long>(run->fontsMs),
+                    static_cast<long long>(run->snapshotMs));
+        std::fflush(stdout);
+        mainPage.push_back(run->mainPageMs);
+        fonts.push_back(run->fontsMs);
+        snapshot.push_back(run->snapshotMs);
+    }
+    const qint64 medianMainPage = median(mainPage);
+    std::printf("median of %d: main page %lld ms, fonts %lld ms, snapshot %lld ms (target %lld ms, limit %lld ms)\n",
+                runs, static_cast<long long>(medianMainPage), static_cast<long long>(median(fonts)),
+                static_cast<long long>(median(snapshot)), static_cast<long long>(kTargetMs),
+                static_cast<long long>(kLimitMs));
+    return medianMainPage <= kLimitMs ? 0 : 1;
+}
