@@ -19,6 +19,7 @@ private:
     {
         SerialTiming t;
         t.replyTimeoutMs = 400;
+        t.settleQuietMs = 150;
         return t;
     }
 
