@@ -31,25 +31,36 @@ const QStringList& channelKeys()
     return keys;
 }
 
-// A JSON number with a whole value; 0 for anything else.
-int wholeNumber(const QJsonValue& value)
+// A JSON number with a whole value, of any size; nothing for anything else.
+// The value is kept as a double so that a number beyond int still clamps.
+std::optional<double> wholeNumber(const QJsonValue& value)
 {
     if (!value.isDouble())
-        return 0;
+        return std::nullopt;
     const double d = value.toDouble();
-    if (!std::isfinite(d) || std::floor(d) != d || d < -2147483648.0 || d > 2147483647.0)
-        return 0;
-    return int(d);
+    if (!std::isfinite(d) || std::floor(d) != d)
+        return std::nullopt;
+    return d;
+}
+
+int onOffNumber(const QJsonValue& value)
+{
+    const std::optional<double> d = wholeNumber(value);
+    return d && *d != 0 ? 1 : 0;
+}
+
+int clampedWholeNumber(const QJsonValue& value, int low, int high)
+{
+    const std::optional<double> d = wholeNumber(value);
+    return d ? int(std::clamp(*d, double(low), double(high))) : std::clamp(0, low, high);
 }
 
 std::optional<int> wholeChannel(const QJsonValue& value)
 {
-    if (!value.isDouble())
+    const std::optional<double> d = wholeNumber(value);
+    if (!d || *d < 0 || *d > 11)
         return std::nullopt;
-    const double d = value.toDouble();
-    if (std::floor(d) != d || d < 0 || d > 11)
-        return std::nullopt;
-    return int(d);
+    return int(*d);
 }
 
 } // namespace
@@ -78,15 +89,15 @@ bool parseCameraJsonObject(const QByteArray& body, QJsonObject* object, QString*
 QVariantMap imageSettingsFromDisplayJson(const QJsonObject& object)
 {
     QVariantMap record;
-    const auto onOff = [&object](const char* key) { return wholeNumber(object.value(QLatin1String(key))) != 0 ? 1 : 0; };
+    const auto onOff = [&object](const char* key) { return onOffNumber(object.value(QLatin1String(key))); };
     record.insert(QStringLiteral("flip"), onOff("flip"));
     record.insert(QStringLiteral("mirror"), onOff("mirror"));
     if (object.contains(QLatin1String("showgrid")))
         record.insert(QStringLiteral("focus"), onOff("showgrid"));
     else if (object.contains(QLatin1String("focus")))
         record.insert(QStringLiteral("focus"), onOff("focus"));
-    record.insert(QStringLiteral("shading"), std::clamp(wholeNumber(object.value(QLatin1String("shading"))), 0, kShadingMax));
-    record.insert(QStringLiteral("sense"), std::clamp(wholeNumber(object.value(QLatin1String("sense"))), 0, kSenseMax));
+    record.insert(QStringLiteral("shading"), clampedWholeNumber(object.value(QLatin1String("shading")), 0, kShadingMax));
+    record.insert(QStringLiteral("sense"), clampedWholeNumber(object.value(QLatin1String("sense")), 0, kSenseMax));
     return record;
 }
 

@@ -166,6 +166,39 @@ private Q_SLOTS:
         QCOMPARE(noFocus, vmap({{"flip", 0}, {"mirror", 0}, {"shading", 3}, {"sense", 4}}));
     }
 
+    // Whole numbers of any size count; only their clamped value is kept.
+    void displayJsonWholeNumbersOfAnySize_data()
+    {
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<QVariantMap>("settings");
+        QTest::newRow("flip above int") << QByteArray(R"({"flip":3000000000})")
+                                        << vmap({{"flip", 1}, {"mirror", 0}, {"shading", 0}, {"sense", 0}});
+        QTest::newRow("mirror below int") << QByteArray(R"({"mirror":-3000000000})")
+                                          << vmap({{"flip", 0}, {"mirror", 1}, {"shading", 0}, {"sense", 0}});
+        QTest::newRow("showgrid huge") << QByteArray(R"({"showgrid":1e20,"focus":0})")
+                                       << vmap({{"flip", 0}, {"mirror", 0}, {"focus", 1}, {"shading", 0}, {"sense", 0}});
+        QTest::newRow("focus above int") << QByteArray(R"({"focus":2147483648})")
+                                         << vmap({{"flip", 0}, {"mirror", 0}, {"focus", 1}, {"shading", 0}, {"sense", 0}});
+        QTest::newRow("shading 1e10") << QByteArray(R"({"shading":1e10})")
+                                      << vmap({{"flip", 0}, {"mirror", 0}, {"shading", 9}, {"sense", 0}});
+        QTest::newRow("shading -1e10") << QByteArray(R"({"shading":-1e10})")
+                                       << vmap({{"flip", 0}, {"mirror", 0}, {"shading", 0}, {"sense", 0}});
+        QTest::newRow("sense 2^32+10") << QByteArray(R"({"sense":4294967306})")
+                                       << vmap({{"flip", 0}, {"mirror", 0}, {"shading", 0}, {"sense", 10}});
+        QTest::newRow("sense 1e300") << QByteArray(R"({"sense":1e300,"shading":2147483647})")
+                                     << vmap({{"flip", 0}, {"mirror", 0}, {"shading", 9}, {"sense", 10}});
+        QTest::newRow("large fraction") << QByteArray(R"({"flip":3000000000.5,"shading":3000000000.5})")
+                                        << vmap({{"flip", 0}, {"mirror", 0}, {"shading", 0}, {"sense", 0}});
+        QTest::newRow("whole written as 7.0") << QByteArray(R"({"sense":7.0,"flip":-0.0})")
+                                              << vmap({{"flip", 0}, {"mirror", 0}, {"shading", 0}, {"sense", 7}});
+    }
+    void displayJsonWholeNumbersOfAnySize()
+    {
+        QFETCH(QByteArray, body);
+        QFETCH(QVariantMap, settings);
+        QCOMPARE(imageSettingsFromDisplayJson(jobj(body.constData())), settings);
+    }
+
     void mergePostBody()
     {
         const QJsonObject current = jobj(R"({"flip":0,"mirror":0,"showgrid":0,"focus":0,"shading":3,"sense":4,"extra":"x"})");
