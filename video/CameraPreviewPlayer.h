@@ -201,6 +201,9 @@ private:
     void finalizeRecording(const QString& reason, const QString& message, bool notify);
     void writeRecordingMetadata(const QString& outputPath, const QString& reason, bool ok);
     void emitBusyState();
+    // The bookkeeping of a stop with this reason: watchdogs off, stopping
+    // state, the stop-request signal and log lines. The branch is not touched.
+    void markRecordingStopRequested(const QString& reason);
 
     // Recording: watchdogs and errors.
     void onRecordingReady(quint64 session);

@@ -18,24 +18,8 @@ void CameraPreviewPlayer::stopRecording(const QString& reason)
     PreviewPlayerContext& ctx = *m_ctx;
     if (!ctx.recordingActive.load() || ctx.recordingStopping.load())
         return;
-    disarmReadiness();
-    endTimer(m_diskMonitorTimer);
-    ctx.recordingStopping.store(true);
-    Q_EMIT recordingBusyChanged(m_cameraId, true);
     ctx.branchEosSent.store(false);
-    m_requestedStopReason = reason;
-    Q_EMIT recordingStopRequested(m_cameraId, reason);
-    qInfo().noquote() << QStringLiteral("recording stop-request camera=%1 session=%2 reason=%3")
-                             .arg(m_cameraId, QString::number(ctx.recordingSession.load()), reason);
-    logRecordingDropStats(QStringLiteral("stop-request"));
-    endTimer(m_starveTimer);
-    if (!m_streamCopy) {
-        qInfo().noquote() << QStringLiteral("recording convert-out buffers=%1 camera=%2 session=%3")
-                                 .arg(QString::number(ctx.convertOutBuffers.load()), m_cameraId,
-                                      QString::number(ctx.recordingSession.load()));
-        logEncoderBuffers(QStringLiteral("stop-request"));
-        logMuxFlow(QStringLiteral("stop-request"));
-    }
+    markRecordingStopRequested(reason);
     if (m_recordingQueue && m_pipeline) {
         if (!m_recordingTeePad) {
             sendBranchEos(m_ctx.get(), nullptr);
@@ -58,6 +42,28 @@ void CameraPreviewPlayer::stopRecording(const QString& reason)
         return;
     }
     finalizeRecording(reason, tr("녹화 브랜치 없음"), true);
+}
+
+void CameraPreviewPlayer::markRecordingStopRequested(const QString& reason)
+{
+    PreviewPlayerContext& ctx = *m_ctx;
+    disarmReadiness();
+    endTimer(m_diskMonitorTimer);
+    ctx.recordingStopping.store(true);
+    Q_EMIT recordingBusyChanged(m_cameraId, true);
+    m_requestedStopReason = reason;
+    Q_EMIT recordingStopRequested(m_cameraId, reason);
+    qInfo().noquote() << QStringLiteral("recording stop-request camera=%1 session=%2 reason=%3")
+                             .arg(m_cameraId, QString::number(ctx.recordingSession.load()), reason);
+    logRecordingDropStats(QStringLiteral("stop-request"));
+    endTimer(m_starveTimer);
+    if (!m_streamCopy) {
+        qInfo().noquote() << QStringLiteral("recording convert-out buffers=%1 camera=%2 session=%3")
+                                 .arg(QString::number(ctx.convertOutBuffers.load()), m_cameraId,
+                                      QString::number(ctx.recordingSession.load()));
+        logEncoderBuffers(QStringLiteral("stop-request"));
+        logMuxFlow(QStringLiteral("stop-request"));
+    }
 }
 
 GstPadProbeReturn CameraPreviewPlayer::recordingTeePadBlocked(GstPad* pad, GstPadProbeInfo*, gpointer data)

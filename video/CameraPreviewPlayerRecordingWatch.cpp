@@ -89,6 +89,15 @@ void CameraPreviewPlayer::onRecordingFileSinkEos(quint64 session)
         return;
     m_eosProcessed = true;
     qInfo().noquote() << QStringLiteral("recording filesink-eos camera=%1 session=%2").arg(m_cameraId, QString::number(session));
+    if (!m_ctx->recordingStopping.load()) {
+        // Nobody asked for this end: the source ended its stream (an RTSP
+        // server that went away ends with EOS, not an error), and the end
+        // reached the file before the preview's report of it. The recording
+        // ends as one that a preview error stops, not as a user's stop.
+        qWarning().noquote() << QStringLiteral("recording source-ended camera=%1 session=%2")
+                                    .arg(m_cameraId, QString::number(session));
+        markRecordingStopRequested(QStringLiteral("pipeline_error"));
+    }
     beginRecordingBranchClose(session, m_requestedStopReason.isEmpty() ? QStringLiteral("user_stop") : m_requestedStopReason);
 }
 

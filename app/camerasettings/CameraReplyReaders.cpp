@@ -31,25 +31,88 @@ const QStringList& channelKeys()
     return keys;
 }
 
-// A JSON number with a whole value; 0 for anything else.
-int wholeNumber(const QJsonValue& value)
+// A JSON number with a whole value, of any size; nothing for anything else.
+// The value is kept as a double so that a number beyond int still clamps.
+std::optional<double> wholeNumber(const QJsonValue& value)
 {
     if (!value.isDouble())
-        return 0;
+        return std::nullopt;
     const double d = value.toDouble();
-    if (!std::isfinite(d) || std::floor(d) != d || d < -2147483648.0 || d > 2147483647.0)
-        return 0;
-    return int(d);
+    if (!std::isfinite(d) || std::floor(d) != d)
+        return std::nullopt;
+    return d;
+}
+
+int onOffNumber(const QJsonValue& value)
+{
+    const std::optional<double> d = wholeNumber(value);
+    return d && *d != 0 ? 1 : 0;
+}
+
+int clampedWholeNumber(const QJsonValue& value, int low, int high)
+{
+    const std::optional<double> d = wholeNumber(value);
+    return d ? int(std::clamp(*d, double(low), double(high))) : std::clamp(0, low, high);
 }
 
 std::optional<int> wholeChannel(const QJsonValue& value)
 {
-    if (!value.isDouble())
+    const std::optional<double> d = wholeNumber(value);
+    if (!d || *d < 0 || *d > 11)
         return std::nullopt;
-    const double d = value.toDouble();
-    if (std::floor(d) != d || d < 0 || d > 11)
-        return std::nullopt;
-    return int(d);
+    return int(*d);
+}
+
+// One element of a settings page: what lies between "<name" and the first
+// ">" after it, and what follows up to the first closing tag.
+struct PageElement
+{
+    QString attributes;
+    QString content;
+    qsizetype end = 0; // just past the closing tag
+};
+
+bool isPatternWordCharacter(QChar c)
+{
+    return (c >= QLatin1Char('a') && c <= QLatin1Char('z')) || (c >= QLatin1Char('A') && c <= QLatin1Char('Z'))
+           || (c >= QLatin1Char('0') && c <= QLatin1Char('9')) || c == QLatin1Char('_');
+}
+
+// The first element named `name` at or after `from` whose attributes hold
+// `required` (when given): the match of "<name\b([^>]*)>([\s\S]*?)</name>"
+// (any case) with that condition on the attributes, found by plain searches
+// that never go back, so a page full of unclosed tags costs time in
+// proportion to its size, not to its square. An opening tag whose attributes
+// lack `required` is passed over up to its ">": any opening tag inside it has
+// a tail of the same attributes, which lacks it too.
+std::optional<PageElement> nextPageElement(const QString& text, qsizetype from, QLatin1String name,
+                                           const QRegularExpression* required)
+{
+    const QString opener = QLatin1Char('<') + name;
+    const QString closer = QStringLiteral("</") + name + QLatin1Char('>');
+    qsizetype position = from;
+    while (true) {
+        const qsizetype open = text.indexOf(opener, position, Qt::CaseInsensitive);
+        if (open < 0)
+            return std::nullopt;
+        const qsizetype attributesStart = open + opener.size();
+        if (attributesStart < text.size() && isPatternWordCharacter(text.at(attributesStart))) {
+            position = open + 1; // "<selection" is no select tag
+            continue;
+        }
+        const qsizetype tagEnd = text.indexOf(QLatin1Char('>'), attributesStart);
+        if (tagEnd < 0)
+            return std::nullopt; // no later tag ends either
+        const QString attributes = text.mid(attributesStart, tagEnd - attributesStart);
+        if (required && !required->match(attributes).hasMatch()) {
+            position = tagEnd + 1;
+            continue;
+        }
+        const qsizetype close = text.indexOf(closer, tagEnd + 1, Qt::CaseInsensitive);
+        if (close < 0)
+            return std::nullopt; // no later element closes either
+        return PageElement{attributes, text.mid(tagEnd + 1, close - tagEnd - 1), close + closer.size()};
+    }
 }
 
 } // namespace
@@ -78,15 +141,15 @@ bool parseCameraJsonObject(const QByteArray& body, QJsonObject* object, QString*
 QVariantMap imageSettingsFromDisplayJson(const QJsonObject& object)
 {
     QVariantMap record;
-    const auto onOff = [&object](const char* key) { return wholeNumber(object.value(QLatin1String(key))) != 0 ? 1 : 0; };
+    const auto onOff = [&object](const char* key) { return onOffNumber(object.value(QLatin1String(key))); };
     record.insert(QStringLiteral("flip"), onOff("flip"));
     record.insert(QStringLiteral("mirror"), onOff("mirror"));
     if (object.contains(QLatin1String("showgrid")))
         record.insert(QStringLiteral("focus"), onOff("showgrid"));
     else if (object.contains(QLatin1String("focus")))
         record.insert(QStringLiteral("focus"), onOff("focus"));
-    record.insert(QStringLiteral("shading"), std::clamp(wholeNumber(object.value(QLatin1String("shading"))), 0, kShadingMax));
-    record.insert(QStringLiteral("sense"), std::clamp(wholeNumber(object.value(QLatin1String("sense"))), 0, kSenseMax));
+    record.insert(QStringLiteral("shading"), clampedWholeNumber(object.value(QLatin1String("shading")), 0, kShadingMax));
+    record.insert(QStringLiteral("sense"), clampedWholeNumber(object.value(QLatin1String("sense")), 0, kSenseMax));
     return record;
 }
 
@@ -182,12 +245,8 @@ QString htmlInputValue(const QString& text, const QString& name)
 
 std::optional<int> channelFromWifiPage(const QString& text)
 {
-    static const QRegularExpression selectPattern(
-        QStringLiteral("<select\\b[^>]*\\bid\\s*=\\s*([\"'])input-channel\\1[^>]*>([\\s\\S]*?)</select>"),
-        QRegularExpression::CaseInsensitiveOption | QRegularExpression::DotMatchesEverythingOption);
-    static const QRegularExpression optionPattern(
-        QStringLiteral("<option\\b([^>]*)>([\\s\\S]*?)</option>"),
-        QRegularExpression::CaseInsensitiveOption | QRegularExpression::DotMatchesEverythingOption);
+    static const QRegularExpression channelId(QStringLiteral("\\bid\\s*=\\s*([\"'])input-channel\\1"),
+                                              QRegularExpression::CaseInsensitiveOption);
     static const QRegularExpression selectedPattern(QStringLiteral("(?:^|\\s)selected(?:\\s|=|/|$)"),
                                                     QRegularExpression::CaseInsensitiveOption);
     static const QRegularExpression valuePattern(
@@ -195,21 +254,21 @@ std::optional<int> channelFromWifiPage(const QString& text)
         QRegularExpression::CaseInsensitiveOption | QRegularExpression::DotMatchesEverythingOption);
     static const QRegularExpression tagPattern(QStringLiteral("<[^>]*>"));
 
-    const QRegularExpressionMatch select = selectPattern.match(text);
-    if (!select.hasMatch())
+    const std::optional<PageElement> select = nextPageElement(text, 0, QLatin1String("select"), &channelId);
+    if (!select)
         return std::nullopt;
-    auto options = optionPattern.globalMatch(select.captured(2));
-    while (options.hasNext()) {
-        const QRegularExpressionMatch option = options.next();
-        const QString attributes = option.captured(1);
-        if (!selectedPattern.match(attributes).hasMatch())
+    qsizetype from = 0;
+    while (const std::optional<PageElement> option =
+               nextPageElement(select->content, from, QLatin1String("option"), nullptr)) {
+        from = option->end;
+        if (!selectedPattern.match(option->attributes).hasMatch())
             continue;
-        const QRegularExpressionMatch value = valuePattern.match(attributes);
+        const QRegularExpressionMatch value = valuePattern.match(option->attributes);
         QString chosen;
         if (value.hasMatch()) {
             chosen = value.captured(2).trimmed();
         } else {
-            chosen = option.captured(2).trimmed();
+            chosen = option->content.trimmed();
             chosen.remove(tagPattern);
             chosen = chosen.trimmed();
         }

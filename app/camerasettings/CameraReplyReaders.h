@@ -18,7 +18,8 @@ inline constexpr qint64 kCameraReplyMaxBytes = 262144;
 // A single JSON object; else false with a translated reason.
 bool parseCameraJsonObject(const QByteArray& body, QJsonObject* object, QString* error);
 // flip, mirror (0/1), focus from "showgrid" else "focus" (absent when neither),
-// shading 0..9, sense 0..10; values that are not whole JSON numbers read as 0.
+// shading 0..9, sense 0..10 (whole numbers of any size, clamped); values that
+// are not whole JSON numbers read as 0.
 QVariantMap imageSettingsFromDisplayJson(const QJsonObject& object);
 // The camera's object with the requested keys replaced; "showgrid" only when
 // requested, never "focus".

@@ -22,6 +22,11 @@ struct SerialTiming
     int interRegisterPauseMs = 80;  // between the reads of all settings
     int afterWritePauseMs = 100;    // after every write frame
     int verifyPauseMs = 100;        // between the writes and the read back
+    // After a read timed out, the camera may still be answering it: the line
+    // must stay quiet this long, waiting at most settleLimitMs, before the
+    // next request goes out.
+    int settleQuietMs = 500;
+    int settleLimitMs = 2000;
 };
 
 enum class EnvSwitch { Unset, On, Off };

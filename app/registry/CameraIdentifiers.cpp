@@ -1,6 +1,7 @@
 #include "registry/CameraIdentifiers.h"
 
 #include "settings/CameraAddress.h"
+#include "settings/RtspAddressNormalization.h"
 #include "registry/CameraNaming.h"
 
 #include <QCryptographicHash>
@@ -80,14 +81,7 @@ QString normalizeCameraModel(const QString& model)
 
 QString normalizeRtspUrl(const QString& url)
 {
-    QUrl parsed(url.trimmed(), QUrl::TolerantMode);
-    if (!parsed.isValid() || parsed.scheme().compare(QLatin1String("rtsp"), Qt::CaseInsensitive) != 0
-        || parsed.host(QUrl::FullyDecoded).isEmpty())
-        return {};
-    parsed.setScheme(QStringLiteral("rtsp"));
-    parsed.setHost(parsed.host(QUrl::FullyDecoded).toLower());
-    parsed.setFragment(QString());
-    return parsed.toString(QUrl::NormalizePathSegments);
+    return normalizeRtspAddress(url);
 }
 
 QString normalizeSerialNumber(const QString& serial)

@@ -1,9 +1,9 @@
 #include "settings/SettingsMigrations.h"
 
 #include "settings/CameraAddress.h"
+#include "settings/RtspAddressNormalization.h"
 
 #include <QDateTime>
-#include <QUrl>
 #include <QUuid>
 
 #include <algorithm>
@@ -55,14 +55,7 @@ bool endpointCreatedBefore(const QVariantMap& a, const QVariantMap& b)
 
 QString normalizeEndpointRtspUrl(const QString& text)
 {
-    QUrl url(text.trimmed(), QUrl::TolerantMode);
-    if (!url.isValid() || url.scheme().compare(QLatin1String("rtsp"), Qt::CaseInsensitive) != 0
-        || url.host().isEmpty())
-        return QString();
-    url.setScheme(QStringLiteral("rtsp"));
-    url.setHost(url.host().toLower());
-    url.setFragment(QString());
-    return url.toString(QUrl::PrettyDecoded | QUrl::NormalizePathSegments | QUrl::RemoveFragment);
+    return normalizeRtspAddress(text);
 }
 
 RegisteredCameraRecord registrationFromEndpoint(const QString& url, const QString& displayName,

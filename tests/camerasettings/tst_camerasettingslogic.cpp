@@ -166,6 +166,39 @@ private Q_SLOTS:
         QCOMPARE(noFocus, vmap({{"flip", 0}, {"mirror", 0}, {"shading", 3}, {"sense", 4}}));
     }
 
+    // Whole numbers of any size count; only their clamped value is kept.
+    void displayJsonWholeNumbersOfAnySize_data()
+    {
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<QVariantMap>("settings");
+        QTest::newRow("flip above int") << QByteArray(R"({"flip":3000000000})")
+                                        << vmap({{"flip", 1}, {"mirror", 0}, {"shading", 0}, {"sense", 0}});
+        QTest::newRow("mirror below int") << QByteArray(R"({"mirror":-3000000000})")
+                                          << vmap({{"flip", 0}, {"mirror", 1}, {"shading", 0}, {"sense", 0}});
+        QTest::newRow("showgrid huge") << QByteArray(R"({"showgrid":1e20,"focus":0})")
+                                       << vmap({{"flip", 0}, {"mirror", 0}, {"focus", 1}, {"shading", 0}, {"sense", 0}});
+        QTest::newRow("focus above int") << QByteArray(R"({"focus":2147483648})")
+                                         << vmap({{"flip", 0}, {"mirror", 0}, {"focus", 1}, {"shading", 0}, {"sense", 0}});
+        QTest::newRow("shading 1e10") << QByteArray(R"({"shading":1e10})")
+                                      << vmap({{"flip", 0}, {"mirror", 0}, {"shading", 9}, {"sense", 0}});
+        QTest::newRow("shading -1e10") << QByteArray(R"({"shading":-1e10})")
+                                       << vmap({{"flip", 0}, {"mirror", 0}, {"shading", 0}, {"sense", 0}});
+        QTest::newRow("sense 2^32+10") << QByteArray(R"({"sense":4294967306})")
+                                       << vmap({{"flip", 0}, {"mirror", 0}, {"shading", 0}, {"sense", 10}});
+        QTest::newRow("sense 1e300") << QByteArray(R"({"sense":1e300,"shading":2147483647})")
+                                     << vmap({{"flip", 0}, {"mirror", 0}, {"shading", 9}, {"sense", 10}});
+        QTest::newRow("large fraction") << QByteArray(R"({"flip":3000000000.5,"shading":3000000000.5})")
+                                        << vmap({{"flip", 0}, {"mirror", 0}, {"shading", 0}, {"sense", 0}});
+        QTest::newRow("whole written as 7.0") << QByteArray(R"({"sense":7.0,"flip":-0.0})")
+                                              << vmap({{"flip", 0}, {"mirror", 0}, {"shading", 0}, {"sense", 7}});
+    }
+    void displayJsonWholeNumbersOfAnySize()
+    {
+        QFETCH(QByteArray, body);
+        QFETCH(QVariantMap, settings);
+        QCOMPARE(imageSettingsFromDisplayJson(jobj(body.constData())), settings);
+    }
+
     void mergePostBody()
     {
         const QJsonObject current = jobj(R"({"flip":0,"mirror":0,"showgrid":0,"focus":0,"shading":3,"sense":4,"extra":"x"})");
@@ -228,6 +261,14 @@ private Q_SLOTS:
             "<SELECT id='input-channel'><OPTION>1</OPTION><OPTION selected=\"selected\"><b>AUTO</b></OPTION></SELECT>") << 0;
         QTest::newRow("page no selected falls back") << QByteArray(
             "<select id='input-channel'><option value='3'>3</option></select><input name=\"channel\" value=\"9\">") << 9;
+        QTest::newRow("page id inside a nested opener") << QByteArray(
+            "<select a <select id='input-channel'><option selected>5</option></select>") << 5;
+        QTest::newRow("page selection is no select") << QByteArray(
+            "<selection id='input-channel'><option selected>4</option></selection>"
+            "<select id=\"input-channel\"><option selected value=\"2\">x</option></select>") << 2;
+        QTest::newRow("page first select is another") << QByteArray(
+            "<select id='band'><option selected>1</option></select>"
+            "<select id='input-channel'><option>3</option><option selected>8</option></select>") << 8;
         QTest::newRow("query text") << QByteArray("?ssid=NOLT_ABC%5F12345&channel=6") << 6;
         QTest::newRow("array text") << QByteArray("[1,2]&channel=4") << 4;
         QTest::newRow("empty") << QByteArray() << -1;
@@ -237,6 +278,47 @@ private Q_SLOTS:
         QFETCH(QByteArray, body);
         QFETCH(int, channel);
         QCOMPARE(parseWifiChannel(body).value_or(-1), channel);
+    }
+
+    // Pages built to make a backtracking search slow; each reader call must
+    // stay linear in the page's size (the readers run on the GUI thread).
+    void wifiPageReaderIsLinear_data()
+    {
+        QTest::addColumn<QString>("page");
+        QTest::addColumn<int>("channel"); // -1: none
+        const qsizetype size = kCameraReplyMaxBytes;
+        const auto repeat = [size](const QString& piece) {
+            QString text;
+            while (text.size() + piece.size() <= size)
+                text += piece;
+            return text;
+        };
+        const QString select = QStringLiteral("<select id=\"input-channel\">");
+        QTest::newRow("unclosed selects") << repeat(select) << -1;
+        QTest::newRow("selects without tag end") << repeat(QStringLiteral("<select ")) + QStringLiteral("</select>") << -1;
+        QTest::newRow("unclosed options") << select + repeat(QStringLiteral("<option selected>")) + QStringLiteral("</select>")
+                                          << -1;
+        QTest::newRow("options without tag end")
+            << select + repeat(QStringLiteral("<option ")) + QStringLiteral("</option></select>") << -1;
+        QTest::newRow("other selects first")
+            << repeat(QStringLiteral("<select id='other'><option selected>1</option></select>"))
+                   + QStringLiteral("<select id='input-channel'><option value='7' selected>7</option></select>")
+            << 7;
+        QTest::newRow("unclosed tags in text") << select + QStringLiteral("<option selected>") + repeat(QStringLiteral("<"))
+                                                      + QStringLiteral("</option></select>")
+                                               << -1;
+    }
+    void wifiPageReaderIsLinear()
+    {
+        QFETCH(QString, page);
+        QFETCH(int, channel);
+        QElapsedTimer clock;
+        clock.start();
+        const std::optional<int> got = channelFromWifiPage(page);
+        const qint64 elapsed = clock.elapsed();
+        QCOMPARE(got.value_or(-1), channel);
+        // A quadratic search takes seconds here; a linear one a few milliseconds.
+        QVERIFY2(elapsed < 300, qPrintable(QStringLiteral("%1 ms").arg(elapsed)));
     }
 
     void samePageTwoNames()

@@ -3,6 +3,7 @@
 #include "TestEnvironment.h"
 
 #include "camerasettings/CameraSettingsService.h"
+#include "camerasettings/SerialRegisterProtocol.h"
 #include "settings/LocalSettingsStore.h"
 #include "camerasettings/SerialUdevInstaller.h"
 
@@ -79,6 +80,7 @@ class TestCameraSettingsWired : public QObject
         m_service = std::make_unique<CameraSettingsService>(nullptr, [ports] { return *ports; });
         SerialTiming timing;
         timing.replyTimeoutMs = 300;
+        timing.settleQuietMs = 150;
         m_service->setSerialTiming(timing);
         m_service->setSettingsStore(m_store.get());
         return *m_service;
@@ -222,6 +224,39 @@ private Q_SLOTS:
                  qPrintable(log.lines().join('\n')));
         QCOMPARE(s.imageSettings(), draft(1, 0, 0, 4, 0));
         QCOMPARE(m_store->wiredImageSettingsFor("reg-1").value("flip").toInt(), 1);
+    }
+
+    // A camera that answers every read after its time-out. The pauses are set
+    // so that each late reply lands inside the window of the next read: the
+    // replies of the shading register would read as sense and orientation
+    // (flip and mirror on) if a late reply were ever taken for a later one.
+    void lateRepliesAreNeverTakenForLaterReads()
+    {
+        startPeer({"--mode", "late", "--late-ms", "450"});
+        auto& s = makeService();
+        SerialTiming timing = s.serialTiming();
+        timing.retryPauseMs = 20;
+        timing.interRegisterPauseMs = 200;
+        timing.settleQuietMs = 400;
+        s.setSerialTiming(timing);
+        s.bindCamera("cam-1", "wired", wiredIdentity("RKA310"));
+        CapturedLog log;
+        s.loadSettings();
+        QCOMPARE(s.statusMessage(), QStringLiteral("장치가 설정 응답을 보내지 않습니다 — 전송 전용으로 계속합니다"));
+        QVERIFY(!s.wiredRxCapable());
+        QVERIFY(s.imageSettingsSource() != QLatin1String("device"));
+        QCOMPARE(s.imageSettings().value("flip", 0).toInt(), 0);
+        QCOMPARE(s.imageSettings().value("mirror", 0).toInt(), 0);
+        QVERIFY2(!log.contains("serial-rx address="), qPrintable(log.lines().join('\n')));
+        QVERIFY(log.contains(QStringLiteral("serial-read-register-failed address=0x8011 error=%1")
+                                 .arg(QString::fromUtf8(kSerialReadTimeoutText))));
+
+        // Focus alone: flip and mirror stay as they were known (off).
+        m_peer->clearFrames();
+        s.setFocus(true);
+        QVERIFY(waitNotBusy(s));
+        QCOMPARE(s.statusMessage(), QStringLiteral("설정 저장 완료"));
+        QCOMPARE(m_peer->writeFrames().filter("02 10 80 18 "), QStringList({"02 10 80 18 00 01 01 01 03"}));
     }
 
     void partialApplyOnWriteOnlyCamera()

@@ -119,6 +119,19 @@ private Q_SLOTS:
         QCOMPARE(s.imageSettingsFor(QString(), "reg-w").value("shading").toInt(), 3);
     }
 
+    // Whole numbers beyond int from the camera still count (on, clamped).
+    void displayNumbersBeyondIntAreClamped()
+    {
+        m_sim->setDisplaySettings(QJsonObject{{"flip", 3000000000.0}, {"mirror", -3000000000.0}, {"showgrid", 1e12},
+                                              {"shading", 1e10}, {"sense", -1e10}});
+        auto& s = service();
+        s.bindCamera("cam_wireless_1", "wireless", {{"registeredCameraId", "reg-w"}});
+        QVERIFY(waitIdle(s));
+        QCOMPARE(s.lastError(), QString());
+        QCOMPARE(s.imageSettings(),
+                 QVariantMap({{"flip", 1}, {"mirror", 1}, {"focus", 1}, {"shading", 9}, {"sense", 0}}));
+    }
+
     void wifiEndpointFailureFallsBackToPage()
     {
         m_sim->setReply("/httpapi/wifi", 500, "oops");

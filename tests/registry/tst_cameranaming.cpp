@@ -1,6 +1,7 @@
 #include "registry/CameraIdentifiers.h"
 #include "registry/CameraNaming.h"
 #include "registry/DeviceNameClassification.h"
+#include "settings/SettingsMigrations.h"
 #include "TestEnvironment.h"
 
 #include <QTest>
@@ -217,12 +218,19 @@ private Q_SLOTS:
         QTest::newRow("http") << "http://127.0.0.1/live" << "";
         QTest::newRow("no host") << "rtsp:///live" << "";
         QTest::newRow("blank") << "" << "";
+        QTest::newRow("segment starting with a dot") << "rtsp://127.0.0.1/a/.x/live" << "rtsp://127.0.0.1/a/.x/live";
+        QTest::newRow("leading double slash") << "rtsp://127.0.0.1//live" << "rtsp://127.0.0.1//live";
+        QTest::newRow("trailing dot") << "rtsp://127.0.0.1/live/." << "rtsp://127.0.0.1/live/";
     }
     void rtspUrls()
     {
         QFETCH(QString, input);
         QFETCH(QString, normalized);
         QCOMPARE(normalizeRtspUrl(input), normalized);
+        QCOMPARE(normalizeRtspUrl(normalized), normalized);
+        // The settings migration builds the stable key of a promoted address
+        // with its own normaliser: both must give the same text.
+        QCOMPARE(normalizeEndpointRtspUrl(input), normalized);
     }
 
     void cameraAddressSetting()

@@ -3,12 +3,16 @@
 // receives (one hex line each) so that tests can check what was sent.
 //
 //   serial_register_sim --port PATH --record FILE [--mode MODE] [--mode-reads N]
-//                       [--reg ADDR=VALUE]...
+//                       [--late-ms MS] [--reg ADDR=VALUE]...
 //   serial_register_sim --hold PATH     (opens the port like the program does and keeps it)
 //
 // MODE: answer (default), silent, split (reply in two pieces), short (8 of
-// the 9 bytes), badframe (first byte 0x06). With --mode-reads N only the
-// first N read requests get MODE; later ones are answered normally.
+// the 9 bytes), badframe (first byte 0x06), late (the whole reply MS
+// milliseconds after the request, 1300 unless --late-ms says; requests that
+// come meanwhile are still read and answered late in turn), drip (one
+// byte 0xFF every 100 ms for 3 s: a line that never falls quiet). With
+// --mode-reads N only the first N read requests get MODE; later ones are
+// answered normally.
 #include <QCoreApplication>
 #include <QSerialPort>
 
@@ -18,8 +22,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <algorithm>
 #include <fcntl.h>
+#include <deque>
 #include <map>
+#include <poll.h>
 #include <string>
 #include <termios.h>
 #include <thread>
@@ -85,6 +92,7 @@ int main(int argc, char** argv)
 
     std::string portPath, recordPath, mode = "answer";
     long modeReads = -1;
+    long lateMs = 1300;
     std::map<unsigned, unsigned long> regs{{0x8011, 0x34030000UL}, {0x8012, 0x40000000UL}, {0x8018, 0x00000101UL}};
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
@@ -104,6 +112,8 @@ int main(int argc, char** argv)
             mode = next;
         else if (arg == "--mode-reads")
             modeReads = std::strtol(next, nullptr, 10);
+        else if (arg == "--late-ms")
+            lateMs = std::strtol(next, nullptr, 10);
         else if (arg == "--reg") {
             const std::string pspec = next;
             const size_t eq = pspec.find('=');
@@ -128,7 +138,7 @@ int main(int argc, char** argv)
     if (tcgetattr(fd, &tio) == 0) {
         cfmakeraw(&tio);
         tio.c_cc[VMIN] = 0;
-        tio.c_cc[VTIME] = 1; // reads return after 100 ms so a stop request is seen
+        tio.c_cc[VTIME] = 1; // a read never blocks for long; the poll below bounds every wait
         tcsetattr(fd, TCSANOW, &tio);
     }
     FILE* record = std::fopen(recordPath.c_str(), "a");
@@ -139,9 +149,30 @@ int main(int argc, char** argv)
     std::printf("ready\n");
     std::fflush(stdout);
 
+    using Clock = std::chrono::steady_clock;
+    struct LateReply
+    {
+        Clock::time_point due;
+        std::vector<unsigned char> bytes;
+    };
+    std::deque<LateReply> lateReplies;
+
     std::vector<unsigned char> buffer;
     long readsSeen = 0;
     while (!g_stop) {
+        // Late replies leave on time even while requests keep coming in.
+        while (!lateReplies.empty() && lateReplies.front().due <= Clock::now()) {
+            writeAll(fd, lateReplies.front().bytes.data(), lateReplies.front().bytes.size());
+            lateReplies.pop_front();
+        }
+        int waitMs = 100;
+        if (!lateReplies.empty()) {
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(lateReplies.front().due - Clock::now());
+            waitMs = int(std::max<long long>(0, std::min<long long>(waitMs, left.count())));
+        }
+        pollfd pfd{fd, POLLIN, 0};
+        if (::poll(&pfd, 1, waitMs) <= 0)
+            continue;
         unsigned char chunk[256];
         const ssize_t n = ::read(fd, chunk, sizeof chunk);
         if (n < 0 && errno != EINTR && errno != EAGAIN && errno != EIO)
@@ -187,6 +218,17 @@ int main(int argc, char** argv)
                                       (unsigned char)value, 0x03};
             if (current == "silent")
                 continue;
+            if (current == "drip") {
+                for (int k = 1; k <= 30; ++k)
+                    lateReplies.push_back({Clock::now() + std::chrono::milliseconds(100 * k),
+                                           std::vector<unsigned char>(1, 0xFF)});
+                continue;
+            }
+            if (current == "late") {
+                lateReplies.push_back({Clock::now() + std::chrono::milliseconds(lateMs),
+                                       std::vector<unsigned char>(reply, reply + 9)});
+                continue;
+            }
             if (current == "short") {
                 writeAll(fd, reply, 8);
             } else if (current == "badframe") {

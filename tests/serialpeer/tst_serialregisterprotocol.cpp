@@ -19,6 +19,7 @@ private:
     {
         SerialTiming t;
         t.replyTimeoutMs = 400;
+        t.settleQuietMs = 150;
         return t;
     }
 
@@ -156,6 +157,33 @@ private Q_SLOTS:
         QVERIFY(log.contains("serial-read-attempt address=0x8018 attempt=1/3 ok=false"));
         QVERIFY(log.contains("serial-read-attempt address=0x8018 attempt=2/3 ok=false"));
         QVERIFY(log.contains("serial-read-attempt address=0x8018 attempt=3/3 ok=true"));
+    }
+
+    // After a time-out the port waits for the line to fall quiet, but never
+    // longer than its limit, even when the camera keeps sending.
+    void settleAfterTimeoutIsBounded()
+    {
+        SerialPeer peer;
+        QVERIFY(peer.start({"--mode", "drip"}));
+        CapturedLog log;
+        QSerialPort port;
+        QVERIFY(openSettingsSerialPort(&port, peer.portPath()));
+        SerialTiming timing = fastTiming();
+        timing.settleQuietMs = 300;
+        timing.settleLimitMs = 600;
+        quint32 value = 0;
+        QString error;
+        QElapsedTimer clock;
+        clock.start();
+        QVERIFY(!readSerialRegisterOnce(&port, kShadingRegister, &value, &error, timing));
+        const qint64 elapsed = clock.elapsed();
+        QCOMPARE(error, QString::fromUtf8(kSerialReadTimeoutText));
+        QVERIFY2(elapsed >= timing.replyTimeoutMs + timing.settleLimitMs - 50, qPrintable(QString::number(elapsed)));
+        QVERIFY2(elapsed < timing.replyTimeoutMs + timing.settleLimitMs + 500, qPrintable(QString::number(elapsed)));
+        const QStringList settle = log.linesContaining("serial-rx-settle address=0x8011 ");
+        QCOMPARE(settle.size(), 1);
+        QVERIFY2(settle.at(0).endsWith(" quiet=false"), qPrintable(settle.at(0)));
+        QVERIFY2(!settle.at(0).contains(" discarded=0 "), qPrintable(settle.at(0)));
     }
 
     void readFailsAfterThreeAttempts()

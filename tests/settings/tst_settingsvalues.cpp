@@ -1,3 +1,4 @@
+#include "settings/RtspAddressNormalization.h"
 #include "settings/SettingsMigrations.h"
 #include "settings/SettingsValues.h"
 
@@ -100,12 +101,49 @@ private Q_SLOTS:
         QTest::newRow("no host") << "rtsp:///live" << "";
         QTest::newRow("garbage") << "::::" << "";
         QTest::newRow("empty") << "" << "";
+        QTest::newRow("segment starting with a dot") << "rtsp://cam/a/.x/live" << "rtsp://cam/a/.x/live";
+        QTest::newRow("segment of three dots") << "rtsp://cam/a/.../b/../live" << "rtsp://cam/a/.../live";
+        QTest::newRow("empty segments stay") << "rtsp://cam//live" << "rtsp://cam//live";
+        QTest::newRow("three leading slashes") << "rtsp://cam///live/." << "rtsp://cam///live/";
+        QTest::newRow("trailing dot-dot") << "rtsp://cam/live/a/.." << "rtsp://cam/live/";
+        QTest::newRow("above the root") << "rtsp://cam/../../live" << "rtsp://cam/live";
+        QTest::newRow("encoded dots") << "rtsp://cam/a/%2E%2E/live" << "rtsp://cam/live";
+        QTest::newRow("encoded slash is no separator") << "rtsp://cam/a%2F../live" << "rtsp://cam/a%2F../live";
+        QTest::newRow("user, port and query kept") << "rtsp://u:p@Cam:554/a/./b?x=1#f" << "rtsp://u:p@cam:554/a/b?x=1";
+        QTest::newRow("space in the path") << "rtsp://cam/my%20cam/./live" << "rtsp://cam/my cam/live";
     }
     void rtspUrl()
     {
         QFETCH(QString, input);
         QFETCH(QString, expected);
         QCOMPARE(normalizeEndpointRtspUrl(input), expected);
+        // A stored normal form is normalised again on every load.
+        QCOMPARE(normalizeEndpointRtspUrl(expected), expected);
+    }
+
+    void dotSegments_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QString>("resolved");
+        QTest::newRow("empty") << "" << "";
+        QTest::newRow("root") << "/" << "/";
+        QTest::newRow("dot at the root") << "/." << "/";
+        QTest::newRow("dot-dot at the root") << "/.." << "/";
+        QTest::newRow("dot inside") << "/a/./b" << "/a/b";
+        QTest::newRow("dot-dot inside") << "/a/b/../c" << "/a/c";
+        QTest::newRow("trailing dot") << "/a/b/." << "/a/b/";
+        QTest::newRow("trailing dot-dot") << "/a/b/.." << "/a/";
+        QTest::newRow("dot-dot over an empty segment") << "/a//../b" << "/a/b";
+        QTest::newRow("dot-prefixed segments") << "/.a/..b/...c" << "/.a/..b/...c";
+        QTest::newRow("double slash") << "//live" << "//live";
+        QTest::newRow("relative") << "a/../../b/./c" << "b/c";
+    }
+    void dotSegments()
+    {
+        QFETCH(QString, path);
+        QFETCH(QString, resolved);
+        QCOMPARE(removeDotSegments(path), resolved);
+        QCOMPARE(removeDotSegments(resolved), resolved);
     }
 
     void physicalUnitKeys()

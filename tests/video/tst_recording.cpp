@@ -385,6 +385,7 @@ private Q_SLOTS:
         QSignalSpy ready(&player, &CameraPreviewPlayer::recordingReady);
         QSignalSpy finished(&player, &CameraPreviewPlayer::recordingFinished);
         QSignalSpy errors(&player, &CameraPreviewPlayer::errorOccurred);
+        QSignalSpy stopRequested(&player, &CameraPreviewPlayer::recordingStopRequested);
         const QString path = dayFolder() + QStringLiteral("/gone.mp4");
         QVERIFY(player.startRecording(path, QStringLiteral("original"), QStringLiteral("standard")));
         QVERIFY(ready.wait(10000) || ready.size() == 1);
@@ -397,6 +398,16 @@ private Q_SLOTS:
         QVERIFY(facts.readable);
         QVERIFY2(facts.durationMs >= 1000, qPrintable(QString::number(facts.durationMs)));
         QTRY_COMPARE_WITH_TIMEOUT(errors.size(), 1, 10000);
+        // The end of the stream is no stop the user asked for: it ends the
+        // recording the way a preview error does.
+        QCOMPARE(finished.at(0).at(3).toString(), QStringLiteral("연결 해제 — 녹화 종료"));
+        QCOMPARE(player.lastStopReason(), QStringLiteral("pipeline_error"));
+        QCOMPARE(stopRequested.size(), 1);
+        QCOMPARE(stopRequested.at(0).at(1).toString(), QStringLiteral("pipeline_error"));
+        const QJsonObject meta = metadataFor(QFileInfo(published).fileName());
+        QCOMPARE(meta.value(QStringLiteral("stop_reason")).toString(), QStringLiteral("pipeline_error"));
+        QCOMPARE(meta.value(QStringLiteral("stopReason")).toString(), QStringLiteral("pipeline_error"));
+        QCOMPARE(meta.value(QStringLiteral("ok")).toBool(), true);
         player.stop();
     }
 
