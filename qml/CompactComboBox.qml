@@ -222,7 +222,9 @@ ComboBox {
         height: Math.min(control.count, control.maxVisibleRows) * control.rowHeight + topPadding + bottomPadding
         padding: Theme.spacingXs
         modal: false
-        focus: true
+        // The keys stay with the combo box, whose own handling moves the
+        // highlight, accepts a row and closes on Escape; a popup holding the
+        // focus would swallow them.
         closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside | Popup.CloseOnPressOutsideParent
 
         onClosed: {

@@ -8,7 +8,9 @@ function findChild(root, name) {
     if (root.objectName === name)
         return root
     const lists = []
-    if (root.children !== undefined)
+    if (root.data !== undefined)
+        lists.push(root.data)
+    else if (root.children !== undefined)
         lists.push(root.children)
     if (root.contentChildren !== undefined && root.contentChildren !== root.children)
         lists.push(root.contentChildren)
