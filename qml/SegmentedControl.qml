@@ -102,6 +102,7 @@ RowLayout {
 
                     HoverHandler {
                         id: segmentHover
+                        objectName: "segmentHover"
                         enabled: root.enabled
                         cursorShape: root.enabled ? Qt.PointingHandCursor : Qt.ArrowCursor
                     }

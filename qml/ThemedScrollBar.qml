@@ -7,6 +7,8 @@ ScrollBar {
     id: control
 
     policy: ScrollBar.AsNeeded
+    // The Basic bar's 2 px padding would leave a 2 px thumb in a 6 px bar.
+    padding: 0
     implicitWidth: Theme.scrollbarWidth
     implicitHeight: Theme.scrollbarWidth
 
