@@ -6,6 +6,10 @@ import QtQuick.Controls.Basic
 Button {
     id: control
 
+    // The Basic padding around a 14 px caption would make it taller than 28.
+    topPadding: 4
+    bottomPadding: 4
+
     HoverHandler {
         cursorShape: Qt.PointingHandCursor
     }
