@@ -1,6 +1,9 @@
 #include "QmlWarningGuard.h"
 
 #include <QCoreApplication>
+#include <QEvent>
+#include <QQuickItem>
+#include <QQuickWindow>
 #include <QMutex>
 #include <QMutexLocker>
 #include <QTest>
@@ -88,10 +91,38 @@ void QmlWarningGuard::install()
     QCoreApplication::instance()->installEventFilter(guard);
 }
 
-bool QmlWarningGuard::eventFilter(QObject*, QEvent*)
+bool QmlWarningGuard::eventFilter(QObject* watched, QEvent* event)
 {
     reclaim();
+    if (event->type() == QEvent::Expose) {
+        if (auto* window = qobject_cast<QQuickWindow*>(watched))
+            followTestResults(window->contentItem());
+    }
     return false;
+}
+
+void QmlWarningGuard::followTestResults(QObject* root)
+{
+    if (!root)
+        return;
+    // Each test case keeps its results in a TestResult object, which names
+    // the test function about to run before it runs.
+    const QList<QObject*> objects = root->findChildren<QObject*>();
+    for (QObject* object : objects) {
+        if (m_followed.contains(object))
+            continue;
+        const QMetaObject* meta = object->metaObject();
+        if (meta->indexOfSignal("functionNameChanged()") < 0 || meta->indexOfProperty("testCaseName") < 0)
+            continue;
+        m_followed.insert(object);
+        connect(object, SIGNAL(functionNameChanged()), this, SLOT(testFunctionChanged()));
+        connect(object, &QObject::destroyed, this, [this, object] { m_followed.remove(object); });
+    }
+}
+
+void QmlWarningGuard::testFunctionChanged()
+{
+    reclaim();
 }
 
 QStringList QmlWarningGuard::warningsOutsideLog()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QObject>
+#include <QSet>
 #include <QStringList>
 
 // Makes every warning of a Qt Quick Test run a failure.
@@ -12,6 +13,10 @@
 // test function that printed it. Warnings outside the log (while documents
 // load before the first test case, or at shutdown) are collected and turn the
 // exit code into a failure.
+//
+// The guard takes its place on top again whenever a test function starts
+// (it follows the test results of every test case of a shown test window),
+// so test cases should start with "when: windowShown".
 class QmlWarningGuard : public QObject
 {
     Q_OBJECT
@@ -27,6 +32,12 @@ public:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
+private Q_SLOTS:
+    void testFunctionChanged();
+
 private:
     QmlWarningGuard() = default;
+    void followTestResults(QObject* root);
+
+    QSet<QObject*> m_followed;
 };
