@@ -10,6 +10,8 @@ Label {
     property string role: "hint"
 
     Layout.fillWidth: true
+    // Notes carry error texts from outside.
+    textFormat: Text.PlainText
     font.pixelSize: Theme.fontSizeCaption
     wrapMode: Text.WordWrap
     color: note.role === "error" ? Theme.dangerText

@@ -248,6 +248,11 @@ TestCase {
             compare(note.wrapMode, Text.WordWrap)
             compare(note.width, 370)
         }
+        section.text = "<b>x</b>"
+        compare(section.textFormat, Text.PlainText)
+        const error = Helpers.findChild(column, "error")
+        error.text = "<i>Camera</i> failed"
+        compare(error.textFormat, Text.PlainText)
         const divider = Helpers.findChild(column, "divider")
         compare(divider.height, 1)
         compare(divider.width, 370)
