@@ -68,6 +68,14 @@ private Q_SLOTS:
         QVERIFY2(run.output.contains(QLatin1String("missingObject is not defined")), qPrintable(run.output));
     }
 
+    void warningOfAnotherThreadFailsTheRun()
+    {
+        const Run run = runFixture(QStringLiteral("warn_in_thread"));
+        QVERIFY2(run.exitCode != 0, qPrintable(run.output));
+        QVERIFY2(run.output.contains(QLatin1String("off the GUI thread")), qPrintable(run.output));
+        QVERIFY2(run.output.contains(QLatin1String("worker warning 1")), qPrintable(run.output));
+    }
+
     void cleanRunPassesWithAppFonts()
     {
         const Run run = runFixture(QStringLiteral("clean"));

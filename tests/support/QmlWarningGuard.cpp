@@ -7,6 +7,7 @@
 #include <QMutex>
 #include <QMutexLocker>
 #include <QTest>
+#include <QThread>
 
 #include <cstdio>
 
@@ -45,11 +46,29 @@ void forward(QtMessageHandler next, QtMsgType type, const QMessageLogContext& co
     std::fflush(stderr);
 }
 
-// On top of QtTest's handler while the test log runs.
+void collect(const QString& message)
+{
+    QMutexLocker lock(&g_mutex);
+    g_outsideLog.append(message);
+}
+
+bool onGuiThread()
+{
+    const QCoreApplication* app = QCoreApplication::instance();
+    return app && QThread::currentThread() == app->thread();
+}
+
+// On top of QtTest's handler while the test log runs. QtTest keeps its list
+// of failing patterns unguarded, so only the GUI thread adds to it; a warning
+// of another thread fails the run at its end.
 void guardHandler(QtMsgType type, const QMessageLogContext& context, const QString& message)
 {
-    if (type == QtWarningMsg && !isPlatformNoise(message))
-        QTest::failOnWarning(message.toUtf8().constData());
+    if (type == QtWarningMsg && !isPlatformNoise(message)) {
+        if (onGuiThread())
+            QTest::failOnWarning(message.toUtf8().constData());
+        else
+            collect(message);
+    }
     forward(g_testLog, type, context, message);
 }
 
@@ -57,10 +76,8 @@ void guardHandler(QtMsgType type, const QMessageLogContext& context, const QStri
 // the log stops.
 void outsideHandler(QtMsgType type, const QMessageLogContext& context, const QString& message)
 {
-    if (type == QtWarningMsg && !isPlatformNoise(message)) {
-        QMutexLocker lock(&g_mutex);
-        g_outsideLog.append(message);
-    }
+    if (type == QtWarningMsg && !isPlatformNoise(message))
+        collect(message);
     forward(g_original, type, context, message);
 }
 
@@ -136,7 +153,7 @@ int QmlWarningGuard::finish(int testExitCode)
     const QStringList outside = warningsOutsideLog();
     if (outside.isEmpty())
         return testExitCode;
-    std::fprintf(stderr, "FAIL!  : %d warning(s) outside any test function:\n", int(outside.size()));
+    std::fprintf(stderr, "FAIL!  : %d warning(s) outside any test function or off the GUI thread:\n", int(outside.size()));
     for (const QString& line : outside)
         std::fprintf(stderr, "   %s\n", line.toLocal8Bit().constData());
     return testExitCode != 0 ? testExitCode : 1;

@@ -11,8 +11,8 @@
 // to fail on exactly that message right before passing it on. So a warning the
 // test expects (ignoreWarning) is still swallowed, and any other fails the
 // test function that printed it. Warnings outside the log (while documents
-// load before the first test case, or at shutdown) are collected and turn the
-// exit code into a failure.
+// load before the first test case, or at shutdown) and warnings of other
+// threads are collected and turn the exit code into a failure.
 //
 // The guard takes its place on top again whenever a test function starts
 // (it follows the test results of every test case of a shown test window),
