@@ -14,7 +14,7 @@ TestCase {
 
     Component {
         id: buttonComponent
-        CloseIconButton { x: 50; y: 50 }
+        CloseIconButton { objectName: "closeButton"; x: 50; y: 50 }
     }
 
     Component {
@@ -32,7 +32,7 @@ TestCase {
 
     Component {
         id: otherComponent
-        Button { x: 10; y: 150; width: 40; height: 30 }
+        Button { objectName: "otherButton"; x: 10; y: 150; width: 40; height: 30 }
     }
 
     Component {

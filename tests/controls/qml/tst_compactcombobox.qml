@@ -587,6 +587,28 @@ TestCase {
         reference.destroy()
     }
 
+    function test_pixels() {
+        mouseMove(testCase, testCase.width - 1, testCase.height - 1)
+        const combo = makeCombo({ model: [{ label: "고품질 (고용량)", dangerSuffixAfter: " (" }], currentIndex: 0 })
+        tryCompare(combo, "hovered", false)
+        let image = grabImage(combo)
+        verify(Qt.colorEqual(image.pixel(combo.width - 40, 3), Theme.surfaceRaised), "fill " + image.pixel(combo.width - 40, 3))
+        // Some glyph pixel of the suffix is red, none of the prefix is.
+        const suffix = Helpers.findChild(combo, "comboSuffixLabel")
+        const origin = suffix.mapToItem(combo, 0, 0)
+        let red = false
+        for (let x = 0; x < suffix.contentWidth && !red; ++x) {
+            for (let y = 0; y < suffix.height && !red; ++y) {
+                const p = image.pixel(origin.x + x, origin.y + y)
+                red = p.r > 0.7 && p.g < 0.6 && p.b < 0.6
+            }
+        }
+        verify(red, "danger suffix drawn red")
+        combo.enabled = false
+        image = grabImage(combo)
+        verify(Qt.colorEqual(image.pixel(combo.width - 40, 3), "#1f2327"), "disabled fill " + image.pixel(combo.width - 40, 3))
+    }
+
     function test_settings_combo_is_the_compact_one() {
         const combo = createTemporaryObject(settingsComboComponent, testCase, { model: rows(8) })
         compare(combo.height, 34)

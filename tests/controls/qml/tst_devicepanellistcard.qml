@@ -15,7 +15,7 @@ TestCase {
 
     Component {
         id: emptyCard
-        DevicePanelListCard { width: 250 }
+        DevicePanelListCard { objectName: "emptyCard"; width: 250 }
     }
 
     Component {

@@ -59,12 +59,12 @@ TestCase {
 
     Component {
         id: smallButtonComponent
-        SmallActionButton { text: "Scan" }
+        SmallActionButton { objectName: "scanButton"; text: "Scan" }
     }
 
     Component {
         id: inputComponent
-        InputBox { width: 200; height: 34 }
+        InputBox { objectName: "nameField"; width: 200; height: 34 }
     }
 
     Component {

@@ -15,6 +15,7 @@ TestCase {
     Component {
         id: viewComponent
         ListView {
+            objectName: "scrolledList"
             width: 200
             height: 100
             rightMargin: Theme.scrollbarGutter

@@ -14,6 +14,7 @@ TestCase {
     Component {
         id: areaComponent
         WheelScrollArea {
+            objectName: "scrollArea"
             width: 200
             height: 100
             contentWidth: width
