@@ -2,6 +2,24 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="ko_KR" sourcelanguage="ko_KR">
 <context>
+    <name>CloseIconButton</name>
+    <message>
+        <source>닫기</source>
+        <translation>닫기</translation>
+    </message>
+</context>
+<context>
+    <name>ConnectionTypeBadge</name>
+    <message>
+        <source>무선</source>
+        <translation>무선</translation>
+    </message>
+    <message>
+        <source>유선</source>
+        <translation>유선</translation>
+    </message>
+</context>
+<context>
     <name>QObject</name>
     <message>
         <source>설정을 불러오지 못해 기본값으로 시작합니다.</source>

@@ -1,9 +1,14 @@
 // Default Qt Quick Test runner: the program's QML modules come from the
 // resources linked into this binary.
+#include "QmlTestSetup.h"
+
 #include <QtQml/qqmlextensionplugin.h>
-#include <QtQuickTest/quicktest.h>
 
 Q_IMPORT_QML_PLUGIN(MAVOCameraManagerPlugin)
 Q_IMPORT_QML_PLUGIN(MAVOStylePlugin)
 
-QUICK_TEST_MAIN(mavo_qml)
+int main(int argc, char** argv)
+{
+    QmlTestSetup setup;
+    return runQmlTests(argc, argv, "mavo_qml", &setup);
+}

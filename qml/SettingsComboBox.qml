@@ -1,0 +1,5 @@
+import QtQuick
+
+// The settings drawer's drop-downs: the compact combo box under its own name.
+CompactComboBox {
+}

@@ -1,0 +1,160 @@
+#include "QmlWarningGuard.h"
+
+#include <QCoreApplication>
+#include <QEvent>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QMutex>
+#include <QMutexLocker>
+#include <QTest>
+#include <QThread>
+
+#include <cstdio>
+
+namespace {
+
+QtMessageHandler g_original = nullptr;
+// QtTest's handler while its log runs, else null.
+QtMessageHandler g_testLog = nullptr;
+QMutex g_mutex;
+QStringList g_outsideLog;
+
+// Messages of the offscreen platform itself, not of the program's QML.
+bool isPlatformNoise(const QString& message)
+{
+    static const char* const noise[] = {
+        "This plugin does not support propagateSizeHints()",
+        "This plugin does not support raise()",
+        "This plugin does not support grabbing the keyboard",
+        "QStandardPaths: XDG_RUNTIME_DIR not set",
+    };
+    for (const char* text : noise) {
+        if (message.startsWith(QLatin1String(text)))
+            return true;
+    }
+    return false;
+}
+
+void forward(QtMessageHandler next, QtMsgType type, const QMessageLogContext& context, const QString& message)
+{
+    if (next) {
+        next(type, context, message);
+        return;
+    }
+    const QString line = qFormatLogMessage(type, context, message);
+    std::fprintf(stderr, "%s\n", line.toLocal8Bit().constData());
+    std::fflush(stderr);
+}
+
+void collect(const QString& message)
+{
+    QMutexLocker lock(&g_mutex);
+    g_outsideLog.append(message);
+}
+
+bool onGuiThread()
+{
+    const QCoreApplication* app = QCoreApplication::instance();
+    return app && QThread::currentThread() == app->thread();
+}
+
+// On top of QtTest's handler while the test log runs. QtTest keeps its list
+// of failing patterns unguarded, so only the GUI thread adds to it; a warning
+// of another thread fails the run at its end.
+void guardHandler(QtMsgType type, const QMessageLogContext& context, const QString& message)
+{
+    if (type == QtWarningMsg && !isPlatformNoise(message)) {
+        if (onGuiThread())
+            QTest::failOnWarning(message.toUtf8().constData());
+        else
+            collect(message);
+    }
+    forward(g_testLog, type, context, message);
+}
+
+// Installed first; QtTest keeps it as its predecessor and puts it back when
+// the log stops.
+void outsideHandler(QtMsgType type, const QMessageLogContext& context, const QString& message)
+{
+    if (type == QtWarningMsg && !isPlatformNoise(message))
+        collect(message);
+    forward(g_original, type, context, message);
+}
+
+// QtTest installs its handler when the first test case starts; every event
+// after that puts the guard back on top of it.
+void reclaim()
+{
+    const QtMessageHandler previous = qInstallMessageHandler(guardHandler);
+    if (previous == guardHandler)
+        return;
+    if (previous == outsideHandler) {
+        // The log is not running (yet, or any more).
+        qInstallMessageHandler(outsideHandler);
+        return;
+    }
+    g_testLog = previous;
+}
+
+} // namespace
+
+void QmlWarningGuard::install()
+{
+    static QmlWarningGuard* guard = nullptr;
+    if (guard)
+        return;
+    guard = new QmlWarningGuard;
+    g_original = qInstallMessageHandler(outsideHandler);
+    QCoreApplication::instance()->installEventFilter(guard);
+}
+
+bool QmlWarningGuard::eventFilter(QObject* watched, QEvent* event)
+{
+    reclaim();
+    if (event->type() == QEvent::Expose) {
+        if (auto* window = qobject_cast<QQuickWindow*>(watched))
+            followTestResults(window->contentItem());
+    }
+    return false;
+}
+
+void QmlWarningGuard::followTestResults(QObject* root)
+{
+    if (!root)
+        return;
+    // Each test case keeps its results in a TestResult object, which names
+    // the test function about to run before it runs.
+    const QList<QObject*> objects = root->findChildren<QObject*>();
+    for (QObject* object : objects) {
+        if (m_followed.contains(object))
+            continue;
+        const QMetaObject* meta = object->metaObject();
+        if (meta->indexOfSignal("functionNameChanged()") < 0 || meta->indexOfProperty("testCaseName") < 0)
+            continue;
+        m_followed.insert(object);
+        connect(object, SIGNAL(functionNameChanged()), this, SLOT(testFunctionChanged()));
+        connect(object, &QObject::destroyed, this, [this, object] { m_followed.remove(object); });
+    }
+}
+
+void QmlWarningGuard::testFunctionChanged()
+{
+    reclaim();
+}
+
+QStringList QmlWarningGuard::warningsOutsideLog()
+{
+    QMutexLocker lock(&g_mutex);
+    return g_outsideLog;
+}
+
+int QmlWarningGuard::finish(int testExitCode)
+{
+    const QStringList outside = warningsOutsideLog();
+    if (outside.isEmpty())
+        return testExitCode;
+    std::fprintf(stderr, "FAIL!  : %d warning(s) outside any test function or off the GUI thread:\n", int(outside.size()));
+    for (const QString& line : outside)
+        std::fprintf(stderr, "   %s\n", line.toLocal8Bit().constData());
+    return testExitCode != 0 ? testExitCode : 1;
+}
