@@ -92,7 +92,7 @@ CameraManager::~CameraManager()
     m_deviceStableKeys.clear();
 
     if (m_deviceMonitor) {
-        if (m_monitorStarted)
+        if (m_monitorRunning->load())
             gst_device_monitor_stop(m_deviceMonitor);
         m_monitorStarted = false;
         gst_object_unref(m_deviceMonitor);

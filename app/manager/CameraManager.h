@@ -156,7 +156,8 @@ private:
     void enablePeriodicDeviceRefresh();
     void flushDeferredDeviceRefresh();
     void finishRefreshIndicator();
-    static void runDeviceProbe(QPointer<CameraManager> weak, GstDeviceMonitor* monitor, quint64 generation,
+    static void runDeviceProbe(QPointer<CameraManager> weak, GstDeviceMonitor* monitor,
+                               std::shared_ptr<std::atomic<bool>> monitorRunning, quint64 generation,
                                bool userInitiated, bool tryStart, bool monitorStarted);
     void deliverDeviceProbeResult(quint64 generation, bool userInitiated, bool running,
                                   const std::shared_ptr<GstDeviceList>& list);
@@ -212,6 +213,9 @@ private:
     GstDeviceMonitor* m_deviceMonitor = nullptr;
     std::shared_ptr<HotplugRelay> m_hotplugRelay;
     bool m_monitorStarted = false;
+    // Set by the worker that started the monitor, so that destruction stops
+    // it even when that worker's result was never applied.
+    std::shared_ptr<std::atomic<bool>> m_monitorRunning = std::make_shared<std::atomic<bool>>(false);
     QElapsedTimer m_monitorStartClock;
     std::atomic<quint64> m_probeGeneration{0};
     std::atomic<int> m_alive{1};

@@ -134,7 +134,8 @@ void CameraManager::enablePeriodicDeviceRefresh()
     if (!m_periodicRefreshTimer || m_periodicRefreshTimer->isActive())
         return;
     m_periodicRefreshTimer->start();
-    qCInfo(lcCameraManager) << "Device list periodic refresh enabled (interval" << 3000 << "ms)";
+    qCInfo(lcCameraManager) << "Device list periodic refresh enabled (interval" << m_periodicRefreshTimer->interval()
+                            << "ms)";
 }
 
 void CameraManager::requestDeviceRefresh(bool userInitiated, bool hotplug)
@@ -176,7 +177,8 @@ void CameraManager::requestDeviceRefresh(bool userInitiated, bool hotplug)
         const quint64 generation = m_probeGeneration.fetch_add(1) + 1;
         GstDeviceMonitor* monitor = GST_DEVICE_MONITOR(gst_object_ref(m_deviceMonitor));
         m_probeFuture = QtConcurrent::run(QThreadPool::globalInstance(), &CameraManager::runDeviceProbe,
-                                          QPointer<CameraManager>(this), monitor, generation, userInitiated, tryStart,
+                                          QPointer<CameraManager>(this), monitor, m_monitorRunning, generation,
+                                          userInitiated, tryStart,
                                           m_monitorStarted);
         return;
     }
@@ -184,12 +186,14 @@ void CameraManager::requestDeviceRefresh(bool userInitiated, bool hotplug)
         finishRefreshIndicator();
 }
 
-void CameraManager::runDeviceProbe(QPointer<CameraManager> weak, GstDeviceMonitor* monitor, quint64 generation,
+void CameraManager::runDeviceProbe(QPointer<CameraManager> weak, GstDeviceMonitor* monitor,
+                                   std::shared_ptr<std::atomic<bool>> monitorRunning, quint64 generation,
                                    bool userInitiated, bool tryStart, bool monitorStarted)
 {
     bool running = monitorStarted;
     if (tryStart && !monitorStarted) {
         running = gst_device_monitor_start(monitor);
+        monitorRunning->store(running);
         if (running)
             qCInfo(lcCameraManager) << "GstDeviceMonitor started (hotplug refresh enabled)"
                                     << "pid=" << qint64(::getpid());
@@ -251,6 +255,8 @@ void CameraManager::finishRefreshIndicator()
         if (!m_refreshIndicatorTimer) {
             m_refreshIndicatorTimer = new QTimer(this);
             m_refreshIndicatorTimer->setSingleShot(true);
+            // A coarse timer may fire early; the indicator's minimum is a promise.
+            m_refreshIndicatorTimer->setTimerType(Qt::PreciseTimer);
             connect(m_refreshIndicatorTimer, &QTimer::timeout, this, [this] {
                 if (m_refreshing) {
                     m_refreshing = false;

@@ -137,7 +137,8 @@ namespace {
 
 QMutex g_devicesLock;
 GList* g_devices = nullptr; // full references, plugged-in devices
-bool g_failing = false;
+bool g_startFails = false;
+bool g_listingEmpty = false;
 
 GstDeviceProvider* providerInstance()
 {
@@ -150,7 +151,7 @@ static GList* mavo_test_device_provider_probe(GstDeviceProvider*)
 {
     QMutexLocker locker(&g_devicesLock);
     GList* result = nullptr;
-    if (g_failing)
+    if (g_listingEmpty)
         return nullptr;
     for (GList* it = g_devices; it; it = it->next)
         result = g_list_append(result, gst_object_ref(it->data));
@@ -160,7 +161,7 @@ static GList* mavo_test_device_provider_probe(GstDeviceProvider*)
 static gboolean mavo_test_device_provider_start(GstDeviceProvider* provider)
 {
     QMutexLocker locker(&g_devicesLock);
-    if (g_failing)
+    if (g_startFails)
         return FALSE;
     for (GList* it = g_devices; it; it = it->next)
         gst_device_provider_device_add(provider, GST_DEVICE(it->data));
@@ -225,10 +226,16 @@ int TestDeviceProvider::addDevicesFromEnvironment()
     return added;
 }
 
-void TestDeviceProvider::setFailing(bool failing)
+void TestDeviceProvider::setStartFails(bool fails)
 {
     QMutexLocker locker(&g_devicesLock);
-    g_failing = failing;
+    g_startFails = fails;
+}
+
+void TestDeviceProvider::setListingEmpty(bool empty)
+{
+    QMutexLocker locker(&g_devicesLock);
+    g_listingEmpty = empty;
 }
 
 GstDevice* TestDeviceProvider::createDevice(const DeviceSpec& pspec)

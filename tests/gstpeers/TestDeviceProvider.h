@@ -45,9 +45,11 @@ public:
     static QList<DeviceSpec> specsFromText(const QString& text);
     // Adds the devices of MAVO_TEST_CAMERAS; returns how many were added.
     static int addDevicesFromEnvironment();
-    // A provider whose start fails and whose listing is empty, like a camera
-    // stack that is not ready; the devices stay remembered.
-    static void setFailing(bool failing);
+    // A provider whose start fails (it can then only be probed), and one
+    // whose probe lists nothing, like a camera stack that is not ready; the
+    // devices stay remembered.
+    static void setStartFails(bool fails);
+    static void setListingEmpty(bool empty);
 
     // A new device, not announced to any monitor (a full reference, caller owns).
     static GstDevice* createDevice(const DeviceSpec& pspec);
