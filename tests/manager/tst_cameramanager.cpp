@@ -484,6 +484,21 @@ private Q_SLOTS:
         Q_UNUSED(device)
     }
 
+    void languageChangeRenumbersListedDevices()
+    {
+        CameraManager* manager = newManager(true);
+        QSignalSpy listings(manager, &CameraManager::devicesChanged);
+        m_store->setLanguage(QStringLiteral("en"));
+        QCOMPARE(listings.size(), 0);
+
+        TestDeviceProvider::addDevice(camera(QStringLiteral("NOLT CAMERA"), QStringLiteral("/dev/video7")));
+        QVERIFY(refreshAndWait(manager));
+        listings.clear();
+        m_store->setLanguage(QStringLiteral("ja"));
+        QCOMPARE(listings.size(), 1);
+        QCOMPARE(manager->devices().value(0).toMap().value("discoveryOrdinal").toInt(), 1);
+    }
+
     void destroyedWhileListing()
     {
         for (int i = 0; i < 5; ++i)
