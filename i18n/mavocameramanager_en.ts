@@ -22,6 +22,10 @@
 <context>
     <name>QObject</name>
     <message>
+        <source>카메라</source>
+        <translation>Camera</translation>
+    </message>
+    <message>
         <source>설정을 불러오지 못해 기본값으로 시작합니다.</source>
         <translation>Settings load failed; using defaults.</translation>
     </message>

@@ -22,6 +22,10 @@
 <context>
     <name>QObject</name>
     <message>
+        <source>카메라</source>
+        <translation>カメラ</translation>
+    </message>
+    <message>
         <source>설정을 불러오지 못해 기본값으로 시작합니다.</source>
         <translation>設定を読み込めなかったため、既定値で起動します。</translation>
     </message>

@@ -1,6 +1,10 @@
-# The camera manager's pure logic: capture-format rows and their choices,
-# recording folders and file names, recording profile and quality rules.
+# The camera manager's pure logic: device records, key forms and the USB
+# identity read from sysfs, capture-format rows and their choices, recording
+# folders and file names, recording profile and quality rules.
 qt_add_library(mavo_manager_logic STATIC
+    ${CMAKE_CURRENT_LIST_DIR}/DiscoveredDevices.h ${CMAKE_CURRENT_LIST_DIR}/DiscoveredDevices.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/WiredKeyForms.h ${CMAKE_CURRENT_LIST_DIR}/WiredKeyForms.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/UsbSerialReader.h ${CMAKE_CURRENT_LIST_DIR}/UsbSerialReader.cpp
     ${CMAKE_CURRENT_LIST_DIR}/CaptureFormats.h ${CMAKE_CURRENT_LIST_DIR}/CaptureFormats.cpp
     ${CMAKE_CURRENT_LIST_DIR}/RecordingPaths.h ${CMAKE_CURRENT_LIST_DIR}/RecordingPaths.cpp
     ${CMAKE_CURRENT_LIST_DIR}/RecordingProfileRules.h ${CMAKE_CURRENT_LIST_DIR}/RecordingProfileRules.cpp

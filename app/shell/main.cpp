@@ -1,25 +1,17 @@
-#include "settings/CameraAddress.h"
-#include "registry/CameraRegistry.h"
-#include "camerasettings/CameraSettingsService.h"
 #include "shell/CrashBacktrace.h"
-#include "shell/DigitOnlyImeGuard.h"
 #include "shell/FontBootstrap.h"
 #include "shell/FontDiagnostics.h"
 #include "shell/FontPolicy.h"
 #include "settings/LocalSettingsStore.h"
-#include "PlatformAdapter.h"
 #include "shell/RuntimeSupport.h"
+#include "shell/ServiceWiring.h"
 #include "shell/SessionLog.h"
 #include "shell/SingleInstanceGuard.h"
 #include "shell/StartupDigests.h"
 #include "shell/StartupTiming.h"
-#include "registry/SlotLayoutController.h"
 #include "shell/Startup.h"
 #include "shell/StartupWindows.h"
 #include "shell/TerminationSignalWatcher.h"
-#include "VideoImageProvider.h"
-#include "network/WifiChannelSurveyService.h"
-#include "network/WifiConnectService.h"
 
 #include <QDebug>
 #include <QDir>
@@ -185,71 +177,15 @@ int main(int argc, char** argv)
     gstInitWhilePumpingSplash();
     pumpEvents(16);
 
-    std::unique_ptr<mavo::platform::PlatformAdapter> platformAdapter = mavo::platform::createPlatformAdapter(mavo::app::cameraAddress());
-
-    // The engine owns the provider once it is registered below.
-    auto* imageProvider = new mavo::video::VideoImageProvider;
-    auto* settingsStore = new LocalSettingsStore;
-    settingsStore->load();
-    pumpEvents(16);
-    auto* registry = new CameraRegistry(settingsStore);
-    auto* slotLayout = new SlotLayoutController(settingsStore, registry);
-
-    auto* cameraSettings = new CameraSettingsService;
-    cameraSettings->setSettingsStore(settingsStore);
-
-    auto* wifiConnect = new WifiConnectService;
-    wifiConnect->setPlatformAdapter(platformAdapter.get());
-    wifiConnect->setSettingsStore(settingsStore);
-
-    auto* wifiChannelSurvey = new WifiChannelSurveyService;
-    wifiChannelSurvey->setPlatformAdapter(platformAdapter.get());
-
-    auto imeGuard = std::make_unique<DigitOnlyImeGuard>();
-    pumpEvents(16);
-
-    registry->loadFromSettings();
-    slotLayout->loadFromSettings();
-    {
-        bool ok = false;
-        const int wanted = qEnvironmentVariable("MAVO_SEED_DUMMY_CAMERAS").trimmed().toInt(&ok);
-        if (ok && wanted > 0) {
-            const int added = registry->seedDummyCameras(wanted);
-            qInfo().noquote() << "MAVO_SEED_DUMMY_CAMERAS wired=" << wanted << "added=" << added;
-        }
-    }
-
-    QObject::connect(registry, &CameraRegistry::cameraRegistered, slotLayout,
-                     &SlotLayoutController::onCameraRegistered);
-    QObject::connect(registry, &CameraRegistry::cameraUnregistered, slotLayout,
-                     &SlotLayoutController::onCameraUnregistered);
-
-    // A camera that took a new network name is a different access point now:
-    // its registration goes.
-    QObject::connect(cameraSettings, &CameraSettingsService::wifiSsidApplied, registry,
-                     [registry](const QString& registeredCameraId, const QString& ssid) {
-                         handleWifiSsidApplied(registry, registeredCameraId, ssid);
-                     });
-
+    AppServices services;
+    ServiceWiringHooks wiringHooks;
+    wiringHooks.pump = [] { pumpEvents(16); };
     // Each language change logs which fonts the system really draws for it.
-    QObject::connect(settingsStore, &LocalSettingsStore::languageChanged, &app,
-                     [languageFonts = fontSet, settingsStore] {
-                         logLanguageSnapshot(languageFonts, settingsStore->language());
-                     });
-
-    settingsStore->setEngine(engine);
-    settingsStore->applyStoredLanguage();
-    registry->retranslateDefaultNames();
-
-    pumpEvents(16);
-    engine->addImageProvider(QStringLiteral("preview"), imageProvider);
-    engine->rootContext()->setContextProperty(QStringLiteral("settingsStore"), settingsStore);
-    engine->rootContext()->setContextProperty(QStringLiteral("registry"), registry);
-    engine->rootContext()->setContextProperty(QStringLiteral("layout"), slotLayout);
-    engine->rootContext()->setContextProperty(QStringLiteral("cameraSettings"), cameraSettings);
-    engine->rootContext()->setContextProperty(QStringLiteral("wifiConnect"), wifiConnect);
-    engine->rootContext()->setContextProperty(QStringLiteral("wifiChannelSurvey"), wifiChannelSurvey);
-    engine->rootContext()->setContextProperty(QStringLiteral("digitOnlyIme"), imeGuard.get());
+    wiringHooks.onLanguageChanged = [languageFonts = fontSet, &services] {
+        if (services.settingsStore)
+            logLanguageSnapshot(languageFonts, services.settingsStore->language());
+    };
+    createAndPublishServices(services, *engine, wiringHooks);
 
     int exitCode = 0;
     QMetaObject::invokeMethod(shell, "loadMain");
@@ -275,35 +211,15 @@ int main(int argc, char** argv)
         pumpEvents(50);
         setWindowIcons(*engine, appIcon);
         // The first device scan runs after the main window's next frame.
-        if (hostWindow) {
-            QObject::connect(
-                hostWindow, &QQuickWindow::frameSwapped, cameraSettings,
-                [cameraSettings] { cameraSettings->maybeOfferSerialUdevAtStartup(); },
-                static_cast<Qt::ConnectionType>(Qt::QueuedConnection | Qt::SingleShotConnection));
-            logStartupTimingAfterNextFrame(hostWindow);
-            hostWindow->requestUpdate();
-        }
+        logStartupTimingAfterNextFrame(hostWindow);
+        armFirstDeviceScan(services, hostWindow);
         if (!terminationRequested)
             exitCode = app.exec();
     }
 
     deleteRootObjects(*engine);
-    engine->rootContext()->setContextProperty(QStringLiteral("settingsStore"), nullptr);
-    engine->rootContext()->setContextProperty(QStringLiteral("registry"), nullptr);
-    engine->rootContext()->setContextProperty(QStringLiteral("layout"), nullptr);
-    engine->rootContext()->setContextProperty(QStringLiteral("cameraSettings"), nullptr);
-    engine->rootContext()->setContextProperty(QStringLiteral("wifiConnect"), nullptr);
-    engine->rootContext()->setContextProperty(QStringLiteral("wifiChannelSurvey"), nullptr);
-    engine->rootContext()->setContextProperty(QStringLiteral("digitOnlyIme"), nullptr);
-    delete slotLayout;
-    delete registry;
-    delete cameraSettings;
-    delete wifiConnect;
-    delete wifiChannelSurvey;
-    delete settingsStore;
-    imeGuard.reset();
-    // The Wi-Fi services are gone, so no adapter call is left running.
-    platformAdapter.reset();
+    unpublishServices(*engine);
+    deleteServices(services);
     startupTranslator.reset();
     fontPolicy.reset();
     delete engine;

@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QMutex>
 #include <QMutexLocker>
+#include <QRegularExpression>
 
 // ---- the device ----
 
@@ -136,6 +137,8 @@ namespace {
 
 QMutex g_devicesLock;
 GList* g_devices = nullptr; // full references, plugged-in devices
+bool g_startFails = false;
+bool g_listingEmpty = false;
 
 GstDeviceProvider* providerInstance()
 {
@@ -148,6 +151,8 @@ static GList* mavo_test_device_provider_probe(GstDeviceProvider*)
 {
     QMutexLocker locker(&g_devicesLock);
     GList* result = nullptr;
+    if (g_listingEmpty)
+        return nullptr;
     for (GList* it = g_devices; it; it = it->next)
         result = g_list_append(result, gst_object_ref(it->data));
     return result;
@@ -156,6 +161,8 @@ static GList* mavo_test_device_provider_probe(GstDeviceProvider*)
 static gboolean mavo_test_device_provider_start(GstDeviceProvider* provider)
 {
     QMutexLocker locker(&g_devicesLock);
+    if (g_startFails)
+        return FALSE;
     for (GList* it = g_devices; it; it = it->next)
         gst_device_provider_device_add(provider, GST_DEVICE(it->data));
     return TRUE;
@@ -180,6 +187,55 @@ bool TestDeviceProvider::registerProvider()
     static const bool registered = gst_device_provider_register(nullptr, "mavotestdeviceprovider", GST_RANK_PRIMARY,
                                                                 mavo_test_device_provider_get_type());
     return registered;
+}
+
+bool TestDeviceProvider::registerProviderIn(GstPlugin* plugin)
+{
+    return gst_device_provider_register(plugin, "mavotestdeviceprovider", GST_RANK_PRIMARY,
+                                        mavo_test_device_provider_get_type());
+}
+
+QList<TestDeviceProvider::DeviceSpec> TestDeviceProvider::specsFromText(const QString& text)
+{
+    QList<DeviceSpec> specs;
+    for (const QString& entry : text.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
+        const QStringList fields = entry.split(QLatin1Char('|'));
+        DeviceSpec spec;
+        spec.name = fields.value(0).trimmed();
+        if (spec.name.isEmpty())
+            continue;
+        spec.path = fields.value(1).trimmed();
+        if (!fields.value(2).trimmed().isEmpty())
+            spec.caps = fields.value(2).trimmed();
+        if (fields.value(3).trimmed() == QLatin1String("jpeg") && spec.caps.startsWith(QLatin1String("video/x-raw"))) {
+            spec.caps.replace(0, int(qstrlen("video/x-raw")), QStringLiteral("image/jpeg"));
+            spec.caps.remove(QRegularExpression(QStringLiteral(",\\s*format=[^,]*")));
+        }
+        specs.append(spec);
+    }
+    return specs;
+}
+
+int TestDeviceProvider::addDevicesFromEnvironment()
+{
+    int added = 0;
+    for (const DeviceSpec& spec : specsFromText(qEnvironmentVariable("MAVO_TEST_CAMERAS"))) {
+        if (addDevice(spec))
+            ++added;
+    }
+    return added;
+}
+
+void TestDeviceProvider::setStartFails(bool fails)
+{
+    QMutexLocker locker(&g_devicesLock);
+    g_startFails = fails;
+}
+
+void TestDeviceProvider::setListingEmpty(bool empty)
+{
+    QMutexLocker locker(&g_devicesLock);
+    g_listingEmpty = empty;
 }
 
 GstDevice* TestDeviceProvider::createDevice(const DeviceSpec& pspec)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QString>
 
 #include <gst/gst.h>
@@ -33,6 +34,22 @@ public:
 
     // Registers the provider (once per process); gst_init must have run.
     static bool registerProvider();
+    // Registers it as a feature of a loadable plug-in instead.
+    static bool registerProviderIn(GstPlugin* plugin);
+
+    // The devices the variable MAVO_TEST_CAMERAS names: entries separated by
+    // ";", each "name|path|caps|jpeg" where everything after the name may be
+    // left out (caps default to 320x240 at 30 fps; "jpeg" makes the device
+    // deliver image/jpeg). Example:
+    //   MAVO_TEST_CAMERAS="NOLT CAMERA|/dev/video7;AV.IO HD|/dev/video8||jpeg"
+    static QList<DeviceSpec> specsFromText(const QString& text);
+    // Adds the devices of MAVO_TEST_CAMERAS; returns how many were added.
+    static int addDevicesFromEnvironment();
+    // A provider whose start fails (it can then only be probed), and one
+    // whose probe lists nothing, like a camera stack that is not ready; the
+    // devices stay remembered.
+    static void setStartFails(bool fails);
+    static void setListingEmpty(bool empty);
 
     // A new device, not announced to any monitor (a full reference, caller owns).
     static GstDevice* createDevice(const DeviceSpec& pspec);

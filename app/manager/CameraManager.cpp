@@ -1,0 +1,403 @@
+#include "manager/CameraManager.h"
+
+#include "camerasettings/CameraSettingsService.h"
+#include "network/WifiConnectService.h"
+#include "network/WirelessRtspReadyProbe.h"
+#include "registry/CameraIdentifiers.h"
+#include "registry/CameraRegistry.h"
+#include "registry/SlotLayoutController.h"
+#include "settings/LocalSettingsStore.h"
+
+#include "CameraPreviewPlayer.h"
+#include "H264Encoder.h"
+#include "VideoImageProvider.h"
+
+#include <QCoreApplication>
+#include <QNetworkAccessManager>
+#include <QThreadPool>
+#include <QTimer>
+
+Q_LOGGING_CATEGORY(lcCameraManager, "mavo.camera.manager", QtDebugMsg)
+
+namespace mavo::app {
+
+namespace {
+constexpr char kStatusContext[] = "mavo::app::CameraManager";
+} // namespace
+
+CameraManager::CameraManager(mavo::video::VideoImageProvider* provider, QObject* parent)
+    : QObject(parent)
+    , m_imageProvider(provider)
+{
+    createDeviceMonitor();
+
+    m_refreshDebounceTimer = new QTimer(this);
+    m_refreshDebounceTimer->setSingleShot(true);
+    m_refreshDebounceTimer->setInterval(400);
+    connect(m_refreshDebounceTimer, &QTimer::timeout, this, [this] {
+        const bool hotplug = m_hotplugPending;
+        m_hotplugPending = false;
+        requestDeviceRefresh(false, hotplug);
+    });
+
+    m_periodicRefreshTimer = new QTimer(this);
+    m_periodicRefreshTimer->setInterval(3000);
+    connect(m_periodicRefreshTimer, &QTimer::timeout, this, &CameraManager::scheduleDeviceRefresh);
+
+    m_wirelessReconnectTimer = new QTimer(this);
+    m_wirelessReconnectTimer->setObjectName(QStringLiteral("wirelessReconnectTimer"));
+    m_wirelessReconnectTimer->setInterval(3000);
+
+    m_diskFullDialogTimer = new QTimer(this);
+    m_diskFullDialogTimer->setSingleShot(true);
+    m_diskFullDialogTimer->setInterval(2500);
+
+    m_preferredEncoder = mavo::video::preferredH264Encoder();
+    if (m_preferredEncoder.isEmpty())
+        m_preferredEncoder = QStringLiteral("(none)");
+
+    m_networkAccess = new QNetworkAccessManager(this);
+    m_rtspReadyProbe = new WirelessRtspReadyProbe(this);
+
+    qCInfo(lcCameraManager, "wired-diagnostics schema=1");
+}
+
+CameraManager::~CameraManager()
+{
+    // A listing still running can no longer deliver.
+    m_alive.store(0);
+    m_probeGeneration.fetch_add(1);
+
+    m_periodicRefreshTimer->stop();
+    m_refreshDebounceTimer->stop();
+    m_wirelessReconnectTimer->stop();
+
+    // The bus handler must not reach this object from here on.
+    detachHotplugRelay();
+
+    if (m_probeFuture.isRunning())
+        m_probeFuture.waitForFinished();
+
+    m_rtspReadyProbe->cancel();
+
+    for (auto* player : std::as_const(m_players)) {
+        if (player)
+            player->stop();
+    }
+    m_players.clear();
+
+    for (GstDevice* device : std::as_const(m_deviceObjects))
+        gst_object_unref(device);
+    m_deviceObjects.clear();
+    m_deviceStableKeys.clear();
+
+    if (m_deviceMonitor) {
+        if (m_monitorRunning->load())
+            gst_device_monitor_stop(m_deviceMonitor);
+        m_monitorStarted = false;
+        gst_object_unref(m_deviceMonitor);
+        m_deviceMonitor = nullptr;
+    }
+}
+
+// ---- collaborators ----
+
+void CameraManager::setSettingsStore(LocalSettingsStore* store)
+{
+    if (m_settingsStore)
+        disconnect(m_settingsStore, nullptr, this, nullptr);
+    m_settingsStore = store;
+    if (!store)
+        return;
+    connect(store, &LocalSettingsStore::recordingQualityPresetChanged, this,
+            &CameraManager::recordingQualityPresetChanged);
+    connect(store, &LocalSettingsStore::recordingOutputProfileChanged, this,
+            &CameraManager::recordingOutputProfileChanged);
+    connect(store, &LocalSettingsStore::recordingSlotBasePathsChanged, this,
+            &CameraManager::recordingSlotBasePathsChanged);
+    connect(store, &LocalSettingsStore::languageChanged, this, [this] {
+        retranslateStatus();
+        refreshActiveCameraNames();
+        reassignDiscoveryOrdinals();
+    });
+}
+
+void CameraManager::setCameraSettingsService(CameraSettingsService* service)
+{
+    if (m_cameraSettings)
+        disconnect(m_cameraSettings, nullptr, this, nullptr);
+    m_cameraSettings = service;
+}
+
+void CameraManager::setRegistry(CameraRegistry* registry)
+{
+    if (m_registry == registry)
+        return;
+    if (m_registry) {
+        m_registry->setRecordingQuery({});
+        disconnect(m_registry, nullptr, this, nullptr);
+    }
+    m_registry = registry;
+    if (!registry)
+        return;
+    connect(registry, &CameraRegistry::cameraRegistered, this, &CameraManager::onCameraRegistered,
+            Qt::QueuedConnection);
+    connect(registry, &CameraRegistry::camerasChanged, this, [this] {
+        refreshDiscoveredRegistrationState();
+        refreshActiveCameraNames();
+    });
+}
+
+void CameraManager::setLayoutController(SlotLayoutController* layout)
+{
+    if (m_layoutController == layout)
+        return;
+    if (m_layoutController)
+        disconnect(m_layoutController, nullptr, this, nullptr);
+    m_layoutController = layout;
+    if (layout)
+        connect(layout, &SlotLayoutController::assignmentsChanged, this, &CameraManager::syncSlotPreviews);
+}
+
+void CameraManager::setWifiConnectService(WifiConnectService* service)
+{
+    if (m_wifiConnect == service)
+        return;
+    if (m_wifiConnect)
+        disconnect(m_wifiConnect, nullptr, this, nullptr);
+    m_wifiConnect = service;
+}
+
+// ---- registry reactions ----
+
+void CameraManager::onCameraRegistered(const QString& registeredCameraId)
+{
+    Q_UNUSED(registeredCameraId)
+    syncSlotPreviews();
+}
+
+void CameraManager::refreshActiveCameraNames()
+{
+    if (!m_registry || m_activeCameras.isEmpty())
+        return;
+    bool changed = false;
+    for (int i = 0; i < m_activeCameras.size(); ++i) {
+        QVariantMap entry = m_activeCameras.at(i).toMap();
+        const QString regId = entry.value(QStringLiteral("registeredCameraId")).toString();
+        if (regId.isEmpty())
+            continue;
+        const QString name = m_registry->displayNameForUiOf(regId);
+        if (name.isEmpty() || name == entry.value(QStringLiteral("name")).toString())
+            continue;
+        entry.insert(QStringLiteral("name"), name);
+        m_activeCameras[i] = entry;
+        changed = true;
+    }
+    if (changed)
+        Q_EMIT activeCamerasChanged();
+}
+
+void CameraManager::reassignDiscoveryOrdinals()
+{
+    if (m_devices.isEmpty())
+        return;
+    const QSet<int> used = usedWiredDefaultNumbers();
+    assignDiscoveryOrdinals(&m_devices, &m_discoveryOrdinals, &used);
+    Q_EMIT devicesChanged();
+}
+
+// ---- active cameras ----
+
+int CameraManager::activeIndexOf(const QString& cameraId) const
+{
+    for (int i = 0; i < m_activeCameras.size(); ++i) {
+        if (m_activeCameras.at(i).toMap().value(QStringLiteral("id")).toString() == cameraId)
+            return i;
+    }
+    return -1;
+}
+
+QStringList CameraManager::activeCameraIds() const
+{
+    QStringList ids;
+    for (const QVariant& entry : m_activeCameras)
+        ids.append(entry.toMap().value(QStringLiteral("id")).toString());
+    return ids;
+}
+
+QString CameraManager::cameraTypeOf(const QString& cameraId) const
+{
+    const int index = activeIndexOf(cameraId);
+    return index < 0 ? QString() : m_activeCameras.at(index).toMap().value(QStringLiteral("type")).toString();
+}
+
+QString CameraManager::registeredIdForCamera(const QString& cameraId) const
+{
+    const int index = activeIndexOf(cameraId);
+    return index < 0 ? QString()
+                     : m_activeCameras.at(index).toMap().value(QStringLiteral("registeredCameraId")).toString();
+}
+
+QString CameraManager::displayNameOf(const QString& cameraId) const
+{
+    const int index = activeIndexOf(cameraId);
+    const QString name =
+        index < 0 ? QString() : m_activeCameras.at(index).toMap().value(QStringLiteral("name")).toString().trimmed();
+    if (!name.isEmpty())
+        return name;
+    static const char* const fallback = QT_TRANSLATE_NOOP("QObject", "카메라");
+    return QCoreApplication::translate("QObject", fallback);
+}
+
+void CameraManager::appendActiveCamera(const QString& cameraId, const QString& name, const QString& type,
+                                       const QString& status, const QString& registeredCameraId)
+{
+    QVariantMap entry{{QStringLiteral("id"), cameraId},
+                      {QStringLiteral("name"), name},
+                      {QStringLiteral("type"), type},
+                      {QStringLiteral("status"), status},
+                      {QStringLiteral("registeredCameraId"), registeredCameraId},
+                      {QStringLiteral("recording"), false},
+                      {QStringLiteral("recordingPending"), false},
+                      {QStringLiteral("recordingStatus"), QStringLiteral("idle")}};
+    if (type == QLatin1String("wireless") && m_registry) {
+        const QString model =
+            normalizeCameraModel(m_registry->cameraById(registeredCameraId).value(QStringLiteral("cameraModel")).toString());
+        if (!model.isEmpty())
+            entry.insert(QStringLiteral("cameraModel"), model);
+    }
+    m_activeCameras.append(entry);
+}
+
+void CameraManager::setCameraName(const QString& cameraId, const QString& name)
+{
+    const int index = activeIndexOf(cameraId);
+    if (index < 0 || name.isEmpty())
+        return;
+    QVariantMap entry = m_activeCameras.at(index).toMap();
+    if (entry.value(QStringLiteral("name")).toString() == name)
+        return;
+    entry.insert(QStringLiteral("name"), name);
+    m_activeCameras[index] = entry;
+    Q_EMIT activeCamerasChanged();
+}
+
+void CameraManager::setCameraStatus(const QString& cameraId, const QString& status)
+{
+    const int index = activeIndexOf(cameraId);
+    if (index < 0)
+        return;
+    QVariantMap entry = m_activeCameras.at(index).toMap();
+    if (entry.value(QStringLiteral("status")).toString() == status)
+        return;
+    entry.insert(QStringLiteral("status"), status);
+    m_activeCameras[index] = entry;
+    Q_EMIT activeCamerasChanged();
+    if (entry.value(QStringLiteral("type")).toString() == QLatin1String("wireless")
+        && status == QLatin1String("streaming"))
+        mergeRegisteredWiredCameras();
+}
+
+void CameraManager::deactivateCamera(const QString& cameraId)
+{
+    const int index = activeIndexOf(cameraId);
+    if (index < 0)
+        return;
+    if (auto* player = m_players.take(cameraId)) {
+        player->stop();
+        player->deleteLater();
+    }
+    m_activeCameras.removeAt(index);
+    if (m_frameTicks.remove(cameraId) > 0)
+        Q_EMIT frameTicksChanged();
+    if (m_frameSizes.remove(cameraId) > 0)
+        Q_EMIT frameSizesChanged();
+    Q_EMIT activeCamerasChanged();
+    if (m_selectedCameraId == cameraId) {
+        const QStringList ids = activeCameraIds();
+        selectCamera(ids.isEmpty() ? QString() : ids.constFirst());
+    }
+}
+
+// ---- selection ----
+
+void CameraManager::selectCamera(const QString& cameraId)
+{
+    if (cameraId == m_selectedCameraId)
+        return;
+    m_selectedCameraId = cameraId;
+    Q_EMIT selectedChanged();
+}
+
+// ---- frame ticks and sizes ----
+
+void CameraManager::onFrameReady(const QString& cameraId)
+{
+    m_frameTicks.insert(cameraId, m_frameTicks.value(cameraId).toInt() + 1);
+    Q_EMIT frameTicksChanged();
+    if (!m_imageProvider)
+        return;
+    const QSize size = m_imageProvider->frameSize(cameraId);
+    if (!size.isValid() || size.width() <= 0 || size.height() <= 0)
+        return;
+    const QVariantMap known = m_frameSizes.value(cameraId).toMap();
+    if (known.value(QStringLiteral("w")).toInt() == size.width()
+        && known.value(QStringLiteral("h")).toInt() == size.height())
+        return;
+    m_frameSizes.insert(cameraId, QVariantMap{{QStringLiteral("w"), size.width()},
+                                              {QStringLiteral("h"), size.height()},
+                                              {QStringLiteral("aspect"), double(size.width()) / size.height()}});
+    Q_EMIT frameSizesChanged();
+}
+
+void CameraManager::onSourceFrameReceived(const QString& cameraId, qlonglong monotonicMs)
+{
+    Q_UNUSED(monotonicMs)
+    // Only a wired camera with a frame-rate meter measures; none is kept yet,
+    // so a wired camera's frames change no output status.
+    if (cameraTypeOf(cameraId) == QLatin1String("wired"))
+        return;
+    Q_EMIT outputStatusChanged(cameraId);
+}
+
+// ---- status message ----
+
+void CameraManager::setStatusMessage(const QString& text)
+{
+    m_statusKind = text.isEmpty() ? 0 : 1;
+    m_statusSource = text;
+    m_statusArgs.clear();
+    refreshStatusMessage();
+}
+
+void CameraManager::setTranslatableStatus(const char* source, const QStringList& args)
+{
+    m_statusKind = 2;
+    m_statusSource = QString::fromUtf8(source);
+    m_statusArgs = args;
+    refreshStatusMessage();
+}
+
+void CameraManager::refreshStatusMessage()
+{
+    QString text;
+    if (m_statusKind == 1) {
+        text = m_statusSource;
+    } else if (m_statusKind == 2) {
+        text = QCoreApplication::translate(kStatusContext, m_statusSource.toUtf8().constData());
+        for (const QString& arg : std::as_const(m_statusArgs))
+            text = text.arg(arg);
+    }
+    if (text == m_statusMessage)
+        return;
+    m_statusMessage = text;
+    Q_EMIT statusChanged();
+}
+
+void CameraManager::retranslateStatus()
+{
+    if (m_statusKind == 2)
+        refreshStatusMessage();
+}
+
+} // namespace mavo::app

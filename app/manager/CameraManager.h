@@ -1,0 +1,243 @@
+#pragma once
+
+#include "manager/DiscoveredDevices.h"
+#include "manager/UsbSerialReader.h"
+
+#include <QElapsedTimer>
+#include <QFuture>
+#include <QHash>
+#include <QLoggingCategory>
+#include <QMap>
+#include <QObject>
+#include <QPointer>
+#include <QSet>
+#include <QString>
+#include <QStringList>
+#include <QVariantList>
+#include <QVariantMap>
+
+#include <atomic>
+#include <memory>
+
+#include <gst/gst.h>
+
+class QNetworkAccessManager;
+class QTimer;
+
+Q_DECLARE_LOGGING_CATEGORY(lcCameraManager)
+
+namespace mavo::video {
+class CameraPreviewPlayer;
+class VideoImageProvider;
+} // namespace mavo::video
+
+namespace mavo::app {
+
+class CameraRegistry;
+class CameraSettingsService;
+class LocalSettingsStore;
+class SlotLayoutController;
+class WifiConnectService;
+class WirelessRtspReadyProbe;
+
+struct GstDeviceList;
+struct HotplugRelay;
+
+// The service behind QML's `camera`: it discovers the wired cameras, keeps the
+// list of cameras being shown and their frame counters, and ties the devices
+// to the registered cameras. One object on the GUI thread; the device listing
+// runs on Qt's global pool and the device monitor's bus only queues a refresh.
+// The implementation is split by concern: CameraManager.cpp (core and status),
+// CameraManagerDiscovery.cpp (device monitor and listing),
+// CameraManagerIdentity.cpp (device records, key migration, matching).
+class CameraManager : public QObject
+{
+    Q_OBJECT
+    Q_PROPERTY(QVariantList devices READ devices NOTIFY devicesChanged)
+    Q_PROPERTY(QVariantList activeCameras READ activeCameras NOTIFY activeCamerasChanged)
+    Q_PROPERTY(int activeCount READ activeCount NOTIFY activeCamerasChanged)
+    Q_PROPERTY(QString selectedCameraId READ selectedCameraId NOTIFY selectedChanged)
+    Q_PROPERTY(QVariantMap frameTicks READ frameTicks NOTIFY frameTicksChanged)
+    Q_PROPERTY(QVariantMap frameSizes READ frameSizes NOTIFY frameSizesChanged)
+    Q_PROPERTY(QString statusMessage READ statusMessage NOTIFY statusChanged)
+    Q_PROPERTY(QString preferredEncoder READ preferredEncoder CONSTANT)
+    Q_PROPERTY(bool refreshing READ refreshing NOTIFY refreshingChanged)
+    Q_PROPERTY(int firstConnectDeferEpoch READ firstConnectDeferEpoch NOTIFY firstConnectDeferEpochChanged)
+
+public:
+    explicit CameraManager(mavo::video::VideoImageProvider* provider, QObject* parent = nullptr);
+    ~CameraManager() override;
+
+    // ---- collaborators (none owned) ----
+    void setSettingsStore(LocalSettingsStore* store);
+    void setCameraSettingsService(CameraSettingsService* service);
+    void setRegistry(CameraRegistry* registry);
+    void setLayoutController(SlotLayoutController* layout);
+    void setWifiConnectService(WifiConnectService* service);
+
+    // ---- properties ----
+    QVariantList devices() const { return m_devices; }
+    QVariantList activeCameras() const { return m_activeCameras; }
+    int activeCount() const { return int(m_activeCameras.size()); }
+    QString selectedCameraId() const { return m_selectedCameraId; }
+    QVariantMap frameTicks() const { return m_frameTicks; }
+    QVariantMap frameSizes() const { return m_frameSizes; }
+    QString statusMessage() const { return m_statusMessage; }
+    QString preferredEncoder() const { return m_preferredEncoder; }
+    bool refreshing() const { return m_refreshing; }
+    int firstConnectDeferEpoch() const { return m_firstConnectDeferEpoch; }
+
+    // ---- core ----
+    Q_INVOKABLE void selectCamera(const QString& cameraId);
+    Q_INVOKABLE QString cameraTypeOf(const QString& cameraId) const;
+
+    // ---- discovery ----
+    Q_INVOKABLE void refreshDevices(bool userInitiated = false);
+    // The sysfs folder the USB identities are read under ("/sys"); tests
+    // point it at a fixture tree.
+    void setSysfsRoot(const QString& root);
+    // The discovery waits; the product's are 400 ms and 3000 ms.
+    void setDeviceRefreshTimings(int debounceMs, int periodicMs);
+
+    // ---- device identity ----
+    Q_INVOKABLE QString stableKeyForDevice(const QString& deviceId) const;
+
+    // ---- slot previews ----
+    Q_INVOKABLE void syncSlotPreviews();
+    Q_INVOKABLE void deactivateCamera(const QString& cameraId);
+
+public Q_SLOTS:
+    void scheduleDeviceRefresh();
+    void scheduleHotplugDeviceRefresh();
+
+Q_SIGNALS:
+    void devicesChanged();
+    void activeCamerasChanged();
+    void selectedChanged();
+    void frameTicksChanged();
+    void frameSizesChanged();
+    void statusChanged();
+    void recordingSlotBasePathsChanged();
+    void recordingQualityPresetChanged();
+    void recordingOutputProfileChanged();
+    void refreshingChanged();
+    void firstConnectDeferEpochChanged();
+    void formatsChanged();
+    void outputStatusChanged(const QString& cameraId);
+
+private Q_SLOTS:
+    // Connected per preview player.
+    void onFrameReady(const QString& cameraId);
+    void onSourceFrameReceived(const QString& cameraId, qlonglong monotonicMs);
+
+private:
+    // ---- core (CameraManager.cpp) ----
+    int activeIndexOf(const QString& cameraId) const;
+    QStringList activeCameraIds() const;
+    QString registeredIdForCamera(const QString& cameraId) const;
+    QString displayNameOf(const QString& cameraId) const;
+    void appendActiveCamera(const QString& cameraId, const QString& name, const QString& type, const QString& status,
+                            const QString& registeredCameraId);
+    void setCameraName(const QString& cameraId, const QString& name);
+    void setCameraStatus(const QString& cameraId, const QString& status);
+    void refreshActiveCameraNames();
+    void reassignDiscoveryOrdinals();
+    void onCameraRegistered(const QString& registeredCameraId);
+
+    void setStatusMessage(const QString& text);
+    void setTranslatableStatus(const char* source, const QStringList& args = {});
+    void refreshStatusMessage();
+    void retranslateStatus();
+
+    // ---- discovery (CameraManagerDiscovery.cpp) ----
+    void createDeviceMonitor();
+    void detachHotplugRelay();
+    void requestDeviceRefresh(bool userInitiated, bool hotplug);
+    void enablePeriodicDeviceRefresh();
+    void flushDeferredDeviceRefresh();
+    void finishRefreshIndicator();
+    static void runDeviceProbe(QPointer<CameraManager> weak, GstDeviceMonitor* monitor,
+                               std::shared_ptr<std::atomic<bool>> monitorRunning, quint64 generation,
+                               bool userInitiated, bool tryStart, bool monitorStarted);
+    void deliverDeviceProbeResult(quint64 generation, bool userInitiated, bool running,
+                                  const std::shared_ptr<GstDeviceList>& list);
+    void applyDeviceProbeResult(const QList<GstDevice*>& listed, bool running, bool userInitiated);
+    bool wiredSlotNeedsPreviewResync() const;
+    bool wiredPlayPending() const;
+
+    // ---- device identity and matching (CameraManagerIdentity.cpp) ----
+    QString stableKeyForGstDevice(GstDevice* device) const;
+    void buildWiredDeviceRecord(QSet<QString>& seenDeviceIds, GstDevice* device, const QString& stableKey);
+    QString resolveWiredCableSerial(const QString& devicePath) const;
+    void shareCableSerialsByVidPid();
+    QSet<int> usedWiredDefaultNumbers() const;
+    void migrateWiredStableKeys();
+    void preremitRebindWiredKeys();
+    void preremitRebind(const QString& registeredCameraId, const QVariantMap& record);
+    QVariantList liveWiredRegistrationsFor(const QVariantMap& record) const;
+    bool syncWiredRegistrationState();
+    void mergeRegisteredWiredCameras();
+    void refreshDiscoveredRegistrationState();
+
+    // ---- collaborators ----
+    mavo::video::VideoImageProvider* m_imageProvider = nullptr;
+    QPointer<LocalSettingsStore> m_settingsStore;
+    QPointer<CameraRegistry> m_registry;
+    QPointer<SlotLayoutController> m_layoutController;
+    QPointer<WifiConnectService> m_wifiConnect;
+    QPointer<CameraSettingsService> m_cameraSettings;
+
+    // ---- owned objects ----
+    QTimer* m_refreshDebounceTimer = nullptr;
+    QTimer* m_periodicRefreshTimer = nullptr;
+    QTimer* m_wirelessReconnectTimer = nullptr;
+    QTimer* m_refreshIndicatorTimer = nullptr;
+    QTimer* m_diskFullDialogTimer = nullptr;
+    QNetworkAccessManager* m_networkAccess = nullptr;
+    WirelessRtspReadyProbe* m_rtspReadyProbe = nullptr;
+    QMap<QString, mavo::video::CameraPreviewPlayer*> m_players;
+
+    // ---- core state ----
+    QVariantList m_activeCameras;
+    QString m_selectedCameraId;
+    QVariantMap m_frameTicks;
+    QVariantMap m_frameSizes;
+    int m_statusKind = 0;
+    QString m_statusSource;
+    QStringList m_statusArgs;
+    QString m_statusMessage;
+    QString m_preferredEncoder;
+    int m_firstConnectDeferEpoch = 0;
+
+    // ---- discovery state ----
+    GstDeviceMonitor* m_deviceMonitor = nullptr;
+    std::shared_ptr<HotplugRelay> m_hotplugRelay;
+    bool m_monitorStarted = false;
+    // Set by the worker that started the monitor, so that destruction stops
+    // it even when that worker's result was never applied.
+    std::shared_ptr<std::atomic<bool>> m_monitorRunning = std::make_shared<std::atomic<bool>>(false);
+    QElapsedTimer m_monitorStartClock;
+    std::atomic<quint64> m_probeGeneration{0};
+    std::atomic<int> m_alive{1};
+    QFuture<void> m_probeFuture;
+    bool m_probeRunning = false;
+    bool m_rerunPending = false;
+    bool m_userRefreshPending = false;
+    bool m_hotplugPending = false;
+    bool m_refreshDeferredForPlayTransition = false;
+    bool m_refreshing = false;
+    qint64 m_lastUserRefreshMs = 0;
+    bool m_applyingDevices = false;
+    QString m_lastSyncedDeviceSignature;
+    bool m_pendingSlotSync = false;
+    bool m_slotSyncInProgress = false;
+
+    // ---- device identity state ----
+    QVariantList m_devices;
+    QHash<QString, GstDevice*> m_deviceObjects;
+    QHash<QString, QString> m_deviceStableKeys;
+    DiscoveryOrdinals m_discoveryOrdinals;
+    UsbSerialReader m_usbReader;
+};
+
+} // namespace mavo::app

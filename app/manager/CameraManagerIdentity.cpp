@@ -1,0 +1,428 @@
+// Device records and identity: stable keys, records of listed devices, the
+// migration of older registration keys and the matching of wired
+// registrations against the listing.
+#include "manager/CameraManager.h"
+
+#include "manager/WiredKeyForms.h"
+#include "registry/CameraRegistry.h"
+#include "registry/DeviceIdentity.h"
+#include "registry/DeviceNameClassification.h"
+
+#include "CameraPreviewPlayer.h"
+
+namespace mavo::app {
+
+namespace {
+
+using mavo::video::CameraPreviewPlayer;
+
+// The value of the first of the path properties the structure holds; a
+// present but empty one still wins when `firstPresent` is set.
+QString devicePathFrom(const GstStructure* props, bool firstPresent)
+{
+    if (!props)
+        return {};
+    for (const char* field : {"api.v4l2.path", "device.path", "object.path"}) {
+        if (!gst_structure_has_field(props, field))
+            continue;
+        const QString value = CameraPreviewPlayer::gcharToQString(gst_structure_get_string(props, field));
+        if (firstPresent || !value.isEmpty())
+            return value;
+    }
+    return {};
+}
+
+QString orDash(const QString& text)
+{
+    return text.isEmpty() ? QStringLiteral("-") : text;
+}
+
+QString text(const QVariantMap& record, const char* key)
+{
+    return record.value(QLatin1String(key)).toString();
+}
+
+} // namespace
+
+QString CameraManager::stableKeyForDevice(const QString& deviceId) const
+{
+    return m_deviceStableKeys.value(deviceId);
+}
+
+QString CameraManager::stableKeyForGstDevice(GstDevice* device) const
+{
+    GstStructure* props = gst_device_get_properties(device);
+    const QString path = devicePathFrom(props, true);
+    if (props)
+        gst_structure_free(props);
+
+    if (path.isEmpty()) {
+        gchar* name = gst_device_get_display_name(device);
+        GstCaps* caps = gst_device_get_caps(device);
+        gchar* capsText = caps ? gst_caps_to_string(caps) : nullptr;
+        const QString key = CameraPreviewPlayer::gcharToQString(name) + QLatin1Char('|')
+                            + CameraPreviewPlayer::gcharToQString(capsText);
+        g_free(capsText);
+        if (caps)
+            gst_caps_unref(caps);
+        g_free(name);
+        return key;
+    }
+
+    QString key = normalizeDevicePath(path);
+    if (key.isEmpty())
+        key = path.trimmed().toLower();
+    const QString serial = resolveWiredCableSerial(path);
+    if (!serial.isEmpty())
+        qCInfo(lcCameraManager).noquote()
+            << QStringLiteral("wired-stablekey-ignore-converter-serial serial=%1 stableKey=%2").arg(serial, key);
+    return key;
+}
+
+QString CameraManager::resolveWiredCableSerial(const QString& devicePath) const
+{
+    return m_usbReader.resolveWiredCableSerial(devicePath);
+}
+
+void CameraManager::buildWiredDeviceRecord(QSet<QString>& seenDeviceIds, GstDevice* device, const QString& stableKey)
+{
+    gchar* rawName = gst_device_get_display_name(device);
+    const QString displayName = CameraPreviewPlayer::gcharToQString(rawName);
+    g_free(rawName);
+
+    if (isCapsFallbackStableKey(stableKey)) {
+        qCInfo(lcCameraManager).noquote() << QStringLiteral("wired-caps-fallback-suppressed displayName=%1 stableKey=%2")
+                                                 .arg(orDash(displayName), stableKey);
+        return;
+    }
+    const QString id = deviceIdForStableKey(stableKey);
+    if (seenDeviceIds.contains(id))
+        return;
+
+    const QString name = displayName.isEmpty() ? QStringLiteral("Camera") : displayName;
+    GstStructure* props = gst_device_get_properties(device);
+    const QString deviceApi =
+        props ? CameraPreviewPlayer::gcharToQString(gst_structure_get_string(props, "device.api")) : QString();
+    const QString devicePath = devicePathFrom(props, false);
+    QString deviceName =
+        props ? CameraPreviewPlayer::gcharToQString(gst_structure_get_string(props, "device.name")) : QString();
+    if (props)
+        gst_structure_free(props);
+    if (deviceName.isEmpty())
+        deviceName = name;
+
+    const bool registeredNow = m_registry && !m_registry->cameraForLiveDevice(stableKey, id).isEmpty();
+    if (!isCandidateCaptureDevice(deviceName, registeredNow))
+        return;
+
+    // A V4L2 node's path carries no USB ids; the USB device behind it does.
+    const UsbDeviceIdentity usb = m_usbReader.usbDeviceFor(devicePath);
+    const ModelInference model = inferCameraModel(deviceName, devicePath, usb.usbVid, usb.usbPid);
+    QVariantMap record{{QStringLiteral("id"), id},
+                       {QStringLiteral("name"), name},
+                       {QStringLiteral("stableKey"), stableKey},
+                       {QStringLiteral("deviceApi"), deviceApi},
+                       {QStringLiteral("devicePath"), devicePath},
+                       {QStringLiteral("usbVid"), model.usbVid},
+                       {QStringLiteral("usbPid"), model.usbPid},
+                       {QStringLiteral("cameraModel"), model.cameraModel},
+                       {QStringLiteral("modelConfidence"), model.modelConfidence},
+                       {QStringLiteral("modelSource"), model.modelSource},
+                       {QStringLiteral("wiredSettingsCandidate"), model.wiredSettingsCandidate}};
+
+    const QString serial = resolveWiredCableSerial(devicePath);
+    if (!serial.isEmpty()) {
+        record.insert(QStringLiteral("wiredCableSerial"), serial);
+    } else if (!devicePath.isEmpty()) {
+        qCInfo(lcCameraManager).noquote()
+            << QStringLiteral("wired-cable-serial-unavailable devicePath=%1 stableKey=%2 setupApiRaw=%3 "
+                              "reason=hub-descriptor-failed")
+                   .arg(devicePath, stableKey,
+                        orDash(m_usbReader.usbInstanceSerialFor(devicePath, UsbSerialMode::Raw)));
+    }
+
+    const QVariantMap owner = m_registry ? m_registry->cameraForLiveDevice(stableKey, id) : QVariantMap();
+    record.insert(QStringLiteral("registered"), !owner.isEmpty());
+    record.insert(QStringLiteral("registeredCameraId"), text(owner, "registeredCameraId"));
+    record.insert(QStringLiteral("wiredDefaultNumber"), owner.value(QStringLiteral("wiredDefaultNumber")).toInt());
+
+    seenDeviceIds.insert(id);
+    m_devices.append(record);
+    m_deviceObjects.insert(id, GST_DEVICE(gst_object_ref(device)));
+    m_deviceStableKeys.insert(id, stableKey);
+
+    qCInfo(lcCameraManager).noquote()
+        << QStringLiteral("camera-device cameraId=%1 deviceName=%2 deviceApi=%3 devicePath=%4 stableKey=%5 keyKind=%6 "
+                          "usbVid=%7 usbPid=%8 cameraModel=%9 modelConfidence=%10 modelSource=%11 "
+                          "wiredSettingsCandidate=%12 wiredCableSerial=%13 registered=%14 registeredCameraId=%15")
+               .arg(id, deviceName, deviceApi, devicePath, stableKey, stableKeyKind(stableKey), model.usbVid,
+                    model.usbPid, model.cameraModel)
+               .arg(model.modelConfidence, model.modelSource, boolText(model.wiredSettingsCandidate), orDash(serial),
+                    boolText(!owner.isEmpty()), orDash(text(owner, "registeredCameraId")));
+}
+
+void CameraManager::shareCableSerialsByVidPid()
+{
+    auto idsOf = [](const QVariantMap& record, QString* vid, QString* pid) {
+        *vid = text(record, "usbVid").trimmed().toUpper();
+        *pid = text(record, "usbPid").trimmed().toUpper();
+        return !vid->isEmpty() && !pid->isEmpty();
+    };
+    QHash<QString, QStringList> serialsByIds;
+    for (const QVariant& d : std::as_const(m_devices)) {
+        const QVariantMap record = d.toMap();
+        QString vid;
+        QString pid;
+        if (idsOf(record, &vid, &pid))
+            serialsByIds[vid + QLatin1Char(':') + pid].append(text(record, "wiredCableSerial"));
+    }
+    for (int i = 0; i < m_devices.size(); ++i) {
+        QVariantMap record = m_devices.at(i).toMap();
+        QString vid;
+        QString pid;
+        if (!text(record, "wiredCableSerial").trimmed().isEmpty() || !idsOf(record, &vid, &pid))
+            continue;
+        QString shared;
+        bool conflict = false;
+        for (const QString& candidate : serialsByIds.value(vid + QLatin1Char(':') + pid)) {
+            const QString serial = candidate.trimmed().toLower();
+            if (serial.isEmpty())
+                continue;
+            if (!shared.isEmpty() && shared != serial)
+                conflict = true;
+            shared = serial;
+        }
+        if (conflict || shared.isEmpty())
+            continue;
+        record.insert(QStringLiteral("wiredCableSerial"), shared);
+        m_devices[i] = record;
+        qCInfo(lcCameraManager).noquote()
+            << QStringLiteral("wired-cable-serial-shared-vid-pid deviceId=%1 usbVid=%2 usbPid=%3 wiredCableSerial=%4")
+                   .arg(text(record, "id"), vid, pid, shared);
+    }
+}
+
+QSet<int> CameraManager::usedWiredDefaultNumbers() const
+{
+    return m_registry ? m_registry->usedWiredDefaultNumbers(QString()) : QSet<int>();
+}
+
+// ---- stable-key migration ----
+
+void CameraManager::migrateWiredStableKeys()
+{
+    if (!m_registry || m_devices.isEmpty())
+        return;
+    const QVariantList registrations = m_registry->cameras();
+    for (const QVariant& r : registrations) {
+        const QVariantMap registration = r.toMap();
+        if (text(registration, "type") != QLatin1String("wired"))
+            continue;
+        const QString key = text(registration, "stableKey").trimmed();
+        QVariantMap target;
+        if (isMfUsbSerialKey(key)) {
+            const QString serial = mfUsbSerialOf(key);
+            if (!isJunkUsbSerial(serial))
+                continue;
+            QVariantList candidates;
+            for (const QVariant& d : std::as_const(m_devices)) {
+                if (isWindowsDevicePathKey(text(d.toMap(), "stableKey").trimmed()))
+                    candidates.append(d);
+            }
+            int matches = 0;
+            for (const QVariant& c : std::as_const(candidates)) {
+                const QString raw =
+                    m_usbReader.usbInstanceSerialFor(text(c.toMap(), "devicePath"), UsbSerialMode::Raw).trimmed().toLower();
+                if (!raw.isEmpty() && raw == serial) {
+                    ++matches;
+                    target = c.toMap();
+                }
+            }
+            if (matches != 1)
+                target = candidates.size() == 1 ? candidates.constFirst().toMap() : QVariantMap();
+        } else if (isCapsFallbackStableKey(key) && !capsFallbackName(key).isEmpty()) {
+            const QString name = capsFallbackName(key);
+            int matches = 0;
+            for (const QVariant& d : std::as_const(m_devices)) {
+                const QVariantMap device = d.toMap();
+                const QString deviceKey = text(device, "stableKey").trimmed();
+                if ((isMfUsbSerialKey(deviceKey) || isWindowsDevicePathKey(deviceKey))
+                    && text(device, "name").compare(name, Qt::CaseInsensitive) == 0) {
+                    ++matches;
+                    target = device;
+                }
+            }
+            if (matches != 1)
+                target.clear();
+        }
+        if (target.isEmpty())
+            continue;
+        const QString regId = text(registration, "registeredCameraId");
+        const QString newKey = text(target, "stableKey").trimmed();
+        if (regId.isEmpty() || newKey.isEmpty())
+            continue;
+        if (m_registry->rebindStableKey(regId, newKey, text(target, "id")))
+            qCInfo(lcCameraManager).noquote()
+                << QStringLiteral("wired-stablekey-migrate regId=%1 from=%2 to=%3").arg(regId, key, newKey);
+    }
+}
+
+// ---- matching ----
+
+QVariantList CameraManager::liveWiredRegistrationsFor(const QVariantMap& record) const
+{
+    QVariantList live;
+    if (!m_registry)
+        return live;
+    const QString id = text(record, "id");
+    for (const QVariant& r : m_registry->cameras()) {
+        const QVariantMap registration = r.toMap();
+        const QString key = text(registration, "stableKey");
+        if (text(registration, "type") != QLatin1String("wired") || isUnboundWiredKey(key)
+            || isCapsFallbackStableKey(key) || !registration.value(QStringLiteral("online")).toBool())
+            continue;
+        const QString deviceId = text(registration, "deviceId").trimmed();
+        if (!deviceId.isEmpty() && deviceId == id)
+            live.append(registration);
+    }
+    return live;
+}
+
+void CameraManager::preremitRebindWiredKeys()
+{
+    if (!m_registry || m_devices.isEmpty())
+        return;
+    const QVariantList records = m_devices;
+    for (const QVariant& d : records) {
+        const QVariantMap record = d.toMap();
+        if (record.value(QStringLiteral("registered")).toBool())
+            continue;
+        QString only;
+        int count = 0;
+        for (const QVariant& r : liveWiredRegistrationsFor(record)) {
+            const QVariantMap registration = r.toMap();
+            if (!sameWiredIdentity(text(registration, "stableKey"), text(record, "stableKey"), text(record, "name")))
+                continue;
+            only = text(registration, "registeredCameraId");
+            if (++count > 1)
+                break;
+        }
+        if (count == 1)
+            preremitRebind(only, record);
+    }
+}
+
+void CameraManager::preremitRebind(const QString& registeredCameraId, const QVariantMap& record)
+{
+    const QString newKey = text(record, "stableKey").trimmed();
+    const QString deviceId = text(record, "id");
+    if (registeredCameraId.isEmpty() || newKey.isEmpty() || deviceId.isEmpty() || !m_registry)
+        return;
+    const QVariantMap registration = m_registry->cameraById(registeredCameraId);
+    const QString oldKey = text(registration, "stableKey").trimmed();
+    if (registration.isEmpty() || oldKey == newKey)
+        return;
+    if (m_registry->rebindStableKey(registeredCameraId, newKey, deviceId))
+        qCInfo(lcCameraManager).noquote()
+            << QStringLiteral("wired-discovery-preremit-rebind registeredCameraId=%1 from=%2 to=%3 deviceId=%4")
+                   .arg(registeredCameraId, oldKey, newKey, deviceId);
+}
+
+bool CameraManager::syncWiredRegistrationState()
+{
+    if (!m_registry)
+        return false;
+    bool changed = false;
+    for (int i = 0; i < m_devices.size(); ++i) {
+        QVariantMap record = m_devices.at(i).toMap();
+        QVariantMap owner = m_registry->cameraForLiveDevice(text(record, "stableKey"), text(record, "id"));
+        if (owner.isEmpty()) {
+            QVariantList matching;
+            for (const QVariant& r : liveWiredRegistrationsFor(record)) {
+                if (sameWiredIdentity(text(r.toMap(), "stableKey"), text(record, "stableKey"), text(record, "name")))
+                    matching.append(r);
+            }
+            if (matching.size() == 1)
+                owner = matching.constFirst().toMap();
+        }
+        const bool registered = !owner.isEmpty();
+        const QString regId = text(owner, "registeredCameraId");
+        const int number = owner.value(QStringLiteral("wiredDefaultNumber")).toInt();
+        if (record.value(QStringLiteral("registered")).toBool() == registered
+            && text(record, "registeredCameraId") == regId
+            && record.value(QStringLiteral("wiredDefaultNumber")).toInt() == number)
+            continue;
+        record.insert(QStringLiteral("registered"), registered);
+        record.insert(QStringLiteral("registeredCameraId"), regId);
+        record.insert(QStringLiteral("wiredDefaultNumber"), number);
+        m_devices[i] = record;
+        changed = true;
+    }
+    return changed;
+}
+
+void CameraManager::mergeRegisteredWiredCameras()
+{
+    if (!m_registry)
+        return;
+    QHash<QString, bool> before;
+    for (const QVariant& r : m_registry->cameras()) {
+        const QVariantMap registration = r.toMap();
+        const QString id = text(registration, "registeredCameraId");
+        if (!id.isEmpty())
+            before.insert(id, registration.value(QStringLiteral("online")).toBool());
+    }
+    m_registry->matchDiscovered(m_devices);
+    if (!m_registry)
+        return;
+    for (const QVariant& r : m_registry->cameras()) {
+        const QVariantMap registration = r.toMap();
+        if (text(registration, "type") != QLatin1String("wired"))
+            continue;
+        const QString id = text(registration, "registeredCameraId");
+        const bool online = registration.value(QStringLiteral("online")).toBool();
+        const bool wasOnline = before.value(id, false);
+        if (online == wasOnline)
+            continue;
+        const QString key = text(registration, "stableKey");
+        qCInfo(lcCameraManager).noquote()
+            << QStringLiteral("wired-registry-match registeredCameraId=%1 online=%2 prevOnline=%3 stableKey=%4 "
+                              "keyKind=%5 deviceId=%6")
+                   .arg(id, boolText(online), boolText(wasOnline), key, stableKeyKind(key),
+                        orDash(text(registration, "deviceId").trimmed()));
+        if (!online) {
+            const QStringList present = discoveredStableKeys(m_devices);
+            qCWarning(lcCameraManager).noquote()
+                << QStringLiteral("wired-registry-miss registeredCameraId=%1 registeredStableKey=%2 "
+                                  "registeredKeyKind=%3 discoveredStableKeys=%4")
+                       .arg(id, key, stableKeyKind(key),
+                            present.isEmpty() ? QStringLiteral("-") : present.join(QLatin1Char('|')));
+        }
+    }
+}
+
+void CameraManager::refreshDiscoveredRegistrationState()
+{
+    if (!m_registry)
+        return;
+    const bool changed = syncWiredRegistrationState();
+    QList<int> ordinalsBefore;
+    for (const QVariant& d : std::as_const(m_devices))
+        ordinalsBefore.append(d.toMap().value(QStringLiteral("discoveryOrdinal")).toInt());
+    const DiscoveryOrdinals memoryBefore = m_discoveryOrdinals;
+    const QSet<int> used = usedWiredDefaultNumbers();
+    if (used.isEmpty())
+        m_discoveryOrdinals.clear();
+    assignDiscoveryOrdinals(&m_devices, &m_discoveryOrdinals, &used);
+    bool ordinalsChanged = m_discoveryOrdinals != memoryBefore;
+    for (int i = 0; i < m_devices.size() && !ordinalsChanged; ++i)
+        ordinalsChanged = m_devices.at(i).toMap().value(QStringLiteral("discoveryOrdinal")).toInt() != ordinalsBefore.at(i);
+    if (m_applyingDevices)
+        return;
+    if (changed || ordinalsChanged)
+        Q_EMIT devicesChanged();
+    if (!m_applyingDevices)
+        mergeRegisteredWiredCameras();
+}
+
+} // namespace mavo::app

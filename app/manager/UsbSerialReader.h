@@ -1,0 +1,53 @@
+#pragma once
+
+#include <QLoggingCategory>
+#include <QString>
+
+Q_DECLARE_LOGGING_CATEGORY(lcWiredHub)
+
+// The USB identity behind a video device path, read from sysfs: from
+// /sys/class/video4linux/videoN/device up through its parents to the USB
+// device, whose idVendor, idProduct and serial attributes the kernel took
+// from the device descriptor. Windows-style interface paths carry their
+// instance id instead, whose last segment is the serial. The sysfs root is a
+// parameter so tests can point it at a fixture tree. Qt Core only.
+namespace mavo::app {
+
+struct UsbDeviceIdentity
+{
+    QString usbVid;   // four upper-case hex digits, or ""
+    QString usbPid;
+    QString serial;   // as the device reports it, trimmed
+    bool found = false;
+};
+
+enum class UsbSerialMode { Filtered, Raw };
+
+class UsbSerialReader
+{
+public:
+    explicit UsbSerialReader(QString sysfsRoot = QStringLiteral("/sys"));
+
+    QString sysfsRoot() const { return m_root; }
+
+    // The USB device behind a V4L2 node path ("/dev/videoN"); not found for other paths.
+    UsbDeviceIdentity usbDeviceFor(const QString& devicePath) const;
+
+    // The serial of the device's own USB node (V4L2) or instance id (Windows
+    // path). Filtered: lower-cased, "" when it cannot identify a camera.
+    // Raw: the reported text, for diagnostics and key migration.
+    QString usbInstanceSerialFor(const QString& devicePath, UsbSerialMode mode) const;
+    // The serial shared by every present USB device with the path's vendor
+    // and product id; "" when they disagree or none has one.
+    QString findSiblingUsbSerial(const QString& devicePath) const;
+    // The cable serial of a device: its own serial, else its siblings'.
+    QString resolveWiredCableSerial(const QString& devicePath) const;
+
+private:
+    QString m_root;
+};
+
+// "\\?\usb#vid_1d6b&pid_0104#sn123#{...}" -> "USB\VID_1D6B&PID_0104\SN123".
+QString deviceInstanceIdFromPath(const QString& devicePath);
+
+} // namespace mavo::app

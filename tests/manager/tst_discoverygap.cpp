@@ -1,0 +1,94 @@
+// Discovery never blocks the GUI thread: twenty test cameras are listed and
+// re-listed every 400 ms for 10 s while a 5 ms timer measures the longest
+// gap between its ticks on the GUI thread.
+#include "manager/CameraManager.h"
+
+#include "TestDeviceProvider.h"
+#include "TestEnvironment.h"
+#include "VideoImageProvider.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QSignalSpy>
+#include <QTest>
+#include <QTimer>
+
+#include <gst/gst.h>
+
+using namespace mavo::app;
+
+class TestDiscoveryGap : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void guiThreadKeepsTicking()
+    {
+        TestEnvironment env;
+        QDir(env.root()).mkpath(QStringLiteral("no-plugins"));
+        env.set(QStringLiteral("GST_PLUGIN_SYSTEM_PATH_1_0"), env.root() + QStringLiteral("/no-plugins"));
+        env.set(QStringLiteral("GST_PLUGIN_PATH"), env.root() + QStringLiteral("/no-plugins"));
+        env.applyToCurrentProcess();
+        gst_init(nullptr, nullptr);
+        QVERIFY(TestDeviceProvider::registerProvider());
+
+        for (int i = 0; i < 20; ++i) {
+            TestDeviceProvider::DeviceSpec spec;
+            spec.name = QStringLiteral("NOLT CAMERA %1").arg(i);
+            spec.path = QStringLiteral("/dev/video%1").arg(i);
+            TestDeviceProvider::addDevice(spec);
+        }
+        mavo::video::VideoImageProvider images;
+        CameraManager manager(&images);
+        QSignalSpy listings(&manager, &CameraManager::devicesChanged);
+
+        // Every 400 ms one camera is unplugged or plugged back and a listing
+        // is asked for, so each listing applies a changed list.
+        GstDevice* toggled = nullptr;
+        int round = 0;
+        QTimer relist;
+        relist.setInterval(400);
+        connect(&relist, &QTimer::timeout, this, [&] {
+            if (toggled) {
+                TestDeviceProvider::removeDevice(toggled);
+                toggled = nullptr;
+            } else {
+                TestDeviceProvider::DeviceSpec spec;
+                spec.name = QStringLiteral("NOLT CAMERA extra %1").arg(round);
+                spec.path = QStringLiteral("/dev/video%1").arg(40 + round);
+                toggled = TestDeviceProvider::addDevice(spec);
+            }
+            ++round;
+            manager.refreshDevices(round % 2 == 0);
+        });
+
+        qint64 longestGap = 0;
+        QElapsedTimer sinceTick;
+        QTimer ticker;
+        ticker.setTimerType(Qt::PreciseTimer);
+        ticker.setInterval(5);
+        connect(&ticker, &QTimer::timeout, this, [&] {
+            longestGap = qMax(longestGap, sinceTick.restart());
+        });
+
+        manager.refreshDevices(false);
+        QVERIFY(listings.wait(5000));
+        QCOMPARE(manager.devices().size(), 20);
+        listings.clear();
+
+        relist.start();
+        sinceTick.start();
+        ticker.start();
+        QTest::qWait(10000);
+        ticker.stop();
+        relist.stop();
+
+        qInfo("discovery gap: longest GUI-thread gap %lld ms over %d listings", longestGap, int(listings.size()));
+        QVERIFY2(listings.size() >= 20, qPrintable(QString::number(listings.size())));
+        QVERIFY2(longestGap < 50, qPrintable(QStringLiteral("longest gap %1 ms").arg(longestGap)));
+        TestDeviceProvider::removeAllDevices();
+    }
+};
+
+QTEST_GUILESS_MAIN(TestDiscoveryGap)
+#include "tst_discoverygap.moc"

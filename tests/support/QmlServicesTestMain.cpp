@@ -1,0 +1,72 @@
+// Qt Quick Test runner on the real services: every test file's engine gets
+// the program's services, created and published by the same wiring as the
+// program, in an isolated home. The test cameras that MAVO_TEST_CAMERAS names
+// are plugged into the in-process test device provider, and the first device
+// scan runs once the engine is up.
+#include "TestDeviceProvider.h"
+#include "TestEnvironment.h"
+
+#include "shell/FontBootstrap.h"
+#include "shell/FontPolicy.h"
+#include "shell/ServiceWiring.h"
+
+#include <QCoreApplication>
+#include <QQmlEngine>
+#include <QSettings>
+#include <QtQml/qqmlextensionplugin.h>
+#include <QtQuickTest/quicktest.h>
+
+#include <gst/gst.h>
+
+#include <memory>
+
+Q_IMPORT_QML_PLUGIN(MAVOCameraManagerPlugin)
+Q_IMPORT_QML_PLUGIN(MAVOStylePlugin)
+
+class RealServicesSetup : public QObject
+{
+    Q_OBJECT
+
+public Q_SLOTS:
+    void applicationAvailable()
+    {
+        m_env = std::make_unique<TestEnvironment>();
+        m_env->applyToCurrentProcess();
+        QCoreApplication::setOrganizationName(QStringLiteral("MAVO"));
+        QCoreApplication::setApplicationName(QStringLiteral("CameraManager"));
+        QSettings::setDefaultFormat(QSettings::IniFormat);
+        QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, m_env->settingsDir());
+
+        mavo::app::FontPolicy::declareQmlSingleton();
+        m_fonts = std::make_unique<mavo::app::FontPolicy>(mavo::app::bootstrapResourceFonts());
+        mavo::app::FontPolicy::publish(m_fonts.get());
+
+        gst_init(nullptr, nullptr);
+        TestDeviceProvider::registerProvider();
+        TestDeviceProvider::addDevicesFromEnvironment();
+    }
+
+    void qmlEngineAvailable(QQmlEngine* engine)
+    {
+        // One set of services per engine: the engine owns the image provider.
+        auto services = std::make_shared<mavo::app::AppServices>();
+        mavo::app::createAndPublishServices(*services, *engine);
+        mavo::app::armFirstDeviceScan(*services, nullptr);
+        connect(engine, &QObject::destroyed, this, [services] { mavo::app::deleteServices(*services); });
+    }
+
+    void cleanupTestCase()
+    {
+        TestDeviceProvider::removeAllDevices();
+        m_fonts.reset();
+        m_env.reset();
+    }
+
+private:
+    std::unique_ptr<TestEnvironment> m_env;
+    std::unique_ptr<mavo::app::FontPolicy> m_fonts;
+};
+
+QUICK_TEST_MAIN_WITH_SETUP(mavo_qml_services, RealServicesSetup)
+
+#include "QmlServicesTestMain.moc"
