@@ -64,6 +64,16 @@ class CameraManager : public QObject
     Q_PROPERTY(bool refreshing READ refreshing NOTIFY refreshingChanged)
     Q_PROPERTY(int firstConnectDeferEpoch READ firstConnectDeferEpoch NOTIFY firstConnectDeferEpochChanged)
 
+    // ---- properties: slot previews and wired activation ----
+
+    // ---- properties: recording ----
+
+    // ---- properties: wireless cameras ----
+
+    // ---- properties: input modes and preview output ----
+
+    // ---- properties: wired reconnect ----
+
 public:
     explicit CameraManager(mavo::video::VideoImageProvider* provider, QObject* parent = nullptr);
     ~CameraManager() override;
@@ -102,9 +112,17 @@ public:
     // ---- device identity ----
     Q_INVOKABLE QString stableKeyForDevice(const QString& deviceId) const;
 
-    // ---- slot previews ----
+    // ---- slot previews and wired activation ----
     Q_INVOKABLE void syncSlotPreviews();
     Q_INVOKABLE void deactivateCamera(const QString& cameraId);
+
+    // ---- recording ----
+
+    // ---- wireless cameras ----
+
+    // ---- input modes and preview output ----
+
+    // ---- wired reconnect ----
 
 public Q_SLOTS:
     void scheduleDeviceRefresh();
@@ -124,6 +142,16 @@ Q_SIGNALS:
     void firstConnectDeferEpochChanged();
     void formatsChanged();
     void outputStatusChanged(const QString& cameraId);
+
+    // ---- signals: slot previews and wired activation ----
+
+    // ---- signals: recording ----
+
+    // ---- signals: wireless cameras ----
+
+    // ---- signals: input modes and preview output ----
+
+    // ---- signals: wired reconnect ----
 
 private Q_SLOTS:
     // Connected per preview player.
@@ -178,6 +206,16 @@ private:
     bool syncWiredRegistrationState();
     void mergeRegisteredWiredCameras();
     void refreshDiscoveredRegistrationState();
+
+    // ---- slot previews and wired activation (CameraManagerSlotPreviews.cpp) ----
+
+    // ---- recording (CameraManagerRecording*.cpp) ----
+
+    // ---- wireless cameras (CameraManagerWireless*.cpp) ----
+
+    // ---- input modes and preview output (CameraManagerFormats.cpp) ----
+
+    // ---- wired reconnect (CameraManagerReconnect.cpp) ----
 
     // ---- collaborators ----
     mavo::video::VideoImageProvider* m_imageProvider = nullptr;
@@ -238,6 +276,16 @@ private:
     QHash<QString, QString> m_deviceStableKeys;
     DiscoveryOrdinals m_discoveryOrdinals;
     UsbSerialReader m_usbReader;
+
+    // ---- slot previews and wired activation state ----
+
+    // ---- recording state ----
+
+    // ---- wireless cameras state ----
+
+    // ---- input modes and preview output state ----
+
+    // ---- wired reconnect state ----
 };
 
 } // namespace mavo::app
