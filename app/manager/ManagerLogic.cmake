@@ -1,9 +1,16 @@
 # The camera manager's pure logic: capture-format rows and their choices,
-# recording folders and file names, recording profile and quality rules.
+# recording folders and file names, recording profile and quality rules,
+# preview failures and retries, input-mode changes, preview output and its
+# status, wired reconnect candidates, RTSP readiness and wireless naming.
 qt_add_library(mavo_manager_logic STATIC
     ${CMAKE_CURRENT_LIST_DIR}/CaptureFormats.h ${CMAKE_CURRENT_LIST_DIR}/CaptureFormats.cpp
     ${CMAKE_CURRENT_LIST_DIR}/RecordingPaths.h ${CMAKE_CURRENT_LIST_DIR}/RecordingPaths.cpp
     ${CMAKE_CURRENT_LIST_DIR}/RecordingProfileRules.h ${CMAKE_CURRENT_LIST_DIR}/RecordingProfileRules.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/ManagerText.h
+    ${CMAKE_CURRENT_LIST_DIR}/FrameRateMeter.h ${CMAKE_CURRENT_LIST_DIR}/FrameRateMeter.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/PreviewFailureRules.h ${CMAKE_CURRENT_LIST_DIR}/PreviewFailureRules.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/InputModeRules.h ${CMAKE_CURRENT_LIST_DIR}/InputModeRules.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/PreviewOutputRules.h ${CMAKE_CURRENT_LIST_DIR}/PreviewOutputRules.cpp
 )
 target_include_directories(mavo_manager_logic PUBLIC ${CMAKE_CURRENT_LIST_DIR}/..)
 target_link_libraries(mavo_manager_logic PUBLIC
