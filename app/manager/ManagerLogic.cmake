@@ -11,6 +11,10 @@ qt_add_library(mavo_manager_logic STATIC
     ${CMAKE_CURRENT_LIST_DIR}/PreviewFailureRules.h ${CMAKE_CURRENT_LIST_DIR}/PreviewFailureRules.cpp
     ${CMAKE_CURRENT_LIST_DIR}/InputModeRules.h ${CMAKE_CURRENT_LIST_DIR}/InputModeRules.cpp
     ${CMAKE_CURRENT_LIST_DIR}/PreviewOutputRules.h ${CMAKE_CURRENT_LIST_DIR}/PreviewOutputRules.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/WiredReconnectCandidates.h ${CMAKE_CURRENT_LIST_DIR}/WiredReconnectCandidates.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/WiredReconnectPrompts.h ${CMAKE_CURRENT_LIST_DIR}/WiredReconnectPrompts.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/WirelessRtspRules.h ${CMAKE_CURRENT_LIST_DIR}/WirelessRtspRules.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/WirelessNamingRules.h ${CMAKE_CURRENT_LIST_DIR}/WirelessNamingRules.cpp
 )
 target_include_directories(mavo_manager_logic PUBLIC ${CMAKE_CURRENT_LIST_DIR}/..)
 target_link_libraries(mavo_manager_logic PUBLIC
