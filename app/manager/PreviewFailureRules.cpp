@@ -95,6 +95,41 @@ QString previewRecoveredLogLine(const QString& cameraId)
     return logPieces({QStringLiteral("preview-start-recovered cameraId="), cameraId});
 }
 
+QString registrationOwningWiredDevice(const QString& deviceId, const QVariantList& layoutSlots,
+                                      const std::function<QVariantMap(const QString&)>& cameraById,
+                                      const QVariantList& devices)
+{
+    for (const QVariant& slot : layoutSlots) {
+        const QString registeredCameraId = slot.toMap().value(QStringLiteral("registeredCameraId")).toString();
+        if (registeredCameraId.isEmpty())
+            continue;
+        const QVariantMap record = cameraById(registeredCameraId);
+        if (record.isEmpty() || record.value(QStringLiteral("type")).toString() == QLatin1String("wireless"))
+            continue;
+        QString device = record.value(QStringLiteral("deviceId")).toString();
+        if (device.isEmpty()) {
+            const QString key = record.value(QStringLiteral("stableKey")).toString();
+            for (const QVariant& listed : devices) {
+                const QVariantMap map = listed.toMap();
+                if (map.value(QStringLiteral("stableKey")).toString() == key) {
+                    device = map.value(QStringLiteral("id")).toString();
+                    break;
+                }
+            }
+        }
+        if (!device.isEmpty() && device == deviceId)
+            return registeredCameraId;
+    }
+    return {};
+}
+
+bool layoutHoldsRegistration(const QVariantList& layoutSlots, const QString& registeredCameraId)
+{
+    return std::any_of(layoutSlots.cbegin(), layoutSlots.cend(), [&](const QVariant& slot) {
+        return slot.toMap().value(QStringLiteral("registeredCameraId")).toString() == registeredCameraId;
+    });
+}
+
 QStringList pruneRetryStateOfGoneDevices(PreviewRetryAttempts& attempts, PreviewRetryPending& pending,
                                          const std::function<bool(const QString&)>& isListed)
 {

@@ -6,6 +6,8 @@
 #include <QSet>
 #include <QString>
 #include <QStringList>
+#include <QVariantList>
+#include <QVariantMap>
 
 #include <functional>
 
@@ -60,6 +62,17 @@ QString previewRetryAbortedLogLine(const QString& cameraId, const QString& reaso
 bool clearPreviewRetryOnStreaming(PreviewRetryAttempts& attempts, PreviewRetryPending& pending,
                                   const QString& cameraId);
 QString previewRecoveredLogLine(const QString& cameraId);
+
+// The registration whose slot shows the wired device, for the retry timer:
+// the first slot's registration (not wireless) whose "deviceId" is the
+// device, or, when its "deviceId" is empty, whose "stableKey" names the first
+// listed device with that key. "" when no slot shows it.
+QString registrationOwningWiredDevice(const QString& deviceId, const QVariantList& layoutSlots,
+                                      const std::function<QVariantMap(const QString&)>& cameraById,
+                                      const QVariantList& devices);
+// A slot of the layout holds the registration (a retry for an unassigned one
+// is abandoned with "slot-unassigned").
+bool layoutHoldsRegistration(const QVariantList& layoutSlots, const QString& registeredCameraId);
 
 // After a discovery result: counts of unlisted cameras are dropped, and so
 // are their pending marks; the ids whose pending retry was abandoned are

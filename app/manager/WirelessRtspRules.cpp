@@ -97,6 +97,11 @@ qint64 rtspCapRemainingMs(qint64 deadlineMs, qint64 nowMs)
     return std::max<qint64>(0, deadlineMs - nowMs);
 }
 
+bool rtspCapTimerFires(int currentGeneration, int timerGeneration, std::optional<qint64> deadlineMs, qint64 nowMs)
+{
+    return currentGeneration == timerGeneration && deadlineMs && nowMs >= *deadlineMs;
+}
+
 RtspProbeResultAction planRtspProbeResult(bool ready, qint64 deadlineMs, qint64 nowMs)
 {
     if (ready)

@@ -79,6 +79,11 @@ qint64 rtspProbeElapsedMs(qint64 nowMs, qint64 deadlineMs);
 // How long the cap timer runs; 0: the cap has passed, fail at once.
 qint64 rtspCapRemainingMs(qint64 deadlineMs, qint64 nowMs);
 
+// A cap timer armed with `timerGeneration` fails the wait only when no later
+// arming replaced it, the preview still waits and its deadline has passed.
+bool rtspCapTimerFires(int currentGeneration, int timerGeneration, std::optional<qint64> deadlineMs,
+                       qint64 nowMs);
+
 enum class RtspProbeResultAction {
     Activate,   // mark ready, start the player, pump
     RetryLater, // a single-shot timer of 750 ms, then the pump

@@ -104,6 +104,35 @@ private Q_SLOTS:
                  QStringLiteral("preview-start-retry-aborted cameraId= cam_c reason=device-gone"));
     }
 
+    void retryOwner()
+    {
+        const QHash<QString, QVariantMap> registry{
+            {"reg_w", {{"type", "wireless"}, {"deviceId", "cam_1"}}},
+            {"reg_bound", {{"type", "wired"}, {"deviceId", "cam_2"}, {"stableKey", "/dev/video2"}}},
+            {"reg_keyed", {{"type", "wired"}, {"deviceId", ""}, {"stableKey", "/dev/video4"}}},
+            {"reg_first", {{"type", "wired"}, {"deviceId", "cam_1"}}},
+        };
+        const auto cameraById = [&](const QString& id) { return registry.value(id); };
+        const QVariantList slots{QVariantMap{{"slotId", "slot-1"}, {"registeredCameraId", ""}},
+                                 QVariantMap{{"slotId", "slot-2"}, {"registeredCameraId", "reg_gone"}},
+                                 QVariantMap{{"slotId", "slot-3"}, {"registeredCameraId", "reg_w"}},
+                                 QVariantMap{{"slotId", "slot-4"}, {"registeredCameraId", "reg_bound"}},
+                                 QVariantMap{{"slotId", "slot-5"}, {"registeredCameraId", "reg_keyed"}},
+                                 QVariantMap{{"slotId", "slot-6"}, {"registeredCameraId", "reg_first"}}};
+        const QVariantList devices{QVariantMap{{"id", "cam_3"}, {"stableKey", "/dev/video4"}},
+                                   QVariantMap{{"id", "cam_4"}, {"stableKey", "/dev/video4"}}};
+        QCOMPARE(registrationOwningWiredDevice("cam_2", slots, cameraById, devices), QStringLiteral("reg_bound"));
+        // Without a device id the first listed device of its key is its device.
+        QCOMPARE(registrationOwningWiredDevice("cam_3", slots, cameraById, devices), QStringLiteral("reg_keyed"));
+        QCOMPARE(registrationOwningWiredDevice("cam_4", slots, cameraById, devices), QString());
+        // A wireless registration never owns a wired device.
+        QCOMPARE(registrationOwningWiredDevice("cam_1", slots, cameraById, devices), QStringLiteral("reg_first"));
+        QCOMPARE(registrationOwningWiredDevice("cam_9", slots, cameraById, devices), QString());
+
+        QVERIFY(layoutHoldsRegistration(slots, "reg_keyed"));
+        QVERIFY(!layoutHoldsRegistration(slots, "reg_other"));
+    }
+
     void teardownLogLines()
     {
         QCOMPARE(activationElapsedMs(5000, 0), qint64(-1));

@@ -147,6 +147,12 @@ private Q_SLOTS:
         QCOMPARE(rtspCapRemainingMs(kNow + 30000, kNow + 1000), qint64(29000));
         QCOMPARE(rtspCapRemainingMs(kNow + 30000, kNow + 30000), qint64(0));
         QCOMPARE(rtspCapRemainingMs(kNow + 30000, kNow + 31000), qint64(0));
+
+        // Re-arming makes the earlier timer harmless; a cancelled wait is not failed.
+        QVERIFY(rtspCapTimerFires(2, 2, kNow + 30000, kNow + 30000));
+        QVERIFY(!rtspCapTimerFires(3, 2, kNow + 30000, kNow + 30000));
+        QVERIFY(!rtspCapTimerFires(2, 2, std::nullopt, kNow + 30000));
+        QVERIFY(!rtspCapTimerFires(2, 2, kNow + 35000, kNow + 30000));
     }
 
     void probeResults_data()
