@@ -75,7 +75,9 @@ struct WiredReconnectRebuild
     QStringList occurrenceKeys;  // the candidates' device ids, same order
 };
 // The candidate list of one discovery result (the devices in the manager's
-// order). The caller compares it with the list it holds and emits only on a
+// order). Before it the caller lets the registry copy cable serials from the
+// devices (bootstrapWiredCableSerialFromDiscovery) and logs
+// wiredCableSerialMigrateLogLine when that copied any. The caller compares it with the list it holds and emits only on a
 // change, and keeps only these occurrence keys handled.
 WiredReconnectRebuild buildWiredReconnectCandidates(const QVariantList& devices,
                                                     const WiredReconnectLookups& lookups);
