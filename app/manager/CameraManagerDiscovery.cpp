@@ -361,10 +361,14 @@ void CameraManager::applyDeviceProbeResult(const QList<GstDevice*>& listed, bool
 
     // 13-16.
     mergeRegisteredWiredCameras();
+    rebuildWiredReconnectCandidates();
     syncWiredRegistrationState();
     m_applyingDevices = false;
     Q_EMIT devicesChanged();
     Q_EMIT formatsChanged();
+
+    // 17. The prompt waits until the whole result is applied and published.
+    QMetaObject::invokeMethod(this, [this] { maybeAutoPromptWiredReconnect(); }, Qt::QueuedConnection);
 
     // 19. Wired previews of devices that are gone end; wireless ones never do here.
     const QStringList activeIds = activeCameraIds();
