@@ -8,6 +8,7 @@
 #include "settings/LocalSettingsStore.h"
 
 #include "LogCapture.h"
+#include "SysfsFixture.h"
 #include "TestDeviceProvider.h"
 #include "TestEnvironment.h"
 #include "VideoImageProvider.h"
@@ -16,7 +17,6 @@
 #include <QFile>
 #include <QSettings>
 #include <QSignalSpy>
-#include <QTemporaryDir>
 #include <QTest>
 
 #include <gst/gst.h>
@@ -45,40 +45,6 @@ QVariantMap storedWired(const QString& id, const QString& key, const QString& se
             {"displayName", id},        {"nameUserEdited", true}, {"cameraModel", "RKA510"}};
 }
 
-// The kernel's layout: /sys/class/video4linux/videoN/device is a link to the
-// USB interface folder, whose parent is the USB device.
-class SysfsTree
-{
-public:
-    QString root() const { return m_dir.path(); }
-
-    void addCamera(int node, const QString& busPort, const QByteArray& vid, const QByteArray& pid,
-                   const QByteArray& serial)
-    {
-        const QString usbDevice = m_dir.path() + QStringLiteral("/devices/pci0000:00/usb1/") + busPort;
-        const QString interface = usbDevice + QLatin1Char('/') + busPort + QStringLiteral(":1.0");
-        QDir().mkpath(interface);
-        write(usbDevice + QStringLiteral("/idVendor"), vid + '\n');
-        write(usbDevice + QStringLiteral("/idProduct"), pid + '\n');
-        if (!serial.isNull())
-            write(usbDevice + QStringLiteral("/serial"), serial);
-        const QString classFolder = m_dir.path() + QStringLiteral("/class/video4linux/video%1").arg(node);
-        QDir().mkpath(classFolder);
-        QFile::link(interface, classFolder + QStringLiteral("/device"));
-        QDir().mkpath(m_dir.path() + QStringLiteral("/bus/usb/devices"));
-        QFile::link(usbDevice, m_dir.path() + QStringLiteral("/bus/usb/devices/") + busPort);
-    }
-
-private:
-    static void write(const QString& path, const QByteArray& bytes)
-    {
-        QFile file(path);
-        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        file.write(bytes);
-    }
-    QTemporaryDir m_dir;
-};
-
 QStringList idsOf(const QVariant& list)
 {
     return list.toStringList();
@@ -96,7 +62,7 @@ class TestWiredReconnect : public QObject
     std::unique_ptr<SlotLayoutController> m_layout;
     std::unique_ptr<mavo::video::VideoImageProvider> m_images;
     std::unique_ptr<CameraManager> m_manager;
-    std::unique_ptr<SysfsTree> m_sysfs;
+    std::unique_ptr<SysfsFixture> m_sysfs;
 
     CameraManager* newManager(const QVariantList& stored, bool withLayout = false)
     {
@@ -164,7 +130,7 @@ private Q_SLOTS:
         m_images = std::make_unique<mavo::video::VideoImageProvider>();
     }
 
-    void init() { m_sysfs = std::make_unique<SysfsTree>(); }
+    void init() { m_sysfs = std::make_unique<SysfsFixture>(); }
 
     void cleanup()
     {

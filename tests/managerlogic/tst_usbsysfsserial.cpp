@@ -4,6 +4,7 @@
 #include "manager/UsbSerialReader.h"
 
 #include "LogCapture.h"
+#include "SysfsFixture.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -17,35 +18,16 @@ using namespace mavo::app;
 
 namespace {
 
-// /sys/class/video4linux/video3/device -> .../usb1/1-4/1-4:1.0, whose parent
-// 1-4 is the USB device with idVendor, idProduct and serial.
-class CameraTree
+// /dev/video3 on the USB device 1-4 (1d6b:0104).
+class CameraTree : public SysfsFixture
 {
 public:
-    CameraTree()
-    {
-        QDir().mkpath(interface());
-        write(QStringLiteral("idVendor"), "1d6b\n");
-        write(QStringLiteral("idProduct"), "0104\n");
-        QDir().mkpath(m_dir.path() + QStringLiteral("/class/video4linux/video3"));
-        QFile::link(interface(), m_dir.path() + QStringLiteral("/class/video4linux/video3/device"));
-        QDir().mkpath(m_dir.path() + QStringLiteral("/bus/usb/devices"));
-        QFile::link(usbDevice(), m_dir.path() + QStringLiteral("/bus/usb/devices/1-4"));
-    }
-    QString root() const { return m_dir.path(); }
-    QString usbDevice() const { return m_dir.path() + QStringLiteral("/devices/pci0000:00/usb1/1-4"); }
-    QString interface() const { return usbDevice() + QStringLiteral("/1-4:1.0"); }
-    QString serialPath() const { return usbDevice() + QStringLiteral("/serial"); }
-
+    CameraTree() { addCamera(3, QStringLiteral("1-4"), "1d6b", "0104", QByteArray()); }
+    QString serialPath() const { return usbDevice(QStringLiteral("1-4")) + QStringLiteral("/serial"); }
     void write(const QString& name, const QByteArray& bytes) const
     {
-        QFile file(usbDevice() + QLatin1Char('/') + name);
-        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        file.write(bytes);
+        QVERIFY(writeFile(usbDevice(QStringLiteral("1-4")) + QLatin1Char('/') + name, bytes));
     }
-
-private:
-    QTemporaryDir m_dir;
 };
 
 const QString kNode = QStringLiteral("/dev/video3");
@@ -210,16 +192,7 @@ private Q_SLOTS:
         // The camera's own serial is refused; a second function of the same
         // ids with a NUL-laden serial must not lend it one.
         tree.write(QStringLiteral("serial"), "0000\n");
-        const QString sibling = tree.root() + QStringLiteral("/devices/pci0000:00/usb1/1-5");
-        QDir().mkpath(sibling);
-        for (const auto& [name, bytes] : {std::pair<const char*, QByteArray>{"idVendor", "1d6b\n"},
-                                          {"idProduct", "0104\n"},
-                                          {"serial", QByteArray("AB12\0\n", 6)}}) {
-            QFile f(sibling + QLatin1Char('/') + QLatin1String(name));
-            QVERIFY(f.open(QIODevice::WriteOnly));
-            f.write(bytes);
-        }
-        QVERIFY(QFile::link(sibling, tree.root() + QStringLiteral("/bus/usb/devices/1-5")));
+        tree.addUsbDevice(QStringLiteral("1-5"), "1d6b", "0104", QByteArray("AB12\0\n", 6));
         const UsbSerialReader reader(tree.root());
         QVERIFY(reader.findSiblingUsbSerial(kNode).isEmpty());
         QVERIFY(reader.resolveWiredCableSerial(kNode).isEmpty());
