@@ -205,9 +205,14 @@ QString UsbSerialReader::resolveWiredCableSerial(const QString& devicePath) cons
 {
     if (devicePath.trimmed().isEmpty())
         return {};
-    if (!v4l2DeviceNode(devicePath).isEmpty())
-        logOwnSerialState(devicePath, usbDeviceFor(devicePath));
-    const QString own = usbInstanceSerialFor(devicePath, UsbSerialMode::Filtered);
+    QString own;
+    if (!v4l2DeviceNode(devicePath).isEmpty()) {
+        const UsbDeviceIdentity identity = usbDeviceFor(devicePath);
+        logOwnSerialState(devicePath, identity);
+        own = usableSerial(identity.serial);
+    } else {
+        own = usbInstanceSerialFor(devicePath, UsbSerialMode::Filtered);
+    }
     return own.isEmpty() ? findSiblingUsbSerial(devicePath) : own;
 }
 
