@@ -21,7 +21,9 @@ TestCase {
         property string recordingOutputProfile: "1080p30"
         property var activeCameras: []
         property var calls: []
+        property int infoCalls: 0
         function recordingInfo(id) {
+            ++infoCalls
             const row = activeCameras.filter(function(r) { return r.id === id })[0]
             return { recording: !!(row && row.recording) }
         }
@@ -60,6 +62,7 @@ TestCase {
         fakeCamera.recordingOutputProfile = "1080p30"
         fakeCamera.activeCameras = []
         fakeCamera.calls = []
+        fakeCamera.infoCalls = 0
         openedSpy.clear()
     }
 
@@ -111,6 +114,8 @@ TestCase {
         wait(0)
         compare(openedSpy.count, 0)
         compare(fakeCamera.calls, ["toggle w", "toggle r", "startAll"])
+        // Availability is asked first; the requirement is never looked at.
+        compare(fakeCamera.infoCalls, 0)
     }
 
     function test_aMixedBulkStartOpensOnceAndStartsNothing_data() {
@@ -135,6 +140,16 @@ TestCase {
         fakeCamera.recordingOutputProfile = "original"
         fakeCamera.activeCameras = [row("r", "wireless"), row("w", "wired", "connecting"), row("e", "wired", "error")]
         gate.requestBulkRecordToggle()
+        wait(0)
+        compare(openedSpy.count, 0)
+        compare(fakeCamera.calls, ["startAll"])
+    }
+
+    function test_theEligibleWalkSkipsRecordingAndPendingRows() {
+        fakeCamera.recordingOutputProfile = "original"
+        fakeCamera.activeCameras = [row("w", "wired", "streaming", true), row("p", "wired", "streaming", false, true),
+                                    row("r", "wireless")]
+        gate.requestRecordingAllEligible()
         wait(0)
         compare(openedSpy.count, 0)
         compare(fakeCamera.calls, ["startAll"])

@@ -96,8 +96,14 @@ TestCase {
         mouseRelease(accept, 10, 10)
     }
 
-    function test_aSlottedCameraLeavesTheListAndItsSlot() {
-        const id = registerWired("/dev/video1", "1001")
+    function test_aSlottedCameraLeavesTheListAndItsSlot_data() {
+        return [{ tag: "wired", type: "wired" }, { tag: "wireless", type: "wireless" }]
+    }
+
+    function test_aSlottedCameraLeavesTheListAndItsSlot(data) {
+        const id = data.type === "wired" ? registerWired("/dev/video1", "1001")
+                                         : registry.registerWireless("555", "", "", "", "RKA510", "NOLT_AB12CD")
+        verify(id !== "", registry.statusMessage)
         verify(layout.assignCamera("slot-1", id))
         compare(layout.registeredCameraIdInSlot("slot-1"), id)
         const dialog = openFor(id)
