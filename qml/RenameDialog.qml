@@ -3,10 +3,10 @@ import QtQuick.Controls.Basic
 
 // Gives a registered camera a new display name. The opener writes targetId,
 // originalName, wirelessTarget and the field's text, then opens it (openFor
-// does all of it for a row of registry.cameras). The
-// registry owns every naming rule; the field only keeps out what can be
-// refused while typing (length, characters a folder name cannot hold). The
-// error slot is always reserved, so an error never resizes the dialog.
+// does all of it for a row of registry.cameras). The registry owns every
+// naming rule; the field only keeps out what can be refused while typing
+// (length, characters a folder name cannot hold). The error slot is always
+// reserved, so an error never resizes the dialog.
 ThemedDialog {
     id: dialog
 
