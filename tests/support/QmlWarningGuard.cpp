@@ -18,6 +18,7 @@ QtMessageHandler g_original = nullptr;
 QtMessageHandler g_testLog = nullptr;
 QMutex g_mutex;
 QStringList g_outsideLog;
+QmlWarningGuard::MessageTap g_tap = nullptr;
 
 // Messages of the offscreen platform itself, not of the program's QML.
 bool isPlatformNoise(const QString& message)
@@ -63,6 +64,8 @@ bool onGuiThread()
 // of another thread fails the run at its end.
 void guardHandler(QtMsgType type, const QMessageLogContext& context, const QString& message)
 {
+    if (g_tap)
+        g_tap(type, context, message);
     if (type == QtWarningMsg && !isPlatformNoise(message)) {
         if (onGuiThread())
             QTest::failOnWarning(message.toUtf8().constData());
@@ -76,6 +79,8 @@ void guardHandler(QtMsgType type, const QMessageLogContext& context, const QStri
 // the log stops.
 void outsideHandler(QtMsgType type, const QMessageLogContext& context, const QString& message)
 {
+    if (g_tap)
+        g_tap(type, context, message);
     if (type == QtWarningMsg && !isPlatformNoise(message))
         collect(message);
     forward(g_original, type, context, message);
@@ -106,6 +111,11 @@ void QmlWarningGuard::install()
     guard = new QmlWarningGuard;
     g_original = qInstallMessageHandler(outsideHandler);
     QCoreApplication::instance()->installEventFilter(guard);
+}
+
+void QmlWarningGuard::setMessageTap(MessageTap tap)
+{
+    g_tap = tap;
 }
 
 bool QmlWarningGuard::eventFilter(QObject* watched, QEvent* event)

@@ -28,6 +28,10 @@ public:
     // The exit code after the run: a failure when warnings came outside the log.
     static int finish(int testExitCode);
     static QStringList warningsOutsideLog();
+    // Sees every message of every level the guard's handlers get (QtTest's
+    // own handler passes nothing on), on whatever thread sent it.
+    using MessageTap = void (*)(QtMsgType, const QMessageLogContext&, const QString&);
+    static void setMessageTap(MessageTap tap);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
