@@ -150,6 +150,11 @@ bool WizardTestPeers::sendInputMethodEvent(QObject* item, const QString& preedit
     return true;
 }
 
+QVariant WizardTestPeers::objectProperty(QObject* object, const QString& name) const
+{
+    return object ? object->property(name.toUtf8().constData()) : QVariant();
+}
+
 bool WizardTestPeers::logContains(const QString& text) const
 {
     QMutexLocker lock(&g_logMutex);

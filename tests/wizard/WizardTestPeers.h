@@ -49,6 +49,9 @@ public:
     // input method would (event filters first).
     Q_INVOKABLE bool sendInputMethodEvent(QObject* item, const QString& preedit, const QString& commit);
 
+    // A property QML does not see, such as a dynamic one.
+    Q_INVOKABLE QVariant objectProperty(QObject* object, const QString& name) const;
+
     Q_INVOKABLE bool logContains(const QString& text) const;
     Q_INVOKABLE int logLineCount() const;
     // Files under the test's home (settings, configuration, data, logs)

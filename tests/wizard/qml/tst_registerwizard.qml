@@ -91,6 +91,18 @@ Item {
             tryCompare(wizard.availableDevices, "length", camera.devices.filter(function(d) { return !d.registered }).length)
         }
 
+        // A tap handler misses a click that follows the window's first
+        // pointer events at once; hover first and let a moment pass.
+        function tap(item) {
+            mouseMove(item)
+            wait(100)
+            mouseClick(item)
+        }
+
+        function tapSegment(controlName, index) {
+            tap(Helpers.findChild(find(controlName), "segment" + index))
+        }
+
         function comboLabel(combo) {
             return Helpers.findChild(combo, "comboFieldLabel").text
         }
@@ -121,7 +133,7 @@ Item {
         // and the camera answered.
         function connectWireless() {
             openWizard()
-            mouseClick(Helpers.findChild(find("connectionTypeControl"), "segment1"))
+            tapSegment("connectionTypeControl", 1)
             compare(wizard.connectionType, "wireless")
             tryVerify(function() { return wizard.wifiNetworkPickerModel.length > 0 && !wifiConnect.scanning }, 10000)
             const combo = find("wifiNetworkCombo")
@@ -173,7 +185,7 @@ Item {
             compare(wizard.height, 52 + data.band + 68)
             compare(wizard.contentItem.height, data.band)
             // The same band in the other connection type.
-            mouseClick(Helpers.findChild(find("connectionTypeControl"), "segment1"))
+            tapSegment("connectionTypeControl", 1)
             compare(wizard.height, 52 + data.band + 68)
         }
 
@@ -203,8 +215,8 @@ Item {
             verify(wizardPeers.sendInputMethodEvent(field, "가", ""))
             compare(field.preeditText, "")
             compare(field.text, "45")
-            compare(field._mavoRestrictedIme, true)
-            compare(field._mavoRestrictedImeMode, "digits")
+            compare(wizardPeers.objectProperty(field, "_mavoRestrictedIme"), true)
+            compare(wizardPeers.objectProperty(field, "_mavoRestrictedImeMode"), "digits")
         }
 
         function test_serialEditClearsErrorNameEditDoesNot() {
@@ -352,7 +364,7 @@ Item {
             chooseRow(find("deviceCombo"), 0)
             const device = wizard.availableDevices[0]
             // A model chosen before claim mode comes back after it.
-            mouseClick(Helpers.findChild(find("modelControl"), "segment2"))
+            tapSegment("modelControl", 2)
             compare(find("modelControl").currentId, "RL9+")
             typeSerial("2002")
             verify(wizard.isWiredClaim)
@@ -387,7 +399,7 @@ Item {
         function test_wirelessRegistrationEndToEnd() {
             openWizard()
             const connection = find("connectionTypeControl")
-            mouseClick(Helpers.findChild(connection, "segment1"))
+            tapSegment("connectionTypeControl", 1)
             const model = find("modelControl")
             compare(model.currentId, "RKA510")
             compare(model.options.map(function(o) { return o.id }), ["RKA510", "RL9+"])
@@ -457,13 +469,13 @@ Item {
 
             // With the wireless camera registered only the note shows.
             openWizard()
-            mouseClick(Helpers.findChild(connection, "segment1"))
+            tapSegment("connectionTypeControl", 1)
             verify(find("wirelessRegisteredNote").visible)
             compare(find("wirelessRegisteredNote").text, "무선 카메라는 이미 등록되어 있습니다.")
             verify(!find("wifiSection").visible)
             compare(wizard.canSubmit, false)
             // In wired mode the note never shows.
-            mouseClick(Helpers.findChild(connection, "segment0"))
+            tapSegment("connectionTypeControl", 0)
             verify(!find("wirelessRegisteredNote").visible)
         }
 
@@ -493,7 +505,7 @@ Item {
 
         function test_passwordEyeToggle() {
             openWizard()
-            mouseClick(Helpers.findChild(find("connectionTypeControl"), "segment1"))
+            tapSegment("connectionTypeControl", 1)
             tryVerify(function() { return !wifiConnect.scanning && wizard.wifiNetworkPickerModel.length > 0 }, 10000)
             chooseRow(find("wifiNetworkCombo"), 0)
             const field = find("wifiPasswordField")
