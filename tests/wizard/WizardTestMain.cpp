@@ -15,7 +15,6 @@
 #include "shell/ServiceWiring.h"
 
 #include <QCoreApplication>
-#include <QLoggingCategory>
 #include <QQmlContext>
 #include <QQmlEngine>
 #include <QSettings>
@@ -39,8 +38,6 @@ public Q_SLOTS:
     {
         QmlWarningGuard::install();
         QmlWarningGuard::setMessageTap(&WizardTestPeers::recordMessage);
-        // The pass-phrase checks read every line the services could log.
-        QLoggingCategory::setFilterRules(QStringLiteral("mavo.*.debug=true"));
 
         m_env = std::make_unique<TestEnvironment>();
         m_env->applyToCurrentProcess();

@@ -503,6 +503,31 @@ Item {
             compare(wizard.canSubmit, false)
         }
 
+        // A PC already on the camera's network: switching to wireless takes
+        // that network over and checks the camera without a pass phrase.
+        function test_adoptsTheCameraNetworkThePcIsOn() {
+            connectWireless()
+            wizard.reject()
+            tryCompare(wizard, "visible", false)
+            compare(wifiConnect.connectCompletedThisSession, false)
+            wifiConnect.refreshConnectionStatus()
+            tryCompare(wifiConnect, "connectedSsid", "NOLT_ABCD1234", 5000)
+
+            openWizard()
+            compare(wizard.selectedWifiSsid, "")
+            tapSegment("connectionTypeControl", 1)
+            compare(wizard.selectedWifiSsid, "NOLT_ABCD1234")
+            tryCompare(wifiConnect, "connectCompletedThisSession", true, 10000)
+            const combo = find("wifiNetworkCombo")
+            tryVerify(function() { return !wifiConnect.scanning })
+            compare(combo.currentIndex, 0)
+            compare(comboLabel(combo), "NOLT_ABCD1234")
+            compare(find("wifiPasswordField").text, "")
+            verify(wizard.wifiPasswordLocked)
+            typeSerial("3003")
+            verify(find("wizardSubmitButton").enabled)
+        }
+
         function test_passwordEyeToggle() {
             openWizard()
             tapSegment("connectionTypeControl", 1)
