@@ -5,21 +5,17 @@
 // on loopback, and the test cameras of MAVO_TEST_CAMERAS in the in-process
 // device provider. Any warning fails the test that printed it.
 #include "NetworkManagerPlatformAdapter.h"
+#include "QmlTestSetup.h"
 #include "QmlWarningGuard.h"
 #include "TestDeviceProvider.h"
 #include "TestEnvironment.h"
 #include "WizardTestPeers.h"
 
-#include "shell/FontBootstrap.h"
-#include "shell/FontPolicy.h"
 #include "shell/ServiceWiring.h"
 
-#include <QCoreApplication>
 #include <QQmlContext>
 #include <QQmlEngine>
-#include <QSettings>
 #include <QtQml/qqmlextensionplugin.h>
-#include <QtQuickTest/quicktest.h>
 
 #include <gst/gst.h>
 
@@ -29,26 +25,26 @@
 Q_IMPORT_QML_PLUGIN(MAVOCameraManagerPlugin)
 Q_IMPORT_QML_PLUGIN(MAVOStylePlugin)
 
-class WizardTestSetup : public QObject
+class WizardTestSetup : public QmlTestSetup
 {
     Q_OBJECT
+
+public:
+    ~WizardTestSetup() override
+    {
+        QmlWarningGuard::setMessageTap(nullptr);
+        m_peers.reset();
+        m_env.reset();
+    }
 
 public Q_SLOTS:
     void applicationAvailable()
     {
-        QmlWarningGuard::install();
+        QmlTestSetup::applicationAvailable();
         QmlWarningGuard::setMessageTap(&WizardTestPeers::recordMessage);
 
         m_env = std::make_unique<TestEnvironment>();
-        m_env->applyToCurrentProcess();
-        QCoreApplication::setOrganizationName(QStringLiteral("MAVO"));
-        QCoreApplication::setApplicationName(QStringLiteral("CameraManager"));
-        QSettings::setDefaultFormat(QSettings::IniFormat);
-        QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, m_env->settingsDir());
-
-        mavo::app::FontPolicy::declareQmlSingleton();
-        m_fonts = std::make_unique<mavo::app::FontPolicy>(mavo::app::bootstrapResourceFonts());
-        mavo::app::FontPolicy::publish(m_fonts.get());
+        m_env->applyToCurrentProcessAsProgram();
 
         m_peers = std::make_unique<WizardTestPeers>();
         QString error;
@@ -64,7 +60,7 @@ public Q_SLOTS:
 
     void qmlEngineAvailable(QQmlEngine* engine)
     {
-        engine->addImportPath(QStringLiteral(":/styles"));
+        QmlTestSetup::qmlEngineAvailable(engine);
         auto services = std::make_shared<mavo::app::AppServices>();
         // The product's scan waits 2500 ms for results; the mock has them at once.
         mavo::platform::NetworkManagerTimings timings;
@@ -83,26 +79,15 @@ public Q_SLOTS:
         TestDeviceProvider::removeAllDevices();
     }
 
-public:
-    ~WizardTestSetup() override
-    {
-        QmlWarningGuard::setMessageTap(nullptr);
-        mavo::app::FontPolicy::publish(nullptr);
-        m_peers.reset();
-        m_fonts.reset();
-        m_env.reset();
-    }
-
 private:
     std::unique_ptr<TestEnvironment> m_env;
-    std::unique_ptr<mavo::app::FontPolicy> m_fonts;
     std::unique_ptr<WizardTestPeers> m_peers;
 };
 
 int main(int argc, char** argv)
 {
     WizardTestSetup setup;
-    return QmlWarningGuard::finish(quick_test_main_with_setup(argc, argv, "mavo_registerwizard", nullptr, &setup));
+    return runQmlTests(argc, argv, "mavo_registerwizard", &setup);
 }
 
 #include "WizardTestMain.moc"
