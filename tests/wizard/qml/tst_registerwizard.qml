@@ -189,6 +189,31 @@ Item {
             compare(wizard.height, 52 + data.band + 68)
         }
 
+        function test_reopeningShowsTheTopAndTheDefaults() {
+            host.height = 300
+            openWizard()
+            const scroll = find("wizardScroll")
+            verify(scroll.contentHeight > scroll.height)
+            tapSegment("connectionTypeControl", 1)
+            // The model row lies below a band of 160.
+            scroll.contentY = 120
+            tapSegment("modelControl", 1)
+            compare(find("modelControl").currentId, "RL9+")
+            find("registerNameField").text = "Kitchen"
+            typeSerial("77")
+            wizard.reject()
+            tryCompare(wizard, "visible", false)
+
+            openWizard()
+            compare(scroll.contentY, 0)
+            compare(wizard.connectionType, "wired")
+            compare(find("modelControl").currentId, "RKA310")
+            compare(find("registerNameField").text, "")
+            compare(find("serialNumberField").text, "")
+            compare(wizard.selectedWifiSsid, "")
+            compare(find("deviceCombo").currentIndex, -1)
+        }
+
         function test_serialFieldTakesDigitsOnly() {
             openWizard()
             const field = find("serialNumberField")
@@ -403,12 +428,21 @@ Item {
             const model = find("modelControl")
             compare(model.currentId, "RKA510")
             compare(model.options.map(function(o) { return o.id }), ["RKA510", "RL9+"])
-            verify(wifiConnect.scanning || wizard.wifiNetworkPickerModel.length > 0)
+            // The switch starts a scan, which holds the scan button and the picker.
+            compare(wifiConnect.scanning, true)
+            const scanButton = find("wifiScanButton")
+            compare(scanButton.text, "검색 중…")
+            compare(scanButton.enabled, false)
+            compare(find("wifiNetworkCombo").enabled, false)
+            compare(find("wifiStatusLine").text, "Wi-Fi 네트워크를 검색하는 중…")
             tryVerify(function() { return !wifiConnect.scanning && wizard.wifiNetworkPickerModel.length > 0 }, 10000)
             compare(wizard.wifiNetworkPickerModel.map(function(r) { return r.ssid }), ["NOLT_ABCD1234"])
             const combo = find("wifiNetworkCombo")
             compare(combo.currentIndex, -1)
             compare(comboLabel(combo), "장치를 선택하세요.")
+            compare(scanButton.text, "검색")
+            verify(scanButton.enabled)
+            verify(combo.enabled)
             const status = find("wifiStatusLine")
             compare(status.text, "NOLT_로 시작하는 카메라 Wi-Fi를 선택한 뒤 연결하세요.")
             verify(Qt.colorEqual(status.color, Theme.textSecondary))
