@@ -43,7 +43,7 @@
     </message>
     <message>
         <source>이 앱에서는 NOLT_로 시작하는 카메라 Wi-Fi만 연결할 수 있습니다.</source>
-        <translation type="unfinished">This app can only connect to camera Wi-Fi networks starting with NOLT_.</translation>
+        <translation type="unfinished"></translation>
     </message>
     <message>
         <source>카메라 등록</source>
