@@ -6,6 +6,7 @@
 #include <QQuickWindow>
 #include <QMutex>
 #include <QMutexLocker>
+#include <QRegularExpression>
 #include <QTest>
 #include <QThread>
 
@@ -19,6 +20,7 @@ QtMessageHandler g_testLog = nullptr;
 QMutex g_mutex;
 QStringList g_outsideLog;
 QmlWarningGuard::MessageTap g_tap = nullptr;
+QList<QRegularExpression> g_expectedOffThread;
 
 // Messages of the offscreen platform itself, not of the program's QML.
 bool isPlatformNoise(const QString& message)
@@ -50,6 +52,10 @@ void forward(QtMessageHandler next, QtMsgType type, const QMessageLogContext& co
 void collect(const QString& message)
 {
     QMutexLocker lock(&g_mutex);
+    for (const QRegularExpression& expected : std::as_const(g_expectedOffThread)) {
+        if (expected.match(message).hasMatch())
+            return;
+    }
     g_outsideLog.append(message);
 }
 
@@ -111,6 +117,12 @@ void QmlWarningGuard::install()
     guard = new QmlWarningGuard;
     g_original = qInstallMessageHandler(outsideHandler);
     QCoreApplication::instance()->installEventFilter(guard);
+}
+
+void QmlWarningGuard::expectOffThreadWarning(const QString& pattern)
+{
+    QMutexLocker lock(&g_mutex);
+    g_expectedOffThread.append(QRegularExpression(pattern));
 }
 
 void QmlWarningGuard::setMessageTap(MessageTap tap)

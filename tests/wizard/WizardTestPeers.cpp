@@ -1,5 +1,6 @@
 #include "WizardTestPeers.h"
 
+#include "QmlWarningGuard.h"
 #include "TestDeviceProvider.h"
 
 #include <QCoreApplication>
@@ -72,6 +73,15 @@ bool WizardTestPeers::resetNetwork()
                                              QStringLiteral("00:11:22:33:44:02"), 2412, 90,
                                              NetworkManagerMock::kSecurityWpa2Psk);
     return !camera.isEmpty() && !home.isEmpty();
+}
+
+bool WizardTestPeers::refuseJoins()
+{
+    return m_nm.addMethod(QStringLiteral("/org/freedesktop/NetworkManager"),
+                          QStringLiteral("org.freedesktop.NetworkManager"), QStringLiteral("AddAndActivateConnection"),
+                          QStringLiteral("a{sa{sv}}oo"), QStringLiteral("oo"),
+                          QStringLiteral("raise dbus.exceptions.DBusException('Secrets were required, but not provided', "
+                                         "name='org.freedesktop.NetworkManager.AgentManager.NoSecrets')"));
 }
 
 bool WizardTestPeers::addCameraNetwork(const QString& ssid, int strength)
@@ -148,6 +158,11 @@ bool WizardTestPeers::sendInputMethodEvent(QObject* item, const QString& preedit
         event.setCommitString(commit);
     QCoreApplication::sendEvent(item, &event);
     return true;
+}
+
+void WizardTestPeers::expectOffThreadWarning(const QString& pattern)
+{
+    QmlWarningGuard::expectOffThreadWarning(pattern);
 }
 
 QVariant WizardTestPeers::objectProperty(QObject* object, const QString& name) const

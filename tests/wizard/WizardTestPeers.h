@@ -31,6 +31,8 @@ public:
     // access points.
     Q_INVOKABLE bool resetNetwork();
     Q_INVOKABLE QString networkCallLog() const;
+    // NetworkManager refuses every join (until resetNetwork).
+    Q_INVOKABLE bool refuseJoins();
     // One more camera access point (security WPA2) for the next scan.
     Q_INVOKABLE bool addCameraNetwork(const QString& ssid, int strength);
 
@@ -49,6 +51,8 @@ public:
     // input method would (event filters first).
     Q_INVOKABLE bool sendInputMethodEvent(QObject* item, const QString& preedit, const QString& commit);
 
+    // A warning the test provokes on a worker thread (see QmlWarningGuard).
+    Q_INVOKABLE void expectOffThreadWarning(const QString& pattern);
     // A property QML does not see, such as a dynamic one.
     Q_INVOKABLE QVariant objectProperty(QObject* object, const QString& name) const;
 

@@ -562,6 +562,37 @@ Item {
             verify(find("wizardSubmitButton").enabled)
         }
 
+        // A refused join leaves the choice and the pass phrase for another try.
+        function test_failedJoinKeepsThePassPhrase() {
+            verify(wizardPeers.refuseJoins())
+            // The operating system's reason goes to the log only.
+            wizardPeers.expectOffThreadWarning("^AddAndActivateConnection failed for \"NOLT_ABCD1234\"")
+            ignoreWarning(new RegExp("^wifi-os-connect-fail ssid= \"NOLT_ABCD1234\""))
+            openWizard()
+            tapSegment("connectionTypeControl", 1)
+            tryVerify(function() { return !wifiConnect.scanning && wizard.wifiNetworkPickerModel.length > 0 }, 10000)
+            chooseRow(find("wifiNetworkCombo"), 0)
+            const field = find("wifiPasswordField")
+            field.forceActiveFocus()
+            for (const c of "wrongpw9")
+                keyClick(c)
+            mouseClick(find("wifiConnectButton"))
+            compare(wifiConnect.connecting, true)
+            tryCompare(wifiConnect, "connecting", false, 20000)
+            const status = find("wifiStatusLine")
+            compare(wifiConnect.statusTrSource, "wifi_connect_failed")
+            compare(status.text, "Wi-Fi 연결에 실패했습니다.")
+            verify(Qt.colorEqual(status.color, Theme.dangerText))
+            compare(field.text, "wrongpw9")
+            compare(field.enabled, true)
+            compare(find("wifiPasswordVisibilityButton").enabled, true)
+            verify(find("wifiConnectButton").enabled)
+            compare(wizard.selectedWifiSsid, "NOLT_ABCD1234")
+            typeSerial("3003")
+            compare(wizard.canSubmit, false)
+            verify(!wizardPeers.logContains("wrongpw9"), "a log line holds the pass phrase")
+        }
+
         function test_passwordEyeToggle() {
             openWizard()
             tapSegment("connectionTypeControl", 1)
