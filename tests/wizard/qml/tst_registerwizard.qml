@@ -474,6 +474,8 @@ Item {
             verify(wizard.wifiPasswordLocked)
             compare(field.enabled, false)
             compare(find("wifiPasswordVisibilityButton").enabled, false)
+            compare(find("wifiPasswordVisibilityIcon").opacity, 0.7)
+            verify(Qt.colorEqual(field.color, Theme.controlDisabledText))
             compare(connect.enabled, false)
             compare(field.text, "secret12")
 
@@ -620,6 +622,10 @@ Item {
             compare(field.echoMode, TextInput.Normal)
             compare(toggle.Accessible.name, "비밀번호 숨기기")
             compare(find("wifiPasswordVisibilityIcon").source.toString(), "qrc:/icons/eye-off.svg")
+            // Hovering the toggle names what a click does.
+            mouseMove(toggle)
+            tryVerify(function() { return toggle.ToolTip.toolTip.visible }, 2000)
+            compare(toggle.ToolTip.text, "비밀번호 숨기기")
             wizard.reject()
             tryCompare(wizard, "visible", false)
             compare(wizard.wifiPasswordVisible, false)
