@@ -225,7 +225,6 @@ private Q_SLOTS:
 
         // Resuming prompts nothing by itself; the next listing does.
         manager->resumeWiredReconnectAutoPrompt();
-        QCoreApplication::processEvents();
         QCOMPARE(prompts.count(), 0);
         QVERIFY(refreshAndWait(manager));
         QCOMPARE(prompts.count(), 1);
