@@ -16,7 +16,52 @@ typedef struct
     int errorAtBuffer;
     gchar* errorText;
     gchar* errorDebug;
+    gchar* playFailure;
 } MavoTestDevice;
+
+// The element of a device that refuses to start: a bin whose change to
+// PAUSED posts an error with the given text and fails.
+typedef struct
+{
+    GstBin parent;
+    gchar* failure;
+} MavoFailingBin;
+
+typedef struct
+{
+    GstBinClass parent_class;
+} MavoFailingBinClass;
+
+G_DEFINE_TYPE(MavoFailingBin, mavo_failing_bin, GST_TYPE_BIN)
+
+static GstStateChangeReturn mavo_failing_bin_change_state(GstElement* element, GstStateChange transition)
+{
+    auto* self = reinterpret_cast<MavoFailingBin*>(element);
+    if (transition == GST_STATE_CHANGE_READY_TO_PAUSED && self->failure && *self->failure) {
+        GError* error = g_error_new_literal(GST_RESOURCE_ERROR, GST_RESOURCE_ERROR_OPEN_READ_WRITE, self->failure);
+        gst_element_post_message(element, gst_message_new_error(GST_OBJECT(element), error, nullptr));
+        g_error_free(error);
+        return GST_STATE_CHANGE_FAILURE;
+    }
+    return GST_ELEMENT_CLASS(mavo_failing_bin_parent_class)->change_state(element, transition);
+}
+
+static void mavo_failing_bin_finalize(GObject* object)
+{
+    g_free(reinterpret_cast<MavoFailingBin*>(object)->failure);
+    G_OBJECT_CLASS(mavo_failing_bin_parent_class)->finalize(object);
+}
+
+static void mavo_failing_bin_class_init(MavoFailingBinClass* klass)
+{
+    GST_ELEMENT_CLASS(klass)->change_state = mavo_failing_bin_change_state;
+    G_OBJECT_CLASS(klass)->finalize = mavo_failing_bin_finalize;
+}
+
+static void mavo_failing_bin_init(MavoFailingBin* self)
+{
+    self->failure = nullptr;
+}
 
 namespace {
 
@@ -62,7 +107,13 @@ static GstElement* mavo_test_device_create_element(GstDevice* device, const gcha
     const GstStructure* s = gst_caps_get_size(caps) > 0 ? gst_caps_get_structure(caps, 0) : nullptr;
     const bool jpeg = s && gst_structure_has_name(s, "image/jpeg");
 
-    GstElement* bin = gst_bin_new(name);
+    GstElement* bin = nullptr;
+    if (self->playFailure && *self->playFailure) {
+        bin = GST_ELEMENT(g_object_new(mavo_failing_bin_get_type(), "name", name, nullptr));
+        reinterpret_cast<MavoFailingBin*>(bin)->failure = g_strdup(self->playFailure);
+    } else {
+        bin = gst_bin_new(name);
+    }
     GstElement* source = gst_element_factory_make("videotestsrc", nullptr);
     GstElement* filter = gst_element_factory_make("capsfilter", nullptr);
     if (!bin || !source || !filter)
@@ -106,6 +157,7 @@ static void mavo_test_device_finalize(GObject* object)
     g_free(self->pattern);
     g_free(self->errorText);
     g_free(self->errorDebug);
+    g_free(self->playFailure);
     if (self->outputCaps)
         gst_caps_unref(self->outputCaps);
     G_OBJECT_CLASS(mavo_test_device_parent_class)->finalize(object);
@@ -211,6 +263,7 @@ QList<TestDeviceProvider::DeviceSpec> TestDeviceProvider::specsFromText(const QS
             spec.caps.replace(0, int(qstrlen("video/x-raw")), QStringLiteral("image/jpeg"));
             spec.caps.remove(QRegularExpression(QStringLiteral(",\\s*format=[^,]*")));
         }
+        spec.playFailure = fields.value(4).trimmed();
         specs.append(spec);
     }
     return specs;
@@ -253,6 +306,7 @@ GstDevice* TestDeviceProvider::createDevice(const DeviceSpec& pspec)
                                                              nullptr));
     gst_structure_free(props);
     device->pattern = g_strdup(pspec.pattern.toUtf8().constData());
+    device->playFailure = pspec.playFailure.isEmpty() ? nullptr : g_strdup(pspec.playFailure.toUtf8().constData());
     device->outputCaps = caps;
     device->errorCount = pspec.errorsToPost;
     device->errorAtBuffer = qMax(1, pspec.errorAtBuffer);

@@ -30,6 +30,10 @@ public:
         int errorAtBuffer = 10;
         QString errorText = QStringLiteral("Test camera failure");
         QString errorDebug;
+        // When set, the device's element refuses to start: going to PLAYING
+        // fails with an error message of this text (like a V4L2 camera whose
+        // buffers cannot be allocated, or one that cannot be opened).
+        QString playFailure;
     };
 
     // Registers the provider (once per process); gst_init must have run.
@@ -38,7 +42,7 @@ public:
     static bool registerProviderIn(GstPlugin* plugin);
 
     // The devices the variable MAVO_TEST_CAMERAS names: entries separated by
-    // ";", each "name|path|caps|jpeg" where everything after the name may be
+    // ";", each "name|path|caps|jpeg|playFailure" where everything after the name may be
     // left out (caps default to 320x240 at 30 fps; "jpeg" makes the device
     // deliver image/jpeg). Example:
     //   MAVO_TEST_CAMERAS="NOLT CAMERA|/dev/video7;AV.IO HD|/dev/video8||jpeg"
