@@ -367,3 +367,9 @@ void TestDeviceProvider::removeAllDevices()
         removeDevice(device);
     }
 }
+
+int TestDeviceProvider::deviceCount()
+{
+    QMutexLocker locker(&g_devicesLock);
+    return int(g_list_length(g_devices));
+}

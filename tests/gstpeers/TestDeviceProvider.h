@@ -62,4 +62,6 @@ public:
     static GstDevice* addDevice(const DeviceSpec& pspec);
     static void removeDevice(GstDevice* device);
     static void removeAllDevices();
+    // How many devices are plugged in.
+    static int deviceCount();
 };

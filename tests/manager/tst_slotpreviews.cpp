@@ -124,12 +124,13 @@ class TestSlotPreviews : public QObject
     // Lists the devices, then attaches the layout (the program's order).
     bool listAndAttach(CameraManager* manager)
     {
-        QSignalSpy spy(manager, &CameraManager::devicesChanged);
         manager->refreshDevices(false);
-        if (!spy.wait(5000))
-            return false;
+        QElapsedTimer clock;
+        clock.start();
+        while (manager->devices().size() < TestDeviceProvider::deviceCount() && clock.elapsed() < 5000)
+            QTest::qWait(10);
         manager->setLayoutController(m_layout.get());
-        return true;
+        return manager->devices().size() == TestDeviceProvider::deviceCount();
     }
 
     QString registerDevice(const QString& name, const QString& path)
@@ -316,8 +317,8 @@ private Q_SLOTS:
         LogCapture log;
         QVERIFY(m_layout->assignCamera(QStringLiteral("slot-1"), regId));
         QVERIFY(!log.waitFor(line(QStringLiteral("^player-error-teardown-end cameraId= %1$").arg(id)), 5000).isEmpty());
-        QTRY_COMPARE(manager->statusMessage(),
-                     QStringLiteral("Locked Camera: Could not open resource for reading and writing."));
+        QTRY_COMPARE(manager->statusMessage(), m_registry->displayNameForUiOf(regId)
+                                                   + QStringLiteral(": Could not open resource for reading and writing."));
         QVERIFY(entryOf(manager, id).isEmpty());
         QCOMPARE(log.count(line(QStringLiteral("^preview-start-retry "))), 0);
         QCOMPARE(log.count(line(QStringLiteral("reason= rtsp-open-failed class= rtsp-open-failed"))), 1);
@@ -410,6 +411,11 @@ private Q_SLOTS:
             TestDeviceProvider::removeDevice(device);
             QTRY_VERIFY_WITH_TIMEOUT(entryOf(manager, id).isEmpty(), 5000);
             device = TestDeviceProvider::addDevice(spec);
+            // The camera comes back offline; pairing it again (the user's
+            // claim of the reconnected device) lets the slot show it again.
+            QTRY_VERIFY_WITH_TIMEOUT(!deviceIdOf(manager->devices(), QStringLiteral("NOLT CAMERA")).isEmpty(), 5000);
+            QVERIFY(!m_registry->claimWiredBySerial(QStringLiteral("1007"), QStringLiteral("/dev/video7"), id).isEmpty());
+            manager->syncSlotPreviews();
             QTRY_COMPARE_WITH_TIMEOUT(entryOf(manager, id).value("status").toString(), QStringLiteral("streaming"),
                                       10000);
             if (cycle == 0) {
