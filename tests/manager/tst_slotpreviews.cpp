@@ -362,11 +362,11 @@ private Q_SLOTS:
 
     void formatsOfAJpegCamera()
     {
-        TestDeviceProvider::addDevice(camera(QStringLiteral("HD Camera"), QStringLiteral("/dev/video6"),
+        TestDeviceProvider::addDevice(camera(QStringLiteral("AV.IO HD"), QStringLiteral("/dev/video9"),
                                              QStringLiteral("image/jpeg,width=1920,height=1080,framerate={30/1,15/1}")));
         CameraManager* manager = newManager();
         QVERIFY(listAndAttach(manager));
-        const QString id = deviceIdOf(manager->devices(), QStringLiteral("HD Camera"));
+        const QString id = deviceIdOf(manager->devices(), QStringLiteral("AV.IO HD"));
         const QVariantList formats = manager->supportedFormats(id);
         QCOMPARE(formats.size(), 2);
         QCOMPARE(formats.at(0).toMap().value("label").toString(), QStringLiteral("1920×1080 @ 30fps (MJPEG)"));
@@ -382,7 +382,7 @@ private Q_SLOTS:
         QVERIFY(manager->currentFormat(QStringLiteral("cam_000000000000")).isEmpty());
 
         // A stored format is asked of the source at the start.
-        const QString regId = registerDevice(QStringLiteral("HD Camera"), QStringLiteral("/dev/video6"));
+        const QString regId = registerDevice(QStringLiteral("AV.IO HD"), QStringLiteral("/dev/video9"));
         m_store->setCameraFormatFor(regId, {{"width", 1920}, {"height", 1080}, {"fps", 15}, {"pixelFormat", "image/jpeg"}});
         LogCapture log;
         QVERIFY(m_layout->assignCamera(QStringLiteral("slot-1"), regId));
