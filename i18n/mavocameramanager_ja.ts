@@ -20,6 +20,54 @@
     </message>
 </context>
 <context>
+    <name>DiskFullDialog</name>
+    <message>
+        <source>저장 공간 부족</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>저장 공간이 부족해 녹화를 멈췄습니다.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>저장 공간이 부족해 녹화 파일을 저장하지 못했습니다.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>슬롯 %1 · %2</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>폴더 열기</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>확인</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>EncoderUnavailableDialog</name>
+    <message>
+        <source>녹화를 시작할 수 없습니다</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>이 PC에서 사용할 수 있는 H.264 영상 인코더를 찾지 못했습니다. 녹화에는 인코더가 반드시 필요합니다.
+
+다음을 확인해 주세요.
+· 그래픽 드라이버를 최신 버전으로 업데이트
+· 문제가 계속되면 진단 로그와 함께 support@mavo.co.kr 로 문의
+
+이 상태는 정상적인 설치에서는 발생하지 않습니다.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>확인</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
     <name>QObject</name>
     <message>
         <source>카메라</source>
@@ -235,6 +283,52 @@
     </message>
 </context>
 <context>
+    <name>RenameDialog</name>
+    <message>
+        <source>녹화 중에는 카메라 이름을 변경할 수 없습니다.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>카메라 이름 변경</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>새 카메라 이름</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>취소</source>
+        <translation>キャンセル</translation>
+    </message>
+    <message>
+        <source>확인</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>UnregisterConfirmDialog</name>
+    <message>
+        <source>녹화 중에는 카메라 등록을 해제할 수 없습니다.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>등록 해제</source>
+        <translation>登録解除</translation>
+    </message>
+    <message>
+        <source>이 카메라 등록을 해제할까요?</source>
+        <translation>このカメラの登録を解除しますか？</translation>
+    </message>
+    <message>
+        <source>취소</source>
+        <translation>キャンセル</translation>
+    </message>
+    <message>
+        <source>해제</source>
+        <translation>解除</translation>
+    </message>
+</context>
+<context>
     <name>mavo::app::CameraManager</name>
     <message>
         <source>경로가 비어 있습니다</source>
@@ -278,6 +372,86 @@
     </message>
     <message>
         <source>프로필 기본</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>무선 카메라는 해상도/FPS를 변경할 수 없습니다</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>녹화 중에는 카메라 입력 모드를 변경할 수 없습니다. 녹화를 중지하세요.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>장치를 찾을 수 없습니다</source>
+        <translation>デバイスが見つかりません</translation>
+    </message>
+    <message>
+        <source>지원하지 않는 해상도/FPS 조합입니다</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>카메라 입력 모드 적용 중: %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>카메라 입력 모드 시작 실패 — 이전 모드로 복구</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>실측 FPS 검증 중 (3초): %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>카메라 입력 모드 적용 완료: %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>적용됨 (성능 저하): %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>협상값 불일치 — 이전 모드로 복구</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>타임스탬프 불연속 — 이전 모드로 복구</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>첫 프레임 수신 시간 초과 — 이전 모드로 복구</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>실측 FPS 부족 (%1 fps, 요청 %2) — 이전 모드로 복구</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>카메라 재연결 중…</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>연결되었습니다</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>카메라 재시작 중…</source>
+        <translation>カメラを再起動しています…</translation>
+    </message>
+    <message>
+        <source>%1: %2</source>
+        <translation>%1: %2</translation>
+    </message>
+    <message>
+        <source>미리보기 시작 실패: %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>원본</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>원본 FPS</source>
         <translation type="unfinished"></translation>
     </message>
 </context>
