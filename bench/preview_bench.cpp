@@ -276,12 +276,12 @@ TwoCameraResult runManagerTwoCameras(QCoreApplication& app, int seconds)
         std::fprintf(stderr, "the two cameras did not stream\n");
         return result;
     }
-    // Frames reach the provider in the player's streaming threads; the
-    // manager counts one tick per frame it is told of.
+    // Frames reach the provider in the players' streaming threads; the
+    // manager's ticks are fewer (at most one per 32 ms is posted).
     coreShare(app, 2000);
-    int start[2];
+    quint64 start[2];
     for (int i = 0; i < 2; ++i)
-        start[i] = manager.frameTicks().value(ids.at(i)).toInt();
+        start[i] = provider.storedFrameCount(ids.at(i));
     const double cpu0 = processCpuSeconds();
     QElapsedTimer wall;
     wall.start();
@@ -290,7 +290,7 @@ TwoCameraResult runManagerTwoCameras(QCoreApplication& app, int seconds)
     result.wallSeconds = wall.nsecsElapsed() / 1e9;
     result.cpuSeconds = processCpuSeconds() - cpu0;
     for (int i = 0; i < 2; ++i)
-        result.frames[i] = manager.frameTicks().value(ids.at(i)).toInt() - start[i];
+        result.frames[i] = int(provider.storedFrameCount(ids.at(i)) - start[i]);
     result.ok = true;
     layout.clearSlot(QStringLiteral("slot-1"));
     layout.clearSlot(QStringLiteral("slot-2"));
