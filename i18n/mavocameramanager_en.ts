@@ -460,6 +460,18 @@ This should not happen on a normal installation.</translation>
         <source>원본 FPS</source>
         <translation>Original FPS</translation>
     </message>
+    <message>
+        <source>슬롯 이동: 진행 중이던 녹화를 종료했습니다</source>
+        <translation>Slot move: stopped recording in progress</translation>
+    </message>
+    <message>
+        <source>최대 %1대까지 표시할 수 있습니다</source>
+        <translation>Up to %1 cameras can be shown</translation>
+    </message>
+    <message>
+        <source>%1 연결 중</source>
+        <translation>Connecting %1</translation>
+    </message>
 </context>
 <context>
     <name>mavo::app::CameraRegistry</name>

@@ -454,6 +454,18 @@
         <source>원본 FPS</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>슬롯 이동: 진행 중이던 녹화를 종료했습니다</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>최대 %1대까지 표시할 수 있습니다</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1 연결 중</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>mavo::app::CameraRegistry</name>
