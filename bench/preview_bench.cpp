@@ -230,14 +230,13 @@ TwoCameraResult runManagerTwoCameras(QCoreApplication& app, int seconds)
 {
     using namespace mavo::app;
     TwoCameraResult result;
-    GstDevice* devices[2] = {};
     for (int i = 0; i < 2; ++i) {
         TestDeviceProvider::DeviceSpec pspec;
         pspec.name = QStringLiteral("NOLT CAMERA %1").arg(i + 1);
         pspec.path = QStringLiteral("/dev/video%1").arg(i + 1);
         pspec.caps = QString::fromLatin1(kSourceCaps);
         pspec.pattern = QStringLiteral("ball");
-        devices[i] = TestDeviceProvider::addDevice(pspec);
+        TestDeviceProvider::addDevice(pspec);
     }
     VideoImageProvider provider;
     LocalSettingsStore store;

@@ -17,14 +17,17 @@ typedef struct
     gchar* errorText;
     gchar* errorDebug;
     gchar* playFailure;
+    int startDelayMs;
 } MavoTestDevice;
 
-// The element of a device that refuses to start: a bin whose change to
-// PAUSED posts an error with the given text and fails.
+// The element of a device that is slow to start or refuses to: a bin whose
+// change to PAUSED first waits, then posts an error with the given text and
+// fails when there is one.
 typedef struct
 {
     GstBin parent;
     gchar* failure;
+    int delayMs;
 } MavoFailingBin;
 
 typedef struct
@@ -37,6 +40,8 @@ G_DEFINE_TYPE(MavoFailingBin, mavo_failing_bin, GST_TYPE_BIN)
 static GstStateChangeReturn mavo_failing_bin_change_state(GstElement* element, GstStateChange transition)
 {
     auto* self = reinterpret_cast<MavoFailingBin*>(element);
+    if (transition == GST_STATE_CHANGE_READY_TO_PAUSED && self->delayMs > 0)
+        g_usleep(gulong(self->delayMs) * 1000);
     if (transition == GST_STATE_CHANGE_READY_TO_PAUSED && self->failure && *self->failure) {
         GError* error = g_error_new_literal(GST_RESOURCE_ERROR, GST_RESOURCE_ERROR_OPEN_READ_WRITE, self->failure);
         gst_element_post_message(element, gst_message_new_error(GST_OBJECT(element), error, nullptr));
@@ -61,6 +66,7 @@ static void mavo_failing_bin_class_init(MavoFailingBinClass* klass)
 static void mavo_failing_bin_init(MavoFailingBin* self)
 {
     self->failure = nullptr;
+    self->delayMs = 0;
 }
 
 namespace {
@@ -108,9 +114,10 @@ static GstElement* mavo_test_device_create_element(GstDevice* device, const gcha
     const bool jpeg = s && gst_structure_has_name(s, "image/jpeg");
 
     GstElement* bin = nullptr;
-    if (self->playFailure && *self->playFailure) {
+    if ((self->playFailure && *self->playFailure) || self->startDelayMs > 0) {
         bin = GST_ELEMENT(g_object_new(mavo_failing_bin_get_type(), "name", name, nullptr));
         reinterpret_cast<MavoFailingBin*>(bin)->failure = g_strdup(self->playFailure);
+        reinterpret_cast<MavoFailingBin*>(bin)->delayMs = self->startDelayMs;
     } else {
         bin = gst_bin_new(name);
     }
@@ -307,6 +314,7 @@ GstDevice* TestDeviceProvider::createDevice(const DeviceSpec& pspec)
     gst_structure_free(props);
     device->pattern = g_strdup(pspec.pattern.toUtf8().constData());
     device->playFailure = pspec.playFailure.isEmpty() ? nullptr : g_strdup(pspec.playFailure.toUtf8().constData());
+    device->startDelayMs = qMax(0, pspec.startDelayMs);
     device->outputCaps = caps;
     device->errorCount = pspec.errorsToPost;
     device->errorAtBuffer = qMax(1, pspec.errorAtBuffer);

@@ -34,6 +34,9 @@ public:
         // fails with an error message of this text (like a V4L2 camera whose
         // buffers cannot be allocated, or one that cannot be opened).
         QString playFailure;
+        // The element's change to PAUSED takes this long (a camera slow to
+        // open), so the switch to PLAYING stays in flight meanwhile.
+        int startDelayMs = 0;
     };
 
     // Registers the provider (once per process); gst_init must have run.

@@ -266,6 +266,53 @@ private Q_SLOTS:
         QCOMPARE(manager->slotIndexForCameraId(idA), 1);
     }
 
+    void cameraLeavingItsSlotWhileStartingIsParked()
+    {
+        Spec slow = camera(QStringLiteral("Slow Camera"), QStringLiteral("/dev/video6"));
+        slow.startDelayMs = 1500;
+        TestDeviceProvider::addDevice(slow);
+        TestDeviceProvider::addDevice(camera(QStringLiteral("NOLT CAMERA"), QStringLiteral("/dev/video7")));
+        CameraManager* manager = newManager();
+        QVERIFY(listAndAttach(manager));
+        const QString regSlow = registerDevice(QStringLiteral("Slow Camera"), QStringLiteral("/dev/video6"));
+        const QString regFast = registerDevice(QStringLiteral("NOLT CAMERA"), QStringLiteral("/dev/video7"));
+        const QString idSlow = deviceIdOf(manager->devices(), QStringLiteral("Slow Camera"));
+        const QString idFast = deviceIdOf(manager->devices(), QStringLiteral("NOLT CAMERA"));
+
+        LogCapture log;
+        QVERIFY(m_layout->assignCamera(QStringLiteral("slot-1"), regSlow));
+        QVERIFY(!log.waitFor(line(QStringLiteral("^pipeline-state-playing-begin camera=%1 ").arg(idSlow)), 3000).isEmpty());
+        // The slot changes while the slow camera's switch to PLAYING runs.
+        QVERIFY(m_layout->assignCamera(QStringLiteral("slot-1"), regFast));
+        QVERIFY(!log.waitFor(line(QStringLiteral("^slot-preview-sync-queued-deactivate reason=unassigned previewId=%1 "
+                                                 "regId=%2 playPending=true nested=true$")
+                                      .arg(idSlow, regSlow)),
+                             3000)
+                     .isEmpty());
+        QTRY_COMPARE_WITH_TIMEOUT(entryOf(manager, idFast).value("status").toString(), QStringLiteral("streaming"),
+                                  10000);
+        QVERIFY(entryOf(manager, idSlow).isEmpty());
+        QCOMPARE(manager->activeCount(), 1);
+        const QStringList lines = log.lines();
+        // The second camera started only after the first one's worker had ended.
+        const int abandoned =
+            int(lines.indexOf(line(QStringLiteral("^pipeline-state-playing-abandon camera=%1 .*").arg(idSlow))));
+        const int fastBegin =
+            int(lines.indexOf(line(QStringLiteral("^wired-activate-begin cameraId=%1 regId=%2$").arg(idFast, regFast))));
+        QVERIFY2(abandoned >= 0 && fastBegin > abandoned, qPrintable(lines.join('\n')));
+        QVERIFY(log.count(line(QStringLiteral("^slot-preview-sync-start generation=\\d+$"))) >= 2);
+        // The parked player held the next start back until its own result.
+        QCOMPARE(log.count(line(QStringLiteral("^slot-preview-sync-drain-blocked reason=play-worker-live previewId=%1 "
+                                               "remaining=1$").arg(idFast))),
+                 1);
+        QCOMPARE(log.count(line(QStringLiteral("^slot-preview-sync-play-ignored generation=\\d+ previewId=%1 ok=false "
+                                               "waiting=false expectedPreviewId=$").arg(idSlow))),
+                 1);
+        // Leaving the manager with nothing running deletes nothing under a worker.
+        m_manager.reset();
+        QThreadPool::globalInstance()->waitForDone(10000);
+    }
+
     void bufferPoolFailureRetriesWithBackoff()
     {
         Spec spec = camera(QStringLiteral("Busy Camera"), QStringLiteral("/dev/video4"));
