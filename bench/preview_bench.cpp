@@ -98,15 +98,29 @@ GstPadProbeReturn countBuffer(GstPad*, GstPadProbeInfo*, gpointer data)
     return GST_PAD_PROBE_OK;
 }
 
+void countSinkBuffers(GstElement* pipeline, std::atomic_int* counter)
+{
+    GstElement* sink = gst_bin_get_by_name(GST_BIN(pipeline), "sink");
+    GstPad* pad = gst_element_get_static_pad(sink, "sink");
+    gst_pad_add_probe(pad, GST_PAD_PROBE_TYPE_BUFFER, countBuffer, counter, nullptr);
+    gst_object_unref(pad);
+    gst_object_unref(sink);
+}
+
+// The preview player's elements from the source to a fakesink in place of the appsink.
+QString elementsAloneLaunch()
+{
+    return QStringLiteral("videotestsrc is-live=true pattern=ball ! capsfilter caps=%1 ! decodebin ! tee "
+                          "allow-not-linked=true ! queue max-size-buffers=1 max-size-bytes=0 max-size-time=0 "
+                          "leaky=downstream ! videoconvert ! videoscale add-borders=false ! videorate "
+                          "drop-only=true max-rate=120 ! capsfilter caps=video/x-raw,format=BGRA ! "
+                          "fakesink name=sink sync=false")
+        .arg(QString::fromLatin1(kSourceCaps));
+}
+
 Result runElementsAlone(QCoreApplication& app, int warmup, int frames)
 {
-    const QString launch = QStringLiteral(
-                               "videotestsrc is-live=true pattern=ball ! capsfilter caps=%1 ! decodebin ! tee "
-                               "allow-not-linked=true ! queue max-size-buffers=1 max-size-bytes=0 max-size-time=0 "
-                               "leaky=downstream ! videoconvert ! videoscale add-borders=false ! videorate "
-                               "drop-only=true max-rate=120 ! capsfilter caps=video/x-raw,format=BGRA ! "
-                               "fakesink name=sink sync=false")
-                               .arg(QString::fromLatin1(kSourceCaps));
+    const QString launch = elementsAloneLaunch();
     GError* error = nullptr;
     GstElement* pipeline = gst_parse_launch(launch.toUtf8().constData(), &error);
     if (!pipeline) {
@@ -114,11 +128,7 @@ Result runElementsAlone(QCoreApplication& app, int warmup, int frames)
         return {};
     }
     std::atomic_int counted{0};
-    GstElement* sink = gst_bin_get_by_name(GST_BIN(pipeline), "sink");
-    GstPad* pad = gst_element_get_static_pad(sink, "sink");
-    gst_pad_add_probe(pad, GST_PAD_PROBE_TYPE_BUFFER, countBuffer, &counted, nullptr);
-    gst_object_unref(pad);
-    gst_object_unref(sink);
+    countSinkBuffers(pipeline, &counted);
     gst_element_set_state(pipeline, GST_STATE_PLAYING);
     const Result result = measure(app, [&]() { return counted.load(); }, warmup, frames);
     gst_element_set_state(pipeline, GST_STATE_NULL);
@@ -226,6 +236,25 @@ struct TwoCameraResult
     }
 };
 
+// After a 2 s settle, the frames of each of the two and the process's CPU
+// over `seconds`.
+void measureTwo(QCoreApplication& app, int seconds, const std::function<qint64(int)>& frames,
+                TwoCameraResult& result)
+{
+    coreShare(app, 2000);
+    const qint64 start[2] = {frames(0), frames(1)};
+    const double cpu0 = processCpuSeconds();
+    QElapsedTimer wall;
+    wall.start();
+    while (wall.elapsed() < seconds * 1000)
+        app.processEvents(QEventLoop::AllEvents, 10);
+    result.wallSeconds = wall.nsecsElapsed() / 1e9;
+    result.cpuSeconds = processCpuSeconds() - cpu0;
+    for (int i = 0; i < 2; ++i)
+        result.frames[i] = int(frames(i) - start[i]);
+    result.ok = true;
+}
+
 TwoCameraResult runManagerTwoCameras(QCoreApplication& app, int seconds)
 {
     using namespace mavo::app;
@@ -277,20 +306,7 @@ TwoCameraResult runManagerTwoCameras(QCoreApplication& app, int seconds)
     }
     // Frames reach the provider in the players' streaming threads; the
     // manager's ticks are fewer (at most one per 32 ms is posted).
-    coreShare(app, 2000);
-    quint64 start[2];
-    for (int i = 0; i < 2; ++i)
-        start[i] = provider.storedFrameCount(ids.at(i));
-    const double cpu0 = processCpuSeconds();
-    QElapsedTimer wall;
-    wall.start();
-    while (wall.elapsed() < seconds * 1000)
-        app.processEvents(QEventLoop::AllEvents, 10);
-    result.wallSeconds = wall.nsecsElapsed() / 1e9;
-    result.cpuSeconds = processCpuSeconds() - cpu0;
-    for (int i = 0; i < 2; ++i)
-        result.frames[i] = int(provider.storedFrameCount(ids.at(i)) - start[i]);
-    result.ok = true;
+    measureTwo(app, seconds, [&](int i) { return qint64(provider.storedFrameCount(ids.at(i))); }, result);
     layout.clearSlot(QStringLiteral("slot-1"));
     layout.clearSlot(QStringLiteral("slot-2"));
     waitFor(app, [&]() { return manager.activeCount() == 0; }, 10000);
@@ -303,43 +319,21 @@ TwoCameraResult runManagerTwoCameras(QCoreApplication& app, int seconds)
 TwoCameraResult runElementsAloneTwice(QCoreApplication& app, int seconds)
 {
     TwoCameraResult result;
-    const QString launch = QStringLiteral(
-                               "videotestsrc is-live=true pattern=ball ! capsfilter caps=%1 ! decodebin ! tee "
-                               "allow-not-linked=true ! queue max-size-buffers=1 max-size-bytes=0 max-size-time=0 "
-                               "leaky=downstream ! videoconvert ! videoscale add-borders=false ! videorate "
-                               "drop-only=true max-rate=120 ! capsfilter caps=video/x-raw,format=BGRA ! "
-                               "fakesink name=sink sync=false")
-                               .arg(QString::fromLatin1(kSourceCaps));
+    const QString launch = elementsAloneLaunch();
     GstElement* pipelines[2] = {};
     std::atomic_int counted[2] = {0, 0};
     for (int i = 0; i < 2; ++i) {
         pipelines[i] = gst_parse_launch(launch.toUtf8().constData(), nullptr);
         if (!pipelines[i])
             return result;
-        GstElement* sink = gst_bin_get_by_name(GST_BIN(pipelines[i]), "sink");
-        GstPad* pad = gst_element_get_static_pad(sink, "sink");
-        gst_pad_add_probe(pad, GST_PAD_PROBE_TYPE_BUFFER, countBuffer, &counted[i], nullptr);
-        gst_object_unref(pad);
-        gst_object_unref(sink);
+        countSinkBuffers(pipelines[i], &counted[i]);
         gst_element_set_state(pipelines[i], GST_STATE_PLAYING);
     }
-    coreShare(app, 2000);
-    const int start0 = counted[0].load();
-    const int start1 = counted[1].load();
-    const double cpu0 = processCpuSeconds();
-    QElapsedTimer wall;
-    wall.start();
-    while (wall.elapsed() < seconds * 1000)
-        app.processEvents(QEventLoop::AllEvents, 10);
-    result.wallSeconds = wall.nsecsElapsed() / 1e9;
-    result.cpuSeconds = processCpuSeconds() - cpu0;
-    result.frames[0] = counted[0].load() - start0;
-    result.frames[1] = counted[1].load() - start1;
+    measureTwo(app, seconds, [&](int i) { return qint64(counted[i].load()); }, result);
     for (GstElement* pipeline : pipelines) {
         gst_element_set_state(pipeline, GST_STATE_NULL);
         gst_object_unref(pipeline);
     }
-    result.ok = true;
     return result;
 }
 
@@ -382,14 +376,7 @@ int main(int argc, char** argv)
         QCoreApplication::setApplicationName(QStringLiteral("CameraManager"));
         QSettings::setDefaultFormat(QSettings::IniFormat);
         QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, home.filePath(QStringLiteral("settings")));
-        // Only the test cameras: the machine's own stay out of the manager's listing.
-        GList* providers = gst_device_provider_factory_list_get_device_providers(GST_RANK_NONE);
-        for (GList* it = providers; it; it = it->next) {
-            auto* feature = GST_PLUGIN_FEATURE(it->data);
-            if (qstrcmp(gst_plugin_feature_get_name(feature), "mavotestdeviceprovider") != 0)
-                gst_plugin_feature_set_rank(feature, GST_RANK_NONE);
-        }
-        gst_plugin_feature_list_free(providers);
+        TestDeviceProvider::hideOtherProviders();
         const int seconds = parser.isSet(secondsOption) ? qMax(2, parser.value(secondsOption).toInt()) : 30;
         const TwoCameraResult managed = runManagerTwoCameras(app, seconds);
         const long rss = residentMb();

@@ -381,3 +381,14 @@ int TestDeviceProvider::deviceCount()
     QMutexLocker locker(&g_devicesLock);
     return int(g_list_length(g_devices));
 }
+
+void TestDeviceProvider::hideOtherProviders()
+{
+    GList* providers = gst_device_provider_factory_list_get_device_providers(GST_RANK_NONE);
+    for (GList* it = providers; it; it = it->next) {
+        auto* feature = GST_PLUGIN_FEATURE(it->data);
+        if (qstrcmp(gst_plugin_feature_get_name(feature), "mavotestdeviceprovider") != 0)
+            gst_plugin_feature_set_rank(feature, GST_RANK_NONE);
+    }
+    gst_plugin_feature_list_free(providers);
+}

@@ -41,6 +41,10 @@ public:
 
     // Registers the provider (once per process); gst_init must have run.
     static bool registerProvider();
+    // Lowers every other device provider below the device monitor's reach,
+    // so that the machine's own cameras stay out of a listing while the
+    // installed elements remain usable.
+    static void hideOtherProviders();
     // Registers it as a feature of a loadable plug-in instead.
     static bool registerProviderIn(GstPlugin* plugin);
 

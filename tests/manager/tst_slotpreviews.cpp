@@ -151,15 +151,7 @@ private Q_SLOTS:
         QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, m_env->settingsDir());
         gst_init(nullptr, nullptr);
         QVERIFY(TestDeviceProvider::registerProvider());
-        // The pipelines need the installed elements, but the machine's own
-        // cameras stay out of the tests.
-        GList* providers = gst_device_provider_factory_list_get_device_providers(GST_RANK_NONE);
-        for (GList* it = providers; it; it = it->next) {
-            auto* feature = GST_PLUGIN_FEATURE(it->data);
-            if (qstrcmp(gst_plugin_feature_get_name(feature), "mavotestdeviceprovider") != 0)
-                gst_plugin_feature_set_rank(feature, GST_RANK_NONE);
-        }
-        gst_plugin_feature_list_free(providers);
+        TestDeviceProvider::hideOtherProviders();
         m_images = std::make_unique<mavo::video::VideoImageProvider>();
     }
 
