@@ -370,6 +370,9 @@ void CameraManager::applyDeviceProbeResult(const QList<GstDevice*>& listed, bool
     // 17. The prompt waits until the whole result is applied and published.
     QMetaObject::invokeMethod(this, [this] { maybeAutoPromptWiredReconnect(); }, Qt::QueuedConnection);
 
+    // 18.
+    pruneStateOfGoneDevices();
+
     // 19. Wired previews of devices that are gone end; wireless ones never do here.
     const QStringList activeIds = activeCameraIds();
     for (const QString& id : activeIds) {
@@ -411,10 +414,12 @@ bool CameraManager::wiredSlotNeedsPreviewResync() const
         const QVariantMap camera = m_registry->cameraById(regId);
         if (camera.isEmpty() || camera.value(QStringLiteral("type")).toString() == QLatin1String("wireless"))
             continue;
-        const QString deviceId = camera.value(QStringLiteral("online")).toBool()
-                                     ? camera.value(QStringLiteral("deviceId")).toString().trimmed()
-                                     : QString();
-        if (deviceId.isEmpty() || !m_deviceObjects.contains(deviceId))
+        // A suppressed camera waits for the user; one offered for pairing
+        // waits for the claim; a pending retry starts it on its own.
+        if ((m_wiredAutoActivateSuppression.contains(regId) && !wiredPlayPending()) || isOfferedForWiredReconnect(regId))
+            continue;
+        const QString deviceId = wiredDeviceIdFor(regId);
+        if (deviceId.isEmpty() || m_previewRetryPending.contains(deviceId))
             continue;
         const int index = activeIndexOf(deviceId);
         if (index < 0)
@@ -427,22 +432,6 @@ bool CameraManager::wiredSlotNeedsPreviewResync() const
             return true;
     }
     return false;
-}
-
-// ---- slot previews ----
-
-bool CameraManager::wiredPlayPending() const
-{
-    // No wired preview is started by this manager yet, so none can be starting.
-    return false;
-}
-
-void CameraManager::syncSlotPreviews()
-{
-    // Slot previews are not started yet; a finished sync still runs a
-    // hot-plug listing that waited for it.
-    m_pendingSlotSync = false;
-    flushDeferredDeviceRefresh();
 }
 
 } // namespace mavo::app

@@ -105,4 +105,34 @@ QString CameraManager::wiredDeviceIdFor(const QString& registeredCameraId) const
     return !deviceId.isEmpty() && m_deviceObjects.contains(deviceId) ? deviceId : QString();
 }
 
+void CameraManager::pruneStateOfGoneDevices()
+{
+    for (auto it = m_previewRetryAttempts.begin(); it != m_previewRetryAttempts.end();) {
+        if (m_deviceObjects.contains(it.key()))
+            ++it;
+        else
+            it = m_previewRetryAttempts.erase(it);
+    }
+    QSet<QString> pending;
+    for (const QString& id : std::as_const(m_previewRetryPending)) {
+        if (m_deviceObjects.contains(id))
+            pending.insert(id);
+        else
+            qCInfo(lcCameraManager) << "preview-start-retry-aborted cameraId=" << id.toUtf8().constData()
+                                    << "reason=device-gone";
+    }
+    m_previewRetryPending = pending;
+    dropSuppressionOfGoneDevices();
+}
+
+void CameraManager::dropSuppressionOfGoneDevices()
+{
+    if (m_wiredAutoActivateSuppression.isEmpty())
+        return;
+    const QStringList dropped = mavo::app::dropSuppressionOfGoneDevices(
+        m_wiredAutoActivateSuppression, [this](const QString& id) { return !wiredDeviceIdFor(id).isEmpty(); });
+    for (const QString& id : dropped)
+        qCInfo(lcCameraManager).noquote() << suppressionDropLogLine(id);
+}
+
 } // namespace mavo::app

@@ -79,6 +79,10 @@ bool CameraManager::confirmWiredReconnectCandidate(const QString& registeredCame
         << QStringLiteral("wired-reconnect-claim-result ok=true regId=%1 newDeviceId=%2 syncAfter=%3")
                .arg(regId, deviceId, boolText(syncAfter));
 
+    clearWiredAutoActivateSuppression(regId);
+    // A start error right after the re-bind is the device settling, not yet a failure to show.
+    armFirstConnectGrace(regId);
+
     // The tile that stood for the camera under its old preview id goes; the
     // synchroniser starts it again under the device's id.
     if (!oldPreviewId.isEmpty() && oldPreviewId != wantedId

@@ -50,6 +50,15 @@ QStringList idsOf(const QVariant& list)
     return list.toStringList();
 }
 
+QVariantMap entryOf(const CameraManager* manager, const QString& cameraId)
+{
+    for (const QVariant& e : manager->activeCameras()) {
+        if (e.toMap().value(QStringLiteral("id")).toString() == cameraId)
+            return e.toMap();
+    }
+    return {};
+}
+
 } // namespace
 
 class TestWiredReconnect : public QObject
@@ -116,10 +125,6 @@ private Q_SLOTS:
     void initTestCase()
     {
         m_env = std::make_unique<TestEnvironment>();
-        QDir(m_env->root()).mkpath(QStringLiteral("no-plugins"));
-        m_env->set(QStringLiteral("GST_PLUGIN_SYSTEM_PATH_1_0"), m_env->root() + QStringLiteral("/no-plugins"));
-        m_env->set(QStringLiteral("GST_PLUGIN_PATH_1_0"), m_env->root() + QStringLiteral("/no-plugins"));
-        m_env->set(QStringLiteral("GST_PLUGIN_PATH"), m_env->root() + QStringLiteral("/no-plugins"));
         m_env->applyToCurrentProcess();
         QCoreApplication::setOrganizationName(QStringLiteral("MAVO"));
         QCoreApplication::setApplicationName(QStringLiteral("CameraManager"));
@@ -127,6 +132,8 @@ private Q_SLOTS:
         QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, m_env->settingsDir());
         gst_init(nullptr, nullptr);
         QVERIFY(TestDeviceProvider::registerProvider());
+        // The previews play the test devices; the machine's cameras stay out.
+        TestDeviceProvider::hideOtherProviders();
         m_images = std::make_unique<mavo::video::VideoImageProvider>();
     }
 
@@ -181,11 +188,12 @@ private Q_SLOTS:
 
         QCOMPARE(prompts.count(), 1);
         QCOMPARE(log.count(QRegularExpression(QStringLiteral("^wired-reconnect-auto-prompt occurrenceKey=%1$").arg(deviceId))), 1);
-        QCOMPARE(log.count(QRegularExpression(
-                     QStringLiteral("^wired-reconnect-candidate deviceId=%1 stableKey=/dev/video3 usbVid=1D6B usbPid=0104 "
-                                    "wiredCableSerial=abc123 eligibleCount=1 eligibleIds=%2$")
-                         .arg(deviceId, kReg))),
-                 1);
+        // Once per listing; the monitor's start may add a listing of its own.
+        QVERIFY(log.count(QRegularExpression(
+                    QStringLiteral("^wired-reconnect-candidate deviceId=%1 stableKey=/dev/video3 usbVid=1D6B usbPid=0104 "
+                                   "wiredCableSerial=abc123 eligibleCount=1 eligibleIds=%2$")
+                        .arg(deviceId, kReg)))
+                >= 1);
 
         // The dialog closes; the same device listed again is the same occurrence.
         manager->acknowledgeWiredReconnectDialog();
@@ -297,9 +305,19 @@ private Q_SLOTS:
         // The device is the registration's now: no candidate, and it stays bound after the next listing.
         QVERIFY(!manager->wiredReconnectCandidatesAvailable());
         QVERIFY(manager->devices().value(0).toMap().value("registered").toBool());
+        QCOMPARE(log.count(QRegularExpression(QStringLiteral("^first-connect-grace-arm regId= %1 type= wired ms= 3000$").arg(kReg))),
+                 1);
+
+        // The slot previews the camera on its new device; the tile that stood
+        // for it while it was offline is gone.
+        QTRY_COMPARE_WITH_TIMEOUT(entryOf(manager, deviceId).value("status").toString(), QStringLiteral("streaming"),
+                                  10000);
+        QVERIFY(entryOf(manager, QStringLiteral("cam_pending_") + kReg).isEmpty());
+        QTRY_VERIFY_WITH_TIMEOUT(manager->frameTicks().value(deviceId).toInt() > 0, 5000);
         QVERIFY(refreshAndWait(manager));
         QVERIFY(m_registry->cameraById(kReg).value("online").toBool());
         QVERIFY(!manager->wiredReconnectCandidatesAvailable());
+        QCOMPARE(entryOf(manager, deviceId).value("status").toString(), QStringLiteral("streaming"));
     }
 
     void claimRefusals()
