@@ -186,7 +186,7 @@ private Q_SLOTS:
         QCOMPARE(m_registry->cameraById(kReg).value("stableKey").toString(), QStringLiteral("unbound-wired:") + kReg);
         QCOMPARE(m_registry->cameraById(kReg).value("lastWiredLiveKey").toString(), QStringLiteral("/dev/video2"));
 
-        QCOMPARE(prompts.count(), 1);
+        QTRY_COMPARE(prompts.count(), 1);
         QCOMPARE(log.count(QRegularExpression(QStringLiteral("^wired-reconnect-auto-prompt occurrenceKey=%1$").arg(deviceId))), 1);
         // Once per listing; the monitor's start may add a listing of its own.
         QVERIFY(log.count(QRegularExpression(
@@ -210,7 +210,7 @@ private Q_SLOTS:
         TestDeviceProvider::addDevice(camera(QStringLiteral("UVC Camera"), QStringLiteral("/dev/video3")));
         QVERIFY(listUntilDeviceCount(manager, 1));
         QCOMPARE(manager->wiredReconnectCandidates().size(), 1);
-        QCOMPARE(prompts.count(), 2);
+        QTRY_COMPARE(prompts.count(), 2);
     }
 
     void promptsWhileOpenOrSuspended()
@@ -235,7 +235,7 @@ private Q_SLOTS:
         manager->resumeWiredReconnectAutoPrompt();
         QCOMPARE(prompts.count(), 0);
         QVERIFY(refreshAndWait(manager));
-        QCOMPARE(prompts.count(), 1);
+        QTRY_COMPARE(prompts.count(), 1);
 
         // A device that arrives while the dialog is open is absorbed, also after it closes.
         TestDeviceProvider::addDevice(camera(QStringLiteral("UVC Camera 2"), QStringLiteral("/dev/video4")));
