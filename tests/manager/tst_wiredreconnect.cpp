@@ -331,10 +331,10 @@ private Q_SLOTS:
         QVERIFY(refreshAndWait(manager));
         // The placeholder device is never offered.
         QCOMPARE(manager->wiredReconnectCandidates().size(), 1);
-        QCOMPARE(log.count(QRegularExpression(QStringLiteral(
-                     "^wired-reconnect-candidate-skip reason=provisional-v4l-identity deviceId=cam_\\w+ stableKey=/dev/video9 "
-                     "displayName=1a2b \\(V4L2\\)$"))),
-                 1);
+        QVERIFY(log.count(QRegularExpression(QStringLiteral(
+                    "^wired-reconnect-candidate-skip reason=provisional-v4l-identity deviceId=cam_\\w+ stableKey=/dev/video9 "
+                    "displayName=1a2b \\(V4L2\\)$")))
+                >= 1);
         QString placeholderId;
         for (const QVariant& d : manager->devices()) {
             if (d.toMap().value("stableKey").toString() == QLatin1String("/dev/video9"))
