@@ -2,6 +2,8 @@
 // in the shared runner, with a camera settings service that lists the test's
 // serial peer as its port, and the peers published as `drawerPeers`.
 #include "DrawerPeers.h"
+#include "QmlTestSetup.h"
+#include "QmlWarningGuard.h"
 #include "TestDeviceProvider.h"
 #include "TestEnvironment.h"
 
@@ -11,11 +13,11 @@
 #include "shell/ServiceWiring.h"
 
 #include <QCoreApplication>
+#include <QLoggingCategory>
 #include <QQmlContext>
 #include <QQmlEngine>
 #include <QSettings>
 #include <QtQml/qqmlextensionplugin.h>
-#include <QtQuickTest/quicktest.h>
 
 #include <gst/gst.h>
 
@@ -31,6 +33,11 @@ class DrawerServicesSetup : public QObject
 public Q_SLOTS:
     void applicationAvailable()
     {
+        QmlWarningGuard::install();
+        // The settings service logs each step and each refused DTR/RTS of the pseudo-terminal
+        // peers and the open failures the tests provoke; those are its log,
+        // not warnings of the documents under test.
+        QLoggingCategory::setFilterRules(QStringLiteral("mavo.camera.settings.warning=false\nmavo.camera.settings.info=false"));
         m_env = std::make_unique<TestEnvironment>();
         m_env->applyToCurrentProcess();
         QCoreApplication::setOrganizationName(QStringLiteral("MAVO"));
@@ -70,6 +77,10 @@ private:
     std::unique_ptr<mavo::app::FontPolicy> m_fonts;
 };
 
-QUICK_TEST_MAIN_WITH_SETUP(mavo_drawer_services, DrawerServicesSetup)
+int main(int argc, char** argv)
+{
+    DrawerServicesSetup setup;
+    return runQmlTests(argc, argv, "mavo_drawer_services", &setup);
+}
 
 #include "DrawerTestMain.moc"

@@ -40,6 +40,8 @@ TestCase {
         drawer = host.drawer
         host.requestSettingsDrawer(row.id, slot)
         drawer.tabIndex = 1
+        // The page's layout settles on the next frame.
+        waitForRendering(drawer)
     }
 
     function cleanup() {

@@ -66,6 +66,14 @@ TestCase {
             host.drawer.open = false
     }
 
+    // Scrolls the Device page so that the item can be clicked.
+    function reveal(item) {
+        const page = findChild(drawer, "devicePage")
+        const pos = item.mapToItem(page.contentItem, 0, 0)
+        page.contentY = Math.max(0, Math.min(pos.y - 10, page.contentHeight - page.height))
+        return item
+    }
+
     function segment(name, index) {
         return findChild(findChild(drawer, name), "segment" + index)
     }
@@ -180,13 +188,14 @@ TestCase {
         compare(drawerPeers.serialWriteFrames(), [], "choices alone send nothing")
 
         // Three clicks queued in one go.
+        reveal(apply)
         mousePress(apply)
         mouseRelease(apply)
         mousePress(apply)
         mouseRelease(apply)
         mousePress(apply)
         mouseRelease(apply)
-        verify(cameraSettings.busy)
+        verify(cameraSettings.busy, cameraSettings.statusMessage)
         compare(apply.text, "적용 중…")
         tryVerify(function() { return !cameraSettings.busy }, 8000)
         compare(cameraSettings.statusMessage, "설정 저장 완료")
@@ -201,11 +210,11 @@ TestCase {
 
         // A brightness change alone writes its register and the save.
         drawerPeers.clearSerialFrames()
-        const slider = findChild(drawer, "shadingSlider")
+        const slider = reveal(findChild(drawer, "shadingSlider"))
         mouseClick(slider, slider.width - 2, slider.height / 2)
         compare(drawer.draftShading, 9)
         compare(findChild(drawer, "shadingReadout").text, "9")
-        mouseClick(apply)
+        mouseClick(reveal(apply))
         tryVerify(function() { return !cameraSettings.busy }, 8000)
         const second = drawerPeers.serialWriteFrames()
         compare(second.length, 2, second.join(" | "))
