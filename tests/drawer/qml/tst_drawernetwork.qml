@@ -51,8 +51,11 @@ TestCase {
     }
 
     function openDrawer(waitForName) {
-        if (registeredId === "" || registry.cameraById(registeredId).registeredCameraId === undefined)
-            registeredId = registry.registerWireless("SN-NET-1", "NOLT_Camera001")
+        if (registeredId === "" || registry.cameraById(registeredId).registeredCameraId === undefined) {
+            registeredId = registry.registerWireless("20250001", "NOLT_Camera001")
+            verify(registeredId !== "", registry.statusMessage)
+            verify(registry.cameraById(registeredId).registeredCameraId !== undefined, JSON.stringify(registry.cameraById(registeredId)))
+        }
         fakeCamera.activeCameras = [{ id: "camN", name: "Cam N", type: "wireless", status: "streaming",
                                       registeredCameraId: registeredId }]
         fakeCamera.selectedCameraId = ""
@@ -78,6 +81,19 @@ TestCase {
             drawer.open = false
         }
         tryVerify(function() { return !cameraSettings.busy }, 5000)
+    }
+
+    // Scrolls the Device page so that the item can be clicked.
+    function reveal(item) {
+        const page = findChild(drawer, "devicePage")
+        const pos = item.mapToItem(page.contentItem, 0, 0)
+        page.contentY = Math.max(0, Math.min(pos.y - 10, page.contentHeight - page.height))
+        return item
+    }
+
+    // A named item of a dialog's header, body or footer.
+    function part(dialog, name) {
+        return findChild(dialog.header, name) || findChild(dialog.contentItem, name) || findChild(dialog.footer, name)
     }
 
     function wifiPosts() {
@@ -137,13 +153,13 @@ TestCase {
         const field = findChild(drawer, "ssidField")
         field.text = "ABC12345"
         const dialog = findChild(drawer, "wifiSsidConfirmDialog")
-        const apply = findChild(drawer, "applySsidButton")
+        const apply = reveal(findChild(drawer, "applySsidButton"))
 
         // Every way out but OK sends nothing.
         const closers = [
-            function() { mouseClick(findChild(dialog, "wifiSsidConfirmCancelButton")) },
+            function() { mouseClick(part(dialog, "wifiSsidConfirmCancelButton")) },
             function() { keyClick(Qt.Key_Escape) },
-            function() { mouseClick(findChild(dialog, "wifiSsidConfirmCloseButton")) },
+            function() { mouseClick(part(dialog, "wifiSsidConfirmCloseButton")) },
             function() { mouseClick(testCase, 5, 5) }
         ]
         for (let i = 0; i < closers.length; ++i) {
@@ -156,17 +172,18 @@ TestCase {
         }
 
         registryStatusSpy.clear()
+        const reboots = drawerPeers.rebootCount()
         mouseClick(apply)
         tryVerify(function() { return dialog.opened }, 2000)
-        compare(findChild(dialog, "wifiSsidConfirmBodyLabel").text,
+        compare(part(dialog, "wifiSsidConfirmBodyLabel").text,
                 "SSID 변경 시 카메라가 자동으로 재시작됩니다.\n재시작 후 장치가 네트워크 목록에 나타나기까지 약 20–30초 걸릴 수 있습니다.")
-        compare(dialog.height, 52 + findChild(dialog, "wifiSsidConfirmBodyLabel").implicitHeight + 32 + 68)
-        mouseClick(findChild(dialog, "wifiSsidConfirmAcceptButton"))
+        compare(dialog.height, 52 + part(dialog, "wifiSsidConfirmBodyLabel").implicitHeight + 32 + 68)
+        mouseClick(part(dialog, "wifiSsidConfirmAcceptButton"))
         verify(!dialog.visible)
         verify(cameraSettings.wifiSsidApplying)
         verify(!drawer.panelControlsEnabled)
         compare(findChild(drawer, "devicePage").opacity, 0.55)
-        tryVerify(function() { return drawerPeers.rebootCount() === 1 }, 5000)
+        tryVerify(function() { return drawerPeers.rebootCount() === reboots + 1 }, 5000)
         const posts = wifiPosts()
         compare(posts.length, 1)
         verify(posts[0].indexOf("inputSsid=ABC12345") >= 0, posts[0])
@@ -181,10 +198,10 @@ TestCase {
         drawerPeers.setHttpPostReply("/wifi.esp", 500, "")
         const field = findChild(drawer, "ssidField")
         field.text = "ABC12345"
-        mouseClick(findChild(drawer, "applySsidButton"))
+        mouseClick(reveal(findChild(drawer, "applySsidButton")))
         const dialog = findChild(drawer, "wifiSsidConfirmDialog")
         tryVerify(function() { return dialog.opened }, 2000)
-        mouseClick(findChild(dialog, "wifiSsidConfirmAcceptButton"))
+        mouseClick(part(dialog, "wifiSsidConfirmAcceptButton"))
         tryCompare(cameraSettings, "wifiSsidApplyState", "failed", 5000)
         const result = findChild(drawer, "ssidResultLine")
         verify(result.visible)
@@ -232,10 +249,11 @@ TestCase {
         compare(drawer.draftWifiChannel, 0)
         verify(apply.enabled)
         const dialog = findChild(drawer, "wifiChannelConfirmDialog")
-        mouseClick(apply)
+        const reboots = drawerPeers.rebootCount()
+        mouseClick(reveal(apply))
         tryVerify(function() { return dialog.opened }, 2000)
         compare(dialog.pendingChannel, 0)
-        mouseClick(findChild(dialog, "wifiChannelConfirmAcceptButton"))
+        mouseClick(part(dialog, "wifiChannelConfirmAcceptButton"))
         verify(!dialog.visible)
         compare(apply.text, "적용 중…")
         tryCompare(cameraSettings, "wifiChannelApplyState", "success", 5000)
@@ -245,7 +263,7 @@ TestCase {
         verify(Qt.colorEqual(result.color, "#00B280"))
         verify(wifiPosts()[0].indexOf("input-channel=0") >= 0, wifiPosts()[0])
         compare(drawerPeers.simulatorWifiChannel(), 0)
-        tryVerify(function() { return drawerPeers.rebootCount() >= 1 }, 5000)
+        tryVerify(function() { return drawerPeers.rebootCount() === reboots + 1 }, 5000)
         compare(drawer.draftWifiChannel, 0)
         verify(registry.cameraById(registeredId).registeredCameraId !== undefined, "the registration stays")
     }
@@ -260,7 +278,7 @@ TestCase {
         const dialog = findChild(drawer, "wifiChannelConfirmDialog")
         tryVerify(function() { return dialog.opened }, 2000)
         const started = Date.now()
-        mouseClick(findChild(dialog, "wifiChannelConfirmAcceptButton"))
+        mouseClick(part(dialog, "wifiChannelConfirmAcceptButton"))
         tryCompare(cameraSettings, "wifiChannelApplyState", "failed", 6000)
         verify(Date.now() - started >= 2900, "after " + (Date.now() - started) + " ms")
         compare(findChild(drawer, "wifiChannelResultLine").text,
@@ -303,7 +321,7 @@ TestCase {
                                     { channel: 6, ssid: "B", bssid: "AA:00:00:00:00:02" },
                                     { channel: 6, ssid: "B", bssid: "AA:00:00:00:00:03" }])
         openDrawer()
-        mouseClick(findChild(drawer, "wifiCongestionOpenButton"))
+        mouseClick(reveal(findChild(drawer, "wifiCongestionOpenButton")))
         const dialog = findChild(drawer, "wifiCongestionDialog")
         tryVerify(function() { return dialog.opened }, 2000)
         compare(dialog.width, 680)
@@ -311,7 +329,7 @@ TestCase {
         compare(dialog.x, 300)
         compare(dialog.y, 98)
         tryVerify(function() { return !wifiChannelSurvey.refreshing && dialog.hasApRows() }, 5000)
-        const row = findChild(dialog, "congestionRow5")
+        const row = part(dialog, "congestionRow5")
         verify(row)
         compare(findChild(row, "congestionChannel").text, "6")
         compare(findChild(row, "congestionApCount").text, "3")
@@ -326,19 +344,19 @@ TestCase {
         }
         compare(filled, 2)
         compare(row.ToolTip.text, "A\nB (2)")
-        verify(!findChild(dialog, "wifiCongestionErrorLine").visible)
+        verify(!part(dialog, "wifiCongestionErrorLine").visible)
     }
 
-    function test_congestionWithoutAdapter() {
+    function test_congestionNoAdapter() {
         drawerPeers.useNoSurveyAdapter()
         openDrawer()
         surveySpy.clear()
         const dialog = findChild(drawer, "wifiCongestionDialog")
         const started = Date.now()
-        mouseClick(findChild(drawer, "wifiCongestionOpenButton"))
+        mouseClick(reveal(findChild(drawer, "wifiCongestionOpenButton")))
         tryVerify(function() { return dialog.opened }, 2000)
         compare(surveySpy.count, 1)
-        const error = findChild(dialog, "wifiCongestionErrorLine")
+        const error = part(dialog, "wifiCongestionErrorLine")
         verify(error.visible)
         compare(error.text, "이 환경에서는 Wi-Fi 채널 혼잡도 조회를 지원하지 않습니다.")
         tryCompare(surveySpy, "count", 2, 3000)
