@@ -63,6 +63,10 @@ const Untranslated kUntranslated[] = {
     {"mavo::app::CameraManager", "슬롯 %1 녹화 경로를 기본값으로 되돌렸습니다", {"ja"}},
     {"mavo::app::CameraManager", "슬롯 %1 녹화 경로가 변경되었습니다", {"ja"}},
     {"mavo::app::CameraManager", "프로필 기본", {"ja"}},
+    // Settings drawer texts with an English text and no Japanese one yet.
+    {"SettingsDrawer", "상하 반전·좌우 반전·포커스 어시스트를 모두 선택하면 적용할 수 있습니다.", {"ja"}},
+    {"SettingsDrawer", "설정 다시 불러오기", {"ja"}},
+    {"SettingsDrawer", "적용", {"ja"}},
 };
 
 bool untranslatedOnPurpose(const QString& language, const Entry& entry)
