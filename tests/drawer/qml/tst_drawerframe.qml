@@ -197,6 +197,22 @@ TestCase {
         compare(findChild(drawer, "drawerPages").currentIndex, 1)
     }
 
+    function test_languageChangeRelabelsAtOnce() {
+        host.requestSettingsDrawer("camA", "slot-1")
+        compare(findChild(drawer, "drawerTab0").children[0].text, "장치")
+        verify(settingsStore.setLanguageAndRetranslate("en"))
+        compare(findChild(drawer, "drawerTab0").children[0].text, "Device")
+        compare(findChild(drawer, "drawerTab1").children[0].text, "Recording")
+        compare(findChild(drawer, "drawerTitle").text, "Settings · Cam A")
+        compare(findChild(drawer, "focusWirelessTitle").text, "Show Grid")
+        compare(findChild(drawer, "currentSsidLabel").text.indexOf("SSID: "), 0)
+        verify(settingsStore.setLanguageAndRetranslate("ja"))
+        compare(findChild(drawer, "drawerTab0").children[0].text, "デバイス")
+        compare(findChild(drawer, "shadingTitle").text, "明るさ")
+        verify(settingsStore.setLanguageAndRetranslate("ko"))
+        compare(findChild(drawer, "drawerTab1").children[0].text, "녹화")
+    }
+
     function test_noCameraRow() {
         host.requestSettingsDrawer("gone", "slot-1")
         compare(bindSpy.count, 1)
