@@ -2,24 +2,17 @@
 // in the shared runner, with a camera settings service that lists the test's
 // serial peer as its port, and the peers published as `drawerPeers`.
 #include "DrawerPeers.h"
+#include "QmlServicesProcess.h"
 #include "QmlTestSetup.h"
 #include "QmlWarningGuard.h"
-#include "TestDeviceProvider.h"
-#include "TestEnvironment.h"
 
 #include "camerasettings/CameraSettingsService.h"
-#include "shell/FontBootstrap.h"
-#include "shell/FontPolicy.h"
 #include "shell/ServiceWiring.h"
 
-#include <QCoreApplication>
 #include <QLoggingCategory>
 #include <QQmlContext>
 #include <QQmlEngine>
-#include <QSettings>
 #include <QtQml/qqmlextensionplugin.h>
-
-#include <gst/gst.h>
 
 #include <memory>
 
@@ -34,23 +27,12 @@ public Q_SLOTS:
     void applicationAvailable()
     {
         QmlWarningGuard::install();
-        // The settings service logs each step and each refused DTR/RTS of the pseudo-terminal
-        // peers and the open failures the tests provoke; those are its log,
-        // not warnings of the documents under test.
-        QLoggingCategory::setFilterRules(QStringLiteral("mavo.camera.settings.warning=false\nmavo.camera.settings.info=false"));
-        m_env = std::make_unique<TestEnvironment>();
-        m_env->applyToCurrentProcess();
-        QCoreApplication::setOrganizationName(QStringLiteral("MAVO"));
-        QCoreApplication::setApplicationName(QStringLiteral("CameraManager"));
-        QSettings::setDefaultFormat(QSettings::IniFormat);
-        QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, m_env->settingsDir());
-
-        mavo::app::FontPolicy::declareQmlSingleton();
-        m_fonts = std::make_unique<mavo::app::FontPolicy>(mavo::app::bootstrapResourceFonts());
-        mavo::app::FontPolicy::publish(m_fonts.get());
-
-        gst_init(nullptr, nullptr);
-        TestDeviceProvider::registerProvider();
+        // The settings service logs each step, each refused DTR/RTS of the
+        // pseudo-terminal peers and the open failures the tests provoke: its
+        // own log, not warnings of the documents under test.
+        QLoggingCategory::setFilterRules(
+            QStringLiteral("mavo.camera.settings.warning=false\nmavo.camera.settings.info=false"));
+        m_process.start();
     }
 
     void qmlEngineAvailable(QQmlEngine* engine)
@@ -67,14 +49,11 @@ public Q_SLOTS:
 
     void cleanupTestCase()
     {
-        TestDeviceProvider::removeAllDevices();
-        m_fonts.reset();
-        m_env.reset();
+        m_process.stop();
     }
 
 private:
-    std::unique_ptr<TestEnvironment> m_env;
-    std::unique_ptr<mavo::app::FontPolicy> m_fonts;
+    QmlServicesProcess m_process;
 };
 
 int main(int argc, char** argv)
