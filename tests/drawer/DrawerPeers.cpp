@@ -2,6 +2,8 @@
 
 #include "FakePlatformAdapter.h"
 #include "HttpCameraSimulator.h"
+#include "NetworkManagerMock.h"
+#include "NetworkManagerPlatformAdapter.h"
 #include "SerialPeer.h"
 
 #include "camerasettings/CameraSettingsService.h"
@@ -27,7 +29,7 @@ DrawerPeers::DrawerPeers(QQmlEngine* engine, QObject* parent)
 DrawerPeers::~DrawerPeers()
 {
     releaseSerialPort();
-    if (m_survey && m_surveyAdapter)
+    if (m_survey && (m_surveyAdapter || m_nmAdapter))
         m_survey->setPlatformAdapter(nullptr);
 }
 
@@ -252,6 +254,26 @@ void DrawerPeers::useNoSurveyAdapter()
 {
     if (m_survey)
         m_survey->setPlatformAdapter(nullptr);
+}
+
+bool DrawerPeers::useNetworkManagerSurvey(const QVariantList& accessPoints)
+{
+    if (!m_survey || !m_nm || !m_nm->restartService())
+        return false;
+    const QString device = m_nm->addWifiDevice(QStringLiteral("wlan0"), QStringLiteral("wlan0"),
+                                               NetworkManagerMock::Disconnected);
+    int index = 0;
+    for (const QVariant& value : accessPoints) {
+        const QVariantMap ap = value.toMap();
+        m_nm->addAccessPoint(device, QStringLiteral("ap%1").arg(index++), ap.value(QStringLiteral("ssid")).toString(),
+                             ap.value(QStringLiteral("bssid")).toString(),
+                             ap.value(QStringLiteral("frequency")).toUInt(), 50, NetworkManagerMock::kSecurityNone);
+    }
+    mavo::platform::NetworkManagerTimings timings;
+    timings.scanWaitMs = 20;
+    m_nmAdapter = std::make_unique<mavo::platform::NetworkManagerPlatformAdapter>(timings);
+    m_survey->setPlatformAdapter(m_nmAdapter.get());
+    return true;
 }
 
 int DrawerPeers::surveyCalls() const

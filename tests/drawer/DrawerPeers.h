@@ -18,6 +18,11 @@ class SerialPeer;
 class QQmlEngine;
 
 class FakePlatformAdapter;
+class NetworkManagerMock;
+
+namespace mavo::platform {
+class PlatformAdapter;
+}
 
 // The peers of the settings drawer's tests, reachable from QML as
 // `drawerPeers`: the serial register simulator on a socat pair (listed as the
@@ -36,6 +41,7 @@ public:
     mavo::app::SerialPortLister portLister();
     void setCameraSettings(mavo::app::CameraSettingsService* service) { m_cameraSettings = service; }
     void setChannelSurvey(mavo::app::WifiChannelSurveyService* survey) { m_survey = survey; }
+    void setNetworkManagerMock(NetworkManagerMock* mock) { m_nm = mock; }
 
     QString serialPortPath() const;
 
@@ -70,6 +76,10 @@ public:
     // ({channel, ssid, bssid} maps), or over no adapter at all.
     Q_INVOKABLE void useSurveyCells(const QVariantList& cells);
     Q_INVOKABLE void useNoSurveyAdapter();
+    // The channel survey over the NetworkManager adapter, with a fresh
+    // NetworkManager mock whose one Wi-Fi device sees these access points
+    // ({ssid, bssid, frequency} maps, frequency in MHz).
+    Q_INVOKABLE bool useNetworkManagerSurvey(const QVariantList& accessPoints);
     Q_INVOKABLE int surveyCalls() const;
 
     // Publishes a stand-in as the context property `camera` (the real camera
@@ -89,5 +99,7 @@ private:
     std::unique_ptr<HttpCameraSimulator> m_http;
     QPointer<mavo::app::WifiChannelSurveyService> m_survey;
     std::unique_ptr<FakePlatformAdapter> m_surveyAdapter;
+    NetworkManagerMock* m_nm = nullptr;
+    std::unique_ptr<mavo::platform::PlatformAdapter> m_nmAdapter;
     QString m_launcherRecord;
 };

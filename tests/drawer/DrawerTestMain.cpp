@@ -1,7 +1,9 @@
 // The settings drawer's Qt Quick Test runner: the program's real services as
 // in the shared runner, with a camera settings service that lists the test's
-// serial peer as its port, and the peers published as `drawerPeers`.
+// serial peer as its port, NetworkManager mocked on a private system bus, and
+// the peers published as `drawerPeers`.
 #include "DrawerPeers.h"
+#include "NetworkManagerMock.h"
 #include "QmlServicesProcess.h"
 #include "QmlTestSetup.h"
 #include "QmlWarningGuard.h"
@@ -33,6 +35,9 @@ public Q_SLOTS:
         QLoggingCategory::setFilterRules(
             QStringLiteral("mavo.camera.settings.warning=false\nmavo.camera.settings.info=false"));
         m_process.start();
+        // Before anything in the process touches the system bus.
+        if (!m_nm.start())
+            qFatal("NetworkManager mock: %s", qPrintable(m_nm.lastError()));
     }
 
     void qmlEngineAvailable(QQmlEngine* engine)
@@ -43,17 +48,20 @@ public Q_SLOTS:
         peers->setCameraSettings(services->cameraSettings);
         mavo::app::createAndPublishServices(*services, *engine);
         peers->setChannelSurvey(services->wifiChannelSurvey);
+        peers->setNetworkManagerMock(&m_nm);
         engine->rootContext()->setContextProperty(QStringLiteral("drawerPeers"), peers);
         connect(engine, &QObject::destroyed, this, [services] { mavo::app::deleteServices(*services); });
     }
 
     void cleanupTestCase()
     {
+        m_nm.stop();
         m_process.stop();
     }
 
 private:
     QmlServicesProcess m_process;
+    NetworkManagerMock m_nm;
 };
 
 int main(int argc, char** argv)

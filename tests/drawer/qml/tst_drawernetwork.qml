@@ -366,4 +366,25 @@ TestCase {
         keyClick(Qt.Key_Escape)
         tryVerify(function() { return !dialog.visible }, 2000)
     }
+
+    function test_congestionOverNetworkManager() {
+        const aps = []
+        for (let i = 0; i < 3; ++i)
+            aps.push({ ssid: "Six", bssid: "00:11:22:33:44:1" + i, frequency: 2437 })
+        aps.push({ ssid: "Five", bssid: "00:11:22:33:44:21", frequency: 5180 })
+        verify(drawerPeers.useNetworkManagerSurvey(aps))
+        openDrawer()
+        const dialog = findChild(drawer, "wifiCongestionDialog")
+        mouseClick(reveal(findChild(drawer, "wifiCongestionOpenButton")))
+        tryVerify(function() { return dialog.opened }, 2000)
+        tryVerify(function() { return !wifiChannelSurvey.refreshing
+                               && findChild(dialog.contentItem, "congestionRow5")
+                               && findChild(findChild(dialog.contentItem, "congestionRow5"), "congestionApCount").text === "3" }, 10000)
+        const row = findChild(dialog.contentItem, "congestionRow5")
+        compare(findChild(row, "congestionLevel").text, "낮음")
+        compare(row.ToolTip.text, "Six (3)")
+        verify(findChild(findChild(dialog.contentItem, "congestionRow0"), "congestionApCount").text === "0")
+        keyClick(Qt.Key_Escape)
+        tryVerify(function() { return !dialog.visible }, 2000)
+    }
 }
