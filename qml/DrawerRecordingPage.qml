@@ -54,12 +54,13 @@ DrawerScrollPage {
 
                 function syncProfile() {
                     syncing = true
-                    let current = page.drawer.drawerRecordingOutputProfile
+                    let current = page.drawer.resolveRecordingOutputProfile()
                     if (["auto", "original", "source", "native"].indexOf(current) >= 0 || !profileInModel(current)) {
                         const preferred = page.drawer.preferredOutputProfileKey()
                         if (preferred !== "") {
+                            const stored = current
                             current = preferred
-                            if (page.drawer.drawerRecordingOutputProfile !== preferred)
+                            if (stored !== preferred)
                                 page.drawer.setDrawerRecordingOutputProfile(preferred)
                         }
                     }
@@ -191,7 +192,7 @@ DrawerScrollPage {
 
                 function syncPreset() {
                     syncing = true
-                    let current = page.drawer.drawerRecordingQualityPreset
+                    let current = page.drawer.resolveRecordingQualityPreset()
                     if (current === "auto" || current === "")
                         current = "standard"
                     let index = 0

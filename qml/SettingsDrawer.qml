@@ -105,23 +105,13 @@ Item {
                                                    ? String(selectedCam.registeredCameraId) : ""
     readonly property string drawerRecordingOutputProfile: {
         recordingSlotPrefsRev
-        const storeValue = settingsStore.recordingOutputProfile
-        if (drawerRecordingRegId !== "" && settingsStore.hasRecordingOutputProfileForCamera(drawerRecordingRegId))
-            return settingsStore.recordingOutputProfileForCamera(drawerRecordingRegId)
-        if (recordingPrefsSlotIndex > 0)
-            return settingsStore.recordingOutputProfileForSlot(recordingPrefsSlotIndex)
-        return storeValue
+        settingsStore.recordingOutputProfile
+        return resolveRecordingOutputProfile()
     }
     readonly property string drawerRecordingQualityPreset: {
         recordingSlotPrefsRev
-        const storeValue = settingsStore.recordingQualityPreset
-        if (drawerRecordingRegId !== "" && settingsStore.hasRecordingEncodingQualityForCamera(drawerRecordingRegId))
-            return settingsStore.recordingEncodingQualityForCamera(drawerRecordingRegId)
-        if (drawerRecordingRegId !== "")
-            return "standard"
-        if (recordingPrefsSlotIndex > 0)
-            return settingsStore.recordingEncodingQualityForSlot(recordingPrefsSlotIndex)
-        return storeValue
+        settingsStore.recordingQualityPreset
+        return resolveRecordingQualityPreset()
     }
     readonly property bool cameraRecording: recInfo.recording === true
     readonly property bool recordingPending: recInfo.recordingPending === true
@@ -331,6 +321,27 @@ Item {
 
     function releaseWiredApplyLatch() {
         wiredApplyLatch = false
+    }
+
+    // The stored preferences that apply to the drawer's camera, read from the
+    // store at the moment of the call (a sync that runs inside a store signal
+    // must not see the value from before the change).
+    function resolveRecordingOutputProfile() {
+        if (drawerRecordingRegId !== "" && settingsStore.hasRecordingOutputProfileForCamera(drawerRecordingRegId))
+            return settingsStore.recordingOutputProfileForCamera(drawerRecordingRegId)
+        if (recordingPrefsSlotIndex > 0)
+            return settingsStore.recordingOutputProfileForSlot(recordingPrefsSlotIndex)
+        return settingsStore.recordingOutputProfile
+    }
+
+    function resolveRecordingQualityPreset() {
+        if (drawerRecordingRegId !== "" && settingsStore.hasRecordingEncodingQualityForCamera(drawerRecordingRegId))
+            return settingsStore.recordingEncodingQualityForCamera(drawerRecordingRegId)
+        if (drawerRecordingRegId !== "")
+            return "standard"
+        if (recordingPrefsSlotIndex > 0)
+            return settingsStore.recordingEncodingQualityForSlot(recordingPrefsSlotIndex)
+        return settingsStore.recordingQualityPreset
     }
 
     function setDrawerRecordingOutputProfile(key) {
