@@ -213,6 +213,21 @@ TestCase {
         compare(findChild(drawer, "drawerTab1").children[0].text, "녹화")
     }
 
+    function test_onTheCameraManagerAsItIs() {
+        // The manager without the recording members the drawer asks for:
+        // the drawer opens, unbinds and warns about nothing.
+        drawerPeers.restoreCamera()
+        const plain = createTemporaryObject(hostComponent, testCase)
+        plain.requestSettingsDrawer("no-such-camera", "slot-2")
+        verify(plain.drawer.open)
+        compare(cameraSettings.cameraId, "")
+        compare(plain.drawer.recordingPrefsSlotIndex, 2)
+        plain.drawer.tabIndex = 1
+        plain.drawer.open = false
+        plain.destroy()
+        drawerPeers.publishCamera(fakeCamera)
+    }
+
     function test_noCameraRow() {
         host.requestSettingsDrawer("gone", "slot-1")
         compare(bindSpy.count, 1)
