@@ -9,6 +9,7 @@
 #include "camerasettings/CameraSettingsService.h"
 #include "camerasettings/SerialUdevInstaller.h"
 #include "network/WifiChannelSurveyService.h"
+#include "settings/LocalSettingsStore.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -16,6 +17,7 @@
 #include <QJsonObject>
 #include <QQmlContext>
 #include <QQmlEngine>
+#include <QSettings>
 #include <QStandardPaths>
 
 using mavo::app::SerialPortDescriptor;
@@ -279,6 +281,28 @@ bool DrawerPeers::useNetworkManagerSurvey(const QVariantList& accessPoints)
 int DrawerPeers::surveyCalls() const
 {
     return m_surveyAdapter ? int(m_surveyAdapter->surveyCalls) : 0;
+}
+
+namespace {
+
+QString fileText(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+}
+
+} // namespace
+
+QString DrawerPeers::settingsJsonText() const
+{
+    return fileText(mavo::app::LocalSettingsStore::settingsJsonPath());
+}
+
+QVariant DrawerPeers::nativeSetting(const QString& key) const
+{
+    const QSettings settings(QSettings::defaultFormat(), QSettings::UserScope, QCoreApplication::organizationName(),
+                             QCoreApplication::applicationName());
+    return settings.value(key);
 }
 
 void DrawerPeers::publishCamera(QObject* fake)

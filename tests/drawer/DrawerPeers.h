@@ -82,6 +82,11 @@ public:
     Q_INVOKABLE bool useNetworkManagerSurvey(const QVariantList& accessPoints);
     Q_INVOKABLE int surveyCalls() const;
 
+    // What the settings store has written: settings.json, and one value of
+    // the native settings as read back from its file.
+    Q_INVOKABLE QString settingsJsonText() const;
+    Q_INVOKABLE QVariant nativeSetting(const QString& key) const;
+
     // Publishes a stand-in as the context property `camera` (the real camera
     // manager comes back with restoreCamera).
     Q_INVOKABLE void publishCamera(QObject* fake);

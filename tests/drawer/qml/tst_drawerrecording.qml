@@ -102,6 +102,11 @@ TestCase {
 
         chooseRow(combo, 2)
         compare(settingsStore.recordingOutputProfileForCamera("reg-slot2"), "720p30")
+        const json = JSON.parse(drawerPeers.settingsJsonText())
+        const jsonText = JSON.stringify(json)
+        verify(/"reg-slot2":"720p30"/.test(jsonText), jsonText)
+        compare(drawerPeers.nativeSetting("recording/cameraOutputProfiles")["reg-slot2"], "720p30")
+        compare(drawerPeers.nativeSetting("recording/slot/2/outputProfile"), "1080p15")
         compare(settingsStore.recordingOutputProfileForSlot(2), "1080p15")
         compare(combo.displayText, "720p 30fps")
     }
