@@ -339,9 +339,12 @@ void CameraManager::finishSlotPreviewSync()
 
 void CameraManager::onPlayTransitionFinished(const QString& cameraId, bool ok)
 {
-    if (auto* parked = m_parkedPlayers.take(cameraId)) {
-        disconnect(parked, nullptr, this, nullptr);
-        parked->deleteLater();
+    // Only the parked player whose own worker reported goes; a newer player
+    // of the same camera reports under the same id.
+    auto* reporter = qobject_cast<mavo::video::CameraPreviewPlayer*>(sender());
+    if (reporter && m_parkedPlayers.remove(cameraId, reporter) > 0) {
+        disconnect(reporter, nullptr, this, nullptr);
+        reporter->deleteLater();
     }
     if (m_waitingForPlay && cameraId == m_expectedPreviewId) {
         qCInfo(lcCameraManager).noquote()
@@ -442,7 +445,7 @@ void CameraManager::activateWiredCamera(const QString& previewId, const QString&
     wirePlayerSignals(player);
     m_players.insert(id, player);
     m_activationStartedMs.insert(id, QDateTime::currentMSecsSinceEpoch());
-    QTimer::singleShot(40050, this, &CameraManager::pruneFirstConnectGrace);
+    QTimer::singleShot(40050, Qt::PreciseTimer, this, &CameraManager::pruneFirstConnectGrace);
     if (activeIndexOf(id) < 0) {
         appendActiveCamera(id, name, QStringLiteral("wired"), QStringLiteral("connecting"), reg);
     } else {
@@ -655,8 +658,6 @@ void CameraManager::retirePlayer(const QString& cameraId, mavo::video::CameraPre
     // the worker's pipeline unaccounted for. A worker past that point only
     // posts, and a deleted player drops the post safely.
     if (playWasPending && player->playWorkerRunning()) {
-        if (auto* older = m_parkedPlayers.take(cameraId))
-            older->deleteLater();
         connect(player, &mavo::video::CameraPreviewPlayer::playTransitionFinished, this,
                 &CameraManager::onPlayTransitionFinished);
         m_parkedPlayers.insert(cameraId, player);
