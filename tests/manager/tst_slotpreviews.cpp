@@ -386,7 +386,8 @@ private Q_SLOTS:
                                                    + QStringLiteral(": Could not open resource for reading and writing."));
         QVERIFY(entryOf(manager, id).isEmpty());
         QCOMPARE(log.count(line(QStringLiteral("^preview-start-retry "))), 0);
-        QCOMPARE(log.count(line(QStringLiteral("reason= rtsp-open-failed class= rtsp-open-failed"))), 1);
+        // A later listing may start the assigned camera again; it is never retried on its own.
+        QVERIFY(log.count(line(QStringLiteral("reason= rtsp-open-failed class= rtsp-open-failed"))) >= 1);
     }
 
     void graceOfAnAssignmentWithoutDevice()
