@@ -393,6 +393,37 @@ private Q_SLOTS:
                                                          first.value("deviceId").toString()));
     }
 
+    void goneDeviceLeavesTheSuppression()
+    {
+        m_sysfs->addCamera(3, QStringLiteral("1-4"), "1d6b", "0104", "ABC123\n");
+        Spec spec = camera(QStringLiteral("UVC Camera"), QStringLiteral("/dev/video3"));
+        // A camera that cannot be opened: its tile goes, and once the grace
+        // runs out the registration is held back from starting again.
+        spec.playFailure = QStringLiteral("Could not open resource for reading and writing.");
+        GstDevice* plugged = TestDeviceProvider::addDevice(spec);
+        CameraManager* manager = newManager({storedWired(kReg, QStringLiteral("/dev/video2"), QStringLiteral("1234"))}, true);
+        manager->setFirstConnectGraceTimings(200, 200);
+        QVERIFY(m_layout->assignCamera(QStringLiteral("slot-1"), kReg));
+        QVERIFY(refreshAndWait(manager));
+        const QVariantMap candidate = manager->wiredReconnectCandidates().value(0).toMap();
+        LogCapture log;
+        QVERIFY(manager->confirmWiredReconnectCandidate(kReg, QStringLiteral("1234"), candidate.value("stableKey").toString(),
+                                                         candidate.value("deviceId").toString()));
+        QVERIFY(!log.waitFor(QRegularExpression(QStringLiteral("^wired-auto-activate-suppress regId= %1 ").arg(kReg)), 5000)
+                     .isEmpty());
+        QVERIFY(manager->wiredAutoActivateSuppressed(kReg));
+
+        // Listed again, the device keeps it; unplugged, the suppression goes with it.
+        QVERIFY(refreshAndWait(manager));
+        QVERIFY(manager->wiredAutoActivateSuppressed(kReg));
+        TestDeviceProvider::removeDevice(plugged);
+        QVERIFY(listUntilDeviceCount(manager, 0));
+        QVERIFY(!manager->wiredAutoActivateSuppressed(kReg));
+        QCOMPARE(log.count(QRegularExpression(
+                     QStringLiteral("^wired-auto-activate-suppress-drop regId= %1 reason=device-gone$").arg(kReg))),
+                 1);
+    }
+
     void cableSerialFromSysfs_data()
     {
         QTest::addColumn<QByteArray>("serial");
