@@ -211,6 +211,8 @@ QList<TestDeviceProvider::DeviceSpec> TestDeviceProvider::specsFromText(const QS
             spec.caps.replace(0, int(qstrlen("video/x-raw")), QStringLiteral("image/jpeg"));
             spec.caps.remove(QRegularExpression(QStringLiteral(",\\s*format=[^,]*")));
         }
+        if (!fields.value(4).trimmed().isEmpty())
+            spec.pattern = fields.value(4).trimmed();
         specs.append(spec);
     }
     return specs;
