@@ -3,7 +3,8 @@ import QtQuick.Controls.Basic
 
 // One slot of the live grid: the camera tile while the slot's camera is
 // live, connecting or a failed wireless camera; otherwise the placeholder
-// with the camera picker. The two conditions are exact complements.
+// with the camera picker. The two conditions are exact complements. Its
+// texts belong to the grid's catalogue context.
 Item {
     id: cell
 
@@ -82,7 +83,7 @@ Item {
                 visible: cell.isEmpty
                 width: parent.width
                 horizontalAlignment: Text.AlignHCenter
-                text: qsTr("빈 슬롯")
+                text: qsTranslate("VideoGrid", "빈 슬롯")
                 color: Theme.textPrimary
                 font.pixelSize: Theme.fontSizeBody
                 font.bold: true
@@ -95,7 +96,7 @@ Item {
                 visible: cell.isEmpty
                 width: parent.width
                 horizontalAlignment: Text.AlignHCenter
-                text: qsTr("카메라를 배정하세요")
+                text: qsTranslate("VideoGrid", "카메라를 배정하세요")
                 color: Theme.textMutedOverlay
                 font.pixelSize: Theme.fontSizeCaption
                 wrapMode: Text.NoWrap
@@ -109,7 +110,7 @@ Item {
                 visible: offlineGroupContent.showFailure
                 width: parent.width
                 horizontalAlignment: Text.AlignHCenter
-                text: qsTr("연결 실패")
+                text: qsTranslate("VideoGrid", "연결 실패")
                 color: Theme.dangerText
                 font.pixelSize: Theme.fontSizeBody
                 font.bold: true
@@ -127,7 +128,7 @@ Item {
                 width: Math.min(implicitWidth, parent.width)
                 anchors.horizontalCenter: parent.horizontalCenter
                 horizontalAlignment: Text.AlignHCenter
-                text: qsTr("카메라 연결 상태를 확인하세요")
+                text: qsTranslate("VideoGrid", "카메라 연결 상태를 확인하세요")
                 color: Theme.textSecondary
                 font.pixelSize: Theme.fontSizeCaption
                 wrapMode: Text.NoWrap

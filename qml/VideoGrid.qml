@@ -549,8 +549,10 @@ Item {
             anchors.fill: parent
             z: 0
             visible: !grid.zoomActive
+            // The row count follows from the columns: a fixed one warns in
+            // the moment a layout switch has changed the slots but not yet
+            // the columns.
             columns: grid.cols
-            rows: grid.rows
             spacing: gridWrap.gutter
 
             Repeater {

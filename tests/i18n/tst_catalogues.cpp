@@ -80,6 +80,27 @@ const Untranslated kUntranslated[] = {
     {"mavo::app::CameraManager", "미리보기 시작 실패: %1", {"ja"}},
     {"mavo::app::CameraManager", "원본", {"ja"}},
     {"mavo::app::CameraManager", "원본 FPS", {"ja"}},
+    // Grid and tile texts with an English text and no Japanese one yet.
+    {"CameraTile", "연결 실패", {"ja"}},
+    {"CameraTile", "연결 중…", {"ja"}},
+    {"CameraTile", "이 PC가 카메라 Wi-Fi에 연결되어 있지 않습니다", {"ja"}},
+    {"CameraTile", "카메라 Wi-Fi에 연결", {"ja"}},
+    {"CameraTile", "REC 경고", {"ja"}},
+    {"CameraTile", "REC %1", {"ja"}},
+    {"CameraTile", "슬롯에서 제거", {"ja"}},
+    {"VideoGrid", "(비어 있음)", {"ja"}},
+    {"VideoGrid", "슬롯 위치 바꾸기", {"ja"}},
+    {"VideoGrid", "전체 녹화 종료", {"ja"}},
+    {"VideoGrid", "전체 녹화 시작", {"ja"}},
+    {"VideoGrid", "녹화 중인 슬롯 전부 종료", {"ja"}},
+    {"VideoGrid", "녹화 가능한 슬롯 전부 시작", {"ja"}},
+    {"VideoGrid", "화면 축소", {"ja"}},
+    {"VideoGrid", "화면 확대/축소 초기화", {"ja"}},
+    {"VideoGrid", "화면 확대", {"ja"}},
+    {"VideoGrid", "빈 슬롯", {"ja"}},
+    {"VideoGrid", "카메라를 배정하세요", {"ja"}},
+    {"VideoGrid", "연결 실패", {"ja"}},
+    {"VideoGrid", "카메라 연결 상태를 확인하세요", {"ja"}},
 };
 
 bool untranslatedOnPurpose(const QString& language, const Entry& entry)
