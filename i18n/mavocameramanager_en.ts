@@ -352,66 +352,6 @@ This should not happen on a normal installation.</translation>
     </message>
 </context>
 <context>
-    <name>VideoGrid</name>
-    <message>
-        <source>(비어 있음)</source>
-        <translation>(Empty)</translation>
-    </message>
-    <message>
-        <source>무선</source>
-        <translation>Wireless</translation>
-    </message>
-    <message>
-        <source>유선</source>
-        <translation>Wired</translation>
-    </message>
-    <message>
-        <source>슬롯 위치 바꾸기</source>
-        <translation>Swap slots</translation>
-    </message>
-    <message>
-        <source>전체 녹화 종료</source>
-        <translation>Stop all recording</translation>
-    </message>
-    <message>
-        <source>전체 녹화 시작</source>
-        <translation>Start all recording</translation>
-    </message>
-    <message>
-        <source>녹화 중인 슬롯 전부 종료</source>
-        <translation>Stop recording on all slots</translation>
-    </message>
-    <message>
-        <source>녹화 가능한 슬롯 전부 시작</source>
-        <translation>Start recording on all eligible slots</translation>
-    </message>
-    <message>
-        <source>화면 축소</source>
-        <translation>Zoom out</translation>
-    </message>
-    <message>
-        <source>화면 확대/축소 초기화</source>
-        <translation>Reset zoom</translation>
-    </message>
-    <message>
-        <source>화면 확대</source>
-        <translation>Zoom in</translation>
-    </message>
-    <message>
-        <source>빈 슬롯</source>
-        <translation>Empty slot</translation>
-    </message>
-    <message>
-        <source>카메라를 배정하세요</source>
-        <translation>Assign a camera</translation>
-    </message>
-    <message>
-        <source>연결 실패</source>
-        <translation>Connection failed</translation>
-    </message>
-    <message>
-        <source>카메라 연결 상태를 확인하세요</source>
-        <translation>Check camera connection</translation>
     <name>RenameDialog</name>
     <message>
         <source>녹화 중에는 카메라 이름을 변경할 수 없습니다.</source>
@@ -455,6 +395,69 @@ This should not happen on a normal installation.</translation>
     <message>
         <source>해제</source>
         <translation>Del</translation>
+    </message>
+</context>
+<context>
+    <name>VideoGrid</name>
+    <message>
+        <source>빈 슬롯</source>
+        <translation>Empty slot</translation>
+    </message>
+    <message>
+        <source>카메라를 배정하세요</source>
+        <translation>Assign a camera</translation>
+    </message>
+    <message>
+        <source>연결 실패</source>
+        <translation>Connection failed</translation>
+    </message>
+    <message>
+        <source>카메라 연결 상태를 확인하세요</source>
+        <translation>Check camera connection</translation>
+    </message>
+    <message>
+        <source>(비어 있음)</source>
+        <translation>(Empty)</translation>
+    </message>
+    <message>
+        <source>무선</source>
+        <translation>Wireless</translation>
+    </message>
+    <message>
+        <source>유선</source>
+        <translation>Wired</translation>
+    </message>
+    <message>
+        <source>슬롯 위치 바꾸기</source>
+        <translation>Swap slots</translation>
+    </message>
+    <message>
+        <source>전체 녹화 종료</source>
+        <translation>Stop all recording</translation>
+    </message>
+    <message>
+        <source>전체 녹화 시작</source>
+        <translation>Start all recording</translation>
+    </message>
+    <message>
+        <source>녹화 중인 슬롯 전부 종료</source>
+        <translation>Stop recording on all slots</translation>
+    </message>
+    <message>
+        <source>녹화 가능한 슬롯 전부 시작</source>
+        <translation>Start recording on all eligible slots</translation>
+    </message>
+    <message>
+        <source>화면 축소</source>
+        <translation>Zoom out</translation>
+    </message>
+    <message>
+        <source>화면 확대/축소 초기화</source>
+        <translation>Reset zoom</translation>
+    </message>
+    <message>
+        <source>화면 확대</source>
+        <translation>Zoom in</translation>
     </message>
 </context>
 <context>

@@ -346,65 +346,6 @@
     </message>
 </context>
 <context>
-    <name>VideoGrid</name>
-    <message>
-        <source>(비어 있음)</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>무선</source>
-        <translation>無線</translation>
-    </message>
-    <message>
-        <source>유선</source>
-        <translation>有線</translation>
-    </message>
-    <message>
-        <source>슬롯 위치 바꾸기</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>전체 녹화 종료</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>전체 녹화 시작</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>녹화 중인 슬롯 전부 종료</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>녹화 가능한 슬롯 전부 시작</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>화면 축소</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>화면 확대/축소 초기화</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>화면 확대</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>빈 슬롯</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>카메라를 배정하세요</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>연결 실패</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>카메라 연결 상태를 확인하세요</source>
     <name>RenameDialog</name>
     <message>
         <source>녹화 중에는 카메라 이름을 변경할 수 없습니다.</source>
@@ -448,6 +389,69 @@
     <message>
         <source>해제</source>
         <translation>解除</translation>
+    </message>
+</context>
+<context>
+    <name>VideoGrid</name>
+    <message>
+        <source>빈 슬롯</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>카메라를 배정하세요</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>연결 실패</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>카메라 연결 상태를 확인하세요</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>(비어 있음)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>무선</source>
+        <translation>無線</translation>
+    </message>
+    <message>
+        <source>유선</source>
+        <translation>有線</translation>
+    </message>
+    <message>
+        <source>슬롯 위치 바꾸기</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>전체 녹화 종료</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>전체 녹화 시작</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>녹화 중인 슬롯 전부 종료</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>녹화 가능한 슬롯 전부 시작</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>화면 축소</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>화면 확대/축소 초기화</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>화면 확대</source>
+        <translation type="unfinished"></translation>
     </message>
 </context>
 <context>
