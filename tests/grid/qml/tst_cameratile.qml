@@ -104,7 +104,9 @@ TestCase {
         const tile = make({ cameraId: "cam_ffffffffffff", tick: 1, cameraStatus: "streaming" })
         const area = child(tile, "videoArea")
         waitForRendering(tile)
-        const px = grabImage(area).pixel(Math.floor(area.width / 2), Math.floor(area.height / 2))
+        // grabImage crops by the item's own x and y: grab the tile and map.
+        const centre = area.mapToItem(tile, Math.floor(area.width / 2), Math.floor(area.height / 2))
+        const px = grabImage(tile).pixel(centre.x, centre.y)
         verify(Qt.colorEqual(px, "#000000"), "centre " + px)
     }
 

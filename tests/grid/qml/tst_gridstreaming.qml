@@ -89,7 +89,9 @@ TestCase {
         const area = child(s.tile, "videoArea")
         tryVerify(function() {
             waitForRendering(s.tile)
-            const px = grabImage(area).pixel(Math.floor(area.width / 2), Math.floor(area.height / 2))
+            // grabImage crops by the item's own x and y: grab the host and map.
+            const centre = area.mapToItem(s.host, Math.floor(area.width / 2), Math.floor(area.height / 2))
+            const px = grabImage(s.host).pixel(centre.x, centre.y)
             return px.b > 0.8 && px.r < 0.2 && px.g < 0.2
         }, 5000, "the centre of the picture is blue")
     }

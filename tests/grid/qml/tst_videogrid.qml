@@ -109,6 +109,13 @@ TestCase {
         compare(two.width, 496)
         compare(one.x, 0)
         tryCompare(two, "x", 504)
+        waitForRendering(host)
+        // grabImage crops by the item's own x and y: grab the host and map.
+        const outline = grabImage(host)
+        const edge = one.mapToItem(host, 1, 300)
+        verify(Qt.colorEqual(outline.pixel(edge.x, edge.y), "#272A2D"), "outline " + outline.pixel(edge.x, edge.y))
+        const inside = two.mapToItem(host, 1, 300)
+        verify(Qt.colorEqual(outline.pixel(inside.x, inside.y), "#272A2D"))
         for (const c of [one, two]) {
             const border = child(c, "cellBorder")
             verify(border.visible)
@@ -133,14 +140,15 @@ TestCase {
         compare(picker.displayText, "(비어 있음)")
         verify(Qt.colorEqual(child(picker, "comboFieldLabel").labelColor, "#B3FFFFFF"))
         compare(child(c, "offlineGroup").width, 170)
-        // The muted row colour on the slot surface, as drawn.
+        // As drawn: the slot surface around the stack.
         waitForRendering(host)
-        const label = child(picker, "comboFieldLabel")
-        verify(label.width > 0)
+        const shot = grabImage(host)
+        const corner = c.mapToItem(host, 20, 20)
+        verify(Qt.colorEqual(shot.pixel(corner.x, corner.y), "#272A2D"), "slot surface")
     }
 
     function test_picking_assigns_clears_and_repicks() {
-        const regA = registerWiredCam("/dev/video5", "Front")
+        const regA = registerWiredCam("/dev/video40", "Front")
         const host = makeHost([])
         const assign = spy(host.grid, "assignRequested")
         const clear = spy(host.grid, "clearSlotRequested")
@@ -177,7 +185,7 @@ TestCase {
     }
 
     function test_wired_failure_placeholder() {
-        const reg = registerWiredCam("/dev/video5", "Front")
+        const reg = registerWiredCam("/dev/video40", "Front")
         layout.assignCamera("slot-1", reg)
         const host = makeHost([])
         tryVerify(function() {
@@ -223,8 +231,8 @@ TestCase {
 
     function test_other_slot_camera_is_not_offered() {
         layout.setLayoutMode("dual")
-        const regA = registerWiredCam("/dev/video5", "Front")
-        const regB = registerWiredCam("/dev/video6", "Back")
+        const regA = registerWiredCam("/dev/video40", "Front")
+        const regB = registerWiredCam("/dev/video41", "Back")
         layout.assignCamera("slot-2", regB)
         const host = makeHost([])
         const rows = host.grid.pickerModel("slot-1")
@@ -237,7 +245,7 @@ TestCase {
     }
 
     function test_language_change_rebuilds_picker_rows() {
-        const regA = registerWiredCam("/dev/video5", "Front")
+        const regA = registerWiredCam("/dev/video40", "Front")
         layout.assignCamera("slot-1", regA)
         const host = makeHost([])
         tryVerify(function() {
@@ -264,7 +272,7 @@ TestCase {
     }
 
     function test_zoom_buttons_step_and_limit() {
-        const reg = registerWiredCam("/dev/video5", "Front")
+        const reg = registerWiredCam("/dev/video40", "Front")
         layout.assignCamera("slot-1", reg)
         const host = makeHost([])
         verify(child(host.grid, "zoomControls").visible)
@@ -301,8 +309,8 @@ TestCase {
     }
 
     function test_zoom_resets(data) {
-        const regA = registerWiredCam("/dev/video5", "Front")
-        const regB = registerWiredCam("/dev/video6", "Back")
+        const regA = registerWiredCam("/dev/video40", "Front")
+        const regB = registerWiredCam("/dev/video41", "Back")
         layout.assignCamera("slot-1", regA)
         const host = makeHost([])
         host.grid.changeZoom(0.5)
@@ -319,8 +327,8 @@ TestCase {
     function test_zoom_row_hidden_for_empty_single_and_dual() {
         const host = makeHost([])
         verify(!child(host.grid, "zoomControls").visible)
-        const regA = registerWiredCam("/dev/video5", "Front")
-        const regB = registerWiredCam("/dev/video6", "Back")
+        const regA = registerWiredCam("/dev/video40", "Front")
+        const regB = registerWiredCam("/dev/video41", "Back")
         layout.setLayoutMode("dual")
         layout.assignCamera("slot-1", regA)
         layout.assignCamera("slot-2", regB)
@@ -343,7 +351,7 @@ TestCase {
 
     function test_gutter_buttons_placement_and_swap() {
         layout.setLayoutMode("dual")
-        const regA = registerWiredCam("/dev/video5", "Front")
+        const regA = registerWiredCam("/dev/video40", "Front")
         layout.assignCamera("slot-1", regA)
         const host = makeHost([])
         const swap = child(host.grid, "swapButton")
@@ -358,7 +366,7 @@ TestCase {
         compare(layout.registeredCameraIdInSlot("slot-1"), "")
         compare(layout.registeredCameraIdInSlot("slot-2"), regA)
         verify(child(host.grid, "swapButton").visible)
-        const regB = registerWiredCam("/dev/video6", "Back")
+        const regB = registerWiredCam("/dev/video41", "Back")
         layout.assignCamera("slot-1", regB)
         verify(bulk.visible)
         compare(bulk.x, 484)
@@ -372,7 +380,7 @@ TestCase {
     }
 
     function test_gutter_hidden_in_single_layout() {
-        const regA = registerWiredCam("/dev/video5", "Front")
+        const regA = registerWiredCam("/dev/video40", "Front")
         layout.assignCamera("slot-1", regA)
         const host = makeHost([])
         verify(!child(host.grid, "swapButton").visible)
@@ -382,7 +390,7 @@ TestCase {
 
     function test_settings_open_dims_placeholder_and_gutter() {
         layout.setLayoutMode("dual")
-        const regA = registerWiredCam("/dev/video5", "Front")
+        const regA = registerWiredCam("/dev/video40", "Front")
         layout.assignCamera("slot-1", regA)
         const host = makeHost([])
         host.grid.settingsOpen = true

@@ -137,7 +137,7 @@ TestCase {
     // ---- effective status ----
 
     function test_wired_error_deferred_then_failed() {
-        const reg = rig.registerWired("/dev/video5", "Front")
+        const reg = rig.registerWired("/dev/video40", "Front")
         layout.assignCamera("slot-1", reg)
         camera.deferred = { [reg]: true }
         camera.activeCameras = [row("cam_0123456789ab", reg, "error")]
@@ -157,7 +157,7 @@ TestCase {
     }
 
     function test_wired_without_row_deferred_shows_tile_then_placeholder() {
-        const reg = rig.registerWired("/dev/video5", "Front")
+        const reg = rig.registerWired("/dev/video40", "Front")
         layout.assignCamera("slot-1", reg)
         camera.deferred = { [reg]: true }
         bumpEpoch()
@@ -219,7 +219,7 @@ TestCase {
     }
 
     function test_live_row_found_by_registration_first() {
-        const reg = rig.registerWired("/dev/video5", "Front")
+        const reg = rig.registerWired("/dev/video40", "Front")
         layout.assignCamera("slot-1", reg)
         camera.activeCameras = [row("cam_0123456789ab", reg, "streaming")]
         const host = makeHost()
@@ -230,7 +230,7 @@ TestCase {
     }
 
     function test_streaming_tile_requests_its_frames() {
-        const reg = rig.registerWired("/dev/video5", "Front")
+        const reg = rig.registerWired("/dev/video40", "Front")
         layout.assignCamera("slot-1", reg)
         camera.activeCameras = [row("cam_0123456789ab", reg, "streaming")]
         camera.frameTicks = { "cam_0123456789ab": 7 }
@@ -243,7 +243,7 @@ TestCase {
 
     function test_tile_signals_become_grid_signals() {
         layout.setLayoutMode("dual")
-        const reg = rig.registerWired("/dev/video5", "Front")
+        const reg = rig.registerWired("/dev/video40", "Front")
         layout.assignCamera("slot-2", reg)
         camera.activeCameras = [row("cam_0123456789ab", reg, "streaming")]
         const host = makeHost()
@@ -270,7 +270,7 @@ TestCase {
 
     function test_settings_highlight_follows_target_slot() {
         layout.setLayoutMode("dual")
-        const reg = rig.registerWired("/dev/video5", "Front")
+        const reg = rig.registerWired("/dev/video40", "Front")
         layout.assignCamera("slot-1", reg)
         camera.activeCameras = [row("cam_0123456789ab", reg, "streaming")]
         const host = makeHost()
@@ -284,7 +284,7 @@ TestCase {
     // ---- digital zoom through the single-layout tile ----
 
     function test_wheel_on_single_tile_steps_grid_zoom() {
-        const reg = rig.registerWired("/dev/video5", "Front")
+        const reg = rig.registerWired("/dev/video40", "Front")
         layout.assignCamera("slot-1", reg)
         camera.activeCameras = [row("cam_0123456789ab", reg, "streaming")]
         const host = makeHost()
@@ -302,7 +302,7 @@ TestCase {
 
     function test_dual_tile_keeps_scale_one() {
         layout.setLayoutMode("dual")
-        const reg = rig.registerWired("/dev/video5", "Front")
+        const reg = rig.registerWired("/dev/video40", "Front")
         layout.assignCamera("slot-1", reg)
         camera.activeCameras = [row("cam_0123456789ab", reg, "streaming")]
         const host = makeHost()
@@ -316,7 +316,7 @@ TestCase {
 
     function test_layout_zoom_fills_area() {
         layout.setLayoutMode("dual")
-        const reg = rig.registerWired("/dev/video5", "Front")
+        const reg = rig.registerWired("/dev/video40", "Front")
         layout.assignCamera("slot-1", reg)
         camera.activeCameras = [row("cam_0123456789ab", reg, "streaming", { recording: true,
                                                                            recordingStartedAtMs: Date.now() - 5000 })]
@@ -370,8 +370,8 @@ TestCase {
 
     function bulkHost(rows) {
         layout.setLayoutMode("dual")
-        const regA = rig.registerWired("/dev/video5", "Front")
-        const regB = rig.registerWired("/dev/video6", "Back")
+        const regA = rig.registerWired("/dev/video40", "Front")
+        const regB = rig.registerWired("/dev/video41", "Back")
         layout.assignCamera("slot-1", regA)
         layout.assignCamera("slot-2", regB)
         camera.activeCameras = rows(regA, regB)
