@@ -1,7 +1,7 @@
 import QtQuick
 import QtTest
 import MAVOCameraManager
-import "helpers.js" as Helpers
+import "../../controls/qml/helpers.js" as Helpers
 
 // Picker rows of cameras whose names collide. The registry refuses a name
 // that is taken, so the registry below lists the real registrations under

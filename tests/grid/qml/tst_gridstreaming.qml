@@ -1,7 +1,7 @@
 import QtQuick
 import QtTest
 import MAVOCameraManager
-import "helpers.js" as Helpers
+import "../../controls/qml/helpers.js" as Helpers
 
 // A registered test camera in slot 1 through the real camera manager and
 // image provider: its tile shows the camera's frames, and the tile's record

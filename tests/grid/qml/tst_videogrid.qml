@@ -2,7 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import QtTest
 import MAVOCameraManager
-import "helpers.js" as Helpers
+import "../../controls/qml/helpers.js" as Helpers
 
 // The grid on the real services: the slot layout, the registry and the
 // camera manager decide what every cell shows.

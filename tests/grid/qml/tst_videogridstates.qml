@@ -2,7 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import QtTest
 import MAVOCameraManager
-import "helpers.js" as Helpers
+import "../../controls/qml/helpers.js" as Helpers
 
 // Slot states that need the camera manager's deferral, link, Wi-Fi and
 // recording queries. The manager below answers them from tables the tests
