@@ -184,6 +184,19 @@ TestCase {
         }, 2000)
     }
 
+    function test_keyboard_pick_assigns() {
+        const regA = registerWiredCam("/dev/video40", "Front")
+        const host = makeHost([])
+        const assign = spy(host.grid, "assignRequested")
+        const picker = child(cell(host, "slot-1"), "slotPicker")
+        openPicker(picker)
+        keyClick(Qt.Key_Down)
+        keyClick(Qt.Key_Return)
+        compare(assign.count, 1)
+        compare(assign.signalArguments[0][1], regA)
+        compare(layout.registeredCameraIdInSlot("slot-1"), regA)
+    }
+
     function test_wired_failure_placeholder() {
         const reg = registerWiredCam("/dev/video40", "Front")
         layout.assignCamera("slot-1", reg)
@@ -298,6 +311,13 @@ TestCase {
         mouseClick(b.reset)
         compare(host.grid.zoomScale, 1.0)
         verify(!b.out.enabled)
+        const scrim = child(host.grid, "zoomControlsScrim")
+        verify(!scrim.visible)
+        host.grid.settingsOpen = true
+        verify(scrim.visible)
+        const row = child(host.grid, "zoomControls")
+        compare(Qt.rect(scrim.x, scrim.y, scrim.width, scrim.height), Qt.rect(row.x, row.y, row.width, row.height))
+        host.grid.settingsOpen = false
         host.grid.changeZoom(5)
         compare(host.grid.zoomScale, 2.0)
         host.grid.changeZoom(-5)
