@@ -9,9 +9,10 @@ QtObject {
     property TestCase testCase
     property int serialCounter: 0
 
-    function registerWired(key, name) {
+    function registerWired(key, name, deviceId) {
         serialCounter += 1
-        const id = registry.registerWired(key, name, "", "RKA510", String(1000 + serialCounter), "", 0, "", name)
+        const id = registry.registerWired(key, name, deviceId ? deviceId : "", "RKA510", String(1000 + serialCounter),
+                                          "", 0, "", name)
         testCase.verify(id.indexOf("reg_") === 0, "registered " + key + ": " + registry.statusMessage)
         return id
     }

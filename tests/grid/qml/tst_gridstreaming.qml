@@ -64,7 +64,7 @@ TestCase {
     // a manager that starts no slot previews skips the test.
     function streamingTile(deviceName) {
         const device = deviceNamed(deviceName)
-        const reg = rig.registerWired(camera.stableKeyForDevice(device.id), deviceName)
+        const reg = rig.registerWired(camera.stableKeyForDevice(device.id), deviceName, device.id)
         const host = createTemporaryObject(hostComponent, testCase)
         verify(host)
         layout.assignCamera("slot-1", reg)
