@@ -4,8 +4,8 @@ import QtTest
 import MAVOCameraManager
 import "../../controls/qml/helpers.js" as Helpers
 
-// Slot states that need the camera manager's deferral, link, Wi-Fi and
-// recording queries. The manager below answers them from tables the tests
+// Slot states and placeholders that follow the camera manager's deferral,
+// link, Wi-Fi and recording queries. The manager below answers them from tables the tests
 // fill; it shadows the real `camera` for this file only. The registry and
 // the slot layout are the real ones.
 TestCase {
@@ -78,6 +78,8 @@ TestCase {
                 zoomedCameraId: layout.zoomedCameraId
                 selectedCameraId: camera.selectedCameraId
                 frameTicks: camera.frameTicks
+                onAssignRequested: function(slotId, regId) { layout.assignCamera(slotId, regId) }
+                onClearSlotRequested: function(slotId) { layout.clearSlot(slotId) }
             }
         }
     }
@@ -132,6 +134,140 @@ TestCase {
             touchEvent(item).press(0, item, item.width / 2, item.height / 2).commit()
             touchEvent(item).release(0, item, item.width / 2, item.height / 2).commit()
         }
+    }
+
+    // The picker of slot 1 once its wired camera shows the failure
+    // placeholder.
+    function failurePicker(host) {
+        let picker = null
+        tryVerify(function() {
+            const c = Helpers.findChild(host.grid, "slotCell_slot-1")
+            const failure = c ? Helpers.findChild(c, "offlineFailureLabel") : null
+            picker = failure && failure.visible ? Helpers.findChild(c, "slotPicker") : null
+            return picker !== null
+        })
+        return picker
+    }
+
+    function openPicker(picker) {
+        mouseClick(picker)
+        tryCompare(picker.popup, "opened", true)
+    }
+
+    function pickerRow(picker, index) {
+        const row = picker.popup.contentItem.itemAtIndex(index)
+        verify(row, "row " + index)
+        return row
+    }
+
+    // ---- placeholders and the picker ----
+
+    function test_picking_assigns_clears_and_repicks() {
+        const regA = rig.registerWired("/dev/video40", "Front")
+        const host = makeHost()
+        const assign = spy(host.grid, "assignRequested")
+        const clear = spy(host.grid, "clearSlotRequested")
+        let picker = child(cell(host, "slot-1"), "slotPicker")
+        compare(picker.count, 2)
+        openPicker(picker)
+        mouseClick(pickerRow(picker, 1))
+        compare(assign.count, 1)
+        compare(assign.signalArguments[0][0], "slot-1")
+        compare(assign.signalArguments[0][1], regA)
+        compare(layout.registeredCameraIdInSlot("slot-1"), regA)
+        // No live row: the wired camera's failure shows once any grace ends.
+        picker = failurePicker(host)
+        compare(picker.currentIndex, 1)
+        // The current row again: the request is sent again.
+        openPicker(picker)
+        mouseClick(pickerRow(picker, 1))
+        compare(assign.count, 2)
+        compare(assign.signalArguments[1][1], regA)
+        picker = failurePicker(host)
+        openPicker(picker)
+        mouseClick(pickerRow(picker, 0))
+        compare(clear.count, 1)
+        compare(clear.signalArguments[0][0], "slot-1")
+        compare(layout.registeredCameraIdInSlot("slot-1"), "")
+        tryVerify(function() {
+            const c = Helpers.findChild(host.grid, "slotCell_slot-1")
+            return c && Helpers.findChild(c, "emptySlotTitleLabel") && Helpers.findChild(c, "emptySlotTitleLabel").visible
+        }, 2000)
+    }
+
+    function test_keyboard_pick_assigns() {
+        const regA = rig.registerWired("/dev/video40", "Front")
+        const host = makeHost()
+        const assign = spy(host.grid, "assignRequested")
+        const picker = child(cell(host, "slot-1"), "slotPicker")
+        openPicker(picker)
+        keyClick(Qt.Key_Down)
+        keyClick(Qt.Key_Return)
+        compare(assign.count, 1)
+        compare(assign.signalArguments[0][1], regA)
+        compare(layout.registeredCameraIdInSlot("slot-1"), regA)
+    }
+
+    function test_wired_failure_placeholder() {
+        const reg = rig.registerWired("/dev/video40", "Front")
+        layout.assignCamera("slot-1", reg)
+        const host = makeHost()
+        tryVerify(function() {
+            const c = Helpers.findChild(host.grid, "slotCell_slot-1")
+            return c && c.effectiveStatus === "error" && !c.tileVisible
+        }, 6000)
+        const c = cell(host, "slot-1")
+        const failure = child(c, "offlineFailureLabel")
+        verify(failure.visible)
+        compare(failure.text, "연결 실패")
+        verify(Qt.colorEqual(failure.color, "#FF6F6F"))
+        const hint = child(c, "offlineConnectionHintLabel")
+        verify(hint.visible)
+        compare(hint.text, "카메라 연결 상태를 확인하세요")
+        verify(!child(c, "emptySlotTitleLabel").visible)
+        verify(Qt.colorEqual(child(c, "cellBackground").color, "transparent"))
+        const picker = child(c, "slotPicker")
+        compare(picker.model[picker.currentIndex].registeredCameraId, reg)
+        compare(child(c, "offlineGroup").width, Math.min(c.width - 16, Math.max(170, hint.implicitWidth)))
+    }
+
+    function test_wireless_failure_shows_tile_not_placeholder() {
+        const reg = rig.registerWireless("Air")
+        layout.assignCamera("slot-1", reg)
+        const host = makeHost()
+        const reconnect = spy(host.grid, "tileWifiReconnect")
+        const c = cell(host, "slot-1")
+        tryCompare(c, "effectiveStatus", "error", 12000)
+        verify(c.tileVisible)
+        verify(!child(c, "offlineGroup").visible)
+        compare(Helpers.findChild(c, "slotPicker"), null)
+        const tile = child(c, "slotTile")
+        compare(tile.cameraType, "wireless")
+        compare(tile.cameraName, "Air")
+        verify(!tile.settingsEnabled)
+        const button = child(tile, "wirelessWifiReconnectButton")
+        verify(button.visible)
+        waitForRendering(tile)
+        mouseClick(button)
+        compare(reconnect.count, 1)
+        compare(reconnect.signalArguments[0][0], reg)
+    }
+
+    function test_language_change_rebuilds_picker_rows() {
+        const regA = rig.registerWired("/dev/video40", "Front")
+        layout.assignCamera("slot-1", regA)
+        const host = makeHost()
+        tryVerify(function() {
+            const c = Helpers.findChild(host.grid, "slotCell_slot-1")
+            return c && !c.tileVisible
+        }, 6000)
+        verify(settingsStore.setLanguageAndRetranslate("en"))
+        tryCompare(host.grid, "i18nRev", 1)
+        const picker = child(cell(host, "slot-1"), "slotPicker")
+        compare(picker.model[0].displayName, "(Empty)")
+        compare(picker.displayText, "Front")
+        compare(picker.model[picker.currentIndex].registeredCameraId, regA)
+        compare(child(cell(host, "slot-1"), "offlineFailureLabel").text, "Connection failed")
     }
 
     // ---- effective status ----
