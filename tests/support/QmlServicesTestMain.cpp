@@ -4,21 +4,16 @@
 // are plugged into the in-process test device provider, and the first device
 // scan runs once the engine is up. `testFiles` lets a test look at the files
 // the program wrote.
+#include "QmlServicesProcess.h"
 #include "TestDeviceProvider.h"
-#include "TestEnvironment.h"
 #include "TestFiles.h"
 
-#include "shell/FontBootstrap.h"
-#include "shell/FontPolicy.h"
 #include "shell/ServiceWiring.h"
 
-#include <QCoreApplication>
 #include <QQmlContext>
 #include <QQmlEngine>
 #include <QtQml/qqmlextensionplugin.h>
 #include <QtQuickTest/quicktest.h>
-
-#include <gst/gst.h>
 
 #include <memory>
 
@@ -32,15 +27,7 @@ class RealServicesSetup : public QObject
 public Q_SLOTS:
     void applicationAvailable()
     {
-        m_env = std::make_unique<TestEnvironment>();
-        m_env->applyToCurrentProcessAsProgram();
-
-        mavo::app::FontPolicy::declareQmlSingleton();
-        m_fonts = std::make_unique<mavo::app::FontPolicy>(mavo::app::bootstrapResourceFonts());
-        mavo::app::FontPolicy::publish(m_fonts.get());
-
-        gst_init(nullptr, nullptr);
-        TestDeviceProvider::registerProvider();
+        m_process.start();
         TestDeviceProvider::addDevicesFromEnvironment();
     }
 
@@ -56,14 +43,11 @@ public Q_SLOTS:
 
     void cleanupTestCase()
     {
-        TestDeviceProvider::removeAllDevices();
-        m_fonts.reset();
-        m_env.reset();
+        m_process.stop();
     }
 
 private:
-    std::unique_ptr<TestEnvironment> m_env;
-    std::unique_ptr<mavo::app::FontPolicy> m_fonts;
+    QmlServicesProcess m_process;
 };
 
 QUICK_TEST_MAIN_WITH_SETUP(mavo_qml_services, RealServicesSetup)
