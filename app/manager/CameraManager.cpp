@@ -47,6 +47,7 @@ CameraManager::CameraManager(mavo::video::VideoImageProvider* provider, QObject*
     m_wirelessReconnectTimer = new QTimer(this);
     m_wirelessReconnectTimer->setObjectName(QStringLiteral("wirelessReconnectTimer"));
     m_wirelessReconnectTimer->setInterval(3000);
+    connect(m_wirelessReconnectTimer, &QTimer::timeout, this, &CameraManager::onWirelessReconnectTimer);
 
     m_diskFullDialogTimer = new QTimer(this);
     m_diskFullDialogTimer->setSingleShot(true);
@@ -58,6 +59,7 @@ CameraManager::CameraManager(mavo::video::VideoImageProvider* provider, QObject*
 
     m_networkAccess = new QNetworkAccessManager(this);
     m_rtspReadyProbe = new WirelessRtspReadyProbe(this);
+    connect(m_rtspReadyProbe, &WirelessRtspReadyProbe::finished, this, &CameraManager::onWirelessRtspProbeFinished);
 
     qCInfo(lcCameraManager, "wired-diagnostics schema=1");
 }
@@ -79,6 +81,7 @@ CameraManager::~CameraManager()
         m_probeFuture.waitForFinished();
 
     m_rtspReadyProbe->cancel();
+    cancelWirelessSsidFetch();
 
     for (auto* player : std::as_const(m_players)) {
         if (player)
@@ -127,6 +130,8 @@ void CameraManager::setCameraSettingsService(CameraSettingsService* service)
     if (m_cameraSettings)
         disconnect(m_cameraSettings, nullptr, this, nullptr);
     m_cameraSettings = service;
+    if (service)
+        connect(service, &CameraSettingsService::networkSettingsChanged, this, &CameraManager::onNetworkSettingsChanged);
 }
 
 void CameraManager::setRegistry(CameraRegistry* registry)
@@ -142,6 +147,11 @@ void CameraManager::setRegistry(CameraRegistry* registry)
         return;
     connect(registry, &CameraRegistry::cameraRegistered, this, &CameraManager::onCameraRegistered,
             Qt::QueuedConnection);
+    connect(registry, &CameraRegistry::cameraUpdated, this, &CameraManager::onRegistryCameraUpdated);
+    connect(registry, &CameraRegistry::cameraUnregistered, this, [this] {
+        cancelWirelessSsidFetch();
+        m_wirelessNameSyncDone = false;
+    });
     connect(registry, &CameraRegistry::camerasChanged, this, [this] {
         refreshDiscoveredRegistrationState();
         refreshActiveCameraNames();
@@ -166,14 +176,16 @@ void CameraManager::setWifiConnectService(WifiConnectService* service)
     if (m_wifiConnect)
         disconnect(m_wifiConnect, nullptr, this, nullptr);
     m_wifiConnect = service;
+    connectWifiConnectService();
 }
 
 // ---- registry reactions ----
 
 void CameraManager::onCameraRegistered(const QString& registeredCameraId)
 {
-    Q_UNUSED(registeredCameraId)
+    onWirelessCameraRegistered(registeredCameraId);
     syncSlotPreviews();
+    syncWirelessNameFromSsid();
 }
 
 void CameraManager::refreshActiveCameraNames()
@@ -308,6 +320,7 @@ void CameraManager::deactivateCamera(const QString& cameraId)
         player->deleteLater();
     }
     m_activeCameras.removeAt(index);
+    forgetWirelessPreview(cameraId);
     if (m_frameTicks.remove(cameraId) > 0)
         Q_EMIT frameTicksChanged();
     if (m_frameSizes.remove(cameraId) > 0)
@@ -317,6 +330,7 @@ void CameraManager::deactivateCamera(const QString& cameraId)
         const QStringList ids = activeCameraIds();
         selectCamera(ids.isEmpty() ? QString() : ids.constFirst());
     }
+    updateWirelessReconnectTimer();
 }
 
 // ---- selection ----

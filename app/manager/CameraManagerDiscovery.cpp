@@ -391,6 +391,8 @@ void CameraManager::applyDeviceProbeResult(const QList<GstDevice*>& listed, bool
             m_pendingSlotSync = true;
     }
 
+    syncWirelessNameFromSsid();
+
     // 22.
     if (userInitiated)
         finishRefreshIndicator();
@@ -438,6 +440,10 @@ void CameraManager::syncSlotPreviews()
     // Slot previews are not started yet; a finished sync still runs a
     // hot-plug listing that waited for it.
     m_pendingSlotSync = false;
+    // Wireless slot cameras come up through the link watch until the
+    // synchroniser queues them itself.
+    updateWirelessReconnectTimer();
+    refreshWirelessLinkState();
     flushDeferredDeviceRefresh();
 }
 
