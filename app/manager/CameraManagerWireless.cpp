@@ -553,6 +553,8 @@ void CameraManager::onWirelessPreviewStreaming(const QString& cameraId)
     if (!m_players.contains(cameraId) || (sender() && sender() != m_players.value(cameraId)))
         return;
     const QString reg = registeredIdForCamera(cameraId);
+    qCInfo(lcCameraManager, "wireless-preview-streaming cameraId=%s regId=%s", qUtf8Printable(cameraId),
+           qUtf8Printable(reg));
     setCameraStatus(cameraId, QStringLiteral("streaming"));
     m_associationRetryPreviewIds.remove(cameraId);
     cancelWirelessRtspProbe(cameraId);

@@ -109,7 +109,12 @@ void CameraManager::refreshWirelessLinkState()
             }
         }
         if (linkOk) {
-            const bool fresh = idx < 0 || (!prevLinkOk && !m_players.contains(P));
+            // An error tile on a working link (the stream dropped, or the
+            // readiness cap ran out) is tried again at the watch's pace, so
+            // the preview returns once the camera serves again.
+            const bool retryError = idx >= 0 && !m_players.contains(P) && !m_rtspProbeDeadlines.contains(P)
+                && m_activeCameras.at(idx).toMap().value(QStringLiteral("status")).toString() == QLatin1String("error");
+            const bool fresh = idx < 0 || (!prevLinkOk && !m_players.contains(P)) || retryError;
             if (R == m_wifiPromptRegId || fresh)
                 dismissWirelessWifiPasswordPrompt(R);
             if (fresh)
