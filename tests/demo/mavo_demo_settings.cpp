@@ -51,8 +51,8 @@ int main(int argc, char** argv)
     const QString deviceId = QStringLiteral("cam_")
         + QString::fromLatin1(QCryptographicHash::hash(path.toUtf8(), QCryptographicHash::Md5).toHex().left(12));
     const QString wired = registry.registerWired(path, QStringLiteral("Demo USB"), deviceId, QStringLiteral("RL9+"),
-                                                 QStringLiteral("DEMO0001"));
-    const QString wireless = registry.registerWireless(QStringLiteral("DEMO0002"), parser.value(ssid),
+                                                 QStringLiteral("20250001"));
+    const QString wireless = registry.registerWireless(QStringLiteral("20250002"), parser.value(ssid),
                                                        parser.value(rtspUrl), QString(), QStringLiteral("RKA510"),
                                                        parser.value(ssid));
     if (wired.isEmpty() || wireless.isEmpty()) {

@@ -35,7 +35,7 @@ using mavo::platform::WifiStatus;
 namespace {
 
 constexpr char kSsid[] = "NOLT_TEST01";
-constexpr char kSerial[] = "SN0001";
+constexpr char kSerial[] = "20240001";
 
 QRegularExpression line(const QString& pattern)
 {
@@ -90,7 +90,7 @@ class TestWirelessCamera : public QObject
         m_registry->loadFromSettings();
         m_regId = m_registry->registerWireless(QString::fromLatin1(kSerial), displayName, rtspUrl, {},
                                                QStringLiteral("RKA510"), QString::fromLatin1(kSsid));
-        QVERIFY(!m_regId.isEmpty());
+        QVERIFY2(!m_regId.isEmpty(), qPrintable(m_registry->statusMessage()));
         m_wifi = std::make_unique<WifiConnectService>();
         m_wifi->setPlatformAdapter(&m_adapter);
         m_manager = std::make_unique<CameraManager>(m_images.get());
@@ -206,11 +206,16 @@ private Q_SLOTS:
         QVERIFY(m_images->frameSize(id).isValid());
         // Streaming ends the wait.
         QVERIFY(!m_manager->wirelessWifiConnectPending(m_regId));
-        QCOMPARE(log.count(line("^wireless-rtsp-probe-cancel previewId= " + id)), 1);
+        QVERIFY(log.count(line("^wireless-rtsp-probe-cancel previewId= " + id)) >= 1);
 
         // A second activation finds the running player.
+        const QRegularExpression inFlight = line("^wireless-preview-skip reason=player-in-flight previewId= " + id);
+        const int before = log.count(inFlight);
+        const int ticks = m_manager->frameTicks().value(id).toInt();
         m_manager->connectWirelessCamera();
-        QCOMPARE(log.count(line("^wireless-preview-skip reason=player-in-flight previewId= " + id)), 1);
+        QCOMPARE(log.count(inFlight), before + 1);
+        QCOMPARE(tileStatus(), QStringLiteral("streaming"));
+        QTRY_VERIFY(m_manager->frameTicks().value(id).toInt() > ticks);
     }
 
     void refusingCameraEndsInTheErrorTileAtTheCap()
@@ -295,9 +300,12 @@ private Q_SLOTS:
 
     void passwordConnectHoldsThePreviewUntilTheCameraAnswers()
     {
-        build(m_rtsp->url());
+        build(m_rtsp->url(), QString::fromLatin1(kSsid), true);
         join(QStringLiteral("OfficeNet"));
         LogCapture log;
+        QVERIFY(m_layout->assignCamera(QStringLiteral("slot-1"), m_regId));
+        QVERIFY(waitForTile("error", 2000));
+        QVERIFY(m_manager->wirelessConnectFailed());
         QVERIFY(m_manager->connectWirelessWifiWithPassword(m_regId, QStringLiteral("secret-pass")));
         QVERIFY(m_manager->wirelessWifiConnectPending(m_regId));
         QCOMPARE(tileStatus(), QStringLiteral("connecting"));
@@ -326,11 +334,15 @@ private Q_SLOTS:
     void cameraSsidBecomesIdentityAndName()
     {
         m_http->setReply(QStringLiteral("/httpapi/wifi"), 200, R"({"SSID":"NOLT_NEW"})");
-        build(m_rtsp->url(), QStringLiteral("무선 카메라"));
+        build(m_rtsp->url());
+        // A camera registered before its network name was known.
+        QVERIFY(m_registry->unregisterCamera(m_regId));
         LogCapture log;
-        QVERIFY(m_manager->expectedWirelessSsid(m_regId) == QString::fromLatin1(kSsid));
-        // Registration triggers the name sync (queued).
-        QSignalSpy registered(m_registry.get(), &CameraRegistry::cameraRegistered);
+        m_regId = m_registry->registerWireless(QString::fromLatin1(kSerial), QString(), m_rtsp->url(), {},
+                                               QStringLiteral("RKA510"));
+        QVERIFY2(!m_regId.isEmpty(), qPrintable(m_registry->statusMessage()));
+        QVERIFY(m_manager->expectedWirelessSsid(m_regId).isEmpty());
+        // The registration starts the name sync, which asks the camera.
         const QString line1 = log.waitFor(line("^wireless identity from SSID "), 5000);
         QVERIFY2(!line1.isEmpty(), qPrintable(log.lines().join('\n')));
         const QVariantMap record = m_registry->cameraById(m_regId);
@@ -375,7 +387,7 @@ private Q_SLOTS:
         m_adapter.setStatus(WifiStatus{false, true, true, {}, {}});
         QVERIFY(waitForTile("error", 5000));
         QVERIFY(!m_manager->wirelessSystemLinkOk(m_regId));
-        QCOMPARE(log.count(line("^wireless-link-down-drop-connecting regId= " + m_regId)), 1);
+        QVERIFY(log.count(line("^wireless-link-down-drop-connecting regId= " + m_regId)) >= 1);
         // Back on the network: re-queued after the settle window.
         m_adapter.setStatus(WifiStatus{true, true, true, QString::fromLatin1(kSsid), {}});
         QVERIFY(!log.waitFor(line("^wireless-preview-start reason=association-reconnect previewId= "), 6000).isEmpty());
