@@ -17,7 +17,7 @@ root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 build=$(cd "$root" && cd "${BUILD_DIR:-build}" && pwd)
 ssid=NOLT_DEMO0001
 
-for tool in "$build/mavo-camera-manager" "$build/mavo-camera-simulator" "$build/tests/demo/mavo-demo-settings"; do
+for tool in "$build/mavo-camera-manager" "$build/mavo-camera-simulator" "$build/mavo-demo-settings"; do
     [[ -x $tool ]] || { echo "demo: $tool is missing; build first (cmake --build ${BUILD_DIR:-build})" >&2; exit 1; }
 done
 [[ -f $build/tests/gstplugins/libgstmavotestdevices.so ]] || {
@@ -89,7 +89,8 @@ for _ in $(seq 100); do [[ -s $work/bus-address ]] && break; sleep 0.1; done
 DBUS_SYSTEM_BUS_ADDRESS=$(head -n1 "$work/bus-address")
 [[ -n $DBUS_SYSTEM_BUS_ADDRESS ]] || { echo "demo: the private bus did not start" >&2; exit 1; }
 export DBUS_SYSTEM_BUS_ADDRESS
-unset DBUS_SESSION_BUS_ADDRESS
+# No session bus: a socket that is not there, so nothing autolaunches one.
+export DBUS_SESSION_BUS_ADDRESS=unix:path=$work/no-session-bus
 
 # python-dbusmock is installed for the system interpreter.
 /usr/bin/python3 -m dbusmock --system --template networkmanager -l "$work/nm-mock.log" >/dev/null &
@@ -108,12 +109,10 @@ else:
 mock = dbus.Interface(bus.get_object("org.freedesktop.NetworkManager", "/org/freedesktop"),
                       "org.freedesktop.DBus.Mock")
 device = mock.AddWiFiDevice("wlan0", "wlan0", 100)
-ap = mock.AddAccessPoint(device, "demo", ssid, "02:00:00:00:00:01", 2412, 80, 0x100)
+# Infrastructure mode (2), 2412 MHz, 54 Mbit/s, WPA2 with a pre-shared key.
+ap = mock.AddAccessPoint(device, "demo", ssid, "02:00:00:00:00:01", 2, 2412, 54000, dbus.Byte(80), 0x100)
 connection = mock.AddWiFiConnection(device, "demo", ssid, "")
 mock.AddActiveConnection([device], connection, ap, "demo", 2)
-dev = bus.get_object("org.freedesktop.NetworkManager", device)
-dbus.Interface(dev, "org.freedesktop.DBus.Mock").SetProperty(
-    "org.freedesktop.NetworkManager.Device.Wireless", "ActiveAccessPoint", dbus.ObjectPath(ap))
 PY
 
 # The wireless camera: its HTTP API and its RTSP stream.
@@ -129,7 +128,7 @@ export MAVO_CAMERA_ADDRESS=127.0.0.1 MAVO_CAMERA_HTTP_PORT=$http_port MAVO_CAMER
 export GST_PLUGIN_PATH=$build/tests/gstplugins
 export MAVO_TEST_CAMERAS='NOLT CAMERA|/dev/video7;AV.IO HD|/dev/video8||jpeg'
 
-"$build/tests/demo/mavo-demo-settings" --wired-path /dev/video7 --ssid "$ssid" \
+"$build/mavo-demo-settings" --wired-path /dev/video7 --ssid "$ssid" \
     --rtsp-url "rtsp://127.0.0.1:$rtsp_port/live" >"$work/settings.out"
 
 echo "demo: camera simulator http://127.0.0.1:$http_port rtsp://127.0.0.1:$rtsp_port/live, network $ssid"

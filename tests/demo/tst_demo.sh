@@ -18,6 +18,9 @@ fail() {
     exit 1
 }
 
+# With job control the demo runs in its own process group and keeps SIGINT
+# (a non-interactive shell starts background jobs with SIGINT ignored).
+set -m
 if command -v xvfb-run >/dev/null; then
     xvfb-run -a bash -c 'echo $$ >"$0"; exec bash "$1"' "$work/pid" "$root/scripts/demo.sh" >"$work/demo.out" 2>&1 &
 else
@@ -70,5 +73,11 @@ wait "$runner" 2>/dev/null
 sleep 0.5
 # Every process the demo started carries its HOME.
 left=$(grep -lsz "^HOME=$MAVO_DEMO_DIR/home$" /proc/[0-9]*/environ 2>/dev/null | tr '\n' ' ')
-[[ -z $left ]] || fail "processes left behind: $left"
-echo "tst_demo: both slots streamed, nothing left after SIGINT"
+if [[ -n $left ]]; then
+    for f in $left; do
+        d=${f%/environ}
+        echo "left: ${d#/proc/} $(tr '\0' ' ' <"$d/cmdline" 2>/dev/null)" >&2
+    done
+    fail "processes left behind"
+fi
+echo "tst_demo: the slots streamed, nothing left after SIGINT"
