@@ -376,7 +376,7 @@ private:
     QString m_pendingSsidRegId;
     bool m_wirelessNameSyncDone = false;
     int m_rtspCapMs = 30000;
-    int m_wirelessGraceMs = 10000;
+    int m_wirelessConnectGraceMs = 10000;
 
     // ---- input modes and preview output state ----
 

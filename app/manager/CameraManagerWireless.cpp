@@ -66,7 +66,7 @@ void CameraManager::setWirelessTimings(int rtspCapMs, int linkWatchMs, int first
 {
     m_rtspCapMs = qMax(1, rtspCapMs);
     m_wirelessReconnectTimer->setInterval(qMax(1, linkWatchMs));
-    m_wirelessGraceMs = qMax(1, firstConnectGraceMs);
+    m_wirelessConnectGraceMs = qMax(1, firstConnectGraceMs);
 }
 
 // ---- gate ----
@@ -461,7 +461,7 @@ void CameraManager::armWirelessGrace(const QString& registeredCameraId)
 {
     if (registeredCameraId.isEmpty())
         return;
-    m_wirelessGraceDeadlines.insert(registeredCameraId, nowMs() + m_wirelessGraceMs);
+    m_wirelessGraceDeadlines.insert(registeredCameraId, nowMs() + m_wirelessConnectGraceMs);
     updateWirelessReconnectTimer();
 }
 
