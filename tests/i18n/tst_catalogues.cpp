@@ -80,6 +80,10 @@ const Untranslated kUntranslated[] = {
     {"mavo::app::CameraManager", "미리보기 시작 실패: %1", {"ja"}},
     {"mavo::app::CameraManager", "원본", {"ja"}},
     {"mavo::app::CameraManager", "원본 FPS", {"ja"}},
+    // The wireless life cycle's status texts: English only so far.
+    {"mavo::app::CameraManager", "최대 %1대까지 표시할 수 있습니다", {"ja"}},
+    {"mavo::app::CameraManager", "PC에서 Wi-Fi를 켜세요", {"ja"}},
+    {"mavo::app::CameraManager", "카메라 Wi-Fi 이름을 확인할 수 없습니다", {"ja"}},
 };
 
 bool untranslatedOnPurpose(const QString& language, const Entry& entry)
