@@ -114,10 +114,10 @@ void CameraManager::refreshWirelessLinkState()
             // the preview returns once the camera serves again.
             const bool retryError = idx >= 0 && !m_players.contains(P) && !m_rtspProbeDeadlines.contains(P)
                 && m_activeCameras.at(idx).toMap().value(QStringLiteral("status")).toString() == QLatin1String("error");
-            const bool fresh = idx < 0 || (!prevLinkOk && !m_players.contains(P)) || retryError;
+            const bool fresh = idx < 0 || (!prevLinkOk && !m_players.contains(P));
             if (R == m_wifiPromptRegId || fresh)
                 dismissWirelessWifiPasswordPrompt(R);
-            if (fresh)
+            if (fresh || retryError)
                 wanted = true;
         } else {
             dropWirelessConnectingOnLinkDown(R, P, prevLinkOk);
