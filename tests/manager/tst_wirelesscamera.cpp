@@ -246,6 +246,28 @@ private Q_SLOTS:
         QVERIFY(!m_manager->wirelessWifiConnectPending(m_regId));
     }
 
+    // The product's own cap, once.
+    void refusingCameraAtTheRealCap()
+    {
+        ForbiddingRtspServer server;
+        QVERIFY(server.isListening());
+        build(server.url());
+        m_manager->setWirelessTimings(30000, 3000, 10000);
+        join(QString::fromLatin1(kSsid));
+        QTest::qWait(1100);
+        LogCapture log;
+        QElapsedTimer clock;
+        clock.start();
+        m_manager->connectWirelessCamera();
+        QVERIFY(!log.waitFor(line("^wireless-rtsp-probe-fail previewId= .*reason=cap capMs= 30000$"), 33000).isEmpty());
+        QVERIFY2(clock.elapsed() >= 29900 && clock.elapsed() < 31500, qPrintable(QString::number(clock.elapsed())));
+        const int refusals = log.count(line("^wireless-rtsp-probe previewId= .* ready= false status= 403 "));
+        // One DESCRIBE at a time, 750 ms apart.
+        QVERIFY2(refusals >= 30 && refusals <= 41, qPrintable(QString::number(refusals)));
+        QCOMPARE(tileStatus(), QStringLiteral("error"));
+        QVERIFY(m_manager->wirelessConnectFailed());
+    }
+
     void activationRightAfterJoiningWaitsForTheSettleWindow()
     {
         build(m_rtsp->url());
