@@ -237,6 +237,10 @@ private:
     // ---- wireless cameras (CameraManagerWireless*.cpp) ----
     // activation and tiles (CameraManagerWireless.cpp)
     void ensureWirelessConnectingTile(const QString& registeredCameraId);
+    void appendWirelessTile(const QString& previewId, const QString& name, const QString& status,
+                            const QString& registeredCameraId, bool linkOk);
+    // The registrations of "wireless" type held by the current slots, with their records.
+    QList<QPair<QString, QVariantMap>> slotWirelessRegistrations() const;
     void ensureWirelessErrorTile(const QString& registeredCameraId);
     void dropWirelessConnectingOnLinkDown(const QString& registeredCameraId, const QString& previewId, bool prevLinkOk);
     QString wirelessGateReason() const;

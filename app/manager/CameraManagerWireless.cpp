@@ -278,13 +278,7 @@ void CameraManager::activateWirelessCamera(const QString& registeredCameraId, co
     wireWirelessPlayer(player);
     m_players.insert(P, player);
 
-    appendActiveCamera(P, name, kWireless, kConnecting, R);
-    {
-        QVariantMap entry = m_activeCameras.last().toMap();
-        entry.insert(QStringLiteral("expectedSsid"), S);
-        entry.insert(QStringLiteral("wifiLinkOk"), R.isEmpty() ? true : wirelessSystemLinkOk(R));
-        m_activeCameras.last() = entry;
-    }
+    appendWirelessTile(P, name, kConnecting, R, R.isEmpty() || wirelessSystemLinkOk(R));
     if (m_selectedCameraId.isEmpty())
         selectCamera(P);
 
@@ -317,6 +311,16 @@ void CameraManager::activateWirelessCamera(const QString& registeredCameraId, co
 }
 
 // ---- tiles ----
+
+void CameraManager::appendWirelessTile(const QString& previewId, const QString& name, const QString& status,
+                                       const QString& registeredCameraId, bool linkOk)
+{
+    appendActiveCamera(previewId, name, kWireless, status, registeredCameraId);
+    QVariantMap entry = m_activeCameras.last().toMap();
+    entry.insert(QStringLiteral("expectedSsid"), expectedWirelessSsid(registeredCameraId));
+    entry.insert(QStringLiteral("wifiLinkOk"), linkOk);
+    m_activeCameras.last() = entry;
+}
 
 void CameraManager::ensureWirelessConnectingTile(const QString& registeredCameraId)
 {
@@ -363,11 +367,7 @@ void CameraManager::ensureWirelessConnectingTile(const QString& registeredCamera
     }
     if (m_activeCameras.size() >= kMaxActiveCameras)
         return;
-    appendActiveCamera(P, name, kWireless, kConnecting, R);
-    QVariantMap entry = m_activeCameras.last().toMap();
-    entry.insert(QStringLiteral("expectedSsid"), S);
-    entry.insert(QStringLiteral("wifiLinkOk"), linkOk);
-    m_activeCameras.last() = entry;
+    appendWirelessTile(P, name, kConnecting, R, linkOk);
     qCInfo(lcCameraManager).noquote()
         << logPieces({QStringLiteral("wireless-tile-connecting"), QStringLiteral("regId="), R,
                       QStringLiteral("previewId="), P, QStringLiteral("ssid="), S, QStringLiteral("hadPlayer="),
@@ -419,11 +419,7 @@ void CameraManager::ensureWirelessErrorTile(const QString& registeredCameraId)
     }
     if (m_activeCameras.size() >= kMaxActiveCameras)
         return;
-    appendActiveCamera(P, name, kWireless, kError, R);
-    QVariantMap entry = m_activeCameras.last().toMap();
-    entry.insert(QStringLiteral("expectedSsid"), S);
-    entry.insert(QStringLiteral("wifiLinkOk"), linkOk);
-    m_activeCameras.last() = entry;
+    appendWirelessTile(P, name, kError, R, linkOk);
     Q_EMIT activeCamerasChanged();
     updateWirelessReconnectTimer();
 }

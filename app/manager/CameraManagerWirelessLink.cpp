@@ -22,6 +22,22 @@ const QString kWireless = QStringLiteral("wireless");
 
 } // namespace
 
+QList<QPair<QString, QVariantMap>> CameraManager::slotWirelessRegistrations() const
+{
+    QList<QPair<QString, QVariantMap>> held;
+    if (!m_layoutController || !m_registry)
+        return held;
+    for (const QVariant& s : m_layoutController->layoutSlots()) {
+        const QString R = s.toMap().value(QStringLiteral("registeredCameraId")).toString();
+        if (R.isEmpty())
+            continue;
+        const QVariantMap record = m_registry->cameraById(R);
+        if (!record.isEmpty() && record.value(QStringLiteral("type")).toString() == kWireless)
+            held.append({R, record});
+    }
+    return held;
+}
+
 bool CameraManager::wirelessSystemLinkOk(const QString& registeredCameraId) const
 {
     if (!m_wifiConnect)
@@ -79,13 +95,7 @@ void CameraManager::refreshWirelessLinkState()
         return;
     syncRegistryWirelessOnline();
     bool wanted = false;
-    for (const QVariant& s : m_layoutController->layoutSlots()) {
-        const QString R = s.toMap().value(QStringLiteral("registeredCameraId")).toString();
-        if (R.isEmpty())
-            continue;
-        const QVariantMap record = m_registry->cameraById(R);
-        if (record.isEmpty() || record.value(QStringLiteral("type")).toString() != kWireless)
-            continue;
+    for (const auto& [R, record] : slotWirelessRegistrations()) {
         const bool linkOk = wirelessSystemLinkOk(R);
         const QString P = m_registry->previewCameraId(R);
         const int idx = activeIndexOf(P);
@@ -142,17 +152,7 @@ void CameraManager::updateWirelessReconnectTimer()
 {
     if (!m_wirelessReconnectTimer || !m_layoutController || !m_registry)
         return;
-    bool mustRun = !m_wirelessGraceDeadlines.isEmpty();
-    if (!mustRun) {
-        for (const QVariant& s : m_layoutController->layoutSlots()) {
-            const QString R = s.toMap().value(QStringLiteral("registeredCameraId")).toString();
-            if (!R.isEmpty()
-                && m_registry->cameraById(R).value(QStringLiteral("type")).toString() == kWireless) {
-                mustRun = true;
-                break;
-            }
-        }
-    }
+    const bool mustRun = !m_wirelessGraceDeadlines.isEmpty() || !slotWirelessRegistrations().isEmpty();
     if (mustRun && !m_wirelessReconnectTimer->isActive()) {
         m_wirelessReconnectTimer->start();
         qCInfo(lcCameraManager).noquote() << "Wireless auto-reconnect timer started (interval" << 3000 << "ms)";
@@ -254,13 +254,7 @@ void CameraManager::performWirelessAssociationReconnect()
         rejoinRegId = rejoin.value(QStringLiteral("registeredCameraId")).toString().trimmed();
     }
     const QString connected = m_wifiConnect ? m_wifiConnect->connectedSsid() : QString();
-    for (const QVariant& s : m_layoutController->layoutSlots()) {
-        const QString R = s.toMap().value(QStringLiteral("registeredCameraId")).toString();
-        if (R.isEmpty())
-            continue;
-        const QVariantMap record = m_registry->cameraById(R);
-        if (record.isEmpty() || record.value(QStringLiteral("type")).toString() != kWireless)
-            continue;
+    for (const auto& [R, record] : slotWirelessRegistrations()) {
         if (!target.isEmpty() && (rejoinRegId.isEmpty() || rejoinRegId == R)) {
             const bool rejoined = target == connected || (m_wifiConnect && m_wifiConnect->cameraReachable());
             if (!rejoined)
