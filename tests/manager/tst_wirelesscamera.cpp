@@ -325,8 +325,11 @@ private Q_SLOTS:
         build(m_rtsp->url(), QString::fromLatin1(kSsid), true);
         join(QStringLiteral("OfficeNet"));
         LogCapture log;
+        // A short first-connect grace: a slot camera without link shows its
+        // error once the grace is over.
+        m_manager->setWirelessTimings(2000, 300, 300);
         QVERIFY(m_layout->assignCamera(QStringLiteral("slot-1"), m_regId));
-        QVERIFY(waitForTile("error", 2000));
+        QVERIFY(waitForTile("error", 3000));
         QVERIFY(m_manager->wirelessConnectFailed());
         QVERIFY(m_manager->connectWirelessWifiWithPassword(m_regId, QStringLiteral("secret-pass")));
         QVERIFY(m_manager->wirelessWifiConnectPending(m_regId));
