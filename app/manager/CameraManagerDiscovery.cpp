@@ -427,24 +427,4 @@ bool CameraManager::wiredSlotNeedsPreviewResync() const
     return false;
 }
 
-// ---- slot previews ----
-
-bool CameraManager::wiredPlayPending() const
-{
-    // No wired preview is started by this manager yet, so none can be starting.
-    return false;
-}
-
-void CameraManager::syncSlotPreviews()
-{
-    // Slot previews are not started yet; a finished sync still runs a
-    // hot-plug listing that waited for it.
-    m_pendingSlotSync = false;
-    // Wireless slot cameras come up through the link watch until the
-    // synchroniser queues them itself.
-    updateWirelessReconnectTimer();
-    refreshWirelessLinkState();
-    flushDeferredDeviceRefresh();
-}
-
 } // namespace mavo::app

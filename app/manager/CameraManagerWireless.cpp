@@ -66,7 +66,7 @@ void CameraManager::setWirelessTimings(int rtspCapMs, int linkWatchMs, int first
 {
     m_rtspCapMs = qMax(1, rtspCapMs);
     m_wirelessReconnectTimer->setInterval(qMax(1, linkWatchMs));
-    m_wirelessConnectGraceMs = qMax(1, firstConnectGraceMs);
+    m_wirelessGraceMs = qMax(1, firstConnectGraceMs);
 }
 
 // ---- gate ----
@@ -275,7 +275,7 @@ void CameraManager::activateWirelessCamera(const QString& registeredCameraId, co
                    : CameraRegistry::defaultWirelessName();
 
     auto* player = new mavo::video::CameraPreviewPlayer(m_imageProvider, P, this);
-    wireWirelessPlayer(player);
+    wirePlayerSignals(player);
     m_players.insert(P, player);
 
     appendWirelessTile(P, name, kConnecting, R, R.isEmpty() || wirelessSystemLinkOk(R));
@@ -393,11 +393,8 @@ void CameraManager::ensureWirelessErrorTile(const QString& registeredCameraId)
         ensureWirelessConnectingTile(R);
         return;
     }
-    if (auto* player = m_players.take(P)) {
-        disconnect(player, nullptr, this, nullptr);
-        player->stop();
-        player->deleteLater();
-    }
+    if (m_players.contains(P))
+        teardownPlayer(P);
     const QString name = m_registry->displayNameForUiOf(R);
     const QString S = expectedWirelessSsid(R);
     const bool linkOk = wirelessSystemLinkOk(R);
@@ -447,44 +444,34 @@ void CameraManager::dropWirelessConnectingOnLinkDown(const QString& registeredCa
 
 bool CameraManager::wirelessGraceActive(const QString& registeredCameraId) const
 {
-    if (registeredCameraId.isEmpty() || registeredCameraId == m_pendingRegId)
-        return !registeredCameraId.isEmpty();
-    const auto it = m_wirelessGraceDeadlines.constFind(registeredCameraId);
-    return it != m_wirelessGraceDeadlines.constEnd() && nowMs() < it.value();
+    // A connect the manager started counts as inside the grace until its
+    // reachability result.
+    if (!registeredCameraId.isEmpty() && registeredCameraId == m_pendingRegId)
+        return true;
+    return isFirstConnectGraceActive(registeredCameraId);
 }
 
 void CameraManager::armWirelessGrace(const QString& registeredCameraId)
 {
-    if (registeredCameraId.isEmpty())
-        return;
-    m_wirelessGraceDeadlines.insert(registeredCameraId, nowMs() + m_wirelessConnectGraceMs);
+    armFirstConnectGrace(registeredCameraId);
     updateWirelessReconnectTimer();
 }
 
 void CameraManager::clearWirelessGrace(const QString& registeredCameraId)
 {
-    if (m_wirelessGraceDeadlines.remove(registeredCameraId) > 0) {
-        ++m_firstConnectDeferEpoch;
-        Q_EMIT firstConnectDeferEpochChanged();
-    }
+    if (!registeredCameraId.isEmpty() && m_firstConnectGraceDeadlines.remove(registeredCameraId) > 0)
+        bumpFirstConnectDeferEpoch();
 }
 
 void CameraManager::pruneWirelessGraces()
 {
-    const qint64 now = nowMs();
-    QStringList expired;
-    for (auto it = m_wirelessGraceDeadlines.cbegin(); it != m_wirelessGraceDeadlines.cend(); ++it) {
-        if (now >= it.value())
-            expired.append(it.key());
-    }
-    for (const QString& regId : std::as_const(expired)) {
-        m_wirelessGraceDeadlines.remove(regId);
-        // The connect the grace covered is over: its reachability result no
-        // longer holds the camera back.
-        if (regId == m_pendingRegId)
-            m_pendingRegId.clear();
-        ++m_firstConnectDeferEpoch;
-        Q_EMIT firstConnectDeferEpochChanged();
+    pruneFirstConnectGrace();
+    // The connect a grace covered is over once the grace is: its
+    // reachability result no longer holds the camera back.
+    if (!m_pendingRegId.isEmpty() && !m_firstConnectGraceDeadlines.contains(m_pendingRegId)) {
+        const QString regId = m_pendingRegId;
+        m_pendingRegId.clear();
+        bumpFirstConnectDeferEpoch();
         if (m_registry && !wirelessSystemLinkOk(regId))
             dropWirelessConnectingOnLinkDown(regId, m_registry->previewCameraId(regId), false);
     }
@@ -492,35 +479,8 @@ void CameraManager::pruneWirelessGraces()
 
 // ---- the wireless player ----
 
-void CameraManager::wireWirelessPlayer(mavo::video::CameraPreviewPlayer* player)
+void CameraManager::onWirelessPlayerError(const QString& cameraId, const QString& reg, const QString& message)
 {
-    using mavo::video::CameraPreviewPlayer;
-    connect(player, &CameraPreviewPlayer::frameReady, this, &CameraManager::onFrameReady);
-    connect(player, &CameraPreviewPlayer::sourceFrameReceived, this, &CameraManager::onSourceFrameReceived);
-    connect(player, &CameraPreviewPlayer::streaming, this, &CameraManager::onWirelessPreviewStreaming);
-    connect(player, &CameraPreviewPlayer::errorOccurred, this, &CameraManager::onWirelessPlayerError,
-            Qt::QueuedConnection);
-}
-
-void CameraManager::onWirelessPlayerError(const QString& cameraId, const QString& message)
-{
-    // An error of a player already replaced or torn down is old news.
-    if (!m_players.contains(cameraId) || (sender() && sender() != m_players.value(cameraId)))
-        return;
-    const QString reg = registeredIdForCamera(cameraId);
-    const QString errorClass = wirelessErrorClass(message, translatedPlayerTimeoutText());
-    qCWarning(lcCameraManager).noquote()
-        << logPieces({QStringLiteral("player-error-teardown-begin cameraId="), cameraId, QStringLiteral("regId="), reg,
-                      QStringLiteral("elapsedMs="), QStringLiteral("-1"), QStringLiteral("reason="),
-                      previewErrorClass(message), QStringLiteral("class="), errorClass, QStringLiteral("message="),
-                      message});
-    if (auto* player = m_players.take(cameraId)) {
-        disconnect(player, nullptr, this, nullptr);
-        player->stop();
-        player->deleteLater();
-    }
-    qCWarning(lcCameraManager).noquote() << logPieces({QStringLiteral("player-error-teardown-end cameraId="), cameraId});
-
     if (tryReturnToRtspProbe(cameraId, reg, message) || m_rtspProbeDeadlines.contains(cameraId)) {
         if (activeIndexOf(cameraId) < 0) {
             if (!reg.isEmpty())
@@ -544,21 +504,12 @@ void CameraManager::onWirelessPlayerError(const QString& cameraId, const QString
     }
 }
 
-void CameraManager::onWirelessPreviewStreaming(const QString& cameraId)
+void CameraManager::onWirelessPreviewStreaming(const QString& cameraId, const QString& reg)
 {
-    if (!m_players.contains(cameraId) || (sender() && sender() != m_players.value(cameraId)))
-        return;
-    const QString reg = registeredIdForCamera(cameraId);
     qCInfo(lcCameraManager, "wireless-preview-streaming cameraId=%s regId=%s", qUtf8Printable(cameraId),
            qUtf8Printable(reg));
-    setCameraStatus(cameraId, QStringLiteral("streaming"));
     m_associationRetryPreviewIds.remove(cameraId);
     cancelWirelessRtspProbe(cameraId);
-    if (!reg.isEmpty() && m_wirelessGraceDeadlines.remove(reg) > 0) {
-        qCInfo(lcCameraManager).noquote() << logPieces({QStringLiteral("wireless-first-connect-grace-clear regId="), reg});
-        ++m_firstConnectDeferEpoch;
-        Q_EMIT firstConnectDeferEpochChanged();
-    }
     if (m_reconnectingPreviewId == cameraId && !cameraId.isEmpty()) {
         setTranslatableStatus(QT_TRANSLATE_NOOP("mavo::app::CameraManager", "연결되었습니다"));
         m_reconnectingPreviewId.clear();

@@ -152,7 +152,7 @@ void CameraManager::updateWirelessReconnectTimer()
 {
     if (!m_wirelessReconnectTimer || !m_layoutController || !m_registry)
         return;
-    const bool mustRun = !m_wirelessGraceDeadlines.isEmpty() || !slotWirelessRegistrations().isEmpty();
+    const bool mustRun = !m_firstConnectGraceDeadlines.isEmpty() || !slotWirelessRegistrations().isEmpty();
     if (mustRun && !m_wirelessReconnectTimer->isActive()) {
         m_wirelessReconnectTimer->start();
         qCInfo(lcCameraManager).noquote() << "Wireless auto-reconnect timer started (interval" << 3000 << "ms)";

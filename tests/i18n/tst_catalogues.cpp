@@ -47,6 +47,9 @@ const Untranslated kUntranslated[] = {
     {"UnregisterConfirmDialog", "녹화 중에는 카메라 등록을 해제할 수 없습니다.", {"en", "ja"}},
     {"mavo::app::WifiConnectService", "Wi-Fi를 켜는 중…", {"en", "ja"}},
     {"mavo::app::WifiConnectService", "PC에서 Wi-Fi를 켜세요.", {"en", "ja"}},
+    // The registration wizard's own refusal of a network without a camera
+    // name; the Wi-Fi service's text of the same words is translated.
+    {"Main", "이 앱에서는 NOLT_로 시작하는 카메라 Wi-Fi만 연결할 수 있습니다.", {"en", "ja"}},
     // Registry texts that have an English text and no Japanese one yet: a
     // Japanese user sees them in Korean.
     {"QObject", "새 장치 식별자가 비어 있습니다.", {"ja"}},
@@ -97,8 +100,10 @@ const Untranslated kUntranslated[] = {
     {"mavo::app::CameraManager", "미리보기 시작 실패: %1", {"ja"}},
     {"mavo::app::CameraManager", "원본", {"ja"}},
     {"mavo::app::CameraManager", "원본 FPS", {"ja"}},
-    // The wireless life cycle's status texts: English only so far.
+    {"mavo::app::CameraManager", "슬롯 이동: 진행 중이던 녹화를 종료했습니다", {"ja"}},
     {"mavo::app::CameraManager", "최대 %1대까지 표시할 수 있습니다", {"ja"}},
+    {"mavo::app::CameraManager", "%1 연결 중", {"ja"}},
+    // The wireless life cycle's status texts: English only so far.
     {"mavo::app::CameraManager", "PC에서 Wi-Fi를 켜세요", {"ja"}},
     {"mavo::app::CameraManager", "카메라 Wi-Fi 이름을 확인할 수 없습니다", {"ja"}},
 };
