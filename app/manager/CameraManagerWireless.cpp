@@ -333,6 +333,12 @@ void CameraManager::ensureWirelessConnectingTile(const QString& registeredCamera
     const QString name = m_registry->displayNameForUiOf(R);
     const QString S = expectedWirelessSsid(R);
     const bool linkOk = wirelessSystemLinkOk(R);
+    const auto logTileConnecting = [&](const QString& prevStatus) {
+        qCInfo(lcCameraManager).noquote()
+            << logPieces({QStringLiteral("wireless-tile-connecting"), QStringLiteral("regId="), R,
+                          QStringLiteral("previewId="), P, QStringLiteral("ssid="), S, QStringLiteral("hadPlayer="),
+                          boolText(m_players.contains(P)), QStringLiteral("prevStatus="), prevStatus});
+    };
     const int idx = activeIndexOf(P);
     if (idx >= 0) {
         QVariantMap entry = m_activeCameras.at(idx).toMap();
@@ -356,10 +362,7 @@ void CameraManager::ensureWirelessConnectingTile(const QString& registeredCamera
         }
         if (changed) {
             m_activeCameras[idx] = entry;
-            qCInfo(lcCameraManager).noquote()
-                << logPieces({QStringLiteral("wireless-tile-connecting"), QStringLiteral("regId="), R,
-                              QStringLiteral("previewId="), P, QStringLiteral("ssid="), S, QStringLiteral("hadPlayer="),
-                              boolText(m_players.contains(P)), QStringLiteral("prevStatus="), prevStatus});
+            logTileConnecting(prevStatus);
             Q_EMIT activeCamerasChanged();
         }
         updateWirelessReconnectTimer();
@@ -368,10 +371,7 @@ void CameraManager::ensureWirelessConnectingTile(const QString& registeredCamera
     if (m_activeCameras.size() >= kMaxActiveCameras)
         return;
     appendWirelessTile(P, name, kConnecting, R, linkOk);
-    qCInfo(lcCameraManager).noquote()
-        << logPieces({QStringLiteral("wireless-tile-connecting"), QStringLiteral("regId="), R,
-                      QStringLiteral("previewId="), P, QStringLiteral("ssid="), S, QStringLiteral("hadPlayer="),
-                      boolText(m_players.contains(P)), QStringLiteral("prevStatus="), QString()});
+    logTileConnecting(QString());
     Q_EMIT activeCamerasChanged();
     updateWirelessReconnectTimer();
 }
