@@ -51,6 +51,8 @@ CameraManager::CameraManager(mavo::video::VideoImageProvider* provider, QObject*
     m_diskFullDialogTimer = new QTimer(this);
     m_diskFullDialogTimer->setSingleShot(true);
     m_diskFullDialogTimer->setInterval(2500);
+    connect(m_diskFullDialogTimer, &QTimer::timeout, this, &CameraManager::emitDiskFullDialog);
+    connect(this, &CameraManager::formatsChanged, this, &CameraManager::flushRecordingProfileResets);
 
     m_preferredEncoder = mavo::video::preferredH264Encoder();
     if (m_preferredEncoder.isEmpty())
@@ -79,6 +81,9 @@ CameraManager::~CameraManager()
         m_probeFuture.waitForFinished();
 
     m_rtspReadyProbe->cancel();
+    // The registry may outlive this object; its query must not reach it.
+    if (m_registry)
+        m_registry->setRecordingQuery({});
 
     for (auto* player : std::as_const(m_players)) {
         if (player)
@@ -107,8 +112,10 @@ void CameraManager::setSettingsStore(LocalSettingsStore* store)
     if (m_settingsStore)
         disconnect(m_settingsStore, nullptr, this, nullptr);
     m_settingsStore = store;
-    if (!store)
+    if (!store) {
+        loadRecordingBasePath();
         return;
+    }
     connect(store, &LocalSettingsStore::recordingQualityPresetChanged, this,
             &CameraManager::recordingQualityPresetChanged);
     connect(store, &LocalSettingsStore::recordingOutputProfileChanged, this,
@@ -120,6 +127,7 @@ void CameraManager::setSettingsStore(LocalSettingsStore* store)
         refreshActiveCameraNames();
         reassignDiscoveryOrdinals();
     });
+    loadRecordingBasePath();
 }
 
 void CameraManager::setCameraSettingsService(CameraSettingsService* service)
@@ -140,6 +148,7 @@ void CameraManager::setRegistry(CameraRegistry* registry)
     m_registry = registry;
     if (!registry)
         return;
+    registry->setRecordingQuery([this](const QString& id) { return isRegisteredCameraRecording(id); });
     connect(registry, &CameraRegistry::cameraRegistered, this, &CameraManager::onCameraRegistered,
             Qt::QueuedConnection);
     connect(registry, &CameraRegistry::camerasChanged, this, [this] {
@@ -155,8 +164,10 @@ void CameraManager::setLayoutController(SlotLayoutController* layout)
     if (m_layoutController)
         disconnect(m_layoutController, nullptr, this, nullptr);
     m_layoutController = layout;
-    if (layout)
-        connect(layout, &SlotLayoutController::assignmentsChanged, this, &CameraManager::syncSlotPreviews);
+    if (!layout)
+        return;
+    connect(layout, &SlotLayoutController::assignmentsChanged, this, &CameraManager::syncSlotPreviews);
+    connect(layout, &SlotLayoutController::cameraAssignedToSlot, this, &CameraManager::onCameraAssignedToSlot);
 }
 
 void CameraManager::setWifiConnectService(WifiConnectService* service)
