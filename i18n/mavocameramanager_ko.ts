@@ -280,6 +280,86 @@
         <source>프로필 기본</source>
         <translation>프로필 기본</translation>
     </message>
+    <message>
+        <source>무선 카메라는 해상도/FPS를 변경할 수 없습니다</source>
+        <translation>무선 카메라는 해상도/FPS를 변경할 수 없습니다</translation>
+    </message>
+    <message>
+        <source>녹화 중에는 카메라 입력 모드를 변경할 수 없습니다. 녹화를 중지하세요.</source>
+        <translation>녹화 중에는 카메라 입력 모드를 변경할 수 없습니다. 녹화를 중지하세요.</translation>
+    </message>
+    <message>
+        <source>장치를 찾을 수 없습니다</source>
+        <translation>장치를 찾을 수 없습니다</translation>
+    </message>
+    <message>
+        <source>지원하지 않는 해상도/FPS 조합입니다</source>
+        <translation>지원하지 않는 해상도/FPS 조합입니다</translation>
+    </message>
+    <message>
+        <source>카메라 입력 모드 적용 중: %1</source>
+        <translation>카메라 입력 모드 적용 중: %1</translation>
+    </message>
+    <message>
+        <source>카메라 입력 모드 시작 실패 — 이전 모드로 복구</source>
+        <translation>카메라 입력 모드 시작 실패 — 이전 모드로 복구</translation>
+    </message>
+    <message>
+        <source>실측 FPS 검증 중 (3초): %1</source>
+        <translation>실측 FPS 검증 중 (3초): %1</translation>
+    </message>
+    <message>
+        <source>카메라 입력 모드 적용 완료: %1</source>
+        <translation>카메라 입력 모드 적용 완료: %1</translation>
+    </message>
+    <message>
+        <source>적용됨 (성능 저하): %1</source>
+        <translation>적용됨 (성능 저하): %1</translation>
+    </message>
+    <message>
+        <source>협상값 불일치 — 이전 모드로 복구</source>
+        <translation>협상값 불일치 — 이전 모드로 복구</translation>
+    </message>
+    <message>
+        <source>타임스탬프 불연속 — 이전 모드로 복구</source>
+        <translation>타임스탬프 불연속 — 이전 모드로 복구</translation>
+    </message>
+    <message>
+        <source>첫 프레임 수신 시간 초과 — 이전 모드로 복구</source>
+        <translation>첫 프레임 수신 시간 초과 — 이전 모드로 복구</translation>
+    </message>
+    <message>
+        <source>실측 FPS 부족 (%1 fps, 요청 %2) — 이전 모드로 복구</source>
+        <translation>실측 FPS 부족 (%1 fps, 요청 %2) — 이전 모드로 복구</translation>
+    </message>
+    <message>
+        <source>카메라 재연결 중…</source>
+        <translation>카메라 재연결 중…</translation>
+    </message>
+    <message>
+        <source>연결되었습니다</source>
+        <translation>연결되었습니다</translation>
+    </message>
+    <message>
+        <source>카메라 재시작 중…</source>
+        <translation>카메라 재시작 중…</translation>
+    </message>
+    <message>
+        <source>%1: %2</source>
+        <translation>%1: %2</translation>
+    </message>
+    <message>
+        <source>미리보기 시작 실패: %1</source>
+        <translation>미리보기 시작 실패: %1</translation>
+    </message>
+    <message>
+        <source>원본</source>
+        <translation>원본</translation>
+    </message>
+    <message>
+        <source>원본 FPS</source>
+        <translation>원본 FPS</translation>
+    </message>
 </context>
 <context>
     <name>mavo::app::CameraRegistry</name>

@@ -1,6 +1,8 @@
 # The camera manager's pure logic: device records, key forms and the USB
 # identity read from sysfs, capture-format rows and their choices, recording
-# folders and file names, recording profile and quality rules.
+# folders and file names, recording profile and quality rules, preview
+# failures and retries, input-mode changes, preview output and its status,
+# wired reconnect candidates, RTSP readiness and wireless naming.
 qt_add_library(mavo_manager_logic STATIC
     ${CMAKE_CURRENT_LIST_DIR}/DiscoveredDevices.h ${CMAKE_CURRENT_LIST_DIR}/DiscoveredDevices.cpp
     ${CMAKE_CURRENT_LIST_DIR}/WiredKeyForms.h ${CMAKE_CURRENT_LIST_DIR}/WiredKeyForms.cpp
@@ -8,6 +10,15 @@ qt_add_library(mavo_manager_logic STATIC
     ${CMAKE_CURRENT_LIST_DIR}/CaptureFormats.h ${CMAKE_CURRENT_LIST_DIR}/CaptureFormats.cpp
     ${CMAKE_CURRENT_LIST_DIR}/RecordingPaths.h ${CMAKE_CURRENT_LIST_DIR}/RecordingPaths.cpp
     ${CMAKE_CURRENT_LIST_DIR}/RecordingProfileRules.h ${CMAKE_CURRENT_LIST_DIR}/RecordingProfileRules.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/ManagerText.h
+    ${CMAKE_CURRENT_LIST_DIR}/FrameRateMeter.h ${CMAKE_CURRENT_LIST_DIR}/FrameRateMeter.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/PreviewFailureRules.h ${CMAKE_CURRENT_LIST_DIR}/PreviewFailureRules.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/InputModeRules.h ${CMAKE_CURRENT_LIST_DIR}/InputModeRules.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/PreviewOutputRules.h ${CMAKE_CURRENT_LIST_DIR}/PreviewOutputRules.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/WiredReconnectCandidates.h ${CMAKE_CURRENT_LIST_DIR}/WiredReconnectCandidates.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/WiredReconnectPrompts.h ${CMAKE_CURRENT_LIST_DIR}/WiredReconnectPrompts.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/WirelessRtspRules.h ${CMAKE_CURRENT_LIST_DIR}/WirelessRtspRules.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/WirelessNamingRules.h ${CMAKE_CURRENT_LIST_DIR}/WirelessNamingRules.cpp
 )
 target_include_directories(mavo_manager_logic PUBLIC ${CMAKE_CURRENT_LIST_DIR}/..)
 target_link_libraries(mavo_manager_logic PUBLIC

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "manager/ManagerText.h"
+
 #include <QDateTime>
 #include <QString>
 #include <QUrl>
@@ -14,7 +16,6 @@
 // Status and reason texts belong to the camera manager's catalogue context.
 namespace mavo::app {
 
-inline constexpr char kCameraManagerContext[] = "mavo::app::CameraManager";
 inline constexpr char kRecordingBasePathKey[] = "recording/basePath";
 
 // "MAVO/Recordings" under the movies folder, else under the application's

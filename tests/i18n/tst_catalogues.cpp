@@ -63,6 +63,23 @@ const Untranslated kUntranslated[] = {
     {"mavo::app::CameraManager", "슬롯 %1 녹화 경로를 기본값으로 되돌렸습니다", {"ja"}},
     {"mavo::app::CameraManager", "슬롯 %1 녹화 경로가 변경되었습니다", {"ja"}},
     {"mavo::app::CameraManager", "프로필 기본", {"ja"}},
+    {"mavo::app::CameraManager", "무선 카메라는 해상도/FPS를 변경할 수 없습니다", {"ja"}},
+    {"mavo::app::CameraManager", "녹화 중에는 카메라 입력 모드를 변경할 수 없습니다. 녹화를 중지하세요.", {"ja"}},
+    {"mavo::app::CameraManager", "지원하지 않는 해상도/FPS 조합입니다", {"ja"}},
+    {"mavo::app::CameraManager", "카메라 입력 모드 적용 중: %1", {"ja"}},
+    {"mavo::app::CameraManager", "카메라 입력 모드 시작 실패 — 이전 모드로 복구", {"ja"}},
+    {"mavo::app::CameraManager", "실측 FPS 검증 중 (3초): %1", {"ja"}},
+    {"mavo::app::CameraManager", "카메라 입력 모드 적용 완료: %1", {"ja"}},
+    {"mavo::app::CameraManager", "적용됨 (성능 저하): %1", {"ja"}},
+    {"mavo::app::CameraManager", "협상값 불일치 — 이전 모드로 복구", {"ja"}},
+    {"mavo::app::CameraManager", "타임스탬프 불연속 — 이전 모드로 복구", {"ja"}},
+    {"mavo::app::CameraManager", "첫 프레임 수신 시간 초과 — 이전 모드로 복구", {"ja"}},
+    {"mavo::app::CameraManager", "실측 FPS 부족 (%1 fps, 요청 %2) — 이전 모드로 복구", {"ja"}},
+    {"mavo::app::CameraManager", "카메라 재연결 중…", {"ja"}},
+    {"mavo::app::CameraManager", "연결되었습니다", {"ja"}},
+    {"mavo::app::CameraManager", "미리보기 시작 실패: %1", {"ja"}},
+    {"mavo::app::CameraManager", "원본", {"ja"}},
+    {"mavo::app::CameraManager", "원본 FPS", {"ja"}},
 };
 
 bool untranslatedOnPurpose(const QString& language, const Entry& entry)
