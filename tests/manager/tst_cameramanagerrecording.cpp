@@ -7,7 +7,9 @@
 #include "manager/RecordingPaths.h"
 #include "registry/CameraRegistry.h"
 #include "registry/SlotLayoutController.h"
+#include "settings/AppFolders.h"
 #include "settings/LocalSettingsStore.h"
+#include "settings/RecordingPresets.h"
 
 #include "CameraPreviewPlayer.h"
 #include "H264Encoder.h"
@@ -26,6 +28,7 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 #include <gst/gst.h>
 #include <gst/pbutils/pbutils.h>
@@ -118,6 +121,14 @@ QVariantMap storedWired(const QString& id, const QString& key, const QString& na
 {
     return {{"registeredCameraId", id}, {"type", "wired"}, {"stableKey", key}, {"serialNumber", id.toUpper()},
             {"displayName", name},      {"nameUserEdited", true}};
+}
+
+Spec cameraSpec(const QString& name, const QString& path)
+{
+    Spec spec;
+    spec.name = name;
+    spec.path = path;
+    return spec;
 }
 
 QVariantMap entryOf(CameraManager* manager, const QString& id)
@@ -510,6 +521,301 @@ private Q_SLOTS:
         QVERIFY2(reason.startsWith(QStringLiteral("platform=linux probeOrder=qsvh264enc,nvh264enc,openh264enc available=")),
                  qPrintable(reason));
         QCOMPARE(manager->h264EncoderAvailable(), !mavo::video::availablePreferredH264Encoders().isEmpty());
+    }
+    // ---- real recordings ----
+
+    void recordingLandsAndPlaysBack()
+    {
+        TestDeviceProvider::addDevice(cameraSpec(QStringLiteral("NOLT CAMERA"), QStringLiteral("/dev/video7")));
+        CameraManager* manager = newManager({storedWired("reg_a", "/dev/video7", "Cam A")});
+        QVERIFY(manager->setRecordingBasePath(m_base->path()));
+        QVERIFY(refreshAndWait(manager));
+        const QString id = streamingCamera(QStringLiteral("NOLT CAMERA"), QStringLiteral("reg_a"), QStringLiteral("Cam A"));
+        QVERIFY(!id.isEmpty());
+        LogCapture log;
+
+        QCOMPARE(manager->eligibleRecordingStartCount(), 1);
+        manager->startRecording(id);
+        QVERIFY2(manager->statusMessage().startsWith(QStringLiteral("녹화 시작: ")), qPrintable(manager->statusMessage()));
+        const QString fileName = manager->statusMessage().mid(QStringLiteral("녹화 시작: ").size());
+        QVERIFY(entryOf(manager, id).value("recordingPending").toBool());
+        QVERIFY(manager->isRegisteredCameraRecording(QStringLiteral("reg_a")));
+        // A second start or a toggle while the start is in flight changes nothing.
+        manager->toggleRecording(id);
+        QVERIFY(manager->isRecording(id));
+        QVERIFY(waitRecording(manager, id));
+        QVERIFY(entryOf(manager, id).value("recordingStartedAtMs").toLongLong() > 0);
+        QCOMPARE(manager->activeRecordingCount(), 1);
+        QVERIFY(manager->canStopRecordingAll());
+        const QVariantMap info = manager->recordingInfo(id);
+        QCOMPARE(info.value("recording").toBool(), true);
+        QCOMPARE(info.value("appliedOutputProfile").toString(), QStringLiteral("240p30"));
+        QCOMPARE(info.value("plannedOutputHeight").toInt(), 240);
+        QVERIFY(info.value("filePath").toString().endsWith(fileName));
+        QTest::qWait(1500);
+
+        manager->toggleRecording(id);
+        QCOMPARE(manager->statusMessage(), QStringLiteral("녹화 저장 중…"));
+        QVERIFY(waitIdle(manager, id));
+        QCOMPARE(manager->statusMessage(), QStringLiteral("녹화 저장 완료: ") + fileName);
+        QCOMPARE(entryOf(manager, id).value("recordingStatus").toString(), QStringLiteral("idle"));
+        QCOMPARE(entryOf(manager, id).value("recordingStartedAtMs").toLongLong(), 0);
+
+        const QString day = QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"));
+        const QString path = m_base->path() + QStringLiteral("/Cam A/") + day + '/' + fileName;
+        QVERIFY2(QRegularExpression(QStringLiteral("^\\d{8}-\\d{6}_wired\\.mp4$")).match(fileName).hasMatch(), qPrintable(fileName));
+        const FileFacts facts = readRecording(path);
+        QVERIFY2(facts.readable, qPrintable(path));
+        QCOMPARE(facts.videoCaps, QStringLiteral("video/x-h264"));
+        QVERIFY2(facts.durationMs >= 1000, qPrintable(QString::number(facts.durationMs)));
+        QVERIFY(QFileInfo(path).size() > 2048);
+        QVERIFY(QFile::exists(recordingMetaPathFor(path)));
+        QCOMPARE(log.count(QRegularExpression(QStringLiteral("^recording-started cameraId= %1 session= \\d+ encoder= \\S+ "
+                                                             "outputProfile= 240p30 encodingQuality= standard streamCopy= 0 path= ")
+                                                  .arg(id))),
+                 1);
+        QCOMPARE(log.count(QRegularExpression(QStringLiteral("^recording-finished cameraId= %1 path= ").arg(id))), 1);
+
+        // Two files of one camera in the same second: the second carries "-2".
+        QString first, second;
+        for (int attempt = 0; attempt < 3; ++attempt) {
+            first = Access::buildPath(manager, id);
+            QFile taken(first);
+            QVERIFY(taken.open(QIODevice::WriteOnly));
+            taken.close();
+            second = Access::buildPath(manager, id);
+            if (QFileInfo(second).fileName().left(15) == QFileInfo(first).fileName().left(15))
+                break;
+        }
+        QCOMPARE(second, first.chopped(4) + QStringLiteral("-2.mp4"));
+    }
+
+    void bulkStartAndStop()
+    {
+        TestDeviceProvider::addDevice(cameraSpec(QStringLiteral("NOLT CAMERA"), QStringLiteral("/dev/video7")));
+        TestDeviceProvider::addDevice(cameraSpec(QStringLiteral("AV.IO HD"), QStringLiteral("/dev/video8")));
+        CameraManager* manager =
+            newManager({storedWired("reg_a", "/dev/video7", "Cam A"), storedWired("reg_b", "/dev/video8", "Cam B")});
+        QVERIFY(manager->setRecordingBasePath(m_base->path()));
+        QVERIFY(refreshAndWait(manager));
+        const QString a = streamingCamera(QStringLiteral("NOLT CAMERA"), QStringLiteral("reg_a"), QStringLiteral("Cam A"));
+        const QString b = streamingCamera(QStringLiteral("AV.IO HD"), QStringLiteral("reg_b"), QStringLiteral("Cam B"));
+        QVERIFY(!a.isEmpty() && !b.isEmpty());
+
+        QCOMPARE(manager->eligibleRecordingStartCount(), 2);
+        QCOMPARE(manager->startRecordingAllEligible(), 2);
+        QCOMPARE(manager->statusMessage(), QStringLiteral("전체 녹화 시작: 2대"));
+        QCOMPARE(manager->eligibleRecordingStartCount(), 0);
+        // While a start is still in flight nothing may be stopped in bulk.
+        QVERIFY(!manager->canStopRecordingAll());
+        QCOMPARE(manager->stopRecordingAll(), 0);
+        QVERIFY(waitRecording(manager, a));
+        QVERIFY(waitRecording(manager, b));
+        const int ticksA = manager->frameTicks().value(a).toInt();
+        const int ticksB = manager->frameTicks().value(b).toInt();
+        QTest::qWait(1500);
+        // The previews keep running while both record.
+        QVERIFY(manager->frameTicks().value(a).toInt() > ticksA + 10);
+        QVERIFY(manager->frameTicks().value(b).toInt() > ticksB + 10);
+        const QString pathA = manager->recordingInfo(a).value("filePath").toString();
+        const QString pathB = manager->recordingInfo(b).value("filePath").toString();
+
+        QCOMPARE(manager->activeRecordingCount(), 2);
+        QCOMPARE(manager->stopRecordingAll(), 2);
+        QCOMPARE(manager->statusMessage(), QStringLiteral("전체 녹화 종료: 2대"));
+        QVERIFY(waitIdle(manager, a));
+        QVERIFY(waitIdle(manager, b));
+        const int afterA = manager->frameTicks().value(a).toInt();
+        QTest::qWait(300);
+        QVERIFY(manager->frameTicks().value(a).toInt() > afterA);
+        for (const QString& path : {pathA, pathB}) {
+            const FileFacts facts = readRecording(path);
+            QVERIFY2(facts.readable, qPrintable(path));
+            QCOMPARE(facts.videoCaps, QStringLiteral("video/x-h264"));
+            QVERIFY(facts.durationMs >= 1000);
+            QVERIFY(QFile::exists(recordingMetaPathFor(path)));
+        }
+        QCOMPARE(manager->activeRecordingCount(), 0);
+    }
+
+    void diskFullStopsTheVolume_data()
+    {
+        QTest::addColumn<bool>("sameVolume");
+        QTest::newRow("same volume") << true;
+        QTest::newRow("other volume") << false;
+    }
+
+    void diskFullStopsTheVolume()
+    {
+        QFETCH(bool, sameVolume);
+        QTemporaryDir shm(QStringLiteral("/dev/shm/mavo-rec-XXXXXX"));
+        if (!sameVolume && (!shm.isValid() || storageRootFor(shm.path()) == storageRootFor(m_base->path())))
+            QSKIP("no second volume here");
+        TestDeviceProvider::addDevice(cameraSpec(QStringLiteral("NOLT CAMERA"), QStringLiteral("/dev/video7")));
+        TestDeviceProvider::addDevice(cameraSpec(QStringLiteral("AV.IO HD"), QStringLiteral("/dev/video8")));
+        CameraManager* manager =
+            newManager({storedWired("reg_a", "/dev/video7", "Cam A"), storedWired("reg_b", "/dev/video8", "Cam B")});
+        m_layout->setLayoutMode(QStringLiteral("dual"));
+        QVERIFY(m_layout->assignCamera(QStringLiteral("slot-2"), QStringLiteral("reg_a")));
+        QVERIFY(m_layout->assignCamera(QStringLiteral("slot-1"), QStringLiteral("reg_b")));
+        QVERIFY(manager->setRecordingBasePath(m_base->path()));
+        QVERIFY(refreshAndWait(manager));
+        const QString a = streamingCamera(QStringLiteral("NOLT CAMERA"), QStringLiteral("reg_a"), QStringLiteral("Cam A"));
+        const QString b = streamingCamera(QStringLiteral("AV.IO HD"), QStringLiteral("reg_b"), QStringLiteral("Cam B"));
+        QVERIFY(!a.isEmpty() && !b.isEmpty());
+
+        manager->startRecording(b);
+        if (!sameVolume)
+            QVERIFY(manager->setRecordingBasePath(shm.path()));
+        manager->startRecording(a);
+        QVERIFY(waitRecording(manager, a));
+        QVERIFY(waitRecording(manager, b));
+        QTest::qWait(1200);
+
+        QSignalSpy dialog(manager, &CameraManager::diskFullDialogRequested);
+        LogCapture log;
+        // The slot-2 camera's player finds its disk full.
+        Access::player(manager, a)->stopRecording(QStringLiteral("disk_full"));
+        QVERIFY(waitIdle(manager, a));
+        if (!sameVolume) {
+            QVERIFY(dialog.count() == 1 || dialog.wait(5000));
+            QTest::qWait(300);
+            QVERIFY(manager->isRecording(b));
+            const QVariantList rows = dialog.at(0).at(0).toMap().value("rows").toList();
+            QCOMPARE(rows.size(), 1);
+            QCOMPARE(rows.at(0).toMap().value("cameraId").toString(), a);
+            const QString pathB = manager->recordingInfo(b).value("filePath").toString();
+            manager->stopRecording(b);
+            QVERIFY(waitIdle(manager, b));
+            QCOMPARE(dialog.count(), 1);
+            QCOMPARE(manager->statusMessage(), QStringLiteral("녹화 저장 완료: ") + QFileInfo(pathB).fileName());
+            return;
+        }
+        QVERIFY(waitIdle(manager, b));
+        QVERIFY(dialog.count() == 1 || dialog.wait(5000));
+        QTest::qWait(300);
+        QCOMPARE(dialog.count(), 1);
+        const QVariantMap payload = dialog.at(0).at(0).toMap();
+        QCOMPARE(payload.value("anySalvaged").toBool(), true);
+        const QVariantList rows = payload.value("rows").toList();
+        QCOMPARE(rows.size(), 2);
+        QCOMPARE(rows.at(0).toMap().value("slotIndex").toInt(), 1);
+        QCOMPARE(rows.at(0).toMap().value("cameraId").toString(), b);
+        QCOMPARE(rows.at(0).toMap().value("cameraName").toString(), QStringLiteral("Cam B"));
+        QCOMPARE(rows.at(1).toMap().value("slotIndex").toInt(), 2);
+        QCOMPARE(rows.at(1).toMap().value("cameraId").toString(), a);
+        for (const QVariant& row : rows) {
+            const QVariantMap r = row.toMap();
+            QVERIFY(r.value("salvaged").toBool());
+            const QString file = r.value("folderPath").toString() + '/' + r.value("fileName").toString();
+            QVERIFY2(readRecording(file).readable, qPrintable(file));
+        }
+        // The folder of the first file salvaged, the failing camera's.
+        QCOMPARE(payload.value("folderPath").toString(), rows.at(1).toMap().value("folderPath").toString());
+        QCOMPARE(log.count(QRegularExpression(QStringLiteral("^recording-disk-full cameraId= (%1|%2) salvaged= true path= ").arg(a, b))), 2);
+
+        // The salvage folder opens through the desktop services until the dialog is acknowledged.
+        UrlCatcher catcher;
+        QDesktopServices::setUrlHandler(QStringLiteral("file"), &catcher, "open");
+        manager->openDiskFullSalvageFolder();
+        QCOMPARE(catcher.urls, QList<QUrl>{QUrl::fromLocalFile(payload.value("folderPath").toString())});
+        manager->acknowledgeDiskFullDialog();
+        manager->openDiskFullSalvageFolder();
+        QCOMPARE(catcher.urls.size(), 1);
+    }
+
+    void openingFolders()
+    {
+        CameraManager* manager = newManager();
+        UrlCatcher catcher;
+        QDesktopServices::setUrlHandler(QStringLiteral("file"), &catcher, "open");
+        const QString base = m_base->path() + QStringLiteral("/made");
+        QVERIFY(manager->setRecordingBasePath(base));
+        LogCapture log;
+        manager->openRecordingFolder();
+        QCOMPARE(manager->statusMessage(), QStringLiteral("녹화 폴더를 열었습니다"));
+        QCOMPARE(log.count(QRegularExpression(QStringLiteral("^open-recording-folder path= %1$").arg(base))), 1);
+        manager->openRecordingFolderForSlot(3);
+        const QString slotFolder = m_base->path() + QStringLiteral("/slot2");
+        QVERIFY(manager->setRecordingBasePathForSlot(2, slotFolder));
+        manager->openRecordingFolderForSlot(2);
+        QCOMPARE(catcher.urls, (QList<QUrl>{QUrl::fromLocalFile(base), QUrl::fromLocalFile(base), QUrl::fromLocalFile(slotFolder)}));
+
+        // A slot folder that cannot be written any more is not opened.
+        QVERIFY(QDir(slotFolder).removeRecursively());
+        QFile blocker(slotFolder);
+        QVERIFY(blocker.open(QIODevice::WriteOnly));
+        blocker.close();
+        manager->openRecordingFolderForSlot(2);
+        QCOMPARE(manager->statusMessage(), QStringLiteral("녹화 폴더를 열 수 없습니다"));
+        QCOMPARE(catcher.urls.size(), 3);
+        QCOMPARE(log.count(QRegularExpression(QStringLiteral("^open-recording-slot-folder failed slot= 2 path= "))), 1);
+    }
+
+    // ---- cameras that go away ----
+
+    void unplugDuringSettingsFetch()
+    {
+        HttpCameraSimulator camera;
+        QVERIFY(camera.start());
+        HttpCameraSimulator::Reply slow;
+        slow.body = R"({"flip":0,"mirror":1,"showGrid":0,"shading":2,"sense":4})";
+        slow.delayMs = 800;
+        camera.setReply(QStringLiteral("/httpapi/disp"), slow);
+        m_env->set(QStringLiteral("MAVO_CAMERA_HTTP_PORT"), QString::number(camera.port()));
+        m_env->applyToCurrentProcess();
+
+        TestDeviceProvider::addDevice(cameraSpec(QStringLiteral("NOLT CAMERA"), QStringLiteral("/dev/video7")));
+        CameraManager* manager = newManager({storedWired("reg_a", "/dev/video7", "Cam A")});
+        m_settings = std::make_unique<CameraSettingsService>();
+        manager->setCameraSettingsService(m_settings.get());
+        QVERIFY(manager->setRecordingBasePath(m_base->path()));
+        QVERIFY(refreshAndWait(manager));
+        // Typed wireless so that the start fetches the camera's settings.
+        const QString id = streamingCamera(QStringLiteral("NOLT CAMERA"), QStringLiteral("reg_a"), QStringLiteral("Air"),
+                                           QStringLiteral("wireless"));
+        QVERIFY(!id.isEmpty());
+        LogCapture log;
+
+        bool secondStartIgnored = false;
+        QTimer::singleShot(100, manager, [&] {
+            manager->startRecording(id);
+            secondStartIgnored = log.count(QRegularExpression(
+                                     QStringLiteral("^recording-start-ignored cameraId= %1 reason=pending$").arg(id)))
+                == 1;
+        });
+        QTimer::singleShot(300, manager, [&] { manager->deactivateCamera(id); });
+        manager->startRecording(id);
+        QVERIFY(secondStartIgnored);
+        QVERIFY(!manager->isRecording(id));
+        QVERIFY(entryOf(manager, id).isEmpty());
+        QCOMPARE(log.count(QRegularExpression(QStringLiteral("^recording-start-failed cameraId= %1 reason=gone-during-settings-fetch").arg(id))), 1);
+        QCOMPARE(log.count(QRegularExpression(QStringLiteral("^recording-started "))), 0);
+        QCOMPARE(QDir(m_base->path()).entryList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot), QStringList());
+        m_env->unset(QStringLiteral("MAVO_CAMERA_HTTP_PORT"));
+    }
+
+    void unplugDuringRecording()
+    {
+        GstDevice* device =
+            TestDeviceProvider::addDevice(cameraSpec(QStringLiteral("NOLT CAMERA"), QStringLiteral("/dev/video7")));
+        CameraManager* manager = newManager({storedWired("reg_a", "/dev/video7", "Cam A")});
+        QVERIFY(manager->setRecordingBasePath(m_base->path()));
+        QVERIFY(refreshAndWait(manager));
+        const QString id = streamingCamera(QStringLiteral("NOLT CAMERA"), QStringLiteral("reg_a"), QStringLiteral("Cam A"));
+        QVERIFY(!id.isEmpty());
+        manager->startRecording(id);
+        QVERIFY(waitRecording(manager, id));
+        const QString path = manager->recordingInfo(id).value("filePath").toString();
+        QTest::qWait(1200);
+
+        TestDeviceProvider::removeDevice(device);
+        QVERIFY(QTest::qWaitFor([&] { return entryOf(manager, id).isEmpty(); }, 10000));
+        QVERIFY(QTest::qWaitFor([&] { return QFile::exists(path); }, 10000));
+        const FileFacts facts = readRecording(path);
+        QVERIFY2(facts.readable, qPrintable(path));
+        QCOMPARE(facts.videoCaps, QStringLiteral("video/x-h264"));
+        QVERIFY(!manager->isRegisteredCameraRecording(QStringLiteral("reg_a")));
     }
 };
 
