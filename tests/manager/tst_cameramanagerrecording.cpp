@@ -15,12 +15,14 @@
 #include "H264Encoder.h"
 #include "HttpCameraSimulator.h"
 #include "LogCapture.h"
+#include "RecordingFileFacts.h"
 #include "TestDeviceProvider.h"
 #include "TestEnvironment.h"
 #include "VideoImageProvider.h"
 
 #include <QDesktopServices>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -31,7 +33,6 @@
 #include <QTimer>
 
 #include <gst/gst.h>
-#include <gst/pbutils/pbutils.h>
 
 #include <memory>
 
@@ -71,6 +72,20 @@ public:
     static CameraPreviewPlayer* player(CameraManager* m, const QString& id) { return m->m_players.value(id, nullptr); }
     static QString buildPath(CameraManager* m, const QString& id) { return m->buildRecordingFilePath(id); }
     static void emitFormatsChanged(CameraManager* m) { Q_EMIT m->formatsChanged(); }
+    // The player's signals as the manager receives them.
+    static void stopRequested(CameraManager* m, const QString& id, const QString& reason)
+    {
+        m->onPlayerRecordingStopRequested(id, reason);
+    }
+    static void diskFullEnded(CameraManager* m, const QString& id, const QString& path, bool ok)
+    {
+        m->makeDiskFullSalvageRow(id, path, ok);
+    }
+    static void ready(CameraManager* m, const QString& id, qulonglong session) { m->onPlayerRecordingReady(id, session); }
+    static void statusChanged(CameraManager* m, const QString& id, const QString& status)
+    {
+        m->onPlayerRecordingStatusChanged(id, status);
+    }
 };
 
 } // namespace mavo::app
@@ -79,43 +94,6 @@ namespace {
 
 using Access = CameraManagerTestAccess;
 using Spec = TestDeviceProvider::DeviceSpec;
-
-struct FileFacts
-{
-    bool readable = false;
-    QString videoCaps;
-    qint64 durationMs = 0;
-};
-
-FileFacts readRecording(const QString& path)
-{
-    FileFacts facts;
-    GError* error = nullptr;
-    GstDiscoverer* discoverer = gst_discoverer_new(10 * GST_SECOND, &error);
-    if (!discoverer)
-        return facts;
-    const QByteArray uri = QUrl::fromLocalFile(path).toEncoded();
-    GstDiscovererInfo* info = gst_discoverer_discover_uri(discoverer, uri.constData(), &error);
-    if (info && gst_discoverer_info_get_result(info) == GST_DISCOVERER_OK) {
-        facts.readable = true;
-        facts.durationMs = qint64(gst_discoverer_info_get_duration(info) / GST_MSECOND);
-        GList* videos = gst_discoverer_info_get_video_streams(info);
-        if (videos) {
-            GstCaps* caps = gst_discoverer_stream_info_get_caps(GST_DISCOVERER_STREAM_INFO(videos->data));
-            if (caps) {
-                facts.videoCaps = QString::fromUtf8(gst_structure_get_name(gst_caps_get_structure(caps, 0)));
-                gst_caps_unref(caps);
-            }
-        }
-        gst_discoverer_stream_info_list_free(videos);
-    }
-    if (info)
-        gst_discoverer_info_unref(info);
-    if (error)
-        g_error_free(error);
-    g_object_unref(discoverer);
-    return facts;
-}
 
 QVariantMap storedWired(const QString& id, const QString& key, const QString& name)
 {
@@ -245,7 +223,6 @@ private Q_SLOTS:
     void initTestCase()
     {
         m_env = std::make_unique<TestEnvironment>();
-        QDir(m_env->root()).mkpath(QStringLiteral("no-plugins"));
         m_env->applyToCurrentProcess();
         QCoreApplication::setOrganizationName(QStringLiteral("MAVO"));
         QCoreApplication::setApplicationName(QStringLiteral("CameraManager"));
@@ -479,6 +456,75 @@ private Q_SLOTS:
         QCOMPARE(log.count(QRegularExpression(QStringLiteral("^recording-profile-reset camera= reg_a"))), 0);
     }
 
+    void diskFullRowsAndTheDialogDelay()
+    {
+        CameraManager* manager =
+            newManager({storedWired("reg_a", "/dev/video7", "Cam A"), storedWired("reg_b", "/dev/video8", "Cam B")});
+        m_layout->setLayoutMode(QStringLiteral("dual"));
+        QVERIFY(m_layout->assignCamera(QStringLiteral("slot-1"), QStringLiteral("reg_a")));
+        Access::addEntry(manager, QStringLiteral("cam_a"), QStringLiteral("Cam A"), QStringLiteral("wired"),
+                         QStringLiteral("streaming"), QStringLiteral("reg_a"));
+        Access::addEntry(manager, QStringLiteral("cam_n"), QStringLiteral("Nowhere"), QStringLiteral("wired"),
+                         QStringLiteral("streaming"), QString());
+        const QString folder = m_base->path() + QStringLiteral("/day");
+        QDir().mkpath(folder);
+        const auto fileOf = [&](const QString& name, int size) {
+            QFile file(folder + '/' + name);
+            file.open(QIODevice::WriteOnly);
+            file.write(QByteArray(size, 'x'));
+            return file.fileName();
+        };
+        const QString usable = fileOf(QStringLiteral("a.mp4"), 4096);
+        const QString tooSmall = fileOf(QStringLiteral("n.mp4"), 2047);
+        QSignalSpy dialog(manager, &CameraManager::diskFullDialogRequested);
+
+        // A camera in no slot sorts first; a 2047-byte file is no salvage; a
+        // second end of the same camera adds no row.
+        Access::stopRequested(manager, QStringLiteral("cam_a"), QStringLiteral("disk_full"));
+        Access::stopRequested(manager, QStringLiteral("cam_n"), QStringLiteral("disk_full"));
+        Access::stopRequested(manager, QStringLiteral("cam_late"), QStringLiteral("disk_full"));
+        Access::diskFullEnded(manager, QStringLiteral("cam_a"), usable, true);
+        Access::diskFullEnded(manager, QStringLiteral("cam_a"), usable, true);
+        Access::diskFullEnded(manager, QStringLiteral("cam_n"), tooSmall, true);
+        QCOMPARE(dialog.count(), 0);
+        // "cam_late" never ends: the dialog comes 2500 ms after the latest end.
+        QElapsedTimer clock;
+        clock.start();
+        QVERIFY(dialog.wait(4000));
+        QVERIFY2(clock.elapsed() >= 2300, qPrintable(QString::number(clock.elapsed())));
+        QVariantMap payload = dialog.at(0).at(0).toMap();
+        QVariantList rows = payload.value("rows").toList();
+        QCOMPARE(rows.size(), 2);
+        QCOMPARE(rows.at(0).toMap().value("cameraId").toString(), QStringLiteral("cam_n"));
+        QCOMPARE(rows.at(0).toMap().value("slotIndex").toInt(), 0);
+        QCOMPARE(rows.at(0).toMap().value("salvaged").toBool(), false);
+        QCOMPARE(rows.at(0).toMap().value("fileName").toString(), QString());
+        QCOMPARE(rows.at(1).toMap().value("cameraName").toString(), QStringLiteral("Cam A"));
+        QCOMPARE(rows.at(1).toMap().value("fileName").toString(), QStringLiteral("a.mp4"));
+        QCOMPARE(payload.value("anySalvaged").toBool(), true);
+        QCOMPARE(payload.value("folderPath").toString(), folder);
+
+        // A late end gets a dialog of its own, still naming the first salvage's folder.
+        Access::diskFullEnded(manager, QStringLiteral("cam_late"), QString(), false);
+        QCOMPARE(dialog.count(), 2);
+        payload = dialog.at(1).at(0).toMap();
+        QCOMPARE(payload.value("anySalvaged").toBool(), false);
+        QCOMPARE(payload.value("folderPath").toString(), folder);
+        manager->acknowledgeDiskFullDialog();
+        Access::stopRequested(manager, QStringLiteral("cam_n"), QStringLiteral("user_stop"));
+        Access::diskFullEnded(manager, QStringLiteral("cam_n"), tooSmall, false);
+        QCOMPARE(dialog.at(2).at(0).toMap().value("folderPath").toString(), QString());
+
+        // A warning of a camera without an entry changes nothing; of a shown one it names it.
+        manager->setRecordingBasePath(m_base->path());
+        const QString before = manager->statusMessage();
+        Access::statusChanged(manager, QStringLiteral("cam_none"), QStringLiteral("warning"));
+        QCOMPARE(manager->statusMessage(), before);
+        Access::statusChanged(manager, QStringLiteral("cam_a"), QStringLiteral("warning"));
+        QCOMPARE(manager->statusMessage(), QStringLiteral("Cam A: 녹화 중 일부 프레임이 누락되었습니다"));
+        QCOMPARE(entryOf(manager, QStringLiteral("cam_a")).value("recordingStatus").toString(), QStringLiteral("warning"));
+    }
+
     // ---- refusals ----
 
     void startRefusals()
@@ -543,6 +589,10 @@ private Q_SLOTS:
         // A second start or a toggle while the start is in flight changes nothing.
         manager->toggleRecording(id);
         QVERIFY(manager->isRecording(id));
+        // A ready report of an earlier session is ignored.
+        Access::ready(manager, id, Access::player(manager, id)->recordingSession() - 1);
+        QCOMPARE(entryOf(manager, id).value("recordingStatus").toString(), QStringLiteral("starting"));
+        QVERIFY(entryOf(manager, id).value("recordingPending").toBool());
         QVERIFY(waitRecording(manager, id));
         QVERIFY(entryOf(manager, id).value("recordingStartedAtMs").toLongLong() > 0);
         QCOMPARE(manager->activeRecordingCount(), 1);
@@ -564,7 +614,7 @@ private Q_SLOTS:
         const QString day = QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"));
         const QString path = m_base->path() + QStringLiteral("/Cam A/") + day + '/' + fileName;
         QVERIFY2(QRegularExpression(QStringLiteral("^\\d{8}-\\d{6}_wired\\.mp4$")).match(fileName).hasMatch(), qPrintable(fileName));
-        const FileFacts facts = readRecording(path);
+        const RecordingFileFacts facts = readRecordingFile(path);
         QVERIFY2(facts.readable, qPrintable(path));
         QCOMPARE(facts.videoCaps, QStringLiteral("video/x-h264"));
         QVERIFY2(facts.durationMs >= 1000, qPrintable(QString::number(facts.durationMs)));
@@ -629,7 +679,7 @@ private Q_SLOTS:
         QTest::qWait(300);
         QVERIFY(manager->frameTicks().value(a).toInt() > afterA);
         for (const QString& path : {pathA, pathB}) {
-            const FileFacts facts = readRecording(path);
+            const RecordingFileFacts facts = readRecordingFile(path);
             QVERIFY2(facts.readable, qPrintable(path));
             QCOMPARE(facts.videoCaps, QStringLiteral("video/x-h264"));
             QVERIFY(facts.durationMs >= 1000);
@@ -674,6 +724,10 @@ private Q_SLOTS:
 
         QSignalSpy dialog(manager, &CameraManager::diskFullDialogRequested);
         LogCapture log;
+        QStringList endOrder;
+        for (const QString& id : {a, b})
+            connect(Access::player(manager, id), &CameraPreviewPlayer::recordingFinished, this,
+                    [&endOrder](const QString& cameraId) { endOrder.append(cameraId); });
         // The slot-2 camera's player finds its disk full.
         Access::player(manager, a)->stopRecording(QStringLiteral("disk_full"));
         QVERIFY(waitIdle(manager, a));
@@ -708,10 +762,12 @@ private Q_SLOTS:
             const QVariantMap r = row.toMap();
             QVERIFY(r.value("salvaged").toBool());
             const QString file = r.value("folderPath").toString() + '/' + r.value("fileName").toString();
-            QVERIFY2(readRecording(file).readable, qPrintable(file));
+            QVERIFY2(readRecordingFile(file).readable, qPrintable(file));
         }
-        // The folder of the first file salvaged, the failing camera's.
-        QCOMPARE(payload.value("folderPath").toString(), rows.at(1).toMap().value("folderPath").toString());
+        // The folder of the first file salvaged.
+        QCOMPARE(endOrder.size(), 2);
+        QCOMPARE(payload.value("folderPath").toString(),
+                 rows.at(endOrder.constFirst() == b ? 0 : 1).toMap().value("folderPath").toString());
         QCOMPARE(log.count(QRegularExpression(QStringLiteral("^recording-disk-full cameraId= (%1|%2) salvaged= true path= ").arg(a, b))), 2);
 
         // The salvage folder opens through the desktop services until the dialog is acknowledged.
@@ -812,7 +868,7 @@ private Q_SLOTS:
         TestDeviceProvider::removeDevice(device);
         QVERIFY(QTest::qWaitFor([&] { return entryOf(manager, id).isEmpty(); }, 10000));
         QVERIFY(QTest::qWaitFor([&] { return QFile::exists(path); }, 10000));
-        const FileFacts facts = readRecording(path);
+        const RecordingFileFacts facts = readRecordingFile(path);
         QVERIFY2(facts.readable, qPrintable(path));
         QCOMPARE(facts.videoCaps, QStringLiteral("video/x-h264"));
         QVERIFY(!manager->isRegisteredCameraRecording(QStringLiteral("reg_a")));
