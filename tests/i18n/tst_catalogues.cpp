@@ -44,6 +44,7 @@ const Untranslated kUntranslated[] = {
     // Shown in Korean in every language.
     {"QObject", "녹화 중에는 카메라 등록을 해제할 수 없습니다.", {"en", "ja"}},
     {"QObject", "PC에서 Wi-Fi를 켜세요.", {"en", "ja"}},
+    {"UnregisterConfirmDialog", "녹화 중에는 카메라 등록을 해제할 수 없습니다.", {"en", "ja"}},
     {"mavo::app::WifiConnectService", "Wi-Fi를 켜는 중…", {"en", "ja"}},
     {"mavo::app::WifiConnectService", "PC에서 Wi-Fi를 켜세요.", {"en", "ja"}},
     // Registry texts that have an English text and no Japanese one yet: a
@@ -55,6 +56,22 @@ const Untranslated kUntranslated[] = {
     {"QObject", "녹화 중에는 카메라 이름을 변경할 수 없습니다.", {"ja"}},
     {"QObject", "카메라 등록이 해제되었습니다.", {"ja"}},
     {"QObject", "시리얼 번호가 너무 깁니다.", {"ja"}},
+    // Dialog texts with an English text and no Japanese one yet.
+    {"RenameDialog", "녹화 중에는 카메라 이름을 변경할 수 없습니다.", {"ja"}},
+    {"RenameDialog", "카메라 이름 변경", {"ja"}},
+    {"RenameDialog", "새 카메라 이름", {"ja"}},
+    {"RenameDialog", "확인", {"ja"}},
+    {"EncoderUnavailableDialog", "녹화를 시작할 수 없습니다", {"ja"}},
+    {"EncoderUnavailableDialog",
+     "이 PC에서 사용할 수 있는 H.264 영상 인코더를 찾지 못했습니다. 녹화에는 인코더가 반드시 필요합니다.\n\n다음을 확인해 주세요.\n· 그래픽 드라이버를 최신 버전으로 업데이트\n· 문제가 계속되면 진단 로그와 함께 support@mavo.co.kr 로 문의\n\n이 상태는 정상적인 설치에서는 발생하지 않습니다.",
+     {"ja"}},
+    {"EncoderUnavailableDialog", "확인", {"ja"}},
+    {"DiskFullDialog", "저장 공간 부족", {"ja"}},
+    {"DiskFullDialog", "저장 공간이 부족해 녹화를 멈췄습니다.", {"ja"}},
+    {"DiskFullDialog", "저장 공간이 부족해 녹화 파일을 저장하지 못했습니다.", {"ja"}},
+    {"DiskFullDialog", "슬롯 %1 · %2", {"ja"}},
+    {"DiskFullDialog", "폴더 열기", {"ja"}},
+    {"DiskFullDialog", "확인", {"ja"}},
     // Camera manager texts with an English text and no Japanese one yet.
     {"mavo::app::CameraManager", "경로가 비어 있습니다", {"ja"}},
     {"mavo::app::CameraManager", "폴더를 만들 수 없습니다", {"ja"}},

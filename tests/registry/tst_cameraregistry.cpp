@@ -313,6 +313,30 @@ private Q_SLOTS:
         QVERIFY(!m_registry->unregisterPhysicalUnit(unit));
     }
 
+    void unregisterDropsTheStoredWiredImageSettings()
+    {
+        const QString gone = registerDefaultWired("/dev/video0", "1");
+        const QString kept = registerDefaultWired("/dev/video1", "2");
+        const QVariantMap image{{"flip", 1}, {"mirror", 0}, {"focus", 1}, {"shading", 4}, {"sense", 7}};
+        m_store->setWiredImageSettingsFor(gone, image);
+        m_store->setWiredImageSettingsFor(kept, image);
+        const auto storedImageIds = [this] {
+            QFile file(m_home->settingsJsonPath());
+            if (!file.open(QIODevice::ReadOnly))
+                return QStringList({"unreadable"});
+            const QJsonObject json = QJsonDocument::fromJson(file.readAll()).object();
+            return json.value("wiredImageSettings").toObject().keys();
+        };
+        QStringList both{gone, kept};
+        both.sort();
+        QCOMPARE(storedImageIds(), both);
+
+        QVERIFY(m_registry->unregisterCamera(gone));
+        QCOMPARE(storedImageIds(), QStringList({kept}));
+        QVERIFY(m_store->wiredImageSettingsFor(gone).isEmpty());
+        QCOMPARE(m_store->wiredImageSettingsFor(kept), image);
+    }
+
     void physicalUnits()
     {
         const QString a = registerDefaultWired("/dev/video0", "1");

@@ -1,0 +1,294 @@
+import QtQuick
+import QtQuick.Controls
+import QtTest
+import MAVOCameraManager
+import "../../controls/qml/helpers.js" as Helpers
+
+// The rename dialog on the real registry. The camera manager's recording
+// query is stood in for by a fake with that one member.
+TestCase {
+    id: testCase
+    name: "RenameDialog"
+    width: 800
+    height: 600
+    visible: true
+    when: windowShown
+
+    QtObject {
+        id: fakeCamera
+        property bool recording: false
+        property int queries: 0
+        function isRegisteredCameraRecording(id) {
+            ++queries
+            return recording
+        }
+    }
+
+    Component {
+        id: dialogComponent
+        RenameDialog { cameraService: fakeCamera }
+    }
+
+    // Declared once: a spy on a service outlives no test function.
+    SignalSpy {
+        id: camerasChangedSpy
+        target: registry
+        signalName: "camerasChanged"
+    }
+
+    SignalSpy {
+        id: statusSpy
+        target: registry
+        signalName: "statusChanged"
+    }
+
+    Component {
+        id: spyComponent
+        SignalSpy {}
+    }
+
+    function init() {
+        fakeCamera.recording = false
+        fakeCamera.queries = 0
+        const ids = registry.cameras.map(function(c) { return c.registeredCameraId })
+        for (let i = 0; i < ids.length; ++i)
+            verify(registry.unregisterCamera(ids[i]))
+        compare(registry.count, 0)
+    }
+
+    function registerWired(key, serial, typedName) {
+        const id = registry.registerWired(key, typedName || "", "", "RKA510", serial, "", 0, "", typedName || "")
+        verify(id !== "", registry.statusMessage)
+        return id
+    }
+
+    function entryOf(id) {
+        const rows = registry.cameras.filter(function(c) { return c.registeredCameraId === id })
+        compare(rows.length, 1)
+        return rows[0]
+    }
+
+    function openFor(id) {
+        const dialog = createTemporaryObject(dialogComponent, testCase)
+        verify(dialog)
+        dialog.openFor(entryOf(id))
+        tryCompare(dialog, "opened", true)
+        return dialog
+    }
+
+    function child(dialog, name) {
+        const found = Helpers.findChild(dialog.contentItem, name) || Helpers.findChild(dialog.header, name)
+                      || Helpers.findChild(dialog.footer, name)
+        verify(found, name)
+        return found
+    }
+
+    function typeText(text) {
+        for (let i = 0; i < text.length; ++i)
+            keyClick(text[i])
+    }
+
+    function test_geometry() {
+        const id = registerWired("/dev/video1", "1001", "Front")
+        const dialog = openFor(id)
+        compare(dialog.width, 360)
+        compare(dialog.height, 236)
+        compare(dialog.renameBodyHeight, 116)
+        compare(dialog.renameErrorSlotHeight, 44)
+        compare(child(dialog, "renameField").height, 40)
+        compare(child(dialog, "renameErrorSlot").height, 36)
+        compare(child(dialog, "renameCancelButton").width, 88)
+        compare(child(dialog, "renameOkButton").width, 96)
+        compare(dialog.title, "")
+        compare(Helpers.findChild(dialog.header, "headerTitle").text, "카메라 이름 변경")
+        compare(child(dialog, "renameField").placeholderText, "새 카메라 이름")
+    }
+
+    function test_openingSelectsThePrefilledName() {
+        const id = registerWired("/dev/video1", "1001")
+        const dialog = openFor(id)
+        const field = child(dialog, "renameField")
+        compare(field.text, "유선 카메라 1")
+        verify(field.activeFocus)
+        compare(field.selectedText, "유선 카메라 1")
+        compare(dialog.originalName, "유선 카메라 1")
+    }
+
+    function test_okStaysDisabledWithoutAChange_data() {
+        return [
+            { tag: "blanks", text: "   " },
+            { tag: "trimmed original", text: "  Front  " },
+            { tag: "original", text: "Front" },
+        ]
+    }
+
+    function test_okStaysDisabledWithoutAChange(data) {
+        const id = registerWired("/dev/video1", "1001", "Front")
+        const dialog = openFor(id)
+        const field = child(dialog, "renameField")
+        field.selectAll()
+        typeText(data.text)
+        compare(field.text, data.text)
+        verify(!dialog.renameHasChange)
+        verify(!child(dialog, "renameOkButton").enabled)
+        camerasChangedSpy.clear()
+        keyClick(Qt.Key_Return)
+        keyClick(Qt.Key_Enter)
+        verify(dialog.opened)
+        compare(camerasChangedSpy.count, 0)
+        compare(fakeCamera.queries, 0)
+        compare(registry.cameraById(id).displayName, "Front")
+    }
+
+    function test_aNameInUseShowsTheRegistryTextWithoutResizing() {
+        registerWired("/dev/video1", "1001", "Front")
+        const id = registerWired("/dev/video2", "1002", "Back")
+        const dialog = openFor(id)
+        const field = child(dialog, "renameField")
+        typeText("front")
+        mouseClick(child(dialog, "renameOkButton"))
+        const error = child(dialog, "renameErrorLabel")
+        compare(dialog.renameError, "이미 사용 중인 카메라 이름입니다.")
+        compare(error.text, "이미 사용 중인 카메라 이름입니다.")
+        verify(error.visible)
+        compare(error.textFormat, Text.PlainText)
+        verify(Qt.colorEqual(error.color, Theme.danger))
+        compare(dialog.height, 236)
+        verify(dialog.opened)
+        compare(field.text, "front")
+        compare(registry.cameraById(id).displayName, "Back")
+        field.forceActiveFocus()
+        keyClick("x")
+        compare(dialog.renameError, "")
+        verify(!error.visible)
+        compare(dialog.height, 236)
+    }
+
+    function test_theTrimmedNameIsStoredAsChosenByTheUser() {
+        const id = registerWired("/dev/video1", "1001")
+        verify(!registry.cameraById(id).nameUserEdited)
+        const dialog = openFor(id)
+        typeText("  Cam 2 ")
+        compare(child(dialog, "renameField").text, "  Cam 2 ")
+        const closed = createTemporaryObject(spyComponent, testCase, { target: dialog, signalName: "closed" })
+        keyClick(Qt.Key_Return)
+        tryCompare(closed, "count", 1)
+        const stored = registry.cameraById(id)
+        compare(stored.displayName, "Cam 2")
+        compare(stored.nameUserEdited, true)
+        compare(fakeCamera.queries, 1)
+
+        // The next opening prefills the stored name.
+        const again = openFor(id)
+        compare(child(again, "renameField").text, "Cam 2")
+        compare(again.originalName, "Cam 2")
+    }
+
+    function test_aLetterCaseChangeClosesAndKeepsTheStoredName() {
+        const id = registerWired("/dev/video1", "1001", "Front")
+        const dialog = openFor(id)
+        typeText("front")
+        verify(child(dialog, "renameOkButton").enabled)
+        mouseClick(child(dialog, "renameOkButton"))
+        tryCompare(dialog, "visible", false)
+        compare(registry.cameraById(id).displayName, "Front")
+    }
+
+    function test_theFieldRefusesA21stCharacter() {
+        const id = registerWired("/dev/video1", "1001")
+        const dialog = openFor(id)
+        const field = child(dialog, "renameField")
+        compare(field.maximumLength, registry.maxDisplayNameLength)
+        typeText("abcdefghijklmnopqrstu")
+        compare(field.text, "abcdefghijklmnopqrst")
+    }
+
+    function test_theFieldRefusesFolderNameCharacters() {
+        const id = registerWired("/dev/video1", "1001")
+        const dialog = openFor(id)
+        const field = child(dialog, "renameField")
+        typeText("a/b\\c:d*e?f\"g<h>i|j")
+        compare(field.text, "abcdefghij")
+        // A paste goes through the same validator.
+        field.selectAll()
+        field.insert(field.cursorPosition, "x/y")
+        verify(field.text.indexOf("/") < 0)
+    }
+
+    function test_aNameOfDotsOnlyIsRefusedByTheRegistry() {
+        const id = registerWired("/dev/video1", "1001", "Front")
+        const dialog = openFor(id)
+        typeText("..")
+        mouseClick(child(dialog, "renameOkButton"))
+        compare(dialog.renameError, "폴더명으로 사용할 수 없는 특수문자가 포함되어 있습니다.")
+        verify(dialog.opened)
+        compare(registry.cameraById(id).displayName, "Front")
+    }
+
+    function test_whileRecordingTheRegistryIsNotCalled() {
+        const id = registerWired("/dev/video1", "1001", "Front")
+        const dialog = openFor(id)
+        typeText("Side")
+        fakeCamera.recording = true
+        camerasChangedSpy.clear()
+        statusSpy.clear()
+        mouseClick(child(dialog, "renameOkButton"))
+        compare(dialog.renameError, "녹화 중에는 카메라 이름을 변경할 수 없습니다.")
+        compare(child(dialog, "renameErrorLabel").text, "녹화 중에는 카메라 이름을 변경할 수 없습니다.")
+        verify(dialog.opened)
+        compare(camerasChangedSpy.count, 0)
+        compare(statusSpy.count, 0)
+        compare(registry.cameraById(id).displayName, "Front")
+
+        // Once the recording ended, the same name goes through.
+        fakeCamera.recording = false
+        mouseClick(child(dialog, "renameOkButton"))
+        tryCompare(dialog, "visible", false)
+        compare(registry.cameraById(id).displayName, "Side")
+    }
+
+    function test_aWirelessCameraUnderItsNetworkNameOpensEmpty() {
+        const id = registry.registerWireless("555", "", "", "", "RKA510", "NOLT_AB12CD")
+        verify(id !== "", registry.statusMessage)
+        const entry = entryOf(id)
+        compare(entry.nameUserEdited, false)
+        const dialog = openFor(id)
+        const field = child(dialog, "renameField")
+        compare(field.text, "")
+        compare(dialog.wirelessTarget, true)
+        compare(dialog.originalName, entry.displayNameForUi)
+        typeText(entry.displayNameForUi)
+        verify(!child(dialog, "renameOkButton").enabled)
+    }
+
+    function test_closingPathsRenameNothingAndTheNextOpeningIsClean_data() {
+        return [
+            { tag: "cancel", how: "renameCancelButton" },
+            { tag: "close button", how: "renameCloseButton" },
+            { tag: "escape", how: "escape" },
+        ]
+    }
+
+    function test_closingPathsRenameNothingAndTheNextOpeningIsClean(data) {
+        registerWired("/dev/video1", "1001", "Front")
+        const id = registerWired("/dev/video2", "1002", "Back")
+        const dialog = openFor(id)
+        typeText("Front")
+        keyClick(Qt.Key_Return)
+        verify(dialog.renameError !== "")
+        child(dialog, "renameField").selectAll()
+        typeText("Other")
+        if (data.how === "escape")
+            keyClick(Qt.Key_Escape)
+        else
+            mouseClick(child(dialog, data.how))
+        tryCompare(dialog, "visible", false)
+        compare(registry.cameraById(id).displayName, "Back")
+
+        dialog.renameError = "left over"
+        dialog.openFor(entryOf(id))
+        tryCompare(dialog, "opened", true)
+        compare(dialog.renameError, "")
+        compare(child(dialog, "renameField").text, "Back")
+    }
+}
