@@ -597,6 +597,9 @@ private Q_SLOTS:
         QVERIFY(entryOf(manager, id).value("recordingStartedAtMs").toLongLong() > 0);
         QCOMPARE(manager->activeRecordingCount(), 1);
         QVERIFY(manager->canStopRecordingAll());
+        // The registry asks the manager: a recording camera keeps its name and registration.
+        QVERIFY(!m_registry->renameCamera(QStringLiteral("reg_a"), QStringLiteral("Other")));
+        QVERIFY(!m_registry->unregisterCamera(QStringLiteral("reg_a")));
         const QVariantMap info = manager->recordingInfo(id);
         QCOMPARE(info.value("recording").toBool(), true);
         QCOMPARE(info.value("appliedOutputProfile").toString(), QStringLiteral("240p30"));
