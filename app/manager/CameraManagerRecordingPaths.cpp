@@ -7,7 +7,6 @@
 #include "manager/RecordingPaths.h"
 #include "manager/RecordingProfileRules.h"
 #include "registry/CameraRegistry.h"
-#include "registry/SlotLayoutController.h"
 #include "settings/LocalSettingsStore.h"
 #include "settings/RecordingPresets.h"
 
@@ -188,13 +187,13 @@ RecordingPrefsSnapshot prefsSnapshot(LocalSettingsStore* store, const QString& r
 QString CameraManager::recordingOutputProfileFor(const QString& cameraId) const
 {
     return resolveRecordingOutputProfile(
-        prefsSnapshot(m_settingsStore.data(), registeredIdForCamera(cameraId), recordingSlotIndexOf(cameraId)));
+        prefsSnapshot(m_settingsStore.data(), registeredIdForCamera(cameraId), slotIndexForCameraId(cameraId)));
 }
 
 QString CameraManager::recordingQualityPresetFor(const QString& cameraId) const
 {
     return resolveRecordingQualityPreset(
-        prefsSnapshot(m_settingsStore.data(), registeredIdForCamera(cameraId), recordingSlotIndexOf(cameraId)));
+        prefsSnapshot(m_settingsStore.data(), registeredIdForCamera(cameraId), slotIndexForCameraId(cameraId)));
 }
 
 QString CameraManager::recordingQualityPreset() const
@@ -223,7 +222,7 @@ QString CameraManager::preferredRecordingOutputProfileForCamera(const QString& c
 {
     if (cameraId.isEmpty())
         return QString();
-    return preferredRecordingOutputProfile(recordingCurrentFormatOf(cameraId),
+    return preferredRecordingOutputProfile(currentFormat(cameraId),
                                            cameraTypeOf(cameraId) == QLatin1String("wireless"));
 }
 
@@ -287,43 +286,11 @@ void CameraManager::flushRecordingProfileResets()
 
 void CameraManager::onCameraAssignedToSlot(const QString& slotId, const QString& registeredCameraId)
 {
+    armFirstConnectGrace(registeredCameraId);
     const int slot = recordingSlotNumberFromId(slotId);
     if (slot == 0 || registeredCameraId.trimmed().isEmpty())
         return;
     tryResetRecordingProfile(slot, registeredCameraId);
-}
-
-// ---- slot and format lookups ----
-
-int CameraManager::recordingSlotIndexOf(const QString& cameraId) const
-{
-    if (!m_layoutController || cameraId.isEmpty())
-        return 0;
-    const QString regId = registeredIdForCamera(cameraId);
-    if (regId.isEmpty())
-        return 0;
-    for (const QVariant& value : m_layoutController->layoutSlots()) {
-        const QVariantMap slot = value.toMap();
-        if (slot.value(QStringLiteral("registeredCameraId")).toString() != regId)
-            continue;
-        const int number = recordingSlotNumberFromId(slot.value(QStringLiteral("slotId")).toString());
-        if (number != 0)
-            return number;
-    }
-    return 0;
-}
-
-QVariantMap CameraManager::recordingCurrentFormatOf(const QString& cameraId) const
-{
-    // The capture format is known once the preview's source has negotiated.
-    const auto* player = playerFor(cameraId);
-    return player ? player->sourceFormat() : QVariantMap();
-}
-
-bool CameraManager::recordingHasSupportedFormats(const QString& cameraId) const
-{
-    Q_UNUSED(cameraId)
-    return false;
 }
 
 // ---- recording information ----
@@ -335,7 +302,7 @@ QVariantMap CameraManager::recordingInfo(const QString& cameraId) const
     defaults.reencodeAvailable = recordingReencodeAvailable();
     defaults.qualityPreset = recordingQualityPresetFor(cameraId);
     defaults.outputProfile = recordingOutputProfileFor(cameraId);
-    defaults.slotIndex = recordingSlotIndexOf(cameraId);
+    defaults.slotIndex = slotIndexForCameraId(cameraId);
     defaults.basePath = m_recordingBasePath;
     defaults.type = cameraTypeOf(cameraId);
     QVariantMap info = recordingInfoDefaultLayer(defaults);
@@ -343,8 +310,8 @@ QVariantMap CameraManager::recordingInfo(const QString& cameraId) const
     const int index = activeIndexOf(cameraId);
     const QVariantMap entry = index < 0 ? QVariantMap() : m_activeCameras.at(index).toMap();
     if (index >= 0)
-        applyRecordingInfoEntryLayer(info, entry, recordingCurrentFormatOf(cameraId),
-                                     recordingHasSupportedFormats(cameraId));
+        applyRecordingInfoEntryLayer(info, entry, currentFormat(cameraId),
+                                     !supportedFormats(cameraId).isEmpty());
 
     const auto* player = playerFor(cameraId);
     if (!player)

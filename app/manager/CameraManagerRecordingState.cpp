@@ -46,6 +46,12 @@ void CameraManager::wireRecordingSignals(mavo::video::CameraPreviewPlayer* playe
 
 // ---- player signals ----
 
+mavo::video::CameraPreviewPlayer* CameraManager::recordingSignalPlayer(const QString& cameraId) const
+{
+    auto* player = qobject_cast<mavo::video::CameraPreviewPlayer*>(sender());
+    return player && player->cameraId() == cameraId ? player : playerFor(cameraId);
+}
+
 void CameraManager::onPlayerRecordingBusyChanged(const QString& cameraId, bool busy)
 {
     setRecordingPending(cameraId, busy);
@@ -53,7 +59,7 @@ void CameraManager::onPlayerRecordingBusyChanged(const QString& cameraId, bool b
 
 void CameraManager::onPlayerRecordingChanged(const QString& cameraId, bool recording)
 {
-    const auto* player = playerFor(cameraId);
+    const auto* player = recordingSignalPlayer(cameraId);
     const QString status = player ? player->recordingStatus()
                                   : (recording ? QStringLiteral("recording") : QStringLiteral("idle"));
     if (!recording)
@@ -63,7 +69,7 @@ void CameraManager::onPlayerRecordingChanged(const QString& cameraId, bool recor
 
 void CameraManager::onPlayerRecordingReady(const QString& cameraId, qulonglong session)
 {
-    const auto* player = playerFor(cameraId);
+    const auto* player = recordingSignalPlayer(cameraId);
     if (!player || player->recordingSession() != session || !player->isRecording() || player->isRecordingStopping())
         return;
     setRecordingPending(cameraId, false);
@@ -86,7 +92,7 @@ void CameraManager::onPlayerRecordingStatusChanged(const QString& cameraId, cons
 void CameraManager::onPlayerRecordingFinished(const QString& cameraId, const QString& filePath, bool ok,
                                               const QString& message)
 {
-    const auto* player = playerFor(cameraId);
+    const auto* player = recordingSignalPlayer(cameraId);
     setRecordingPending(cameraId, player && player->isRecordingBusy());
     setCameraRecordingState(cameraId, false, ok ? QStringLiteral("idle") : QStringLiteral("error"));
     if (player && player->lastStopReason() == kDiskFull) {
@@ -115,7 +121,7 @@ void CameraManager::onPlayerRecordingStopRequested(const QString& cameraId, cons
 
 void CameraManager::stopRecordingsOnSameVolume(const QString& cameraId)
 {
-    const auto* failing = playerFor(cameraId);
+    const auto* failing = recordingSignalPlayer(cameraId);
     if (!failing)
         return;
     const QString root = storageRootFor(failing->recordingFilePath());
@@ -152,7 +158,7 @@ void CameraManager::makeDiskFullSalvageRow(const QString& cameraId, const QStrin
         const QFileInfo file(filePath);
         const QString folder = salvaged ? file.absolutePath() : QString();
         m_diskFullRows.append(QVariantMap{{QStringLiteral("cameraId"), cameraId},
-                                          {QStringLiteral("slotIndex"), recordingSlotIndexOf(cameraId)},
+                                          {QStringLiteral("slotIndex"), slotIndexForCameraId(cameraId)},
                                           {QStringLiteral("cameraName"), name},
                                           {QStringLiteral("salvaged"), salvaged},
                                           {QStringLiteral("fileName"), salvaged ? file.fileName() : QString()},
