@@ -30,6 +30,7 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThreadPool>
 #include <QTimer>
 
 #include <gst/gst.h>
@@ -168,7 +169,9 @@ class TestCameraManagerRecording : public QObject
         m_registry->loadFromSettings();
         m_layout = std::make_unique<SlotLayoutController>(m_store.get(), m_registry.get());
         m_layout->loadFromSettings();
+        m_layout->setLayoutMode(QStringLiteral("dual"));
         m_manager = std::make_unique<CameraManager>(m_images.get());
+        m_manager->setDeviceRefreshTimings(50, 60000);
         m_manager->setSettingsStore(m_store.get());
         m_manager->setRegistry(m_registry.get());
         m_manager->setLayoutController(m_layout.get());
@@ -182,15 +185,36 @@ class TestCameraManagerRecording : public QObject
         return spy.wait(5000);
     }
 
-    // A discovered test camera shown and streaming under its registration.
-    QString streamingCamera(const QString& deviceName, const QString& regId, const QString& tileName,
-                            const QString& type = QStringLiteral("wired"))
+    // A discovered test camera put into a slot, previewed by the slot
+    // previews and streaming.
+    QString streamingCamera(const QString& deviceName, const QString& path, const QString& tileName,
+                            const QString& slotId, QString* regId = nullptr)
     {
         CameraManager* manager = m_manager.get();
         const QString id = deviceIdNamed(manager, deviceName);
         if (id.isEmpty())
             return {};
-        Access::addEntry(manager, id, tileName, type, QStringLiteral("connecting"), regId);
+        const QString reg = m_registry->registerWired(path, tileName, id, QStringLiteral("RL9+"),
+                                                      QStringLiteral("100") + path.right(1));
+        if (reg.isEmpty() || !m_registry->renameCamera(reg, tileName) || !m_layout->assignCamera(slotId, reg))
+            return {};
+        if (regId)
+            *regId = reg;
+        if (!QTest::qWaitFor([&] { return entryOf(manager, id).value("status").toString() == "streaming"; }, 10000))
+            return {};
+        return id;
+    }
+
+    // The same camera typed wireless, shown through the manager's own player
+    // map: a wireless start fetches the camera's settings, and a USB source
+    // stands in for the RTSP one.
+    QString streamingAsWireless(const QString& deviceName, const QString& regId, const QString& tileName)
+    {
+        CameraManager* manager = m_manager.get();
+        const QString id = deviceIdNamed(manager, deviceName);
+        if (id.isEmpty())
+            return {};
+        Access::addEntry(manager, id, tileName, QStringLiteral("wireless"), QStringLiteral("connecting"), regId);
         Access::addPlayer(manager, id);
         if (!Access::startDevicePreview(manager, id))
             return {};
@@ -230,6 +254,7 @@ private Q_SLOTS:
         QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, m_env->settingsDir());
         gst_init(nullptr, nullptr);
         QVERIFY(TestDeviceProvider::registerProvider());
+        TestDeviceProvider::hideOtherProviders();
         m_images = std::make_unique<mavo::video::VideoImageProvider>();
     }
 
@@ -250,6 +275,9 @@ private Q_SLOTS:
         QSettings().clear();
         QFile::remove(QDir(m_env->configHome()).filePath(QStringLiteral("MAVO/CameraManager/settings.json")));
         QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
+        // Pipelines go to NULL on pool workers.
+        QThreadPool::globalInstance()->waitForDone(10000);
+        QCoreApplication::processEvents();
     }
 
     void cleanupTestCase()
@@ -572,11 +600,12 @@ private Q_SLOTS:
 
     void recordingLandsAndPlaysBack()
     {
+        QString regA;
         TestDeviceProvider::addDevice(cameraSpec(QStringLiteral("NOLT CAMERA"), QStringLiteral("/dev/video7")));
-        CameraManager* manager = newManager({storedWired("reg_a", "/dev/video7", "Cam A")});
+        CameraManager* manager = newManager();
         QVERIFY(manager->setRecordingBasePath(m_base->path()));
         QVERIFY(refreshAndWait(manager));
-        const QString id = streamingCamera(QStringLiteral("NOLT CAMERA"), QStringLiteral("reg_a"), QStringLiteral("Cam A"));
+        const QString id = streamingCamera(QStringLiteral("NOLT CAMERA"), QStringLiteral("/dev/video7"), QStringLiteral("Cam A"), QStringLiteral("slot-1"), &regA);
         QVERIFY(!id.isEmpty());
         LogCapture log;
 
@@ -585,7 +614,7 @@ private Q_SLOTS:
         QVERIFY2(manager->statusMessage().startsWith(QStringLiteral("녹화 시작: ")), qPrintable(manager->statusMessage()));
         const QString fileName = manager->statusMessage().mid(QStringLiteral("녹화 시작: ").size());
         QVERIFY(entryOf(manager, id).value("recordingPending").toBool());
-        QVERIFY(manager->isRegisteredCameraRecording(QStringLiteral("reg_a")));
+        QVERIFY(manager->isRegisteredCameraRecording(regA));
         // A second start or a toggle while the start is in flight changes nothing.
         manager->toggleRecording(id);
         QVERIFY(manager->isRecording(id));
@@ -598,8 +627,8 @@ private Q_SLOTS:
         QCOMPARE(manager->activeRecordingCount(), 1);
         QVERIFY(manager->canStopRecordingAll());
         // The registry asks the manager: a recording camera keeps its name and registration.
-        QVERIFY(!m_registry->renameCamera(QStringLiteral("reg_a"), QStringLiteral("Other")));
-        QVERIFY(!m_registry->unregisterCamera(QStringLiteral("reg_a")));
+        QVERIFY(!m_registry->renameCamera(regA, QStringLiteral("Other")));
+        QVERIFY(!m_registry->unregisterCamera(regA));
         const QVariantMap info = manager->recordingInfo(id);
         QCOMPARE(info.value("recording").toBool(), true);
         QCOMPARE(info.value("appliedOutputProfile").toString(), QStringLiteral("240p30"));
@@ -645,14 +674,15 @@ private Q_SLOTS:
 
     void bulkStartAndStop()
     {
+        QString regA;
         TestDeviceProvider::addDevice(cameraSpec(QStringLiteral("NOLT CAMERA"), QStringLiteral("/dev/video7")));
         TestDeviceProvider::addDevice(cameraSpec(QStringLiteral("AV.IO HD"), QStringLiteral("/dev/video8")));
         CameraManager* manager =
-            newManager({storedWired("reg_a", "/dev/video7", "Cam A"), storedWired("reg_b", "/dev/video8", "Cam B")});
+            newManager();
         QVERIFY(manager->setRecordingBasePath(m_base->path()));
         QVERIFY(refreshAndWait(manager));
-        const QString a = streamingCamera(QStringLiteral("NOLT CAMERA"), QStringLiteral("reg_a"), QStringLiteral("Cam A"));
-        const QString b = streamingCamera(QStringLiteral("AV.IO HD"), QStringLiteral("reg_b"), QStringLiteral("Cam B"));
+        const QString a = streamingCamera(QStringLiteral("NOLT CAMERA"), QStringLiteral("/dev/video7"), QStringLiteral("Cam A"), QStringLiteral("slot-1"), &regA);
+        const QString b = streamingCamera(QStringLiteral("AV.IO HD"), QStringLiteral("/dev/video8"), QStringLiteral("Cam B"), QStringLiteral("slot-2"));
         QVERIFY(!a.isEmpty() && !b.isEmpty());
 
         QCOMPARE(manager->eligibleRecordingStartCount(), 2);
@@ -700,6 +730,7 @@ private Q_SLOTS:
 
     void diskFullStopsTheVolume()
     {
+        QString regA;
         QFETCH(bool, sameVolume);
         QTemporaryDir shm(QStringLiteral("/dev/shm/mavo-rec-XXXXXX"));
         if (!sameVolume && (!shm.isValid() || storageRootFor(shm.path()) == storageRootFor(m_base->path())))
@@ -707,14 +738,11 @@ private Q_SLOTS:
         TestDeviceProvider::addDevice(cameraSpec(QStringLiteral("NOLT CAMERA"), QStringLiteral("/dev/video7")));
         TestDeviceProvider::addDevice(cameraSpec(QStringLiteral("AV.IO HD"), QStringLiteral("/dev/video8")));
         CameraManager* manager =
-            newManager({storedWired("reg_a", "/dev/video7", "Cam A"), storedWired("reg_b", "/dev/video8", "Cam B")});
-        m_layout->setLayoutMode(QStringLiteral("dual"));
-        QVERIFY(m_layout->assignCamera(QStringLiteral("slot-2"), QStringLiteral("reg_a")));
-        QVERIFY(m_layout->assignCamera(QStringLiteral("slot-1"), QStringLiteral("reg_b")));
+            newManager();
         QVERIFY(manager->setRecordingBasePath(m_base->path()));
         QVERIFY(refreshAndWait(manager));
-        const QString a = streamingCamera(QStringLiteral("NOLT CAMERA"), QStringLiteral("reg_a"), QStringLiteral("Cam A"));
-        const QString b = streamingCamera(QStringLiteral("AV.IO HD"), QStringLiteral("reg_b"), QStringLiteral("Cam B"));
+        const QString a = streamingCamera(QStringLiteral("NOLT CAMERA"), QStringLiteral("/dev/video7"), QStringLiteral("Cam A"), QStringLiteral("slot-2"), &regA);
+        const QString b = streamingCamera(QStringLiteral("AV.IO HD"), QStringLiteral("/dev/video8"), QStringLiteral("Cam B"), QStringLiteral("slot-1"));
         QVERIFY(!a.isEmpty() && !b.isEmpty());
 
         manager->startRecording(b);
@@ -831,8 +859,7 @@ private Q_SLOTS:
         QVERIFY(manager->setRecordingBasePath(m_base->path()));
         QVERIFY(refreshAndWait(manager));
         // Typed wireless so that the start fetches the camera's settings.
-        const QString id = streamingCamera(QStringLiteral("NOLT CAMERA"), QStringLiteral("reg_a"), QStringLiteral("Air"),
-                                           QStringLiteral("wireless"));
+        const QString id = streamingAsWireless(QStringLiteral("NOLT CAMERA"), QStringLiteral("reg_a"), QStringLiteral("Air"));
         QVERIFY(!id.isEmpty());
         LogCapture log;
 
@@ -856,12 +883,13 @@ private Q_SLOTS:
 
     void unplugDuringRecording()
     {
+        QString regA;
         GstDevice* device =
             TestDeviceProvider::addDevice(cameraSpec(QStringLiteral("NOLT CAMERA"), QStringLiteral("/dev/video7")));
-        CameraManager* manager = newManager({storedWired("reg_a", "/dev/video7", "Cam A")});
+        CameraManager* manager = newManager();
         QVERIFY(manager->setRecordingBasePath(m_base->path()));
         QVERIFY(refreshAndWait(manager));
-        const QString id = streamingCamera(QStringLiteral("NOLT CAMERA"), QStringLiteral("reg_a"), QStringLiteral("Cam A"));
+        const QString id = streamingCamera(QStringLiteral("NOLT CAMERA"), QStringLiteral("/dev/video7"), QStringLiteral("Cam A"), QStringLiteral("slot-1"), &regA);
         QVERIFY(!id.isEmpty());
         manager->startRecording(id);
         QVERIFY(waitRecording(manager, id));
@@ -874,7 +902,9 @@ private Q_SLOTS:
         const RecordingFileFacts facts = readRecordingFile(path);
         QVERIFY2(facts.readable, qPrintable(path));
         QCOMPARE(facts.videoCaps, QStringLiteral("video/x-h264"));
-        QVERIFY(!manager->isRegisteredCameraRecording(QStringLiteral("reg_a")));
+        QVERIFY(!manager->isRegisteredCameraRecording(regA));
+        // The end of the recording still reaches the user.
+        QCOMPARE(manager->statusMessage(), QStringLiteral("녹화 저장 완료: ") + QFileInfo(path).fileName());
     }
 };
 
