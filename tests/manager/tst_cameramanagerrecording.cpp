@@ -205,6 +205,21 @@ class TestCameraManagerRecording : public QObject
         return id;
     }
 
+    // Two test cameras streaming into slots: "Cam A" (device "NOLT CAMERA")
+    // into slotOfA, "Cam B" (device "AV.IO HD") into the other slot.
+    bool twoStreamingCameras(const QString& slotOfA, QString* a, QString* b)
+    {
+        TestDeviceProvider::addDevice(cameraSpec(QStringLiteral("NOLT CAMERA"), QStringLiteral("/dev/video7")));
+        TestDeviceProvider::addDevice(cameraSpec(QStringLiteral("AV.IO HD"), QStringLiteral("/dev/video8")));
+        CameraManager* manager = newManager();
+        if (!manager->setRecordingBasePath(m_base->path()) || !refreshAndWait(manager))
+            return false;
+        const QString slotOfB = slotOfA == QLatin1String("slot-1") ? QStringLiteral("slot-2") : QStringLiteral("slot-1");
+        *a = streamingCamera(QStringLiteral("NOLT CAMERA"), QStringLiteral("/dev/video7"), QStringLiteral("Cam A"), slotOfA);
+        *b = streamingCamera(QStringLiteral("AV.IO HD"), QStringLiteral("/dev/video8"), QStringLiteral("Cam B"), slotOfB);
+        return !a->isEmpty() && !b->isEmpty();
+    }
+
     // The same camera typed wireless, shown through the manager's own player
     // map: a wireless start fetches the camera's settings, and a USB source
     // stands in for the RTSP one.
@@ -674,16 +689,9 @@ private Q_SLOTS:
 
     void bulkStartAndStop()
     {
-        QString regA;
-        TestDeviceProvider::addDevice(cameraSpec(QStringLiteral("NOLT CAMERA"), QStringLiteral("/dev/video7")));
-        TestDeviceProvider::addDevice(cameraSpec(QStringLiteral("AV.IO HD"), QStringLiteral("/dev/video8")));
-        CameraManager* manager =
-            newManager();
-        QVERIFY(manager->setRecordingBasePath(m_base->path()));
-        QVERIFY(refreshAndWait(manager));
-        const QString a = streamingCamera(QStringLiteral("NOLT CAMERA"), QStringLiteral("/dev/video7"), QStringLiteral("Cam A"), QStringLiteral("slot-1"), &regA);
-        const QString b = streamingCamera(QStringLiteral("AV.IO HD"), QStringLiteral("/dev/video8"), QStringLiteral("Cam B"), QStringLiteral("slot-2"));
-        QVERIFY(!a.isEmpty() && !b.isEmpty());
+        QString a, b;
+        QVERIFY(twoStreamingCameras(QStringLiteral("slot-1"), &a, &b));
+        CameraManager* manager = m_manager.get();
 
         QCOMPARE(manager->eligibleRecordingStartCount(), 2);
         QCOMPARE(manager->startRecordingAllEligible(), 2);
@@ -730,20 +738,13 @@ private Q_SLOTS:
 
     void diskFullStopsTheVolume()
     {
-        QString regA;
         QFETCH(bool, sameVolume);
         QTemporaryDir shm(QStringLiteral("/dev/shm/mavo-rec-XXXXXX"));
         if (!sameVolume && (!shm.isValid() || storageRootFor(shm.path()) == storageRootFor(m_base->path())))
             QSKIP("no second volume here");
-        TestDeviceProvider::addDevice(cameraSpec(QStringLiteral("NOLT CAMERA"), QStringLiteral("/dev/video7")));
-        TestDeviceProvider::addDevice(cameraSpec(QStringLiteral("AV.IO HD"), QStringLiteral("/dev/video8")));
-        CameraManager* manager =
-            newManager();
-        QVERIFY(manager->setRecordingBasePath(m_base->path()));
-        QVERIFY(refreshAndWait(manager));
-        const QString a = streamingCamera(QStringLiteral("NOLT CAMERA"), QStringLiteral("/dev/video7"), QStringLiteral("Cam A"), QStringLiteral("slot-2"), &regA);
-        const QString b = streamingCamera(QStringLiteral("AV.IO HD"), QStringLiteral("/dev/video8"), QStringLiteral("Cam B"), QStringLiteral("slot-1"));
-        QVERIFY(!a.isEmpty() && !b.isEmpty());
+        QString a, b;
+        QVERIFY(twoStreamingCameras(QStringLiteral("slot-2"), &a, &b));
+        CameraManager* manager = m_manager.get();
 
         manager->startRecording(b);
         if (!sameVolume)
