@@ -205,6 +205,20 @@ class TestCameraManagerRecording : public QObject
         return id;
     }
 
+    // The test camera "Cam A" (device "NOLT CAMERA") streaming in slot 1.
+    QString streamingCamA(QString* regA, GstDevice** device = nullptr)
+    {
+        GstDevice* added =
+            TestDeviceProvider::addDevice(cameraSpec(QStringLiteral("NOLT CAMERA"), QStringLiteral("/dev/video7")));
+        if (device)
+            *device = added;
+        CameraManager* manager = newManager();
+        if (!manager->setRecordingBasePath(m_base->path()) || !refreshAndWait(manager))
+            return {};
+        return streamingCamera(QStringLiteral("NOLT CAMERA"), QStringLiteral("/dev/video7"), QStringLiteral("Cam A"),
+                               QStringLiteral("slot-1"), regA);
+    }
+
     // Two test cameras streaming into slots: "Cam A" (device "NOLT CAMERA")
     // into slotOfA, "Cam B" (device "AV.IO HD") into the other slot.
     bool twoStreamingCameras(const QString& slotOfA, QString* a, QString* b)
@@ -616,12 +630,9 @@ private Q_SLOTS:
     void recordingLandsAndPlaysBack()
     {
         QString regA;
-        TestDeviceProvider::addDevice(cameraSpec(QStringLiteral("NOLT CAMERA"), QStringLiteral("/dev/video7")));
-        CameraManager* manager = newManager();
-        QVERIFY(manager->setRecordingBasePath(m_base->path()));
-        QVERIFY(refreshAndWait(manager));
-        const QString id = streamingCamera(QStringLiteral("NOLT CAMERA"), QStringLiteral("/dev/video7"), QStringLiteral("Cam A"), QStringLiteral("slot-1"), &regA);
+        const QString id = streamingCamA(&regA);
         QVERIFY(!id.isEmpty());
+        CameraManager* manager = m_manager.get();
         LogCapture log;
 
         QCOMPARE(manager->eligibleRecordingStartCount(), 1);
@@ -885,13 +896,10 @@ private Q_SLOTS:
     void unplugDuringRecording()
     {
         QString regA;
-        GstDevice* device =
-            TestDeviceProvider::addDevice(cameraSpec(QStringLiteral("NOLT CAMERA"), QStringLiteral("/dev/video7")));
-        CameraManager* manager = newManager();
-        QVERIFY(manager->setRecordingBasePath(m_base->path()));
-        QVERIFY(refreshAndWait(manager));
-        const QString id = streamingCamera(QStringLiteral("NOLT CAMERA"), QStringLiteral("/dev/video7"), QStringLiteral("Cam A"), QStringLiteral("slot-1"), &regA);
+        GstDevice* device = nullptr;
+        const QString id = streamingCamA(&regA, &device);
         QVERIFY(!id.isEmpty());
+        CameraManager* manager = m_manager.get();
         manager->startRecording(id);
         QVERIFY(waitRecording(manager, id));
         const QString path = manager->recordingInfo(id).value("filePath").toString();
