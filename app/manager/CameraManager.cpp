@@ -48,6 +48,7 @@ CameraManager::CameraManager(mavo::video::VideoImageProvider* provider, QObject*
     m_wirelessReconnectTimer = new QTimer(this);
     m_wirelessReconnectTimer->setObjectName(QStringLiteral("wirelessReconnectTimer"));
     m_wirelessReconnectTimer->setInterval(3000);
+    connect(m_wirelessReconnectTimer, &QTimer::timeout, this, &CameraManager::onWirelessReconnectTimer);
 
     m_diskFullDialogTimer = new QTimer(this);
     m_diskFullDialogTimer->setSingleShot(true);
@@ -61,6 +62,7 @@ CameraManager::CameraManager(mavo::video::VideoImageProvider* provider, QObject*
 
     m_networkAccess = new QNetworkAccessManager(this);
     m_rtspReadyProbe = new WirelessRtspReadyProbe(this);
+    connect(m_rtspReadyProbe, &WirelessRtspReadyProbe::finished, this, &CameraManager::onWirelessRtspProbeFinished);
 
     qCInfo(lcCameraManager, "wired-diagnostics schema=1");
 }
@@ -85,6 +87,7 @@ CameraManager::~CameraManager()
     // The registry may outlive this object; its query must not reach it.
     if (m_registry)
         m_registry->setRecordingQuery({});
+    cancelWirelessSsidFetch();
 
     // A player whose PLAYING worker still runs outlives the manager until
     // that worker reports; deleting it would drop the result under the worker.
@@ -158,6 +161,8 @@ void CameraManager::setCameraSettingsService(CameraSettingsService* service)
     if (m_cameraSettings)
         disconnect(m_cameraSettings, nullptr, this, nullptr);
     m_cameraSettings = service;
+    if (service)
+        connect(service, &CameraSettingsService::networkSettingsChanged, this, &CameraManager::onNetworkSettingsChanged);
 }
 
 void CameraManager::setRegistry(CameraRegistry* registry)
@@ -174,6 +179,11 @@ void CameraManager::setRegistry(CameraRegistry* registry)
     registry->setRecordingQuery([this](const QString& id) { return isRegisteredCameraRecording(id); });
     connect(registry, &CameraRegistry::cameraRegistered, this, &CameraManager::onCameraRegistered,
             Qt::QueuedConnection);
+    connect(registry, &CameraRegistry::cameraUpdated, this, &CameraManager::onRegistryCameraUpdated);
+    connect(registry, &CameraRegistry::cameraUnregistered, this, [this] {
+        cancelWirelessSsidFetch();
+        m_wirelessNameSyncDone = false;
+    });
     connect(registry, &CameraRegistry::camerasChanged, this, [this] {
         refreshDiscoveredRegistrationState();
         refreshActiveCameraNames();
@@ -204,14 +214,16 @@ void CameraManager::setWifiConnectService(WifiConnectService* service)
     if (m_wifiConnect)
         disconnect(m_wifiConnect, nullptr, this, nullptr);
     m_wifiConnect = service;
+    connectWifiConnectService();
 }
 
 // ---- registry reactions ----
 
 void CameraManager::onCameraRegistered(const QString& registeredCameraId)
 {
-    Q_UNUSED(registeredCameraId)
+    onWirelessCameraRegistered(registeredCameraId);
     syncSlotPreviews();
+    syncWirelessNameFromSsid();
 }
 
 void CameraManager::refreshActiveCameraNames()
