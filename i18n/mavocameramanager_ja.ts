@@ -1051,6 +1051,74 @@
         <translation type="unfinished"></translation>
     </message>
     <message>
+        <source>녹화할 카메라가 없습니다</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>이전 녹화 종료가 아직 진행 중입니다</source>
+        <translation>前の録画の終了処理がまだ進行中です</translation>
+    </message>
+    <message>
+        <source>스트리밍 중인 카메라만 녹화할 수 있습니다</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>이미 녹화 중입니다</source>
+        <translation>すでに録画中です</translation>
+    </message>
+    <message>
+        <source>녹화 시작: %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>녹화 시작 실패: %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>녹화 저장 중…</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>전체 녹화 시작: %1대</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>녹화 가능한 슬롯이 없습니다</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>전체 녹화 종료: %1대</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>종료할 녹화가 없습니다</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1: 녹화 중 일부 프레임이 누락되었습니다</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>녹화 저장 완료: %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>녹화 종료: %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>녹화 폴더를 열 수 없습니다</source>
+        <translation>録画フォルダを開けません</translation>
+    </message>
+    <message>
+        <source>녹화 폴더를 열었습니다</source>
+        <translation>録画フォルダを開きました</translation>
+    </message>
+    <message>
+        <source>탐색기를 열지 못했습니다</source>
+        <translation>エクスプローラーを開けませんでした</translation>
+    </message>
+    <message>
         <source>슬롯 이동: 진행 중이던 녹화를 종료했습니다</source>
         <translation type="unfinished"></translation>
     </message>

@@ -1057,6 +1057,74 @@
         <translation>원본 FPS</translation>
     </message>
     <message>
+        <source>녹화할 카메라가 없습니다</source>
+        <translation>녹화할 카메라가 없습니다</translation>
+    </message>
+    <message>
+        <source>이전 녹화 종료가 아직 진행 중입니다</source>
+        <translation>이전 녹화 종료가 아직 진행 중입니다</translation>
+    </message>
+    <message>
+        <source>스트리밍 중인 카메라만 녹화할 수 있습니다</source>
+        <translation>스트리밍 중인 카메라만 녹화할 수 있습니다</translation>
+    </message>
+    <message>
+        <source>이미 녹화 중입니다</source>
+        <translation>이미 녹화 중입니다</translation>
+    </message>
+    <message>
+        <source>녹화 시작: %1</source>
+        <translation>녹화 시작: %1</translation>
+    </message>
+    <message>
+        <source>녹화 시작 실패: %1</source>
+        <translation>녹화 시작 실패: %1</translation>
+    </message>
+    <message>
+        <source>녹화 저장 중…</source>
+        <translation>녹화 저장 중…</translation>
+    </message>
+    <message>
+        <source>전체 녹화 시작: %1대</source>
+        <translation>전체 녹화 시작: %1대</translation>
+    </message>
+    <message>
+        <source>녹화 가능한 슬롯이 없습니다</source>
+        <translation>녹화 가능한 슬롯이 없습니다</translation>
+    </message>
+    <message>
+        <source>전체 녹화 종료: %1대</source>
+        <translation>전체 녹화 종료: %1대</translation>
+    </message>
+    <message>
+        <source>종료할 녹화가 없습니다</source>
+        <translation>종료할 녹화가 없습니다</translation>
+    </message>
+    <message>
+        <source>%1: 녹화 중 일부 프레임이 누락되었습니다</source>
+        <translation>%1: 녹화 중 일부 프레임이 누락되었습니다</translation>
+    </message>
+    <message>
+        <source>녹화 저장 완료: %1</source>
+        <translation>녹화 저장 완료: %1</translation>
+    </message>
+    <message>
+        <source>녹화 종료: %1</source>
+        <translation>녹화 종료: %1</translation>
+    </message>
+    <message>
+        <source>녹화 폴더를 열 수 없습니다</source>
+        <translation>녹화 폴더를 열 수 없습니다</translation>
+    </message>
+    <message>
+        <source>녹화 폴더를 열었습니다</source>
+        <translation>녹화 폴더를 열었습니다</translation>
+    </message>
+    <message>
+        <source>탐색기를 열지 못했습니다</source>
+        <translation>탐색기를 열지 못했습니다</translation>
+    </message>
+    <message>
         <source>슬롯 이동: 진행 중이던 녹화를 종료했습니다</source>
         <translation>슬롯 이동: 진행 중이던 녹화를 종료했습니다</translation>
     </message>
