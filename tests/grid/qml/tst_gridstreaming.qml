@@ -40,9 +40,11 @@ TestCase {
     function init() { rig.reset() }
     function cleanup() { rig.reset() }
 
+    // Waits a little: a tile's parts come with its delegate, which a loaded
+    // machine may create a few frames later.
     function child(root, name) {
-        const found = Helpers.findChild(root, name)
-        verify(found, name)
+        let found = null
+        tryVerify(function() { found = Helpers.findChild(root, name); return found !== null }, 3000, name)
         return found
     }
 

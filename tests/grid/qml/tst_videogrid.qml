@@ -61,9 +61,11 @@ TestCase {
         return host
     }
 
+    // Waits a little: a tile's parts come with its delegate, which a loaded
+    // machine may create a few frames later.
     function child(root, name) {
-        const found = Helpers.findChild(root, name)
-        verify(found, name)
+        let found = null
+        tryVerify(function() { found = Helpers.findChild(root, name); return found !== null }, 3000, name)
         return found
     }
 
