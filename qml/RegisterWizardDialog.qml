@@ -402,7 +402,9 @@ ThemedDialog {
         close()
     }
 
+    // No automatic reconnect prompt comes up over the wizard.
     onOpened: {
+        camera.suspendWiredReconnectAutoPrompt()
         camera.refreshDevices()
         registrationError = ""
         serialNumberField.text = ""
@@ -417,6 +419,7 @@ ThemedDialog {
     }
 
     onClosed: {
+        camera.resumeWiredReconnectAutoPrompt()
         waitingWirelessRegister = false
         if (registry.wirelessRegisterPending)
             registry.cancelWirelessRegisterRequest()
