@@ -71,8 +71,12 @@ ThemedDialog {
         passwordRow.text = ""
         dialog.passwordVisible = false
         dialog.passwordSubmitted = false
+        // Without a target no field takes the keys, not even the one that
+        // had them in an earlier opening.
         if (dialog.hasFixedTarget)
             passwordRow.field.forceActiveFocus()
+        else
+            dialog.contentItem.forceActiveFocus()
     }
 
     onClosed: {

@@ -60,6 +60,14 @@ Item {
             tryCompare(dialog, "opened", true)
         }
 
+        // A click that follows the window's first pointer events at once
+        // can miss; hover first and let a moment pass.
+        function tap(item) {
+            mouseMove(item)
+            wait(100)
+            mouseClick(item)
+        }
+
         function type(text) {
             for (let i = 0; i < text.length; ++i)
                 keyClick(text[i])
@@ -111,9 +119,9 @@ Item {
             openFor("reg-w")
             type("abc")
             if (data.how === "cancel")
-                mouseClick(find("wifiPwCancelButton"))
+                tap(find("wifiPwCancelButton"))
             else if (data.how === "close")
-                mouseClick(find("wifiPwCloseButton"))
+                tap(find("wifiPwCloseButton"))
             else
                 keyClick(Qt.Key_Escape)
             tryCompare(dialog, "visible", false)
@@ -151,7 +159,7 @@ Item {
             verify(!dialog.passwordField.activeFocus)
             dialog.submitPassword()
             compare(fakeCamera.connectCalls, 0)
-            mouseClick(find("wifiPwCancelButton"))
+            tap(find("wifiPwCancelButton"))
             tryCompare(dialog, "visible", false)
             compare(fakeCamera.cancelCalls, ["reg-unknown"])
         }
@@ -161,14 +169,14 @@ Item {
             type("pw123456")
             const eye = find("wirelessWifiPasswordVisibilityButton")
             compare(eye.Accessible.name, "비밀번호 표시")
-            mouseClick(eye)
+            tap(eye)
             compare(dialog.passwordField.echoMode, TextInput.Normal)
             compare(eye.Accessible.name, "비밀번호 숨기기")
             compare(find("wirelessWifiPasswordVisibilityIcon").source, "qrc:/icons/eye-off.svg")
-            mouseClick(eye)
+            tap(eye)
             compare(dialog.passwordField.echoMode, TextInput.Password)
             compare(find("wirelessWifiPasswordVisibilityIcon").source, "qrc:/icons/eye.svg")
-            mouseClick(eye)
+            tap(eye)
             compare(dialog.passwordField.echoMode, TextInput.Normal)
             keyClick(Qt.Key_Escape)
             tryCompare(dialog, "visible", false)
@@ -181,6 +189,7 @@ Item {
         function test_refusedHandOverShowsTheFirstStatus() {
             // A network name outside the camera family: the Wi-Fi service refuses to start.
             fakeCamera.ssids = Object.assign({}, fakeCamera.ssids, { "reg-home": "HomeNet" })
+            ignoreWarning("wifi-invalid-ssid ssid= HomeNet")
             openFor("reg-home")
             type("secret99")
             fakeCamera.statusMessage = "manager status"
@@ -208,7 +217,7 @@ Item {
             compare(dialog.connectError, "카메라 Wi-Fi에 연결할 수 없습니다.")
             fakeCamera.statusMessage = "manager status"
             fakeCamera.refuseHandOver = true
-            mouseClick(find("wirelessWifiPasswordConnectButton"))
+            tap(find("wirelessWifiPasswordConnectButton"))
             fakeCamera.refuseHandOver = false
             compare(dialog.connectError, "manager status")
         }
