@@ -423,6 +423,7 @@ ThemedDialog {
         waitingWirelessRegister = false
         if (registry.wirelessRegisterPending)
             registry.cancelWirelessRegisterRequest()
+        camera.resumeWiredReconnectAutoPrompt()
         connectionType = "wired"
         selectedModelIndex = indexOfModel("RKA310")
         selectedDeviceIndex = -1
