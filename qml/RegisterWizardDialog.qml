@@ -402,7 +402,6 @@ ThemedDialog {
         close()
     }
 
-    // No automatic reconnect prompt comes up over the wizard.
     onOpened: {
         camera.suspendWiredReconnectAutoPrompt()
         camera.refreshDevices()
@@ -419,7 +418,6 @@ ThemedDialog {
     }
 
     onClosed: {
-        camera.resumeWiredReconnectAutoPrompt()
         waitingWirelessRegister = false
         if (registry.wirelessRegisterPending)
             registry.cancelWirelessRegisterRequest()
