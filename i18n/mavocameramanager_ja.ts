@@ -154,7 +154,7 @@
     </message>
     <message>
         <source>이 앱에서는 NOLT_로 시작하는 카메라 Wi-Fi만 연결할 수 있습니다.</source>
-        <translation type="unfinished"></translation>
+        <translation>このアプリではNOLT_で始まるカメラWi-Fiのみ接続できます。</translation>
     </message>
     <message>
         <source>카메라 등록</source>
@@ -251,6 +251,78 @@
     <message>
         <source>등록</source>
         <translation>登録</translation>
+    </message>
+    <message>
+        <source>%1 · %2 · S/N %3</source>
+        <translation>%1 · %2 · S/N %3</translation>
+    </message>
+    <message>
+        <source>장치 [%1]</source>
+        <translation>デバイス [%1]</translation>
+    </message>
+    <message>
+        <source>%1 [%2]</source>
+        <translation>%1 [%2]</translation>
+    </message>
+    <message>
+        <source>선택 안 함</source>
+        <translation>選択しない</translation>
+    </message>
+    <message>
+        <source>%1 — 사용 중</source>
+        <translation>%1 — 使用中</translation>
+    </message>
+    <message>
+        <source>같은 USB 장치는 한 카메라만 연결할 수 있습니다.</source>
+        <translation>同じUSBデバイスは1台のカメラにだけ接続できます。</translation>
+    </message>
+    <message>
+        <source>USB 장치를 선택하세요.</source>
+        <translation>USBデバイスを選択してください。</translation>
+    </message>
+    <message>
+        <source>카메라 재연결</source>
+        <translation>カメラ再接続</translation>
+    </message>
+    <message>
+        <source>카메라마다 USB 장치를 고르세요. 같은 장치는 한 카메라만 연결됩니다.</source>
+        <translation>カメラごとにUSBデバイスを選んでください。同じデバイスは1台のカメラにだけ接続できます。</translation>
+    </message>
+    <message>
+        <source>재연결할 등록 카메라가 없습니다.</source>
+        <translation>再接続できる登録カメラがありません。</translation>
+    </message>
+    <message>
+        <source>선택하지 않거나 취소하면 자동으로 연결되지 않으며, 장치는 신규 등록 목록에 표시됩니다.</source>
+        <translation>選択しないかキャンセルすると自動接続されず、デバイスは新規登録一覧に表示されます。</translation>
+    </message>
+    <message>
+        <source>신규 카메라로 등록</source>
+        <translation>新規カメラとして登録</translation>
+    </message>
+    <message>
+        <source>연결 (%1)</source>
+        <translation>接続 (%1)</translation>
+    </message>
+    <message>
+        <source>카메라 Wi-Fi에 연결할 수 없습니다.</source>
+        <translation>カメラWi-Fiに接続できません。</translation>
+    </message>
+    <message>
+        <source>카메라 Wi-Fi 비밀번호</source>
+        <translation>カメラWi-Fiパスワード</translation>
+    </message>
+    <message>
+        <source>대상 Wi-Fi: %1</source>
+        <translation>対象Wi-Fi: %1</translation>
+    </message>
+    <message>
+        <source>카메라 Wi-Fi 이름이 없습니다. PC에서 해당 카메라 Wi-Fi에 직접 연결하세요. 미리보기가 성공하면 복구됩니다.</source>
+        <translation>カメラWi-Fi名がありません。PCでそのカメラWi-Fiに直接接続してください。プレビューが成功すると修復されます。</translation>
+    </message>
+    <message>
+        <source>초기 비밀번호: 90460297</source>
+        <translation>初期パスワード: 90460297</translation>
     </message>
 </context>
 <context>

@@ -160,7 +160,7 @@
     </message>
     <message>
         <source>이 앱에서는 NOLT_로 시작하는 카메라 Wi-Fi만 연결할 수 있습니다.</source>
-        <translation type="unfinished"></translation>
+        <translation>이 앱에서는 NOLT_로 시작하는 카메라 Wi-Fi만 연결할 수 있습니다.</translation>
     </message>
     <message>
         <source>카메라 등록</source>
@@ -257,6 +257,78 @@
     <message>
         <source>등록</source>
         <translation>등록</translation>
+    </message>
+    <message>
+        <source>%1 · %2 · S/N %3</source>
+        <translation>%1 · %2 · S/N %3</translation>
+    </message>
+    <message>
+        <source>장치 [%1]</source>
+        <translation>장치 [%1]</translation>
+    </message>
+    <message>
+        <source>%1 [%2]</source>
+        <translation>%1 [%2]</translation>
+    </message>
+    <message>
+        <source>선택 안 함</source>
+        <translation>선택 안 함</translation>
+    </message>
+    <message>
+        <source>%1 — 사용 중</source>
+        <translation>%1 — 사용 중</translation>
+    </message>
+    <message>
+        <source>같은 USB 장치는 한 카메라만 연결할 수 있습니다.</source>
+        <translation>같은 USB 장치는 한 카메라만 연결할 수 있습니다.</translation>
+    </message>
+    <message>
+        <source>USB 장치를 선택하세요.</source>
+        <translation>USB 장치를 선택하세요.</translation>
+    </message>
+    <message>
+        <source>카메라 재연결</source>
+        <translation>카메라 재연결</translation>
+    </message>
+    <message>
+        <source>카메라마다 USB 장치를 고르세요. 같은 장치는 한 카메라만 연결됩니다.</source>
+        <translation>카메라마다 USB 장치를 고르세요. 같은 장치는 한 카메라만 연결됩니다.</translation>
+    </message>
+    <message>
+        <source>재연결할 등록 카메라가 없습니다.</source>
+        <translation>재연결할 등록 카메라가 없습니다.</translation>
+    </message>
+    <message>
+        <source>선택하지 않거나 취소하면 자동으로 연결되지 않으며, 장치는 신규 등록 목록에 표시됩니다.</source>
+        <translation>선택하지 않거나 취소하면 자동으로 연결되지 않으며, 장치는 신규 등록 목록에 표시됩니다.</translation>
+    </message>
+    <message>
+        <source>신규 카메라로 등록</source>
+        <translation>신규 카메라로 등록</translation>
+    </message>
+    <message>
+        <source>연결 (%1)</source>
+        <translation>연결 (%1)</translation>
+    </message>
+    <message>
+        <source>카메라 Wi-Fi에 연결할 수 없습니다.</source>
+        <translation>카메라 Wi-Fi에 연결할 수 없습니다.</translation>
+    </message>
+    <message>
+        <source>카메라 Wi-Fi 비밀번호</source>
+        <translation>카메라 Wi-Fi 비밀번호</translation>
+    </message>
+    <message>
+        <source>대상 Wi-Fi: %1</source>
+        <translation>대상 Wi-Fi: %1</translation>
+    </message>
+    <message>
+        <source>카메라 Wi-Fi 이름이 없습니다. PC에서 해당 카메라 Wi-Fi에 직접 연결하세요. 미리보기가 성공하면 복구됩니다.</source>
+        <translation>카메라 Wi-Fi 이름이 없습니다. PC에서 해당 카메라 Wi-Fi에 직접 연결하세요. 미리보기가 성공하면 복구됩니다.</translation>
+    </message>
+    <message>
+        <source>초기 비밀번호: 90460297</source>
+        <translation>초기 비밀번호: 90460297</translation>
     </message>
 </context>
 <context>
