@@ -20,7 +20,7 @@ Item {
     property alias field: passwordField
     property alias text: passwordField.text
 
-    readonly property int passwordVisibilityIconSize: 26
+    property int passwordVisibilityIconSize: 26
     readonly property int passwordVisibilityIconSourceSize: 52
     readonly property int passwordTextRightInset: passwordVisibilityIconSize + Theme.spacingSm + Theme.spacingSm
     readonly property string bullet: "\u2022"

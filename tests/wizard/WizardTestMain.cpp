@@ -84,10 +84,15 @@ private:
     std::unique_ptr<WizardTestPeers> m_peers;
 };
 
+// Other test areas on the same peers build this runner under their own name.
+#ifndef MAVO_PEERS_TEST_NAME
+#define MAVO_PEERS_TEST_NAME "mavo_registerwizard"
+#endif
+
 int main(int argc, char** argv)
 {
     WizardTestSetup setup;
-    return runQmlTests(argc, argv, "mavo_registerwizard", &setup);
+    return runQmlTests(argc, argv, MAVO_PEERS_TEST_NAME, &setup);
 }
 
 #include "WizardTestMain.moc"
