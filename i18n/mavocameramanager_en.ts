@@ -327,8 +327,8 @@ This should not happen on a normal installation.</translation>
         <translation>This camera has no saved Wi-Fi name. Connect this PC to that camera Wi-Fi once. Preview success repairs it.</translation>
     </message>
     <message>
-        <source>초기 비밀번호: 90460297</source>
-        <translation>Initial password: 90460297</translation>
+        <source>초기 비밀번호: %1</source>
+        <translation>Initial password: %1</translation>
     </message>
 </context>
 <context>

@@ -321,8 +321,8 @@
         <translation>カメラWi-Fi名がありません。PCでそのカメラWi-Fiに直接接続してください。プレビューが成功すると修復されます。</translation>
     </message>
     <message>
-        <source>초기 비밀번호: 90460297</source>
-        <translation>初期パスワード: 90460297</translation>
+        <source>초기 비밀번호: %1</source>
+        <translation>初期パスワード: %1</translation>
     </message>
 </context>
 <context>

@@ -327,8 +327,8 @@
         <translation>카메라 Wi-Fi 이름이 없습니다. PC에서 해당 카메라 Wi-Fi에 직접 연결하세요. 미리보기가 성공하면 복구됩니다.</translation>
     </message>
     <message>
-        <source>초기 비밀번호: 90460297</source>
-        <translation>초기 비밀번호: 90460297</translation>
+        <source>초기 비밀번호: %1</source>
+        <translation>초기 비밀번호: %1</translation>
     </message>
 </context>
 <context>

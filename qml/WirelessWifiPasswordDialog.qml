@@ -143,7 +143,7 @@ ThemedDialog {
                 passwordVisibilityIconSize: 22
                 fontPixelSize: Theme.fontSizeBody
                 // The camera's factory default Wi-Fi password.
-                placeholderText: qsTranslate("Main", "초기 비밀번호: 90460297")
+                placeholderText: qsTranslate("Main", "초기 비밀번호: %1").arg(settingsStore.cameraFactoryPassword)
                 onVisibilityToggleClicked: dialog.passwordVisible = !dialog.passwordVisible
                 onSubmitted: dialog.submitPassword()
             }

@@ -22,6 +22,12 @@ QUrl baseUrl(const QString& scheme, int port, int defaultPort)
 
 } // namespace
 
+QString cameraFactoryPassword()
+{
+    const QString value = qEnvironmentVariable("MAVO_CAMERA_FACTORY_PASSWORD");
+    return value.isEmpty() ? QString::fromLatin1(kDefaultCameraFactoryPassword) : value;
+}
+
 QString cameraAddress()
 {
     const QString fromEnv = qEnvironmentVariable("MAVO_CAMERA_ADDRESS").trimmed();

@@ -13,6 +13,13 @@ inline constexpr char kDefaultCameraAddress[] = "192.168.4.1";
 inline constexpr int kDefaultCameraHttpPort = 80;
 inline constexpr int kDefaultCameraRtspPort = 554;
 
+// The pass phrase a NOLT camera's network has when it leaves the factory,
+// shown to the user as a hint where the camera's password is asked for.
+inline constexpr char kDefaultCameraFactoryPassword[] = "90460297";
+
+// MAVO_CAMERA_FACTORY_PASSWORD, else the factory pass phrase above.
+QString cameraFactoryPassword();
+
 // MAVO_CAMERA_ADDRESS, else the camera's fixed address.
 QString cameraAddress();
 // MAVO_CAMERA_HTTP_PORT / MAVO_CAMERA_RTSP_PORT (1 to 65535), else 80 / 554.

@@ -50,6 +50,11 @@ LocalSettingsStore::~LocalSettingsStore()
     }
 }
 
+QString LocalSettingsStore::cameraFactoryPassword() const
+{
+    return mavo::app::cameraFactoryPassword();
+}
+
 int LocalSettingsStore::settingsVersion() const
 {
     return kSettingsVersion;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "settings/CameraAddress.h"
 #include "settings/SettingsRecords.h"
 
 #include <QObject>
@@ -30,6 +31,8 @@ class LocalSettingsStore : public QObject
 {
     Q_OBJECT
     Q_PROPERTY(int settingsVersion READ settingsVersion CONSTANT)
+    // The camera network's factory pass phrase, for the password hints.
+    Q_PROPERTY(QString cameraFactoryPassword READ cameraFactoryPassword CONSTANT)
     Q_PROPERTY(QString language READ language WRITE setLanguage NOTIFY languageChanged)
     Q_PROPERTY(QString recordingBasePath READ recordingBasePath WRITE setRecordingBasePath NOTIFY
                    recordingBasePathChanged)
@@ -59,6 +62,7 @@ public:
     ~LocalSettingsStore() override;
 
     int settingsVersion() const;
+    QString cameraFactoryPassword() const;
     QString language() const { return m_language; }
     void setLanguage(const QString& code);
     QString recordingBasePath() const { return m_recordingBasePath; }
