@@ -44,6 +44,10 @@ public:
     QString cameraId() const { return m_cameraId; }
     // Frames taken from the appsink since the start.
     int deliveredFrames() const { return m_ctx->deliveredFrames.load(); }
+    // Source frames the preview rate limit let go, and frames the recording
+    // queue dropped: the output status shows both.
+    qint64 skippedFrames() const { return m_ctx->skippedFrames.load(); }
+    qint64 recordingQueueDrops() const { return qint64(m_ctx->droppedRecordingFrames.load()); }
     // The switch to PLAYING was handed to a pool worker and has not ended.
     bool playPending() const { return m_ctx->playPending.load(); }
     // That worker is executing; deleting the player now would drop its result.

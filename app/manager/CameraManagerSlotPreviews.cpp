@@ -483,11 +483,13 @@ void CameraManager::activateWiredCamera(const QString& previewId, const QString&
             if (!format.isEmpty()) {
                 m_appliedFormats.insert(id, format);
                 m_requestedFormats.insert(id, format);
+                startFrameRateMeter(id, format);
                 const QVariantList supported = supportedFormats(id);
                 if (!supported.isEmpty() && supported.constFirst().toMap() != format)
                     m_previousFormats.insert(id, supported.constFirst().toMap());
             }
         }
+        applyPreviewOutputToPlayer(id);
         setTranslatableStatus(QT_TRANSLATE_NOOP("mavo::app::CameraManager", "%1 연결 중"), {name});
         Q_EMIT activeCamerasChanged();
         Q_EMIT formatsChanged();
@@ -627,6 +629,7 @@ void CameraManager::teardownPlayer(const QString& cameraId)
         retirePlayer(cameraId, player);
     m_appliedFormats.remove(cameraId);
     m_requestedFormats.remove(cameraId);
+    dropInputModeState(cameraId);
 }
 
 void CameraManager::retirePlayer(const QString& cameraId, mavo::video::CameraPreviewPlayer* player)
@@ -677,6 +680,7 @@ void CameraManager::onPreviewStreaming(const QString& cameraId)
         qCInfo(lcCameraManager).noquote() << firstConnectGraceClearLogLine(reg);
         bumpFirstConnectDeferEpoch();
     }
+    checkInputModeOnStreaming(cameraId);
     Q_EMIT outputStatusChanged(cameraId);
 }
 
