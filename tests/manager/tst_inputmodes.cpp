@@ -210,16 +210,18 @@ private Q_SLOTS:
         QCOMPARE(status.value("health").toString(), QStringLiteral("normal"));
         QCOMPARE(playerCount(), 1);
 
-        // The kept mode outlives the program: a new store and manager ask the
-        // source for it at the next start.
-        newManager();
-        QCOMPARE(m_store->cameraFormatFor(regId).value("width").toInt(), 640);
-        QVERIFY(listAndAttach(m_manager.get()));
-        m_manager->syncSlotPreviews();
-        QTRY_COMPARE_WITH_TIMEOUT(entryOf(m_manager.get(), id).value("status").toString(),
-                                  QStringLiteral("streaming"), 10000);
-        QCOMPARE(m_manager->currentFormat(id).value("width").toInt(), 640);
-        QCOMPARE(m_images->frameSize(id), QSize(640, 480));
+        // The kept mode outlives the program: the settings read afresh hold
+        // it, and the camera's next start asks the source for it.
+        m_store->save();
+        LocalSettingsStore reread;
+        reread.load();
+        QCOMPARE(reread.cameraFormatFor(regId), stored);
+        QVERIFY(m_layout->clearSlot(QStringLiteral("slot-1")));
+        QTRY_VERIFY(entryOf(manager, id).isEmpty());
+        QVERIFY(m_layout->assignCamera(QStringLiteral("slot-1"), regId));
+        QTRY_COMPARE_WITH_TIMEOUT(entryOf(manager, id).value("status").toString(), QStringLiteral("streaming"), 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(m_images->frameSize(id), QSize(640, 480), 5000);
+        QCOMPARE(manager->outputStatus(id).value("negotiated").toMap().value("width").toInt(), 640);
     }
 
     void refusedRequestsLeaveThePreviewAlone()
