@@ -155,6 +155,14 @@ void CameraManager::checkInputModeOnStreaming(const QString& cameraId)
         planInputModeOnStreaming(requested, player->sourceFormat(), m_fallbackRestarts.contains(cameraId));
     switch (plan.action) {
     case StreamingFormatAction::FallBack:
+        if (m_fallbackRestarts.remove(cameraId)) {
+            // The mode fallen back to does not stream as agreed either;
+            // falling back again would restart the camera forever.
+            cancelFpsVerificationTimer(cameraId);
+            m_formatErrorCodes.insert(cameraId, plan.fallback.errorCode);
+            setTranslatableStatus(plan.fallback.status.source, plan.fallback.status.arguments);
+            return;
+        }
         fallBackToPreviousInputMode(cameraId, plan.fallback.status.source, plan.fallback.status.arguments,
                                     plan.fallback.errorCode);
         return;

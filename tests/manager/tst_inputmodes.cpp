@@ -290,6 +290,89 @@ private Q_SLOTS:
         QVERIFY(!manager->outputStatus(QStringLiteral("cam_wireless")).contains("requested"));
     }
 
+    void measuredRateDecidesTheMode_data()
+    {
+        QTest::addColumn<int>("deliveredFps");
+        QTest::addColumn<QString>("errorCode");
+        QTest::addColumn<QString>("statusPattern");
+        QTest::addColumn<int>("keptWidth");
+        QTest::newRow("far too slow") << 10 << QStringLiteral("SYSTEM_PERFORMANCE_INSUFFICIENT")
+                                      << QStringLiteral("^실측 FPS 부족 \\((9|10|11)\\.\\d fps, 요청 30\\) — 이전 모드로 복구$") << 800;
+        QTest::newRow("a little slow") << 27 << QString()
+                                       << QStringLiteral("^적용됨 \\(성능 저하\\): 320×240 @ 30fps \\(YUY2\\)$") << 320;
+    }
+
+    void measuredRateDecidesTheMode()
+    {
+        QFETCH(int, deliveredFps);
+        QFETCH(QString, errorCode);
+        QFETCH(QString, statusPattern);
+        QFETCH(int, keptWidth);
+        Spec spec = camera(QStringLiteral("NOLT CAMERA"), QStringLiteral("/dev/video7"), kTwoModes);
+        spec.deliveredFps = deliveredFps;
+        TestDeviceProvider::addDevice(spec);
+        CameraManager* manager = newManager();
+        QVERIFY(listAndAttach(manager));
+        QString regId;
+        const QString id = streamInSlot(QStringLiteral("NOLT CAMERA"), QStringLiteral("/dev/video7"), &regId);
+        QVERIFY(!id.isEmpty());
+
+        manager->applyFormat(id, 320, 240, 30, QStringLiteral("YUY2"));
+        QTRY_VERIFY_WITH_TIMEOUT(QRegularExpression(statusPattern).match(manager->statusMessage()).hasMatch(), 7000);
+        const QVariantMap status = manager->outputStatus(id);
+        QCOMPARE(status.value("errorCode").toString(), errorCode);
+        QCOMPARE(status.value("applyState").toString(),
+                 errorCode.isEmpty() ? QStringLiteral("ready") : QStringLiteral("failed"));
+        QCOMPARE(status.value("requested").toMap().value("width").toInt(), keptWidth);
+        if (!errorCode.isEmpty()) {
+            // The meter of the slow mode, read just before the fallback's
+            // restart reset it, is gone; the restarted mode streams and is
+            // kept without another check.
+            QTRY_COMPARE_WITH_TIMEOUT(m_store->cameraFormatFor(regId).value("width").toInt(), keptWidth, 5000);
+            QTRY_VERIFY_WITH_TIMEOUT(manager->outputStatus(id).value("estimatedSourceDroppedFrames").toLongLong() > 0,
+                                     3000);
+            QCOMPARE(manager->outputStatus(id).value("errorCode").toString(), errorCode);
+            QTRY_COMPARE_WITH_TIMEOUT(manager->outputStatus(id).value("health").toString(), QStringLiteral("error"),
+                                      4000);
+        } else {
+            QCOMPARE(status.value("health").toString(), QStringLiteral("degraded"));
+            QCOMPARE(m_store->cameraFormatFor(regId).value("width").toInt(), keptWidth);
+        }
+        QCOMPARE(playerCount(), 1);
+    }
+
+    void anotherNegotiatedSizeRestoresThePreviousMode()
+    {
+        Spec spec = camera(QStringLiteral("NOLT CAMERA"), QStringLiteral("/dev/video7"), kTwoModes);
+        spec.deliveredSize = QStringLiteral("320x240");
+        TestDeviceProvider::addDevice(spec);
+        CameraManager* manager = newManager();
+        QVERIFY(listAndAttach(manager));
+        QString regId = registerDevice(QStringLiteral("NOLT CAMERA"), QStringLiteral("/dev/video7"));
+        m_store->setCameraFormatFor(regId, {{"width", 320}, {"height", 240}, {"fps", 30}, {"pixelFormat", "YUY2"}});
+        const QString id = streamInSlot(QStringLiteral("NOLT CAMERA"), QStringLiteral("/dev/video7"), &regId);
+        QVERIFY(!id.isEmpty());
+        QTRY_COMPARE_WITH_TIMEOUT(manager->statusMessage(),
+                                  QStringLiteral("카메라 입력 모드 적용 완료: 320×240 @ 30fps (YUY2)"), 6000);
+
+        LogCapture log;
+        manager->applyFormat(id, 640, 480, 30, QStringLiteral("YUY2"));
+        QTRY_COMPARE_WITH_TIMEOUT(manager->outputStatus(id).value("errorCode").toString(),
+                                  QStringLiteral("NEGOTIATION_MISMATCH"), 5000);
+        QCOMPARE(manager->statusMessage(), QStringLiteral("협상값 불일치 — 이전 모드로 복구"));
+        QVariantMap status = manager->outputStatus(id);
+        QCOMPARE(status.value("applyState").toString(), QStringLiteral("failed"));
+        QCOMPARE(status.value("requested").toMap().value("width").toInt(), 320);
+        // The previous mode is started again and kept as it streams.
+        QTRY_COMPARE_WITH_TIMEOUT(entryOf(manager, id).value("status").toString(), QStringLiteral("streaming"), 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(manager->outputStatus(id).value("applied").toMap().value("width").toInt(), 320, 5000);
+        QCOMPARE(m_store->cameraFormatFor(regId).value("width").toInt(), 320);
+        QCOMPARE(manager->outputStatus(id).value("errorCode").toString(), QStringLiteral("NEGOTIATION_MISMATCH"));
+        QTest::qWait(500);
+        QCOMPARE(log.count(QRegularExpression(QStringLiteral("^wired-preview-streaming cameraId=%1 ").arg(id))), 2);
+        QCOMPARE(playerCount(), 1);
+    }
+
     void tenSwitchesLeaveOnePlayerInTheLastMode()
     {
         TestDeviceProvider::addDevice(camera(QStringLiteral("NOLT CAMERA"), QStringLiteral("/dev/video7"),
