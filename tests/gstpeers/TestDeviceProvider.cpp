@@ -106,22 +106,23 @@ struct SizeRewrite
     int height;
 };
 
-// Rewrites the size of the caps that leave the element's first downstream
-// neighbour, so what the pipeline sees differs from what was agreed.
-GstPadProbeReturn rewriteCapsSize(GstPad*, GstPadProbeInfo* info, gpointer data)
+// Replaces the caps that the element's first downstream neighbour holds by
+// the same caps with another size, once the first frame passes, so that what
+// the pipeline reads as negotiated differs from what was agreed.
+GstPadProbeReturn rewriteCapsSize(GstPad* pad, GstPadProbeInfo*, gpointer data)
 {
-    GstEvent* event = GST_PAD_PROBE_INFO_EVENT(info);
-    if (!event || GST_EVENT_TYPE(event) != GST_EVENT_CAPS)
-        return GST_PAD_PROBE_OK;
     auto* size = static_cast<SizeRewrite*>(data);
-    GstCaps* caps = nullptr;
-    gst_event_parse_caps(event, &caps);
+    GstCaps* caps = gst_pad_get_current_caps(pad);
+    if (!caps)
+        return GST_PAD_PROBE_OK;
     GstCaps* changed = gst_caps_copy(caps);
+    gst_caps_unref(caps);
     gst_caps_set_simple(changed, "width", G_TYPE_INT, size->width, "height", G_TYPE_INT, size->height, nullptr);
-    GST_PAD_PROBE_INFO_DATA(info) = gst_event_new_caps(changed);
-    gst_caps_unref(changed);
+    GstEvent* event = gst_event_new_caps(changed);
+    gst_pad_store_sticky_event(pad, event);
     gst_event_unref(event);
-    return GST_PAD_PROBE_OK;
+    gst_caps_unref(changed);
+    return GST_PAD_PROBE_REMOVE;
 }
 
 void onGhostLinked(GstPad*, GstPad* peer, gpointer data)
@@ -131,7 +132,7 @@ void onGhostLinked(GstPad*, GstPad* peer, gpointer data)
     if (!neighbour)
         return;
     if (GstPad* src = gst_element_get_static_pad(neighbour, "src")) {
-        gst_pad_add_probe(src, GST_PAD_PROBE_TYPE_EVENT_DOWNSTREAM, rewriteCapsSize, new SizeRewrite(*size),
+        gst_pad_add_probe(src, GST_PAD_PROBE_TYPE_BUFFER, rewriteCapsSize, new SizeRewrite(*size),
                           [](gpointer d) { delete static_cast<SizeRewrite*>(d); });
         gst_object_unref(src);
     }
