@@ -44,6 +44,10 @@ public:
     QString cameraId() const { return m_cameraId; }
     // Frames taken from the appsink since the start.
     int deliveredFrames() const { return m_ctx->deliveredFrames.load(); }
+    // Source frames the preview rate limit let go, and frames the recording
+    // queue dropped: the output status shows both.
+    qint64 skippedFrames() const { return m_ctx->skippedFrames.load(); }
+    qint64 recordingQueueDrops() const { return qint64(m_ctx->droppedRecordingFrames.load()); }
     // The switch to PLAYING was handed to a pool worker and has not ended.
     bool playPending() const { return m_ctx->playPending.load(); }
     // That worker is executing; deleting the player now would drop its result.
@@ -82,7 +86,6 @@ public:
     QVariant appliedTune() const { return m_appliedTune; }
     QVariant appliedKeyIntMax() const { return m_appliedKeyIntMax; }
     int previewSkippedFrames() const { return m_ctx->skippedFrames.load(); }
-    qint64 recordingQueueDrops() const { return qint64(m_ctx->droppedRecordingFrames.load()); }
     // Source pads of the tee a wired recording hangs on (the preview's own
     // link counts as one); 0 without a pipeline.
     int teeSourcePadCount() const;

@@ -381,11 +381,13 @@ void CameraManager::onFrameReady(const QString& cameraId)
 
 void CameraManager::onSourceFrameReceived(const QString& cameraId, qlonglong monotonicMs)
 {
-    Q_UNUSED(monotonicMs)
-    // Only a wired camera with a frame-rate meter measures; none is kept yet,
-    // so a wired camera's frames change no output status.
-    if (cameraTypeOf(cameraId) == QLatin1String("wired"))
-        return;
+    // Only a wired camera started in a known mode is metered.
+    if (cameraTypeOf(cameraId) == QLatin1String("wired")) {
+        auto meter = m_frameRateMeters.find(cameraId);
+        if (meter == m_frameRateMeters.end())
+            return;
+        meter->onFrame(monotonicMs);
+    }
     Q_EMIT outputStatusChanged(cameraId);
 }
 

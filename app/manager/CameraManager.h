@@ -1,6 +1,7 @@
 #pragma once
 
 #include "manager/DiscoveredDevices.h"
+#include "manager/FrameRateMeter.h"
 #include "manager/UsbSerialReader.h"
 #include "manager/WiredReconnectPrompts.h"
 
@@ -198,6 +199,16 @@ public:
     void setWirelessTimings(int rtspCapMs, int linkWatchMs, int firstConnectGraceMs);
 
     // ---- input modes and preview output ----
+    // Switches a wired camera to another supported capture mode; the outcome
+    // shows in statusMessage, currentFormat and outputStatus.
+    Q_INVOKABLE void applyFormat(const QString& cameraId, int width, int height, int fps,
+                                 const QString& pixelFormat);
+    Q_INVOKABLE QVariantList previewResolutionPresets() const;
+    Q_INVOKABLE QVariantList previewFpsPresets(const QString& cameraId) const;
+    Q_INVOKABLE QVariantMap previewOutput(const QString& cameraId) const;
+    Q_INVOKABLE void applyPreviewOutput(const QString& cameraId, const QString& resolutionPreset,
+                                        const QString& fpsPreset);
+    Q_INVOKABLE QVariantMap outputStatus(const QString& cameraId) const;
 
     // ---- wired reconnect ----
     QVariantList wiredReconnectCandidates() const { return m_wiredReconnectCandidates; }
@@ -439,6 +450,19 @@ private:
     void onWirelessCameraRegistered(const QString& registeredCameraId);
 
     // ---- input modes and preview output (CameraManagerFormats.cpp) ----
+    void restartWiredPreview(const QString& cameraId, GstDevice* device, const QString& sourceCaps,
+                             const QVariantMap& format, bool fallback);
+    void fallBackToPreviousInputMode(const QString& cameraId, const char* statusSource,
+                                     const QStringList& statusArgs, const QString& errorCode);
+    void checkInputModeOnStreaming(const QString& cameraId);
+    void verifyInputMode(const QString& cameraId);
+    void cancelFpsVerificationTimer(const QString& cameraId);
+    void commitPendingFormat(const QString& cameraId);
+    void storeCameraFormat(const QString& cameraId, const QVariantMap& format);
+    void startFrameRateMeter(const QString& cameraId, const QVariantMap& format);
+    void dropInputModeState(const QString& cameraId);
+    void applyPreviewOutputToPlayer(const QString& cameraId);
+    FrameRateMeter frameRateMeterFor(const QString& cameraId) const;
 
     // ---- wired reconnect (CameraManagerReconnect*.cpp) ----
     void rebuildWiredReconnectCandidates();
@@ -562,6 +586,12 @@ private:
     int m_rtspCapMs = 30000;
 
     // ---- input modes and preview output state ----
+    QHash<QString, QVariantMap> m_pendingFormats;
+    QHash<QString, QVariantMap> m_confirmedFormats;
+    QHash<QString, QString> m_formatErrorCodes;
+    QSet<QString> m_fallbackRestarts;
+    QHash<QString, FrameRateMeter> m_frameRateMeters;
+    QHash<QString, QTimer*> m_fpsVerificationTimers;
 
     // ---- wired reconnect state ----
     QVariantList m_wiredReconnectCandidates;

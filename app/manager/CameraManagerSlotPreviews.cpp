@@ -488,11 +488,13 @@ void CameraManager::activateWiredCamera(const QString& previewId, const QString&
             if (!format.isEmpty()) {
                 m_appliedFormats.insert(id, format);
                 m_requestedFormats.insert(id, format);
+                startFrameRateMeter(id, format);
                 const QVariantList supported = supportedFormats(id);
                 if (!supported.isEmpty() && supported.constFirst().toMap() != format)
                     m_previousFormats.insert(id, supported.constFirst().toMap());
             }
         }
+        applyPreviewOutputToPlayer(id);
         setTranslatableStatus(QT_TRANSLATE_NOOP("mavo::app::CameraManager", "%1 연결 중"), {name});
         Q_EMIT activeCamerasChanged();
         Q_EMIT formatsChanged();
@@ -635,6 +637,7 @@ void CameraManager::teardownPlayer(const QString& cameraId)
         retirePlayer(cameraId, player);
     m_appliedFormats.remove(cameraId);
     m_requestedFormats.remove(cameraId);
+    dropInputModeState(cameraId);
 }
 
 void CameraManager::retirePlayer(const QString& cameraId, mavo::video::CameraPreviewPlayer* player)
@@ -690,6 +693,7 @@ void CameraManager::onPreviewStreaming(const QString& cameraId)
     flushRecordingProfileResets();
     if (cameraTypeOf(cameraId) == QLatin1String("wireless"))
         onWirelessPreviewStreaming(cameraId, reg);
+    checkInputModeOnStreaming(cameraId);
     Q_EMIT outputStatusChanged(cameraId);
 }
 

@@ -286,6 +286,7 @@ void CameraManager::activateWirelessCamera(const QString& registeredCameraId, co
         qCInfo(lcCameraManager).noquote()
             << logPieces({QStringLiteral("wireless-preview-start reason=activate-wireless"), QStringLiteral("previewId="),
                           P, QStringLiteral("regId="), R, QStringLiteral("ssid="), S});
+        applyPreviewOutputToPlayer(P);
         if (!m_reconnectingPreviewId.isEmpty() && m_reconnectingPreviewId == P)
             setTranslatableStatus(QT_TRANSLATE_NOOP("mavo::app::CameraManager", "카메라 재연결 중…"));
         Q_EMIT activeCamerasChanged();

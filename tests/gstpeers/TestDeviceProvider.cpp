@@ -18,6 +18,9 @@ typedef struct
     gchar* errorDebug;
     gchar* playFailure;
     int startDelayMs;
+    int deliveredFps;
+    int deliveredWidth;
+    int deliveredHeight;
 } MavoTestDevice;
 
 // The element of a device that is slow to start or refuses to: a bin whose
@@ -97,6 +100,45 @@ GstPadProbeReturn postErrorsOnTenthBuffer(GstPad*, GstPadProbeInfo*, gpointer da
     return GST_PAD_PROBE_REMOVE;
 }
 
+struct SizeRewrite
+{
+    int width;
+    int height;
+};
+
+// Replaces the caps that the element's first downstream neighbour holds by
+// the same caps with another size, once the first frame passes, so that what
+// the pipeline reads as negotiated differs from what was agreed.
+GstPadProbeReturn rewriteCapsSize(GstPad* pad, GstPadProbeInfo*, gpointer data)
+{
+    auto* size = static_cast<SizeRewrite*>(data);
+    GstCaps* caps = gst_pad_get_current_caps(pad);
+    if (!caps)
+        return GST_PAD_PROBE_OK;
+    GstCaps* changed = gst_caps_copy(caps);
+    gst_caps_unref(caps);
+    gst_caps_set_simple(changed, "width", G_TYPE_INT, size->width, "height", G_TYPE_INT, size->height, nullptr);
+    GstEvent* event = gst_event_new_caps(changed);
+    gst_pad_store_sticky_event(pad, event);
+    gst_event_unref(event);
+    gst_caps_unref(changed);
+    return GST_PAD_PROBE_REMOVE;
+}
+
+void onGhostLinked(GstPad*, GstPad* peer, gpointer data)
+{
+    auto* size = static_cast<SizeRewrite*>(data);
+    GstElement* neighbour = gst_pad_get_parent_element(peer);
+    if (!neighbour)
+        return;
+    if (GstPad* src = gst_element_get_static_pad(neighbour, "src")) {
+        gst_pad_add_probe(src, GST_PAD_PROBE_TYPE_BUFFER, rewriteCapsSize, new SizeRewrite(*size),
+                          [](gpointer d) { delete static_cast<SizeRewrite*>(d); });
+        gst_object_unref(src);
+    }
+    gst_object_unref(neighbour);
+}
+
 } // namespace
 
 typedef struct
@@ -140,14 +182,28 @@ static GstElement* mavo_test_device_create_element(GstDevice* device, const gcha
     gst_bin_add_many(GST_BIN(bin), source, filter, nullptr);
     gst_element_link(source, filter);
     GstElement* last = filter;
+    if (self->deliveredFps > 0) {
+        // Holding each frame back slows the live source down to this rate.
+        GstElement* throttle = gst_element_factory_make("identity", nullptr);
+        g_object_set(throttle, "sleep-time", guint(1000000 / self->deliveredFps), nullptr);
+        gst_bin_add(GST_BIN(bin), throttle);
+        gst_element_link(last, throttle);
+        last = throttle;
+    }
     if (jpeg) {
         GstElement* encoder = gst_element_factory_make("jpegenc", nullptr);
         gst_bin_add(GST_BIN(bin), encoder);
-        gst_element_link(filter, encoder);
+        gst_element_link(last, encoder);
         last = encoder;
     }
     GstPad* pad = gst_element_get_static_pad(last, "src");
-    gst_element_add_pad(bin, gst_ghost_pad_new("src", pad));
+    GstPad* ghost = gst_ghost_pad_new("src", pad);
+    gst_element_add_pad(bin, ghost);
+    if (self->deliveredWidth > 0 && self->deliveredHeight > 0) {
+        auto* size = new SizeRewrite{self->deliveredWidth, self->deliveredHeight};
+        g_signal_connect_data(ghost, "linked", G_CALLBACK(onGhostLinked), size,
+                              [](gpointer d, GClosure*) { delete static_cast<SizeRewrite*>(d); }, GConnectFlags(0));
+    }
     if (self->errorCount > 0) {
         auto* plan = new ErrorPlan{bin, self->errorCount, self->errorAtBuffer, 0, QByteArray(self->errorText),
                                    QByteArray(self->errorDebug ? self->errorDebug : "")};
@@ -317,6 +373,10 @@ GstDevice* TestDeviceProvider::createDevice(const DeviceSpec& pspec)
     device->pattern = g_strdup(pspec.pattern.toUtf8().constData());
     device->playFailure = pspec.playFailure.isEmpty() ? nullptr : g_strdup(pspec.playFailure.toUtf8().constData());
     device->startDelayMs = qMax(0, pspec.startDelayMs);
+    device->deliveredFps = qMax(0, pspec.deliveredFps);
+    const QStringList delivered = pspec.deliveredSize.split(QLatin1Char('x'));
+    device->deliveredWidth = delivered.size() == 2 ? delivered.at(0).toInt() : 0;
+    device->deliveredHeight = delivered.size() == 2 ? delivered.at(1).toInt() : 0;
     device->outputCaps = caps;
     device->errorCount = pspec.errorsToPost;
     device->errorAtBuffer = qMax(1, pspec.errorAtBuffer);

@@ -37,6 +37,13 @@ public:
         // The element's change to PAUSED takes this long (a camera slow to
         // open), so the switch to PLAYING stays in flight meanwhile.
         int startDelayMs = 0;
+        // When positive, frames leave the element at about this rate
+        // whatever rate its caps give (a camera too slow for its mode).
+        int deliveredFps = 0;
+        // When set ("WxH"), the stream reaches the pipeline with this size in
+        // its caps although the device's caps advertised and negotiated
+        // another (a camera that does not deliver the mode it agreed to).
+        QString deliveredSize;
     };
 
     // Registers the provider (once per process); gst_init must have run.

@@ -1,0 +1,406 @@
+// Input-mode changes and preview output limits against the test device
+// provider in this process with the real preview player: a kept mode and its
+// persistence, refusals, fallbacks after a failed check, the preview presets
+// and the output status with its frame-rate meter.
+#include "manager/CameraManager.h"
+#include "registry/CameraRegistry.h"
+#include "registry/SlotLayoutController.h"
+#include "settings/LocalSettingsStore.h"
+
+#include "LogCapture.h"
+#include "TestDeviceProvider.h"
+#include "TestEnvironment.h"
+#include "CameraPreviewPlayer.h"
+#include "VideoImageProvider.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QSettings>
+#include <QSignalSpy>
+#include <QTest>
+#include <QThread>
+
+#include <gst/gst.h>
+
+#include <memory>
+
+using namespace mavo::app;
+using Spec = TestDeviceProvider::DeviceSpec;
+
+namespace {
+
+const QString kTwoModes = QStringLiteral("video/x-raw,format=YUY2,width=320,height=240,framerate=30/1;"
+                                         "video/x-raw,format=YUY2,width=640,height=480,framerate=30/1;"
+                                         "video/x-raw,format=YUY2,width=800,height=600,framerate=30/1");
+
+
+Spec camera(const QString& name, const QString& path, const QString& caps = QString())
+{
+    Spec spec;
+    spec.name = name;
+    spec.path = path;
+    if (!caps.isEmpty())
+        spec.caps = caps;
+    return spec;
+}
+
+QString deviceIdOf(const QVariantList& devices, const QString& name)
+{
+    for (const QVariant& d : devices) {
+        if (d.toMap().value(QStringLiteral("name")).toString() == name)
+            return d.toMap().value(QStringLiteral("id")).toString();
+    }
+    return {};
+}
+
+QVariantMap entryOf(CameraManager* manager, const QString& id)
+{
+    for (const QVariant& e : manager->activeCameras()) {
+        if (e.toMap().value(QStringLiteral("id")).toString() == id)
+            return e.toMap();
+    }
+    return {};
+}
+
+
+
+} // namespace
+
+class TestInputModes : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<TestEnvironment> m_env;
+    std::unique_ptr<LocalSettingsStore> m_store;
+    std::unique_ptr<CameraRegistry> m_registry;
+    std::unique_ptr<SlotLayoutController> m_layout;
+    std::unique_ptr<mavo::video::VideoImageProvider> m_images;
+    std::unique_ptr<CameraManager> m_manager;
+
+    CameraManager* newManager()
+    {
+        m_manager.reset();
+        m_layout.reset();
+        m_registry.reset();
+        m_store.reset();
+        m_store = std::make_unique<LocalSettingsStore>();
+        m_store->load();
+        m_registry = std::make_unique<CameraRegistry>(m_store.get());
+        m_registry->loadFromSettings();
+        m_layout = std::make_unique<SlotLayoutController>(m_store.get(), m_registry.get());
+        m_manager = std::make_unique<CameraManager>(m_images.get());
+        m_manager->setSettingsStore(m_store.get());
+        m_manager->setRegistry(m_registry.get());
+        m_manager->setDeviceRefreshTimings(50, 60000);
+        return m_manager.get();
+    }
+
+    // Lists the devices, then attaches the layout (the program's order).
+    bool listAndAttach(CameraManager* manager)
+    {
+        manager->refreshDevices(false);
+        QElapsedTimer clock;
+        clock.start();
+        while (manager->devices().size() < TestDeviceProvider::deviceCount() && clock.elapsed() < 5000)
+            QTest::qWait(10);
+        manager->setLayoutController(m_layout.get());
+        return manager->devices().size() == TestDeviceProvider::deviceCount();
+    }
+
+    QString registerDevice(const QString& name, const QString& path)
+    {
+        const QString deviceId = deviceIdOf(m_manager->devices(), name);
+        return m_registry->registerWired(path, name, deviceId, QStringLiteral("RL9+"),
+                                         QStringLiteral("100") + path.right(1));
+    }
+
+    // Puts the camera into slot 1 and waits until it streams; a non-empty
+    // *regOut is the camera's registration already made.
+    QString streamInSlot(const QString& name, const QString& path, QString* regOut = nullptr)
+    {
+        const QString regId = regOut && !regOut->isEmpty() ? *regOut : registerDevice(name, path);
+        if (regOut)
+            *regOut = regId;
+        const QString id = deviceIdOf(m_manager->devices(), name);
+        if (!m_layout->assignCamera(QStringLiteral("slot-1"), regId))
+            return {};
+        QElapsedTimer clock;
+        clock.start();
+        while (entryOf(m_manager.get(), id).value("status").toString() != QLatin1String("streaming")
+               && clock.elapsed() < 10000)
+            QTest::qWait(10);
+        return entryOf(m_manager.get(), id).value("status").toString() == QLatin1String("streaming") ? id : QString();
+    }
+
+    int playerCount() const
+    {
+        return int(m_manager->findChildren<mavo::video::CameraPreviewPlayer*>().size());
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        m_env = std::make_unique<TestEnvironment>();
+        m_env->applyToCurrentProcess();
+        QCoreApplication::setOrganizationName(QStringLiteral("MAVO"));
+        QCoreApplication::setApplicationName(QStringLiteral("CameraManager"));
+        QSettings::setDefaultFormat(QSettings::IniFormat);
+        QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, m_env->settingsDir());
+        gst_init(nullptr, nullptr);
+        QVERIFY(TestDeviceProvider::registerProvider());
+        TestDeviceProvider::hideOtherProviders();
+        m_images = std::make_unique<mavo::video::VideoImageProvider>();
+    }
+
+    void cleanup()
+    {
+        m_manager.reset();
+        m_layout.reset();
+        m_registry.reset();
+        m_store.reset();
+        TestDeviceProvider::removeAllDevices();
+        QSettings().clear();
+        QFile::remove(QDir(m_env->configHome()).filePath(QStringLiteral("MAVO/CameraManager/settings.json")));
+        // Pipelines go to NULL on pool workers.
+        QThreadPool::globalInstance()->waitForDone(10000);
+        QCoreApplication::processEvents();
+    }
+
+    void cleanupTestCase()
+    {
+        m_images.reset();
+        m_env.reset();
+    }
+
+    void keptModeIsVerifiedAppliedAndStored()
+    {
+        TestDeviceProvider::addDevice(camera(QStringLiteral("NOLT CAMERA"), QStringLiteral("/dev/video7"), kTwoModes));
+        CameraManager* manager = newManager();
+        QVERIFY(listAndAttach(manager));
+        QString regId;
+        const QString id = streamInSlot(QStringLiteral("NOLT CAMERA"), QStringLiteral("/dev/video7"), &regId);
+        QVERIFY(!id.isEmpty());
+        QCOMPARE(manager->outputStatus(id).value("applyState").toString(), QStringLiteral("ready"));
+
+        manager->applyFormat(id, 640, 480, 30, QStringLiteral("YUY2"));
+        QCOMPARE(manager->statusMessage(), QStringLiteral("카메라 입력 모드 적용 중: 640×480 @ 30fps (YUY2)"));
+        QCOMPARE(manager->outputStatus(id).value("applyState").toString(), QStringLiteral("applying"));
+        QTRY_COMPARE_WITH_TIMEOUT(manager->statusMessage(),
+                                  QStringLiteral("실측 FPS 검증 중 (3초): 640×480 @ 30fps (YUY2)"), 5000);
+        QElapsedTimer clock;
+        clock.start();
+        QTRY_COMPARE_WITH_TIMEOUT(manager->statusMessage(),
+                                  QStringLiteral("카메라 입력 모드 적용 완료: 640×480 @ 30fps (YUY2)"), 6000);
+        QVERIFY2(clock.elapsed() > 2500, qPrintable(QString::number(clock.elapsed())));
+
+        const CaptureFormatRecord stored = m_store->cameraFormatFor(regId);
+        QCOMPARE(stored.value("width").toInt(), 640);
+        QCOMPARE(stored.value("height").toInt(), 480);
+        QCOMPARE(stored.value("fps").toInt(), 30);
+        QCOMPARE(stored.value("pixelFormat").toString(), QStringLiteral("YUY2"));
+
+        const QVariantMap status = manager->outputStatus(id);
+        QCOMPARE(status.value("applyState").toString(), QStringLiteral("ready"));
+        QCOMPARE(status.value("errorCode").toString(), QString());
+        QCOMPARE(status.value("negotiatedLabel").toString(), QStringLiteral("640×480 @ 30fps (YUY2)"));
+        QCOMPARE(status.value("requestedLabel").toString(), QStringLiteral("640×480 @ 30fps (YUY2)"));
+        QVERIFY(status.value("receivedFrames").toLongLong() > 30);
+        QVERIFY2(status.value("measuredFps").toDouble() > 25.0, qPrintable(status.value("measuredFps").toString()));
+        QCOMPARE(status.value("health").toString(), QStringLiteral("normal"));
+        QCOMPARE(playerCount(), 1);
+
+        // The kept mode outlives the program: the settings read afresh hold
+        // it, and the camera's next start asks the source for it.
+        m_store->save();
+        LocalSettingsStore reread;
+        reread.load();
+        QCOMPARE(reread.cameraFormatFor(regId), stored);
+        QVERIFY(m_layout->clearSlot(QStringLiteral("slot-1")));
+        QTRY_VERIFY(entryOf(manager, id).isEmpty());
+        QVERIFY(m_layout->assignCamera(QStringLiteral("slot-1"), regId));
+        QTRY_COMPARE_WITH_TIMEOUT(entryOf(manager, id).value("status").toString(), QStringLiteral("streaming"), 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(m_images->frameSize(id), QSize(640, 480), 5000);
+        QCOMPARE(manager->outputStatus(id).value("negotiated").toMap().value("width").toInt(), 640);
+    }
+
+    void refusedRequestsLeaveThePreviewAlone()
+    {
+        TestDeviceProvider::addDevice(camera(QStringLiteral("NOLT CAMERA"), QStringLiteral("/dev/video7"), kTwoModes));
+        CameraManager* manager = newManager();
+        QVERIFY(listAndAttach(manager));
+        const QString id = streamInSlot(QStringLiteral("NOLT CAMERA"), QStringLiteral("/dev/video7"));
+        QVERIFY(!id.isEmpty());
+        auto* player = manager->findChild<mavo::video::CameraPreviewPlayer*>();
+        QVERIFY(player);
+
+        manager->applyFormat(id, 1024, 768, 30, QStringLiteral("YUY2"));
+        QCOMPARE(manager->statusMessage(), QStringLiteral("지원하지 않는 해상도/FPS 조합입니다"));
+        manager->applyFormat(QStringLiteral("cam_wireless"), 640, 480, 30, QString());
+        QCOMPARE(manager->statusMessage(), QStringLiteral("무선 카메라는 해상도/FPS를 변경할 수 없습니다"));
+        manager->applyFormat(QStringLiteral("cam_000000000000"), 640, 480, 30, QString());
+        QCOMPARE(manager->statusMessage(), QStringLiteral("장치를 찾을 수 없습니다"));
+
+        // The current mode again (the first listed one, as nothing was
+        // asked of the source): not even a text.
+        QSignalSpy status(manager, &CameraManager::statusChanged);
+        manager->applyFormat(id, 800, 600, 30, QString());
+        QCOMPARE(status.count(), 0);
+        QCOMPARE(manager->findChild<mavo::video::CameraPreviewPlayer*>(), player);
+        QCOMPARE(playerCount(), 1);
+        QCOMPARE(manager->outputStatus(id).value("applyState").toString(), QStringLiteral("ready"));
+    }
+
+    void previewOutputLimitsTheImageOnly()
+    {
+        TestDeviceProvider::addDevice(camera(QStringLiteral("AV.IO HD"), QStringLiteral("/dev/video8"),
+                                             QStringLiteral("video/x-raw,format=YUY2,width=1920,height=1080,"
+                                                            "framerate=60/1")));
+        TestDeviceProvider::addDevice(camera(QStringLiteral("NOLT CAMERA"), QStringLiteral("/dev/video7")));
+        CameraManager* manager = newManager();
+        QVERIFY(listAndAttach(manager));
+        // Started with caps, so the player knows what its source gives.
+        QString regId = registerDevice(QStringLiteral("AV.IO HD"), QStringLiteral("/dev/video8"));
+        m_store->setCameraFormatFor(regId, {{"width", 1920}, {"height", 1080}, {"fps", 60}, {"pixelFormat", "YUY2"}});
+        const QString id = streamInSlot(QStringLiteral("AV.IO HD"), QStringLiteral("/dev/video8"), &regId);
+        QVERIFY(!id.isEmpty());
+        QCOMPARE(manager->outputStatus(id).value("previewAppliedLabel").toString(),
+                 QStringLiteral("1920x1080@60 / 1920x1080@60"));
+        QCOMPARE(manager->previewFpsPresets(id).size(), 4);
+
+        manager->applyPreviewOutput(id, QStringLiteral("fit720"), QStringLiteral("fps_30"));
+        QCOMPARE(manager->previewOutput(id).value("resolutionPreset").toString(), QStringLiteral("fit720"));
+        QCOMPARE(m_store->previewOutputFor(regId).value("fpsPreset").toString(), QStringLiteral("fps_30"));
+        const QVariantMap status = manager->outputStatus(id);
+        QCOMPARE(status.value("previewAppliedLabel").toString(), QStringLiteral("1280x720@60 / 1920x1080@30"));
+        QCOMPARE(status.value("previewResolutionPreset").toString(), QStringLiteral("fit720"));
+        QVERIFY(status.contains("recordingQueueDrops"));
+        QTRY_COMPARE_WITH_TIMEOUT(m_images->frameSize(id), QSize(1280, 720), 5000);
+        // The capture mode is untouched.
+        QCOMPARE(manager->currentFormat(id).value("width").toInt(), 1920);
+
+        // A wired camera without a player: nothing known of its source, and
+        // a selection for it is not taken.
+        const QString idle = deviceIdOf(manager->devices(), QStringLiteral("NOLT CAMERA"));
+        QCOMPARE(manager->outputStatus(idle).value("previewAppliedLabel").toString(), QStringLiteral("— / —"));
+        manager->applyPreviewOutput(idle, QStringLiteral("fit360"), QStringLiteral("fps_15"));
+        QCOMPARE(manager->previewOutput(idle).value("resolutionPreset").toString(), QStringLiteral("source"));
+        QCOMPARE(manager->outputStatus(QStringLiteral("cam_wireless")).value("health").toString(),
+                 QStringLiteral("normal"));
+        QVERIFY(!manager->outputStatus(QStringLiteral("cam_wireless")).contains("requested"));
+    }
+
+    void measuredRateDecidesTheMode_data()
+    {
+        QTest::addColumn<int>("deliveredFps");
+        QTest::addColumn<QString>("errorCode");
+        QTest::addColumn<QString>("statusPattern");
+        QTest::addColumn<int>("keptWidth");
+        QTest::newRow("far too slow") << 10 << QStringLiteral("SYSTEM_PERFORMANCE_INSUFFICIENT")
+                                      << QStringLiteral("^실측 FPS 부족 \\((9|10|11)\\.\\d fps, 요청 30\\) — 이전 모드로 복구$") << 800;
+        QTest::newRow("a little slow") << 27 << QString()
+                                       << QStringLiteral("^적용됨 \\(성능 저하\\): 320×240 @ 30fps \\(YUY2\\)$") << 320;
+    }
+
+    void measuredRateDecidesTheMode()
+    {
+        QFETCH(int, deliveredFps);
+        QFETCH(QString, errorCode);
+        QFETCH(QString, statusPattern);
+        QFETCH(int, keptWidth);
+        Spec spec = camera(QStringLiteral("NOLT CAMERA"), QStringLiteral("/dev/video7"), kTwoModes);
+        spec.deliveredFps = deliveredFps;
+        TestDeviceProvider::addDevice(spec);
+        CameraManager* manager = newManager();
+        QVERIFY(listAndAttach(manager));
+        QString regId;
+        const QString id = streamInSlot(QStringLiteral("NOLT CAMERA"), QStringLiteral("/dev/video7"), &regId);
+        QVERIFY(!id.isEmpty());
+
+        manager->applyFormat(id, 320, 240, 30, QStringLiteral("YUY2"));
+        QTRY_VERIFY_WITH_TIMEOUT(QRegularExpression(statusPattern).match(manager->statusMessage()).hasMatch(), 7000);
+        const QVariantMap status = manager->outputStatus(id);
+        QCOMPARE(status.value("errorCode").toString(), errorCode);
+        QCOMPARE(status.value("applyState").toString(),
+                 errorCode.isEmpty() ? QStringLiteral("ready") : QStringLiteral("failed"));
+        QCOMPARE(status.value("requested").toMap().value("width").toInt(), keptWidth);
+        if (!errorCode.isEmpty()) {
+            // The meter of the slow mode, read just before the fallback's
+            // restart reset it, is gone; the restarted mode streams and is
+            // kept without another check.
+            QTRY_COMPARE_WITH_TIMEOUT(m_store->cameraFormatFor(regId).value("width").toInt(), keptWidth, 5000);
+            QTRY_VERIFY_WITH_TIMEOUT(manager->outputStatus(id).value("estimatedSourceDroppedFrames").toLongLong() > 0,
+                                     3000);
+            QCOMPARE(manager->outputStatus(id).value("errorCode").toString(), errorCode);
+            QTRY_COMPARE_WITH_TIMEOUT(manager->outputStatus(id).value("health").toString(), QStringLiteral("error"),
+                                      4000);
+        } else {
+            QCOMPARE(status.value("health").toString(), QStringLiteral("degraded"));
+            QCOMPARE(m_store->cameraFormatFor(regId).value("width").toInt(), keptWidth);
+        }
+        QCOMPARE(playerCount(), 1);
+    }
+
+    void anotherNegotiatedSizeRestoresThePreviousMode()
+    {
+        Spec spec = camera(QStringLiteral("NOLT CAMERA"), QStringLiteral("/dev/video7"), kTwoModes);
+        spec.deliveredSize = QStringLiteral("320x240");
+        TestDeviceProvider::addDevice(spec);
+        CameraManager* manager = newManager();
+        QVERIFY(listAndAttach(manager));
+        QString regId = registerDevice(QStringLiteral("NOLT CAMERA"), QStringLiteral("/dev/video7"));
+        m_store->setCameraFormatFor(regId, {{"width", 320}, {"height", 240}, {"fps", 30}, {"pixelFormat", "YUY2"}});
+        const QString id = streamInSlot(QStringLiteral("NOLT CAMERA"), QStringLiteral("/dev/video7"), &regId);
+        QVERIFY(!id.isEmpty());
+        QTRY_COMPARE_WITH_TIMEOUT(manager->statusMessage(),
+                                  QStringLiteral("카메라 입력 모드 적용 완료: 320×240 @ 30fps (YUY2)"), 6000);
+
+        LogCapture log;
+        manager->applyFormat(id, 640, 480, 30, QStringLiteral("YUY2"));
+        QTRY_COMPARE_WITH_TIMEOUT(manager->outputStatus(id).value("errorCode").toString(),
+                                  QStringLiteral("NEGOTIATION_MISMATCH"), 5000);
+        QCOMPARE(manager->statusMessage(), QStringLiteral("협상값 불일치 — 이전 모드로 복구"));
+        QVariantMap status = manager->outputStatus(id);
+        QCOMPARE(status.value("applyState").toString(), QStringLiteral("failed"));
+        QCOMPARE(status.value("requested").toMap().value("width").toInt(), 320);
+        // The previous mode is started again and kept as it streams.
+        QTRY_COMPARE_WITH_TIMEOUT(entryOf(manager, id).value("status").toString(), QStringLiteral("streaming"), 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(manager->outputStatus(id).value("applied").toMap().value("width").toInt(), 320, 5000);
+        QCOMPARE(m_store->cameraFormatFor(regId).value("width").toInt(), 320);
+        QCOMPARE(manager->outputStatus(id).value("errorCode").toString(), QStringLiteral("NEGOTIATION_MISMATCH"));
+        QTest::qWait(500);
+        QCOMPARE(log.count(QRegularExpression(QStringLiteral("^wired-preview-streaming cameraId=%1 ").arg(id))), 2);
+        QCOMPARE(playerCount(), 1);
+    }
+
+    void tenSwitchesLeaveOnePlayerInTheLastMode()
+    {
+        TestDeviceProvider::addDevice(camera(QStringLiteral("NOLT CAMERA"), QStringLiteral("/dev/video7"),
+                                             kTwoModes + QStringLiteral(";video/x-raw,format=YUY2,width=160,"
+                                                                        "height=120,framerate=30/1")));
+        CameraManager* manager = newManager();
+        QVERIFY(listAndAttach(manager));
+        QString regId;
+        const QString id = streamInSlot(QStringLiteral("NOLT CAMERA"), QStringLiteral("/dev/video7"), &regId);
+        QVERIFY(!id.isEmpty());
+        const QList<QSize> sizes{{640, 480}, {160, 120}, {320, 240}};
+        QSize last;
+        for (int i = 0; i < 10; ++i) {
+            last = sizes.at(i % sizes.size());
+            manager->applyFormat(id, last.width(), last.height(), 30, QStringLiteral("YUY2"));
+            QTest::qWait(i % 2 ? 0 : 40);
+        }
+        QCOMPARE(last, QSize(640, 480));
+        QTRY_COMPARE_WITH_TIMEOUT(manager->statusMessage(),
+                                  QStringLiteral("카메라 입력 모드 적용 완료: 640×480 @ 30fps (YUY2)"), 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(playerCount(), 1, 5000);
+        QCOMPARE(manager->currentFormat(id).value("width").toInt(), 640);
+        QCOMPARE(manager->outputStatus(id).value("negotiated").toMap().value("width").toInt(), 640);
+        QCOMPARE(m_store->cameraFormatFor(regId).value("width").toInt(), 640);
+        QCOMPARE(entryOf(manager, id).value("status").toString(), QStringLiteral("streaming"));
+        QCOMPARE(manager->activeCount(), 1);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestInputModes)
+#include "tst_inputmodes.moc"
