@@ -55,7 +55,7 @@ Rectangle {
                 Layout.fillWidth: true
                 Layout.minimumWidth: 0
                 Layout.alignment: Qt.AlignVCenter
-                text: qsTr("카메라")
+                text: qsTranslate("Main", "카메라")
                 font.pixelSize: Theme.fontSizeLabel
                 font.bold: true
                 color: Theme.textPrimary
@@ -66,8 +66,8 @@ Rectangle {
                 id: wiredReconnectHeaderButton
                 objectName: "wiredReconnectHeaderButton"
                 readonly property bool available: camera.wiredReconnectCandidatesAvailable === true
-                text: qsTr("재연결")
-                Accessible.name: qsTr("재연결")
+                text: qsTranslate("Main", "재연결")
+                Accessible.name: qsTranslate("Main", "재연결")
                 enabled: available
                 labelColor: !enabled ? Theme.disabled
                             : (hovered || wiredReconnectHover.hovered || down) ? Theme.textPrimary
@@ -77,8 +77,8 @@ Rectangle {
                            : "transparent"
                 ToolTip.visible: wiredReconnectHover.hovered
                 ToolTip.delay: 500
-                ToolTip.text: available ? qsTr("인식된 USB 카메라를 S/N로 재연결")
-                                        : qsTr("재연결할 카메라가 없습니다")
+                ToolTip.text: available ? qsTranslate("Main", "인식된 USB 카메라를 S/N로 재연결")
+                                        : qsTranslate("Main", "재연결할 카메라가 없습니다")
                 onClicked: camera.openWiredReconnectDialog()
 
                 // Active while the button is disabled too, so that the reason
@@ -93,14 +93,14 @@ Rectangle {
             PanelHeaderButton {
                 id: registerCameraButton
                 objectName: "registerCameraButton"
-                text: qsTr("등록")
-                Accessible.name: qsTr("카메라 등록")
+                text: qsTranslate("Main", "등록")
+                Accessible.name: qsTranslate("Main", "카메라 등록")
                 labelColor: (hovered || activeFocus || down) ? Theme.primaryHover : Theme.primary
                 labelOpacity: activeFocus ? 0.92 : 1.0
                 faceColor: down ? Theme.controlPressed : hovered ? Theme.controlHover : "transparent"
                 ToolTip.visible: registerCameraHover.hovered
                 ToolTip.delay: 500
-                ToolTip.text: qsTr("연결 방식과 모델을 선택해 카메라를 등록합니다")
+                ToolTip.text: qsTranslate("Main", "연결 방식과 모델을 선택해 카메라를 등록합니다")
                 onClicked: registerWizardDialog.open()
 
                 HoverHandler {

@@ -11,8 +11,8 @@ Button {
 
     property bool drawerOpen: false
     readonly property bool panelExpanded: !settingsStore.leftPanelCollapsed
-    readonly property string collapseActionName: qsTr("장치 패널 접기")
-    readonly property string expandActionName: qsTr("장치 패널 펼치기")
+    readonly property string collapseActionName: qsTranslate("Main", "장치 패널 접기")
+    readonly property string expandActionName: qsTranslate("Main", "장치 패널 펼치기")
     readonly property string actionName: panelExpanded ? collapseActionName : expandActionName
 
     width: 24

@@ -24,9 +24,9 @@ ComboBox {
     rightPadding: Theme.spacingSm
 
     Accessible.role: Accessible.Button
-    Accessible.name: qsTr("언어 선택")
+    Accessible.name: qsTranslate("Main", "언어 선택")
     ToolTip.visible: langHover.hovered
-    ToolTip.text: qsTr("언어 선택")
+    ToolTip.text: qsTranslate("Main", "언어 선택")
     ToolTip.delay: 500
 
     function syncIndex() {

@@ -25,7 +25,7 @@ ThemedDialog {
 
     header: DialogHeaderBand {
         bandHeight: dialog.confirmHeaderHeight
-        title: qsTr("1분할로 전환")
+        title: qsTranslate("Main", "1분할로 전환")
         CloseIconButton {
             objectName: "layoutModeConfirmCloseButton"
             onClicked: dialog.close()
@@ -42,7 +42,7 @@ ThemedDialog {
             objectName: "layoutModeConfirmBodyLabel"
             anchors.centerIn: parent
             width: dialog.width - 2 * Theme.spacingLg
-            text: qsTr("슬롯 2 녹화가 종료됩니다. 1분할로 바꿀까요?")
+            text: qsTranslate("Main", "슬롯 2 녹화가 종료됩니다. 1분할로 바꿀까요?")
             wrapMode: Text.WordWrap
             color: Theme.textPrimary
             font.pixelSize: Theme.fontSizeBody
@@ -54,12 +54,12 @@ ThemedDialog {
         objectName: "layoutModeConfirmFooterRow"
         SecondaryButton {
             objectName: "layoutModeConfirmCancelButton"
-            text: qsTr("취소")
+            text: qsTranslate("Main", "취소")
             onClicked: dialog.close()
         }
         PrimaryButton {
             objectName: "layoutModeConfirmAcceptButton"
-            text: qsTr("전환")
+            text: qsTranslate("Main", "전환")
             onClicked: dialog.acceptSingleLayout()
         }
     }

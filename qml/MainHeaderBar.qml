@@ -49,13 +49,13 @@ ToolBar {
                 Layout.maximumHeight: window.headerLogoHeight
                 Layout.preferredWidth: Math.round(592 / 112 * window.headerLogoHeight)
                 Layout.alignment: Qt.AlignVCenter
-                Accessible.name: qsTr("MAVO")
+                Accessible.name: qsTranslate("Main", "MAVO")
             }
 
             Label {
                 objectName: "headerBrandLabel"
                 Layout.alignment: Qt.AlignVCenter
-                text: qsTr("Camera Manager")
+                text: qsTranslate("Main", "Camera Manager")
                 color: Theme.textSecondary
                 font.pixelSize: Theme.fontSizeBody
             }
@@ -85,8 +85,8 @@ ToolBar {
                     Repeater {
                         // Retranslated by the engine on a language switch.
                         model: [
-                            { mode: "single", panes: 1, accessibleName: qsTr("1분할") },
-                            { mode: "dual", panes: 2, accessibleName: qsTr("2분할") }
+                            { mode: "single", panes: 1, accessibleName: qsTranslate("Main", "1분할") },
+                            { mode: "dual", panes: 2, accessibleName: qsTranslate("Main", "2분할") }
                         ]
                         delegate: SplitModeButton {}
                     }

@@ -54,8 +54,8 @@ Item {
             Label {
                 objectName: "previewGuidanceHeadline"
                 Layout.alignment: Qt.AlignHCenter
-                text: (camera.devices || []).length > 0 ? qsTr("탐색된 장치를 등록하세요")
-                                                        : qsTr("연결된 카메라가 없습니다")
+                text: (camera.devices || []).length > 0 ? qsTranslate("Main", "탐색된 장치를 등록하세요")
+                                                        : qsTranslate("Main", "연결된 카메라가 없습니다")
                 color: Theme.textPrimary
                 font.pixelSize: Theme.fontSizeTitle
                 font.bold: true
@@ -64,7 +64,7 @@ Item {
             Label {
                 objectName: "previewGuidanceHint"
                 Layout.alignment: Qt.AlignHCenter
-                text: qsTr("왼쪽 [등록]에서 연결 방식과 모델을 선택하세요.")
+                text: qsTranslate("Main", "왼쪽 [등록]에서 연결 방식과 모델을 선택하세요.")
                 color: Theme.textSecondary
                 font.pixelSize: Theme.fontSizeBody
             }

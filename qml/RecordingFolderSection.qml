@@ -13,7 +13,7 @@ ColumnLayout {
     Label {
         objectName: "recordingFolderCaption"
         Layout.fillWidth: true
-        text: qsTr("녹화 저장 경로")
+        text: qsTranslate("Main", "녹화 저장 경로")
         color: Theme.textPrimary
         font.pixelSize: Theme.fontSizeCaption
         font.bold: true
@@ -38,13 +38,13 @@ ColumnLayout {
 
         RecordingFolderButton {
             objectName: "openFolderButton"
-            text: qsTr("폴더 열기")
+            text: qsTranslate("Main", "폴더 열기")
             onClicked: camera.openRecordingFolder()
         }
 
         RecordingFolderButton {
             objectName: "changePathButton"
-            text: qsTr("폴더 변경")
+            text: qsTranslate("Main", "폴더 변경")
             onClicked: window.openRecordingFolderPicker()
         }
     }

@@ -124,7 +124,7 @@ ListView {
                         id: renameBtn
                         objectName: "renameBtn"
                         readonly property bool renameBlocked: window.registeredCameraRecording(regRow.registeredCameraId)
-                        text: qsTr("이름")
+                        text: qsTranslate("Main", "이름")
                         enabled: !renameBlocked
                         labelColor: enabled ? Theme.textPrimary : Theme.disabled
                         faceColor: hovered && enabled ? Theme.surfaceRaised : Theme.surface
@@ -140,7 +140,7 @@ ListView {
                     RegistryRowButton {
                         id: unregBtn
                         objectName: "unregBtn"
-                        text: qsTr("해제")
+                        text: qsTranslate("Main", "해제")
                         enabled: !renameBtn.renameBlocked
                         labelColor: enabled ? Theme.dangerMuted : Theme.disabled
                         faceColor: hovered && enabled ? Theme.danger : Theme.surface

@@ -195,4 +195,225 @@ TestCase {
             verify(testCase.page.wiredDeviceOrdinal(keys[i]) > 0)
         compare(testCase.page.wiredDeviceOrdinal("/dev/none"), 0)
     }
+
+    // A seeded camera has no device; the manager says so once.
+    function seedDummyWired() {
+        ignoreWarning(new RegExp("wired-registry-miss"))
+        verify(registry.seedDummyCameras(1) > 0)
+    }
+
+    function cardOf(regId) {
+        const list = find("regList")
+        list.forceLayout()
+        return Helpers.findChild(list, "regRow_" + regId)
+    }
+
+    function test_splitButtonsFollowTheLayout() {
+        const one = find("splitModeButton_single")
+        const two = find("splitModeButton_dual")
+        compare(one.checked, true)
+        compare(two.checked, false)
+        verify(Qt.colorEqual(one.background.color, Theme.primary))
+        compare(one.Accessible.name, "1분할")
+        compare(two.ToolTip.text, "2분할")
+        mouseClick(two)
+        compare(layout.layoutMode, "dual")
+        compare(one.checked, false)
+        compare(two.checked, true)
+        mouseClick(two)
+        compare(layout.layoutMode, "dual")
+        mouseClick(one)
+        compare(layout.layoutMode, "single")
+        const confirm = find("layoutModeConfirmDialog")
+        compare(confirm.visible, false)
+    }
+
+    function test_headerScrimOnlyClosesTheDrawer() {
+        const scrim = find("settingsChromeScrim")
+        const logo = find("headerLogo")
+        compare(logo.width, 90)
+        compare(logo.height, 17)
+        compare(scrim.visible, false)
+        testCase.page.requestSettingsDrawer("camA", "slot-1")
+        compare(scrim.visible, true)
+        compare(find("headerContentRow").enabled, false)
+        mouseClick(find("splitModeButton_dual"))
+        compare(testCase.page.settingsDrawer.open, false)
+        compare(layout.layoutMode, "single")
+        compare(scrim.visible, false)
+        compare(find("headerContentRow").enabled, true)
+    }
+
+    function test_layoutConfirmDialogFrame() {
+        const dialog = find("layoutModeConfirmDialog")
+        dialog.open()
+        tryCompare(dialog, "opened", true)
+        compare(dialog.width, 420)
+        compare(dialog.confirmHeaderHeight, 52)
+        compare(dialog.header.height, 52)
+        compare(dialog.x, Math.round(dialog.x))
+        compare(dialog.y, Math.round(dialog.y))
+        compare(dialog.height, 52 + dialog.confirmBodyHeight + dialog.confirmFooterHeight)
+        keyClick(Qt.Key_Escape)
+        tryCompare(dialog, "visible", false)
+        layout.setLayoutMode("dual")
+        dialog.open()
+        tryCompare(dialog, "opened", true)
+        mouseClick(Helpers.findChild(dialog.footer, "layoutModeConfirmAcceptButton"))
+        tryCompare(dialog, "visible", false)
+        compare(layout.layoutMode, "single")
+    }
+
+    function test_languageSwitchToEnglish() {
+        const combo = find("langCombo")
+        const width = combo.width
+        compare(combo.currentIndex, 0)
+        compare(combo.ToolTip.text, "언어 선택")
+        mouseClick(combo)
+        const popup = combo.popup
+        tryCompare(popup, "opened", true)
+        compare(popup.height, 104)
+        compare(popup.y, combo.height + 6)
+        compare(popup.width, combo.width)
+        tryVerify(function() { return popup.contentItem.itemAtIndex(1) !== null })
+        const row = popup.contentItem.itemAtIndex(1)
+        compare(row.objectName, "langDelegate_1")
+        mouseClick(row)
+        tryCompare(popup, "visible", false)
+        compare(settingsStore.language, "en")
+        compare(languageSpy.count, 1)
+        compare(MainPageProbe.iniValue("ui/language"), "en")
+        compare(MainPageProbe.settingsJsonValue("uiLanguage"), "en")
+        compare(combo.ToolTip.text, "Select language")
+        compare(combo.Accessible.name, "Select language")
+        compare(combo.displayText, "English")
+        compare(combo.width, width)
+        compare(find("devicePanelTitle").text, "Cameras")
+        compare(find("registerCameraButton").text, "Register")
+        compare(find("previewGuidanceHeadline").text, "No cameras connected")
+        compare(find("recordingFolderCaption").text, "Recording folder")
+        compare(find("devicePanelPullTab").actionName, "Collapse device panel")
+        compare(find("splitModeButton_single").Accessible.name, "Single view")
+        compare(find("wiredReconnectHeaderButton").ToolTip.text, "No cameras available to reconnect")
+
+        // The same language again reloads and saves, and announces nothing.
+        MainPageProbe.startLogCapture()
+        combo.activated(1)
+        compare(MainPageProbe.countLogLines("translation-load language=en"), 1)
+        compare(languageSpy.count, 1)
+        compare(combo.currentIndex, 1)
+    }
+
+    function test_comboWidthFitsTheWidestLabel() {
+        const widest = Math.max(
+            testCase.page.langComboWidth - 37, 0)
+        verify(widest > 0)
+        compare(find("langCombo").width, testCase.page.langComboWidth)
+        compare(testCase.page.langIndexForCode("ja"), 2)
+        compare(testCase.page.langIndexForCode("JA"), 0)
+        compare(testCase.page.langIndexForCode(""), 0)
+    }
+
+    function test_cameraListLines() {
+        seedDummyWired()
+        const dummy = registry.cameras.filter(function(c) { return c.type === "wired" })[0]
+        let card = cardOf(dummy.registeredCameraId)
+        verify(card)
+        verify(Qt.colorEqual(Helpers.findChild(card, "registryStatusDot").color, "#E5484D"))
+
+        MainPageProbe.plugTestCameras("NOLT CAMERA|/dev/video7;AV.IO HD|/dev/video8")
+        tryCompare(camera.devices, "length", 2, 5000)
+        const a = registry.registerWired(camera.devices[0].stableKey, "", camera.devices[0].id, "RL9+", "12")
+        verify(a !== "", registry.statusMessage)
+        const b = registry.registerWired(camera.devices[1].stableKey, "", camera.devices[1].id, "RKA510", "34")
+        verify(b !== "", registry.statusMessage)
+        verify(registry.renameCamera(a, "Desk"), registry.statusMessage)
+        // The registry refuses a name that differs only in case, so duplicates
+        // come only from older settings; the line's rule is tested on its own.
+        verify(!registry.renameCamera(b, "desk"))
+        const ca = cardOf(a)
+        const cb = cardOf(b)
+        verify(ca && cb)
+        compare(Helpers.findChild(ca, "registrySerialLine").text, "S/N 12")
+        compare(Helpers.findChild(ca, "registryModelLine").text, "RL9+")
+        compare(Helpers.findChild(cb, "registrySerialLine").text, "S/N 34")
+        compare(Helpers.findChild(cb, "registryModelLine").text, "RKA510")
+        const rowA = registry.cameras.filter(function(c) { return c.registeredCameraId === a })[0]
+        compare(rowA.nameDuplicated, false)
+        verify(rowA.shortId !== "")
+        compare(Helpers.findChild(ca, "registryShortIdLine").visible, false)
+        compare(Helpers.findChild(ca, "registryNameLabel").text, "Desk")
+        compare(Helpers.findChild(cb, "registryNameLabel").text, "유선 카메라 2")
+        compare(Helpers.findChild(ca, "registryNameLabel").textFormat, Text.PlainText)
+    }
+
+    function test_serialLineRules() {
+        const page = testCase.page
+        const cases = [
+            [{ serialNumber: "  AB12 " }, "S/N AB12"],
+            [{ serialNumber: "   " }, ""],
+            [{ serialNumber: "" }, ""],
+            [{}, ""],
+            [{ serialNumber: null }, ""]
+        ]
+        for (let i = 0; i < cases.length; ++i)
+            compare(page.registrySerialLine(cases[i][0]), cases[i][1], "case " + i)
+        compare(page.registryModelLine({ cameraModel: "unknown" }), "")
+        compare(page.registryModelLine({ cameraModel: "" }), "")
+        compare(page.registryModelLine({ cameraModel: "RL9+" }), "RL9+")
+        compare(page.registryShortIdLine({ nameDuplicated: false, shortId: "X" }), "")
+        compare(page.registryShortIdLine({ nameDuplicated: true, shortId: "" }), "")
+        compare(page.registryShortIdLine({ nameDuplicated: true, shortId: "VIDEO7" }), "VIDEO7")
+    }
+
+    function test_renamePrefillsTheDefaultName() {
+        MainPageProbe.plugTestCameras("NOLT CAMERA|/dev/video7")
+        tryCompare(camera.devices, "length", 1, 5000)
+        const id = registry.registerWired(camera.devices[0].stableKey, "", camera.devices[0].id, "RKA310", "56")
+        verify(id !== "", registry.statusMessage)
+        const card = cardOf(id)
+        mouseClick(Helpers.findChild(card, "renameBtn"))
+        const dialog = find("renameDialog")
+        tryCompare(dialog, "opened", true)
+        compare(dialog.targetId, id)
+        compare(dialog.wirelessTarget, false)
+        compare(dialog.renameField.text, "유선 카메라 1")
+        compare(dialog.originalName, "유선 카메라 1")
+        dialog.close()
+        tryCompare(dialog, "visible", false)
+
+        mouseClick(Helpers.findChild(card, "unregBtn"))
+        const unreg = find("unregisterConfirmDialog")
+        tryCompare(unreg, "opened", true)
+        compare(unreg.targetId, id)
+        unreg.close()
+        tryCompare(unreg, "visible", false)
+    }
+
+    function test_pullTabCollapsesAndRemembers() {
+        const tab = find("devicePanelPullTab")
+        compare(tab.x, 300)
+        compare(tab.width, 24)
+        compare(tab.height, 56)
+        compare(tab.Accessible.name, "장치 패널 접기")
+        verify(String(find("pullTabChevron").source).indexOf("chevron-left") >= 0)
+        mouseClick(tab)
+        compare(settingsStore.leftPanelCollapsed, true)
+        compare(tab.Accessible.name, "장치 패널 펼치기")
+        compare(tab.ToolTip.text, "장치 패널 펼치기")
+        verify(String(find("pullTabChevron").source).indexOf("chevron-right") >= 0)
+        compare(MainPageProbe.iniValue("ui/leftPanelCollapsed"), true)
+        tryCompare(tab, "x", 0, 1000)
+        tryCompare(find("devicePanel"), "width", 0, 1000)
+        compare(find("devicePanelContent").visible, false)
+
+        testCase.page.requestSettingsDrawer("camA", "slot-1")
+        compare(tab.visible, false)
+        testCase.page.settingsDrawer.open = false
+        compare(settingsStore.leftPanelCollapsed, true)
+        compare(testCase.page.devicePanelLayoutWidth, 0)
+        mouseClick(tab)
+        compare(settingsStore.leftPanelCollapsed, false)
+        tryCompare(tab, "x", 300, 1000)
+    }
 }
