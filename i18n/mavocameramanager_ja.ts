@@ -39,7 +39,7 @@
     </message>
     <message>
         <source>폴더 열기</source>
-        <translation type="unfinished">フォルダを開く</translation>
+        <translation type="unfinished"></translation>
     </message>
     <message>
         <source>확인</source>
@@ -86,8 +86,28 @@
         <translation>再接続できるカメラがありません</translation>
     </message>
     <message>
-        <source>등록</source>
-        <translation>登録</translation>
+        <source>비밀번호 숨기기</source>
+        <translation>パスワードを非表示</translation>
+    </message>
+    <message>
+        <source>비밀번호 표시</source>
+        <translation>パスワードを表示</translation>
+    </message>
+    <message>
+        <source>유선</source>
+        <translation>有線</translation>
+    </message>
+    <message>
+        <source>무선</source>
+        <translation>無線</translation>
+    </message>
+    <message>
+        <source>무선 카메라 이름을 조회하는 중…</source>
+        <translation>無線カメラ名を取得中…</translation>
+    </message>
+    <message>
+        <source>이 앱에서는 NOLT_로 시작하는 카메라 Wi-Fi만 연결할 수 있습니다.</source>
+        <translation type="unfinished"></translation>
     </message>
     <message>
         <source>카메라 등록</source>
@@ -114,8 +134,80 @@
         <translation>1分割に切り替え</translation>
     </message>
     <message>
-        <source>슬롯 2 녹화가 종료됩니다. 1분할로 바꿀까요?</source>
-        <translation>スロット2の録画が終了します。1分割に切り替えますか？</translation>
+        <source>연결 방식과 모델을 선택한 뒤 등록하세요.</source>
+        <translation>接続方式とモデルを選択してから登録してください。</translation>
+    </message>
+    <message>
+        <source>연결 방식</source>
+        <translation>接続方式</translation>
+    </message>
+    <message>
+        <source>모델</source>
+        <translation>モデル</translation>
+    </message>
+    <message>
+        <source>등록된 카메라 %1 (%2)에 다시 연결합니다.</source>
+        <translation>登録済みカメラ %1 (%2) に再接続します。</translation>
+    </message>
+    <message>
+        <source>유선 설정은 RKA310만 사용할 수 있습니다.</source>
+        <translation>有線設定は RKA310 のみ利用できます。</translation>
+    </message>
+    <message>
+        <source>카메라 이름</source>
+        <translation>カメラ名</translation>
+    </message>
+    <message>
+        <source>시리얼 번호</source>
+        <translation>シリアル番号</translation>
+    </message>
+    <message>
+        <source>시리얼 번호 입력</source>
+        <translation>シリアル番号を入力</translation>
+    </message>
+    <message>
+        <source>장치</source>
+        <translation>デバイス</translation>
+    </message>
+    <message>
+        <source>검색 중…</source>
+        <translation>スキャン中…</translation>
+    </message>
+    <message>
+        <source>새로고침</source>
+        <translation>更新</translation>
+    </message>
+    <message>
+        <source>장치를 선택하세요.</source>
+        <translation>デバイスを選択してください。</translation>
+    </message>
+    <message>
+        <source>등록 가능한 장치 없음</source>
+        <translation>登録可能なデバイスがありません</translation>
+    </message>
+    <message>
+        <source>무선 카메라는 이미 등록되어 있습니다.</source>
+        <translation>無線カメラは既に登録されています。</translation>
+    </message>
+    <message>
+        <source>카메라 Wi-Fi</source>
+        <translation>カメラWi-Fi</translation>
+    </message>
+    <message>
+        <source>검색</source>
+        <translation>スキャン</translation>
+    </message>
+    <message>
+        <source>이 PC에서는 Wi-Fi 검색을 사용할 수 없습니다.</source>
+        <translation>このPCではWi-Fi検索を使用できません。</translation>
+    </message>
+    <message>
+        <source>Wi-Fi 비밀번호</source>
+        <translation>Wi-Fiパスワード</translation>
+    </message>
+    <message>
+        <source>연결</source>
+        <translation>接続</translation>
     </message>
     <message>
         <source>취소</source>
@@ -180,6 +272,22 @@
     <message>
         <source>이름</source>
         <translation>名前</translation>
+    </message>
+    <message>
+        <source>조회 중…</source>
+        <translation>取得中…</translation>
+    </message>
+    <message>
+        <source>다시 연결</source>
+        <translation>再接続</translation>
+    </message>
+    <message>
+        <source>등록</source>
+        <translation>登録</translation>
+    </message>
+    <message>
+        <source>슬롯 2 녹화가 종료됩니다. 1분할로 바꿀까요?</source>
+        <translation>スロット2の録画が終了します。1分割に切り替えますか？</translation>
     </message>
     <message>
         <source>해제</source>

@@ -342,8 +342,9 @@ Page {
         id: diskFullDialog
     }
 
-    RegisterWizardDialogPlaceholder {
+    RegisterWizardDialog {
         id: registerWizardDialog
+        hostWindow: window
     }
 
     FontMetrics {

@@ -12,7 +12,6 @@
 
 #include <QCoreApplication>
 #include <QQmlEngine>
-#include <QSettings>
 #include <QtQml/qqmlextensionplugin.h>
 #include <QtQuickTest/quicktest.h>
 
@@ -31,11 +30,7 @@ public Q_SLOTS:
     void applicationAvailable()
     {
         m_env = std::make_unique<TestEnvironment>();
-        m_env->applyToCurrentProcess();
-        QCoreApplication::setOrganizationName(QStringLiteral("MAVO"));
-        QCoreApplication::setApplicationName(QStringLiteral("CameraManager"));
-        QSettings::setDefaultFormat(QSettings::IniFormat);
-        QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, m_env->settingsDir());
+        m_env->applyToCurrentProcessAsProgram();
 
         mavo::app::FontPolicy::declareQmlSingleton();
         m_fonts = std::make_unique<mavo::app::FontPolicy>(mavo::app::bootstrapResourceFonts());

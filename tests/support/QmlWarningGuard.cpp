@@ -6,6 +6,7 @@
 #include <QQuickWindow>
 #include <QMutex>
 #include <QMutexLocker>
+#include <QRegularExpression>
 #include <QTest>
 #include <QThread>
 
@@ -18,6 +19,8 @@ QtMessageHandler g_original = nullptr;
 QtMessageHandler g_testLog = nullptr;
 QMutex g_mutex;
 QStringList g_outsideLog;
+QmlWarningGuard::MessageTap g_tap = nullptr;
+QList<QRegularExpression> g_expectedOffThread;
 
 // Messages of the offscreen platform itself, not of the program's QML.
 bool isPlatformNoise(const QString& message)
@@ -49,6 +52,10 @@ void forward(QtMessageHandler next, QtMsgType type, const QMessageLogContext& co
 void collect(const QString& message)
 {
     QMutexLocker lock(&g_mutex);
+    for (const QRegularExpression& expected : std::as_const(g_expectedOffThread)) {
+        if (expected.match(message).hasMatch())
+            return;
+    }
     g_outsideLog.append(message);
 }
 
@@ -63,6 +70,8 @@ bool onGuiThread()
 // of another thread fails the run at its end.
 void guardHandler(QtMsgType type, const QMessageLogContext& context, const QString& message)
 {
+    if (g_tap)
+        g_tap(type, context, message);
     if (type == QtWarningMsg && !isPlatformNoise(message)) {
         if (onGuiThread())
             QTest::failOnWarning(message.toUtf8().constData());
@@ -76,6 +85,8 @@ void guardHandler(QtMsgType type, const QMessageLogContext& context, const QStri
 // the log stops.
 void outsideHandler(QtMsgType type, const QMessageLogContext& context, const QString& message)
 {
+    if (g_tap)
+        g_tap(type, context, message);
     if (type == QtWarningMsg && !isPlatformNoise(message))
         collect(message);
     forward(g_original, type, context, message);
@@ -106,6 +117,17 @@ void QmlWarningGuard::install()
     guard = new QmlWarningGuard;
     g_original = qInstallMessageHandler(outsideHandler);
     QCoreApplication::instance()->installEventFilter(guard);
+}
+
+void QmlWarningGuard::expectOffThreadWarning(const QString& pattern)
+{
+    QMutexLocker lock(&g_mutex);
+    g_expectedOffThread.append(QRegularExpression(pattern));
+}
+
+void QmlWarningGuard::setMessageTap(MessageTap tap)
+{
+    g_tap = tap;
 }
 
 bool QmlWarningGuard::eventFilter(QObject* watched, QEvent* event)

@@ -28,6 +28,14 @@ public:
     // The exit code after the run: a failure when warnings came outside the log.
     static int finish(int testExitCode);
     static QStringList warningsOutsideLog();
+    // A warning that a test provokes on purpose on another thread (where
+    // ignoreWarning cannot reach): messages matching the regular expression
+    // no longer fail the run, for the rest of it.
+    static void expectOffThreadWarning(const QString& pattern);
+    // Sees every message of every level the guard's handlers get (QtTest's
+    // own handler passes nothing on), on whatever thread sent it.
+    using MessageTap = void (*)(QtMsgType, const QMessageLogContext&, const QString&);
+    static void setMessageTap(MessageTap tap);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

@@ -1,7 +1,9 @@
 #include "TestEnvironment.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QSettings>
 
 namespace {
 
@@ -112,4 +114,13 @@ void TestEnvironment::applyToCurrentProcess()
         else
             unset(name);
     }
+}
+
+void TestEnvironment::applyToCurrentProcessAsProgram()
+{
+    applyToCurrentProcess();
+    QCoreApplication::setOrganizationName(QStringLiteral("MAVO"));
+    QCoreApplication::setApplicationName(QStringLiteral("CameraManager"));
+    QSettings::setDefaultFormat(QSettings::IniFormat);
+    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, settingsDir());
 }

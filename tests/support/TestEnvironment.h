@@ -42,6 +42,10 @@ public:
 
     // Puts the variables into this process; the destructor restores them.
     void applyToCurrentProcess();
+    // The same, and this process then names itself as the program does, with
+    // its settings in INI files in the settings folder (as start-up does
+    // under MAVO_TEST_SETTINGS_DIR), for tests that host the services.
+    void applyToCurrentProcessAsProgram();
 
 private:
     void rememberOriginal(const QByteArray& key);
