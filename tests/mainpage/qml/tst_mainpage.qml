@@ -416,4 +416,20 @@ TestCase {
         compare(settingsStore.leftPanelCollapsed, false)
         tryCompare(tab, "x", 300, 1000)
     }
+
+    // Renders the page with one registered test camera and keeps the picture
+    // in the test's build folder for a look by eye.
+    function test_screenshotWithOneCamera() {
+        MainPageProbe.plugTestCameras("NOLT CAMERA|/dev/video7")
+        tryCompare(camera.devices, "length", 1, 5000)
+        const id = registry.registerWired(camera.devices[0].stableKey, "", camera.devices[0].id, "RKA310", "77")
+        verify(id !== "", registry.statusMessage)
+        verify(layout.assignCamera("slot-1", id))
+        wait(1500)
+        let saved = false
+        verify(testCase.page.grabToImage(function(result) {
+            saved = result.saveToFile("mainpage-one-camera.png")
+        }))
+        tryVerify(function() { return saved }, 5000)
+    }
 }
