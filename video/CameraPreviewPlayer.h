@@ -44,6 +44,11 @@ public:
     QString cameraId() const { return m_cameraId; }
     // Frames taken from the appsink since the start.
     int deliveredFrames() const { return m_ctx->deliveredFrames.load(); }
+    // The switch to PLAYING was handed to a pool worker and has not ended.
+    bool playPending() const { return m_ctx->playPending.load(); }
+    // That worker is executing; deleting the player now would drop its result.
+    bool playWorkerRunning() const { return m_ctx->playWorkerActive.load(); }
+    bool recordingActive() const { return m_ctx->recordingActive.load(); }
 
     // Recording. The two trailing numbers of startRecording are the caller's
     // bookkeeping and do not change the recording.

@@ -26,8 +26,16 @@ void VideoImageProvider::storeFrame(const QString& cameraId, const QImage& frame
 {
     QMutexLocker locker(&m_lock);
     m_latestFrames.insert(cameraId, frame);
-    if (!frame.isNull())
+    if (!frame.isNull()) {
         m_frameSizes.insert(cameraId, frame.size());
+        ++m_storedCounts[cameraId];
+    }
+}
+
+quint64 VideoImageProvider::storedFrameCount(const QString& cameraId) const
+{
+    QMutexLocker locker(&m_lock);
+    return m_storedCounts.value(cameraId);
 }
 
 void VideoImageProvider::removeFrame(const QString& cameraId)

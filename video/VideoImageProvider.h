@@ -21,6 +21,9 @@ public:
     void storeFrame(const QString& cameraId, const QImage& frame);
     void removeFrame(const QString& cameraId);
     QSize frameSize(const QString& id) const;
+    // How many frames were stored for the camera id since it was first seen
+    // (kept across removeFrame), for measurements of the delivered rate.
+    quint64 storedFrameCount(const QString& cameraId) const;
 
     QImage requestImage(const QString& id, QSize* size, const QSize& requestedSize) override;
 
@@ -28,6 +31,7 @@ private:
     mutable QMutex m_lock;
     QHash<QString, QImage> m_latestFrames;
     QHash<QString, QSize> m_frameSizes;
+    QHash<QString, quint64> m_storedCounts;
 };
 
 } // namespace mavo::video

@@ -80,11 +80,33 @@ CameraManager::~CameraManager()
 
     m_rtspReadyProbe->cancel();
 
+    // A player whose PLAYING worker still runs outlives the manager until
+    // that worker reports; deleting it would drop the result under the worker.
+    const auto keepUntilReported = [](mavo::video::CameraPreviewPlayer* player) {
+        player->setParent(nullptr);
+        QObject::connect(player, &mavo::video::CameraPreviewPlayer::playTransitionFinished, player,
+                         &QObject::deleteLater);
+    };
     for (auto* player : std::as_const(m_players)) {
-        if (player)
-            player->stop();
+        if (!player)
+            continue;
+        disconnect(player, nullptr, this, nullptr);
+        const bool playWasPending = player->playPending();
+        player->stop();
+        if (playWasPending && player->playWorkerRunning())
+            keepUntilReported(player);
+        else
+            delete player;
     }
     m_players.clear();
+    for (auto* player : std::as_const(m_parkedPlayers)) {
+        disconnect(player, nullptr, this, nullptr);
+        if (player->playWorkerRunning())
+            keepUntilReported(player);
+        else
+            delete player;
+    }
+    m_parkedPlayers.clear();
 
     for (GstDevice* device : std::as_const(m_deviceObjects))
         gst_object_unref(device);
@@ -155,8 +177,15 @@ void CameraManager::setLayoutController(SlotLayoutController* layout)
     if (m_layoutController)
         disconnect(m_layoutController, nullptr, this, nullptr);
     m_layoutController = layout;
-    if (layout)
-        connect(layout, &SlotLayoutController::assignmentsChanged, this, &CameraManager::syncSlotPreviews);
+    if (!layout)
+        return;
+    connect(layout, &SlotLayoutController::assignmentsChanged, this, &CameraManager::syncSlotPreviews);
+    connect(layout, &SlotLayoutController::cameraAssignedToSlot, this,
+            [this](const QString&, const QString& registeredCameraId) { armFirstConnectGrace(registeredCameraId); });
+    connect(layout, &SlotLayoutController::layoutChanged, this, &CameraManager::armFirstConnectForNewSlotCameras);
+    m_slotCamerasSeen.clear();
+    armFirstConnectGraceForSlotCameras();
+    m_slotCamerasSeen = slotRegisteredIds();
 }
 
 void CameraManager::setWifiConnectService(WifiConnectService* service)
@@ -296,27 +325,6 @@ void CameraManager::setCameraStatus(const QString& cameraId, const QString& stat
     if (entry.value(QStringLiteral("type")).toString() == QLatin1String("wireless")
         && status == QLatin1String("streaming"))
         mergeRegisteredWiredCameras();
-}
-
-void CameraManager::deactivateCamera(const QString& cameraId)
-{
-    const int index = activeIndexOf(cameraId);
-    if (index < 0)
-        return;
-    if (auto* player = m_players.take(cameraId)) {
-        player->stop();
-        player->deleteLater();
-    }
-    m_activeCameras.removeAt(index);
-    if (m_frameTicks.remove(cameraId) > 0)
-        Q_EMIT frameTicksChanged();
-    if (m_frameSizes.remove(cameraId) > 0)
-        Q_EMIT frameSizesChanged();
-    Q_EMIT activeCamerasChanged();
-    if (m_selectedCameraId == cameraId) {
-        const QStringList ids = activeCameraIds();
-        selectCamera(ids.isEmpty() ? QString() : ids.constFirst());
-    }
 }
 
 // ---- selection ----

@@ -115,6 +115,17 @@ public:
     // ---- slot previews and wired activation ----
     Q_INVOKABLE void syncSlotPreviews();
     Q_INVOKABLE void deactivateCamera(const QString& cameraId);
+    Q_INVOKABLE void toggleCamera(const QString& cameraId);
+    Q_INVOKABLE bool shouldDeferFirstConnectError(const QString& registeredCameraId) const;
+    Q_INVOKABLE bool wiredAutoActivateSuppressed(const QString& registeredCameraId) const;
+    Q_INVOKABLE int slotIndexForCameraId(const QString& cameraId) const;
+    Q_INVOKABLE QVariantList supportedFormats(const QString& cameraId) const;
+    Q_INVOKABLE QVariantList supportedResolutionOptions(const QString& cameraId) const;
+    Q_INVOKABLE QVariantList supportedFpsOptions(const QString& cameraId, int width, int height) const;
+    Q_INVOKABLE QVariantMap currentFormat(const QString& cameraId) const;
+    // The first-connect grace of a wired and of a wireless camera; the
+    // product's are 3000 ms and 10000 ms (tests shorten them).
+    void setFirstConnectGraceTimings(int wiredMs, int wirelessMs);
 
     // ---- recording ----
 
@@ -208,6 +219,45 @@ private:
     void refreshDiscoveredRegistrationState();
 
     // ---- slot previews and wired activation (CameraManagerSlotPreviews.cpp) ----
+    struct SlotPreviewQueueItem
+    {
+        QString previewId;
+        QString registeredCameraId;
+        QString displayName;
+        QString rtspUrl;
+        bool wireless = false;
+    };
+    void drainSlotPreviewQueue();
+    void postDrainSlotPreviewQueue();
+    void finishSlotPreviewSync();
+    void onPlayTransitionFinished(const QString& cameraId, bool ok);
+    void releaseSlotPreviewWait(const QString& cameraId);
+    bool playWorkersLive() const;
+    bool isOfferedForWiredReconnect(const QString& registeredCameraId) const;
+    QString wiredDeviceIdFor(const QString& registeredCameraId) const;
+    void activateWiredCamera(const QString& previewId, const QString& registeredCameraId, const QString& displayName);
+    void ensureWiredConnectingEntry(const QString& registeredCameraId);
+    void wirePlayerSignals(mavo::video::CameraPreviewPlayer* player);
+    void teardownPlayer(const QString& cameraId);
+    void retirePlayer(const QString& cameraId, mavo::video::CameraPreviewPlayer* player);
+    void onPreviewStreaming(const QString& cameraId);
+    void onPlayerError(const QString& cameraId, const QString& message);
+    bool schedulePreviewStartRetry(const QString& cameraId, const QString& message);
+    void runPreviewStartRetry(const QString& cameraId, const QString& registeredCameraId, const QString& displayName);
+    qint64 activationElapsedMs(const QString& cameraId) const;
+    void bumpFirstConnectDeferEpoch();
+    // First-connect grace (CameraManagerFirstConnect.cpp).
+    void armFirstConnectGrace(const QString& registeredCameraId);
+    void armFirstConnectForNewSlotCameras();
+    void armFirstConnectGraceForSlotCameras();
+    QSet<QString> slotRegisteredIds() const;
+    void clearWiredAutoActivateSuppression(const QString& registeredCameraId);
+    bool isFirstConnectGraceActive(const QString& registeredCameraId) const;
+    void pruneFirstConnectGrace();
+    // Capture formats (CameraManagerCaptureFormats.cpp).
+    QVariantMap findSupportedFormat(const QString& cameraId, int width, int height, int fps,
+                                    const QString& pixelFormat) const;
+    QString sourceCapsForCamera(const QString& cameraId, const QString& registeredCameraId) const;
 
     // ---- recording (CameraManagerRecording*.cpp) ----
 
@@ -278,6 +328,24 @@ private:
     UsbSerialReader m_usbReader;
 
     // ---- slot previews and wired activation state ----
+    int m_slotSyncGeneration = 0;
+    QList<SlotPreviewQueueItem> m_slotPreviewQueue;
+    bool m_waitingForPlay = false;
+    QString m_expectedPreviewId;
+    QMap<QString, mavo::video::CameraPreviewPlayer*> m_parkedPlayers;
+    QHash<QString, qint64> m_activationStartedMs;
+    bool m_nestedStopInProgress = false;
+    QHash<QString, int> m_previewRetryAttempts;
+    QSet<QString> m_previewRetryPending;
+    QHash<QString, qint64> m_firstConnectGraceDeadlines;
+    QSet<QString> m_slotCamerasSeen;
+    QSet<QString> m_wiredAutoActivateSuppression;
+    int m_wiredGraceMs = 3000;
+    int m_wirelessGraceMs = 10000;
+    // Per-camera capture formats of a started wired preview.
+    QHash<QString, QVariantMap> m_appliedFormats;
+    QHash<QString, QVariantMap> m_requestedFormats;
+    QHash<QString, QVariantMap> m_previousFormats;
 
     // ---- recording state ----
 

@@ -425,20 +425,4 @@ bool CameraManager::wiredSlotNeedsPreviewResync() const
     return false;
 }
 
-// ---- slot previews ----
-
-bool CameraManager::wiredPlayPending() const
-{
-    // No wired preview is started by this manager yet, so none can be starting.
-    return false;
-}
-
-void CameraManager::syncSlotPreviews()
-{
-    // Slot previews are not started yet; a finished sync still runs a
-    // hot-plug listing that waited for it.
-    m_pendingSlotSync = false;
-    flushDeferredDeviceRefresh();
-}
-
 } // namespace mavo::app

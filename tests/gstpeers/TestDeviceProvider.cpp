@@ -16,7 +16,58 @@ typedef struct
     int errorAtBuffer;
     gchar* errorText;
     gchar* errorDebug;
+    gchar* playFailure;
+    int startDelayMs;
 } MavoTestDevice;
+
+// The element of a device that is slow to start or refuses to: a bin whose
+// change to PAUSED first waits, then posts an error with the given text and
+// fails when there is one.
+typedef struct
+{
+    GstBin parent;
+    gchar* failure;
+    int delayMs;
+} MavoFailingBin;
+
+typedef struct
+{
+    GstBinClass parent_class;
+} MavoFailingBinClass;
+
+G_DEFINE_TYPE(MavoFailingBin, mavo_failing_bin, GST_TYPE_BIN)
+
+static GstStateChangeReturn mavo_failing_bin_change_state(GstElement* element, GstStateChange transition)
+{
+    auto* self = reinterpret_cast<MavoFailingBin*>(element);
+    if (transition == GST_STATE_CHANGE_READY_TO_PAUSED && self->delayMs > 0)
+        g_usleep(gulong(self->delayMs) * 1000);
+    if (transition == GST_STATE_CHANGE_READY_TO_PAUSED && self->failure && *self->failure) {
+        GError* error = g_error_new_literal(GST_RESOURCE_ERROR, GST_RESOURCE_ERROR_OPEN_READ_WRITE, self->failure);
+        gst_element_post_message(element, gst_message_new_error(GST_OBJECT(element), error, nullptr));
+        g_error_free(error);
+        return GST_STATE_CHANGE_FAILURE;
+    }
+    return GST_ELEMENT_CLASS(mavo_failing_bin_parent_class)->change_state(element, transition);
+}
+
+static void mavo_failing_bin_finalize(GObject* object)
+{
+    g_free(reinterpret_cast<MavoFailingBin*>(object)->failure);
+    G_OBJECT_CLASS(mavo_failing_bin_parent_class)->finalize(object);
+}
+
+static void mavo_failing_bin_class_init(MavoFailingBinClass* klass)
+{
+    GST_ELEMENT_CLASS(klass)->change_state = mavo_failing_bin_change_state;
+    G_OBJECT_CLASS(klass)->finalize = mavo_failing_bin_finalize;
+}
+
+static void mavo_failing_bin_init(MavoFailingBin* self)
+{
+    self->failure = nullptr;
+    self->delayMs = 0;
+}
 
 namespace {
 
@@ -62,7 +113,14 @@ static GstElement* mavo_test_device_create_element(GstDevice* device, const gcha
     const GstStructure* s = gst_caps_get_size(caps) > 0 ? gst_caps_get_structure(caps, 0) : nullptr;
     const bool jpeg = s && gst_structure_has_name(s, "image/jpeg");
 
-    GstElement* bin = gst_bin_new(name);
+    GstElement* bin = nullptr;
+    if ((self->playFailure && *self->playFailure) || self->startDelayMs > 0) {
+        bin = GST_ELEMENT(g_object_new(mavo_failing_bin_get_type(), "name", name, nullptr));
+        reinterpret_cast<MavoFailingBin*>(bin)->failure = g_strdup(self->playFailure);
+        reinterpret_cast<MavoFailingBin*>(bin)->delayMs = self->startDelayMs;
+    } else {
+        bin = gst_bin_new(name);
+    }
     GstElement* source = gst_element_factory_make("videotestsrc", nullptr);
     GstElement* filter = gst_element_factory_make("capsfilter", nullptr);
     if (!bin || !source || !filter)
@@ -106,6 +164,7 @@ static void mavo_test_device_finalize(GObject* object)
     g_free(self->pattern);
     g_free(self->errorText);
     g_free(self->errorDebug);
+    g_free(self->playFailure);
     if (self->outputCaps)
         gst_caps_unref(self->outputCaps);
     G_OBJECT_CLASS(mavo_test_device_parent_class)->finalize(object);
@@ -211,6 +270,7 @@ QList<TestDeviceProvider::DeviceSpec> TestDeviceProvider::specsFromText(const QS
             spec.caps.replace(0, int(qstrlen("video/x-raw")), QStringLiteral("image/jpeg"));
             spec.caps.remove(QRegularExpression(QStringLiteral(",\\s*format=[^,]*")));
         }
+        spec.playFailure = fields.value(4).trimmed();
         specs.append(spec);
     }
     return specs;
@@ -253,6 +313,8 @@ GstDevice* TestDeviceProvider::createDevice(const DeviceSpec& pspec)
                                                              nullptr));
     gst_structure_free(props);
     device->pattern = g_strdup(pspec.pattern.toUtf8().constData());
+    device->playFailure = pspec.playFailure.isEmpty() ? nullptr : g_strdup(pspec.playFailure.toUtf8().constData());
+    device->startDelayMs = qMax(0, pspec.startDelayMs);
     device->outputCaps = caps;
     device->errorCount = pspec.errorsToPost;
     device->errorAtBuffer = qMax(1, pspec.errorAtBuffer);
@@ -312,4 +374,21 @@ void TestDeviceProvider::removeAllDevices()
         }
         removeDevice(device);
     }
+}
+
+int TestDeviceProvider::deviceCount()
+{
+    QMutexLocker locker(&g_devicesLock);
+    return int(g_list_length(g_devices));
+}
+
+void TestDeviceProvider::hideOtherProviders()
+{
+    GList* providers = gst_device_provider_factory_list_get_device_providers(GST_RANK_NONE);
+    for (GList* it = providers; it; it = it->next) {
+        auto* feature = GST_PLUGIN_FEATURE(it->data);
+        if (qstrcmp(gst_plugin_feature_get_name(feature), "mavotestdeviceprovider") != 0)
+            gst_plugin_feature_set_rank(feature, GST_RANK_NONE);
+    }
+    gst_plugin_feature_list_free(providers);
 }

@@ -30,15 +30,26 @@ public:
         int errorAtBuffer = 10;
         QString errorText = QStringLiteral("Test camera failure");
         QString errorDebug;
+        // When set, the device's element refuses to start: going to PLAYING
+        // fails with an error message of this text (like a V4L2 camera whose
+        // buffers cannot be allocated, or one that cannot be opened).
+        QString playFailure;
+        // The element's change to PAUSED takes this long (a camera slow to
+        // open), so the switch to PLAYING stays in flight meanwhile.
+        int startDelayMs = 0;
     };
 
     // Registers the provider (once per process); gst_init must have run.
     static bool registerProvider();
+    // Lowers every other device provider below the device monitor's reach,
+    // so that the machine's own cameras stay out of a listing while the
+    // installed elements remain usable.
+    static void hideOtherProviders();
     // Registers it as a feature of a loadable plug-in instead.
     static bool registerProviderIn(GstPlugin* plugin);
 
     // The devices the variable MAVO_TEST_CAMERAS names: entries separated by
-    // ";", each "name|path|caps|jpeg" where everything after the name may be
+    // ";", each "name|path|caps|jpeg|playFailure" where everything after the name may be
     // left out (caps default to 320x240 at 30 fps; "jpeg" makes the device
     // deliver image/jpeg). Example:
     //   MAVO_TEST_CAMERAS="NOLT CAMERA|/dev/video7;AV.IO HD|/dev/video8||jpeg"
@@ -58,4 +69,6 @@ public:
     static GstDevice* addDevice(const DeviceSpec& pspec);
     static void removeDevice(GstDevice* device);
     static void removeAllDevices();
+    // How many devices are plugged in.
+    static int deviceCount();
 };

@@ -100,6 +100,9 @@ const Untranslated kUntranslated[] = {
     {"mavo::app::CameraManager", "미리보기 시작 실패: %1", {"ja"}},
     {"mavo::app::CameraManager", "원본", {"ja"}},
     {"mavo::app::CameraManager", "원본 FPS", {"ja"}},
+    {"mavo::app::CameraManager", "슬롯 이동: 진행 중이던 녹화를 종료했습니다", {"ja"}},
+    {"mavo::app::CameraManager", "최대 %1대까지 표시할 수 있습니다", {"ja"}},
+    {"mavo::app::CameraManager", "%1 연결 중", {"ja"}},
 };
 
 bool untranslatedOnPurpose(const QString& language, const Entry& entry)

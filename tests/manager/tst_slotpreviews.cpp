@@ -1,0 +1,482 @@
+// Slot previews against the test device provider in this process with the
+// real preview player and image provider: one start at a time, the two-camera
+// limit, start retries and failures, first-connect graces, capture formats and
+// unplugging a streaming camera.
+#include "manager/CameraManager.h"
+#include "registry/CameraRegistry.h"
+#include "registry/SlotLayoutController.h"
+#include "settings/LocalSettingsStore.h"
+
+#include "LogCapture.h"
+#include "TestDeviceProvider.h"
+#include "TestEnvironment.h"
+#include "VideoImageProvider.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QSettings>
+#include <QSignalSpy>
+#include <QTest>
+#include <QThread>
+
+#include <gst/gst.h>
+
+#include <memory>
+
+using namespace mavo::app;
+using Spec = TestDeviceProvider::DeviceSpec;
+
+namespace {
+
+Spec camera(const QString& name, const QString& path, const QString& caps = QString())
+{
+    Spec spec;
+    spec.name = name;
+    spec.path = path;
+    if (!caps.isEmpty())
+        spec.caps = caps;
+    return spec;
+}
+
+QString deviceIdOf(const QVariantList& devices, const QString& name)
+{
+    for (const QVariant& d : devices) {
+        if (d.toMap().value(QStringLiteral("name")).toString() == name)
+            return d.toMap().value(QStringLiteral("id")).toString();
+    }
+    return {};
+}
+
+QVariantMap entryOf(CameraManager* manager, const QString& id)
+{
+    for (const QVariant& e : manager->activeCameras()) {
+        if (e.toMap().value(QStringLiteral("id")).toString() == id)
+            return e.toMap();
+    }
+    return {};
+}
+
+QRegularExpression line(const QString& pattern)
+{
+    return QRegularExpression(pattern);
+}
+
+bool isBlack(const QImage& image)
+{
+    for (int y = 0; y < image.height(); y += qMax(1, image.height() / 16)) {
+        for (int x = 0; x < image.width(); x += qMax(1, image.width() / 16)) {
+            if (qGray(image.pixel(x, y)) > 16)
+                return false;
+        }
+    }
+    return true;
+}
+
+long residentKb()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray& l : status.readAll().split('\n')) {
+        if (l.startsWith("VmRSS:"))
+            return l.mid(6).trimmed().split(' ').value(0).toLong();
+    }
+    return -1;
+}
+
+int threadCount()
+{
+    return int(QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size());
+}
+
+} // namespace
+
+class TestSlotPreviews : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<TestEnvironment> m_env;
+    std::unique_ptr<LocalSettingsStore> m_store;
+    std::unique_ptr<CameraRegistry> m_registry;
+    std::unique_ptr<SlotLayoutController> m_layout;
+    std::unique_ptr<mavo::video::VideoImageProvider> m_images;
+    std::unique_ptr<CameraManager> m_manager;
+
+    CameraManager* newManager()
+    {
+        m_manager.reset();
+        m_layout.reset();
+        m_registry.reset();
+        m_store.reset();
+        m_store = std::make_unique<LocalSettingsStore>();
+        m_store->load();
+        m_registry = std::make_unique<CameraRegistry>(m_store.get());
+        m_registry->loadFromSettings();
+        m_layout = std::make_unique<SlotLayoutController>(m_store.get(), m_registry.get());
+        m_manager = std::make_unique<CameraManager>(m_images.get());
+        m_manager->setSettingsStore(m_store.get());
+        m_manager->setRegistry(m_registry.get());
+        m_manager->setDeviceRefreshTimings(50, 60000);
+        return m_manager.get();
+    }
+
+    // Lists the devices, then attaches the layout (the program's order).
+    bool listAndAttach(CameraManager* manager)
+    {
+        manager->refreshDevices(false);
+        QElapsedTimer clock;
+        clock.start();
+        while (manager->devices().size() < TestDeviceProvider::deviceCount() && clock.elapsed() < 5000)
+            QTest::qWait(10);
+        manager->setLayoutController(m_layout.get());
+        return manager->devices().size() == TestDeviceProvider::deviceCount();
+    }
+
+    QString registerDevice(const QString& name, const QString& path)
+    {
+        const QString deviceId = deviceIdOf(m_manager->devices(), name);
+        return m_registry->registerWired(path, name, deviceId, QStringLiteral("RL9+"),
+                                         QStringLiteral("100") + path.right(1));
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        m_env = std::make_unique<TestEnvironment>();
+        m_env->applyToCurrentProcess();
+        QCoreApplication::setOrganizationName(QStringLiteral("MAVO"));
+        QCoreApplication::setApplicationName(QStringLiteral("CameraManager"));
+        QSettings::setDefaultFormat(QSettings::IniFormat);
+        QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, m_env->settingsDir());
+        gst_init(nullptr, nullptr);
+        QVERIFY(TestDeviceProvider::registerProvider());
+        TestDeviceProvider::hideOtherProviders();
+        m_images = std::make_unique<mavo::video::VideoImageProvider>();
+    }
+
+    void cleanup()
+    {
+        m_manager.reset();
+        m_layout.reset();
+        m_registry.reset();
+        m_store.reset();
+        TestDeviceProvider::removeAllDevices();
+        QSettings().clear();
+        QFile::remove(QDir(m_env->configHome()).filePath(QStringLiteral("MAVO/CameraManager/settings.json")));
+        // Pipelines go to NULL on pool workers.
+        QThreadPool::globalInstance()->waitForDone(10000);
+        QCoreApplication::processEvents();
+    }
+
+    void cleanupTestCase()
+    {
+        m_images.reset();
+        m_env.reset();
+    }
+
+    void assignedCameraStreamsIntoItsSlot()
+    {
+        TestDeviceProvider::addDevice(camera(QStringLiteral("NOLT CAMERA"), QStringLiteral("/dev/video7")));
+        CameraManager* manager = newManager();
+        QVERIFY(listAndAttach(manager));
+        const QString regId = registerDevice(QStringLiteral("NOLT CAMERA"), QStringLiteral("/dev/video7"));
+        QVERIFY(!regId.isEmpty());
+        const QString id = deviceIdOf(manager->devices(), QStringLiteral("NOLT CAMERA"));
+
+        LogCapture log;
+        QVERIFY(m_layout->assignCamera(QStringLiteral("slot-1"), regId));
+        QVERIFY(!log.waitFor(line(QStringLiteral("^wired-preview-streaming cameraId=%1 regId=%2 elapsedMs=\\d+$")
+                                      .arg(id, regId)),
+                             10000)
+                     .isEmpty());
+        const QStringList lines = log.lines();
+        const int start = int(lines.indexOf(QStringLiteral("slot-preview-sync-start generation=1")));
+        const int wait = int(lines.indexOf(
+            QStringLiteral("slot-preview-sync-wait generation=1 previewId=%1 regId=%2 remaining=0 playerCreated=true")
+                .arg(id, regId)));
+        QVERIFY2(start >= 0, qPrintable(lines.join('\n')));
+        QVERIFY(wait > start);
+        QCOMPARE(log.count(line(QStringLiteral("^first-connect-grace-arm regId= %1 type= wired ms= 3000$").arg(regId))), 1);
+        QCOMPARE(log.count(line(QStringLiteral("^wired-activate-result ok=true cameraId=%1 regId=%2$").arg(id, regId))), 1);
+
+        QCOMPARE(entryOf(manager, id).value("status").toString(), QStringLiteral("streaming"));
+        QCOMPARE(entryOf(manager, id).value("registeredCameraId").toString(), regId);
+        QCOMPARE(manager->selectedCameraId(), id);
+        const int ticks = manager->frameTicks().value(id).toInt();
+        QTRY_VERIFY_WITH_TIMEOUT(manager->frameTicks().value(id).toInt() > ticks + 5, 5000);
+        QSize size;
+        const QImage image = m_images->requestImage(id + QStringLiteral("?1"), &size, QSize());
+        QCOMPARE(image.size(), QSize(320, 240));
+        QVERIFY(!isBlack(image));
+        QCOMPARE(manager->slotIndexForCameraId(id), 1);
+        QCOMPARE(manager->slotIndexForCameraId(QStringLiteral("cam_000000000000")), 0);
+    }
+
+    void secondCameraWaitsForFirstPlayAndThirdIsRefused()
+    {
+        TestDeviceProvider::addDevice(camera(QStringLiteral("Cam A"), QStringLiteral("/dev/video1")));
+        TestDeviceProvider::addDevice(camera(QStringLiteral("Cam B"), QStringLiteral("/dev/video2")));
+        TestDeviceProvider::addDevice(camera(QStringLiteral("Cam C"), QStringLiteral("/dev/video3")));
+        CameraManager* manager = newManager();
+        m_layout->setLayoutMode(QStringLiteral("dual"));
+        QVERIFY(listAndAttach(manager));
+        const QString regA = registerDevice(QStringLiteral("Cam A"), QStringLiteral("/dev/video1"));
+        const QString regB = registerDevice(QStringLiteral("Cam B"), QStringLiteral("/dev/video2"));
+        const QString idA = deviceIdOf(manager->devices(), QStringLiteral("Cam A"));
+        const QString idB = deviceIdOf(manager->devices(), QStringLiteral("Cam B"));
+        const QString idC = deviceIdOf(manager->devices(), QStringLiteral("Cam C"));
+
+        // Both slots change in one go, as a restored layout does.
+        LogCapture log;
+        QVERIFY(m_layout->assignCamera(QStringLiteral("slot-1"), regA));
+        QVERIFY(m_layout->assignCamera(QStringLiteral("slot-2"), regB));
+        QTRY_VERIFY_WITH_TIMEOUT(entryOf(manager, idA).value("status") == QStringLiteral("streaming")
+                                     && entryOf(manager, idB).value("status") == QStringLiteral("streaming"),
+                                 10000);
+        const QStringList lines = log.lines();
+        // The second player is created only after the first one's PLAYING result.
+        const int firstResult = int(lines.indexOf(line(QStringLiteral(
+            "^slot-preview-sync-play-transition generation=\\d+ previewId=%1 ok=true remaining=\\d+$").arg(idA))));
+        const int secondBegin =
+            int(lines.indexOf(line(QStringLiteral("^wired-activate-begin cameraId=%1 regId=%2$").arg(idB, regB))));
+        QVERIFY2(firstResult >= 0 && secondBegin > firstResult, qPrintable(lines.join('\n')));
+        const int firstBegin =
+            int(lines.indexOf(line(QStringLiteral("^wired-activate-begin cameraId=%1 regId=%2$").arg(idA, regA))));
+        QVERIFY(firstBegin >= 0 && firstBegin < firstResult);
+
+        manager->toggleCamera(idC);
+        QCOMPARE(manager->statusMessage(), QStringLiteral("최대 2대까지 표시할 수 있습니다"));
+        QVERIFY(entryOf(manager, idC).isEmpty());
+        QCOMPARE(manager->activeCount(), 2);
+        QCOMPARE(log.count(line(QStringLiteral("^wired-activate-skip cameraId=%1 regId= reason=max-active$").arg(idC))), 1);
+
+        // Leaving a slot stops only that camera.
+        QVERIFY(m_layout->clearSlot(QStringLiteral("slot-2")));
+        QTRY_VERIFY(entryOf(manager, idB).isEmpty());
+        QCOMPARE(entryOf(manager, idA).value("status").toString(), QStringLiteral("streaming"));
+        QCOMPARE(manager->slotIndexForCameraId(idA), 1);
+    }
+
+    void cameraLeavingItsSlotWhileStartingIsParked()
+    {
+        Spec slow = camera(QStringLiteral("Slow Camera"), QStringLiteral("/dev/video6"));
+        slow.startDelayMs = 1500;
+        TestDeviceProvider::addDevice(slow);
+        TestDeviceProvider::addDevice(camera(QStringLiteral("NOLT CAMERA"), QStringLiteral("/dev/video7")));
+        CameraManager* manager = newManager();
+        QVERIFY(listAndAttach(manager));
+        const QString regSlow = registerDevice(QStringLiteral("Slow Camera"), QStringLiteral("/dev/video6"));
+        const QString regFast = registerDevice(QStringLiteral("NOLT CAMERA"), QStringLiteral("/dev/video7"));
+        const QString idSlow = deviceIdOf(manager->devices(), QStringLiteral("Slow Camera"));
+        const QString idFast = deviceIdOf(manager->devices(), QStringLiteral("NOLT CAMERA"));
+
+        LogCapture log;
+        QVERIFY(m_layout->assignCamera(QStringLiteral("slot-1"), regSlow));
+        QVERIFY(!log.waitFor(line(QStringLiteral("^pipeline-state-playing-begin camera=%1 ").arg(idSlow)), 3000).isEmpty());
+        // The slot changes while the slow camera's switch to PLAYING runs.
+        QVERIFY(m_layout->assignCamera(QStringLiteral("slot-1"), regFast));
+        QVERIFY(!log.waitFor(line(QStringLiteral("^slot-preview-sync-queued-deactivate reason=unassigned previewId=%1 "
+                                                 "regId=%2 playPending=true nested=true$")
+                                      .arg(idSlow, regSlow)),
+                             3000)
+                     .isEmpty());
+        QTRY_COMPARE_WITH_TIMEOUT(entryOf(manager, idFast).value("status").toString(), QStringLiteral("streaming"),
+                                  10000);
+        QVERIFY(entryOf(manager, idSlow).isEmpty());
+        QCOMPARE(manager->activeCount(), 1);
+        const QStringList lines = log.lines();
+        // The second camera started only after the first one's worker had ended.
+        const int abandoned =
+            int(lines.indexOf(line(QStringLiteral("^pipeline-state-playing-abandon camera=%1 .*").arg(idSlow))));
+        const int fastBegin =
+            int(lines.indexOf(line(QStringLiteral("^wired-activate-begin cameraId=%1 regId=%2$").arg(idFast, regFast))));
+        QVERIFY2(abandoned >= 0 && fastBegin > abandoned, qPrintable(lines.join('\n')));
+        QVERIFY(log.count(line(QStringLiteral("^slot-preview-sync-start generation=\\d+$"))) >= 2);
+        // The parked player held the next start back until its own result.
+        QCOMPARE(log.count(line(QStringLiteral("^slot-preview-sync-drain-blocked reason=play-worker-live previewId=%1 "
+                                               "remaining=1$").arg(idFast))),
+                 1);
+        QCOMPARE(log.count(line(QStringLiteral("^slot-preview-sync-play-ignored generation=\\d+ previewId=%1 ok=false "
+                                               "waiting=false expectedPreviewId=$").arg(idSlow))),
+                 1);
+        // Leaving the manager with nothing running deletes nothing under a worker.
+        m_manager.reset();
+        QThreadPool::globalInstance()->waitForDone(10000);
+    }
+
+    void bufferPoolFailureRetriesWithBackoff()
+    {
+        Spec spec = camera(QStringLiteral("Busy Camera"), QStringLiteral("/dev/video4"));
+        spec.playFailure = QStringLiteral("Failed to allocate required memory.");
+        TestDeviceProvider::addDevice(spec);
+        CameraManager* manager = newManager();
+        QVERIFY(listAndAttach(manager));
+        const QString regId = registerDevice(QStringLiteral("Busy Camera"), QStringLiteral("/dev/video4"));
+        const QString id = deviceIdOf(manager->devices(), QStringLiteral("Busy Camera"));
+
+        LogCapture log;
+        QVERIFY(m_layout->assignCamera(QStringLiteral("slot-1"), regId));
+        const QString prefix =
+            QStringLiteral("^preview-start-retry cameraId= %1 reason= v4l2-buffer-pool-failed attempt= %2 max= 3 "
+                           "backoffMs= %3 message= Failed to allocate required memory\\.$");
+        QVERIFY(!log.waitFor(line(prefix.arg(id).arg(1).arg(300)), 5000).isEmpty());
+        QCOMPARE(entryOf(manager, id).value("status").toString(), QStringLiteral("connecting"));
+        QVERIFY(!log.waitFor(line(prefix.arg(id).arg(2).arg(700)), 5000).isEmpty());
+        QVERIFY(!log.waitFor(line(prefix.arg(id).arg(3).arg(1500)), 5000).isEmpty());
+        QVERIFY(!log.waitFor(line(QStringLiteral("^wired-reconnect cameraId= %1 reason= v4l2-buffer-pool-failed "
+                                                 "attempt= 4 backoffMs= 3000 message= Failed to allocate required "
+                                                 "memory\\.$")
+                                      .arg(id)),
+                             6000)
+                     .isEmpty());
+        QCOMPARE(entryOf(manager, id).value("status").toString(), QStringLiteral("connecting"));
+        QCOMPARE(manager->activeCount(), 1);
+        QCOMPARE(log.count(line(QStringLiteral("^player-error-teardown-begin cameraId= %1 regId= %2 elapsedMs= \\d+ "
+                                               "reason= v4l2-buffer-pool-failed class= v4l2-buffer-pool-failed "
+                                               "message= Failed to allocate required memory\\.$")
+                                    .arg(id, regId))),
+                 4);
+        // The retry for a camera that left its slot ends.
+        QVERIFY(m_layout->clearSlot(QStringLiteral("slot-1")));
+        QTRY_COMPARE(manager->activeCount(), 0);
+    }
+
+    void openFailureRemovesTheTileWithItsText()
+    {
+        Spec spec = camera(QStringLiteral("Locked Camera"), QStringLiteral("/dev/video5"));
+        spec.playFailure = QStringLiteral("Could not open resource for reading and writing.");
+        TestDeviceProvider::addDevice(spec);
+        CameraManager* manager = newManager();
+        manager->setFirstConnectGraceTimings(1, 10000);
+        QVERIFY(listAndAttach(manager));
+        const QString regId = registerDevice(QStringLiteral("Locked Camera"), QStringLiteral("/dev/video5"));
+        const QString id = deviceIdOf(manager->devices(), QStringLiteral("Locked Camera"));
+
+        LogCapture log;
+        QVERIFY(m_layout->assignCamera(QStringLiteral("slot-1"), regId));
+        QVERIFY(!log.waitFor(line(QStringLiteral("^player-error-teardown-end cameraId= %1$").arg(id)), 5000).isEmpty());
+        QTRY_COMPARE(manager->statusMessage(), m_registry->displayNameForUiOf(regId)
+                                                   + QStringLiteral(": Could not open resource for reading and writing."));
+        QVERIFY(entryOf(manager, id).isEmpty());
+        QCOMPARE(log.count(line(QStringLiteral("^preview-start-retry "))), 0);
+        QCOMPARE(log.count(line(QStringLiteral("reason= rtsp-open-failed class= rtsp-open-failed"))), 1);
+    }
+
+    void graceOfAnAssignmentWithoutDevice()
+    {
+        TestDeviceProvider::addDevice(camera(QStringLiteral("NOLT CAMERA"), QStringLiteral("/dev/video7")));
+        CameraManager* manager = newManager();
+        QVERIFY(listAndAttach(manager));
+        const QString regId = registerDevice(QStringLiteral("NOLT CAMERA"), QStringLiteral("/dev/video7"));
+        // The camera goes away before it is put into a slot.
+        TestDeviceProvider::removeAllDevices();
+        QSignalSpy listedAgain(manager, &CameraManager::devicesChanged);
+        manager->refreshDevices(false);
+        QVERIFY(listedAgain.wait(5000));
+        QVERIFY(manager->devices().isEmpty());
+
+        LogCapture log;
+        QSignalSpy epoch(manager, &CameraManager::firstConnectDeferEpochChanged);
+        QElapsedTimer clock;
+        clock.start();
+        QVERIFY(m_layout->assignCamera(QStringLiteral("slot-1"), regId));
+        QCOMPARE(log.count(line(QStringLiteral("^first-connect-grace-arm regId= %1 type= wired ms= 3000$").arg(regId))), 1);
+        QVERIFY(manager->shouldDeferFirstConnectError(regId));
+        QVERIFY(!manager->shouldDeferFirstConnectError(QString()));
+        // The tile shows the camera connecting meanwhile.
+        QCOMPARE(manager->activeCount(), 1);
+        QCOMPARE(manager->activeCameras().value(0).toMap().value("status").toString(), QStringLiteral("connecting"));
+
+        QTest::qWait(2900 - int(clock.elapsed()));
+        QVERIFY(manager->shouldDeferFirstConnectError(regId));
+        QVERIFY(!log.waitFor(line(QStringLiteral("^first-connect-grace-expire regId= %1$").arg(regId)), 1000).isEmpty());
+        const qint64 expiredAt = clock.elapsed();
+        QVERIFY2(expiredAt >= 3040 && expiredAt < 3400, qPrintable(QString::number(expiredAt)));
+        QVERIFY(!manager->shouldDeferFirstConnectError(regId));
+        QVERIFY(epoch.count() >= 2);
+        // The placeholder without a device is pruned with the grace.
+        QCOMPARE(manager->activeCount(), 0);
+    }
+
+    void formatsOfAJpegCamera()
+    {
+        TestDeviceProvider::addDevice(camera(QStringLiteral("AV.IO HD"), QStringLiteral("/dev/video9"),
+                                             QStringLiteral("image/jpeg,width=1920,height=1080,framerate={30/1,15/1}")));
+        CameraManager* manager = newManager();
+        QVERIFY(listAndAttach(manager));
+        const QString id = deviceIdOf(manager->devices(), QStringLiteral("AV.IO HD"));
+        const QVariantList formats = manager->supportedFormats(id);
+        QCOMPARE(formats.size(), 2);
+        QCOMPARE(formats.at(0).toMap().value("label").toString(), QStringLiteral("1920×1080 @ 30fps (MJPEG)"));
+        QCOMPARE(formats.at(0).toMap().value("caps").toString(),
+                 QStringLiteral("image/jpeg,width=1920,height=1080,framerate=30/1"));
+        QCOMPARE(formats.at(1).toMap().value("fps").toInt(), 15);
+        QCOMPARE(manager->currentFormat(id).value("fps").toInt(), 30);
+        QCOMPARE(manager->supportedResolutionOptions(id).size(), 1);
+        QCOMPARE(manager->supportedFpsOptions(id, 1920, 1080).size(), 2);
+        QVERIFY(manager->supportedFpsOptions(id, 0, 1080).isEmpty());
+        QVERIFY(manager->supportedFormats(QStringLiteral("cam_wireless")).isEmpty());
+        QVERIFY(manager->supportedFormats(QStringLiteral("cam_000000000000")).isEmpty());
+        QVERIFY(manager->currentFormat(QStringLiteral("cam_000000000000")).isEmpty());
+
+        // A stored format is asked of the source at the start.
+        const QString regId = registerDevice(QStringLiteral("AV.IO HD"), QStringLiteral("/dev/video9"));
+        m_store->setCameraFormatFor(regId, {{"width", 1920}, {"height", 1080}, {"fps", 15}, {"pixelFormat", "image/jpeg"}});
+        LogCapture log;
+        QVERIFY(m_layout->assignCamera(QStringLiteral("slot-1"), regId));
+        QTRY_COMPARE_WITH_TIMEOUT(entryOf(manager, id).value("status").toString(), QStringLiteral("streaming"), 10000);
+        QCOMPARE(manager->currentFormat(id).value("fps").toInt(), 15);
+    }
+
+    void unplugAndReplugWhileStreaming()
+    {
+        const int cycles = qEnvironmentVariableIntValue("MAVO_UNPLUG_CYCLES") > 0
+                               ? qEnvironmentVariableIntValue("MAVO_UNPLUG_CYCLES")
+                               : 5;
+        Spec spec = camera(QStringLiteral("NOLT CAMERA"), QStringLiteral("/dev/video7"));
+        GstDevice* device = TestDeviceProvider::addDevice(spec);
+        CameraManager* manager = newManager();
+        QVERIFY(listAndAttach(manager));
+        const QString regId = registerDevice(QStringLiteral("NOLT CAMERA"), QStringLiteral("/dev/video7"));
+        const QString id = deviceIdOf(manager->devices(), QStringLiteral("NOLT CAMERA"));
+        QVERIFY(m_layout->assignCamera(QStringLiteral("slot-1"), regId));
+        QTRY_COMPARE_WITH_TIMEOUT(entryOf(manager, id).value("status").toString(), QStringLiteral("streaming"), 10000);
+
+        LogCapture log;
+        int threadsAfterFirst = 0;
+        long rssAfterFirst = 0;
+        for (int cycle = 0; cycle < cycles; ++cycle) {
+            TestDeviceProvider::removeDevice(device);
+            QTRY_VERIFY_WITH_TIMEOUT(entryOf(manager, id).isEmpty(), 5000);
+            device = TestDeviceProvider::addDevice(spec);
+            // The camera comes back offline; pairing it again (the user's
+            // claim of the reconnected device) lets the slot show it again.
+            QTRY_VERIFY_WITH_TIMEOUT(!deviceIdOf(manager->devices(), QStringLiteral("NOLT CAMERA")).isEmpty(), 5000);
+            QVERIFY(!m_registry->claimWiredBySerial(QStringLiteral("1007"), QStringLiteral("/dev/video7"), id).isEmpty());
+            manager->syncSlotPreviews();
+            QTRY_COMPARE_WITH_TIMEOUT(entryOf(manager, id).value("status").toString(), QStringLiteral("streaming"),
+                                      10000);
+            if (cycle == 0) {
+                QThreadPool::globalInstance()->waitForDone(5000);
+                threadsAfterFirst = threadCount();
+                rssAfterFirst = residentKb();
+            }
+        }
+        QThreadPool::globalInstance()->waitForDone(5000);
+        const int threads = threadCount();
+        const long rss = residentKb();
+        qInfo("unplug-replug cycles=%d threads=%d->%d rssKb=%ld->%ld", cycles, threadsAfterFirst, threads,
+              rssAfterFirst, rss);
+        QVERIFY(threads <= threadsAfterFirst + 2);
+        QVERIFY(rss - rssAfterFirst < 40 * 1024);
+        for (const QString& l : log.lines())
+            QVERIFY2(!l.contains(QLatin1String("GStreamer-CRITICAL")) && !l.contains(QLatin1String("leaked")),
+                     qPrintable(l));
+        const int ticks = manager->frameTicks().value(id).toInt();
+        QTRY_VERIFY_WITH_TIMEOUT(manager->frameTicks().value(id).toInt() > ticks, 5000);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestSlotPreviews)
+#include "tst_slotpreviews.moc"
