@@ -432,4 +432,21 @@ TestCase {
         }))
         tryVerify(function() { return saved }, 5000)
     }
+
+    function test_streamingCameraHasAGreenDot() {
+        MainPageProbe.plugTestCameras("NOLT CAMERA|/dev/video7")
+        tryCompare(camera.devices, "length", 1, 5000)
+        const id = registry.registerWired(camera.devices[0].stableKey, "", camera.devices[0].id, "RKA310", "88")
+        verify(id !== "", registry.statusMessage)
+        verify(layout.assignCamera("slot-1", id))
+        tryVerify(function() {
+            const row = testCase.page.activeCameraByRegisteredId(id)
+            return row !== null && row.status === "streaming"
+        }, 10000)
+        compare(testCase.page.registryConnectionStatus(id, true, "wired"), "streaming")
+        tryVerify(function() {
+            return Qt.colorEqual(Helpers.findChild(cardOf(id), "registryStatusDot").color, "#00B280")
+        }, 2000)
+        verify(layout.clearSlot("slot-1"))
+    }
 }
