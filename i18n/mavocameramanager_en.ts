@@ -539,6 +539,353 @@ This should not happen on a normal installation.</translation>
     </message>
 </context>
 <context>
+    <name>SettingsDrawer</name>
+    <message>
+        <source>상하 반전 (Flip)</source>
+        <translation>Flip</translation>
+    </message>
+    <message>
+        <source>좌우 반전 (Mirror)</source>
+        <translation>Mirror</translation>
+    </message>
+    <message>
+        <source>그리드 표시 (Show Grid)</source>
+        <translation>Show Grid</translation>
+    </message>
+    <message>
+        <source>포커스 어시스트 (Focus Assist)</source>
+        <translation>Focus Assist</translation>
+    </message>
+    <message>
+        <source>밝기</source>
+        <translation>Brightness</translation>
+    </message>
+    <message>
+        <source>감도</source>
+        <translation>Sensitivity</translation>
+    </message>
+    <message>
+        <source>상하 반전·좌우 반전·포커스 어시스트를 모두 선택하면 적용할 수 있습니다.</source>
+        <translation>Select Flip, Mirror and Focus Assist to enable Apply.</translation>
+    </message>
+    <message>
+        <source>적용 중…</source>
+        <translation>Applying…</translation>
+    </message>
+    <message>
+        <source>적용</source>
+        <translation>Apply</translation>
+    </message>
+    <message>
+        <source>설정 다시 불러오기</source>
+        <translation>Reload settings</translation>
+    </message>
+    <message>
+        <source>녹화 출력 프로파일</source>
+        <translation>Recording output profile</translation>
+    </message>
+    <message>
+        <source>녹화 MP4의 최종 해상도·FPS입니다.</source>
+        <translation>Final resolution and FPS of the recorded MP4.</translation>
+    </message>
+    <message>
+        <source>녹화 중에는 변경되지 않으며 다음 녹화부터 적용됩니다.</source>
+        <translation>Does not change while recording; applies from the next recording.</translation>
+    </message>
+    <message>
+        <source>영상 품질</source>
+        <translation>Video quality</translation>
+    </message>
+    <message>
+        <source>영상 압축 품질을 선택합니다.</source>
+        <translation>Select the video compression quality.</translation>
+    </message>
+    <message>
+        <source>녹화 큐 드롭: %1 — 영상 품질을 표준/절약으로 선택하세요.</source>
+        <translation>Recording queue drops: %1 — choose Standard or Economy video quality.</translation>
+    </message>
+    <message>
+        <source>끔</source>
+        <translation>Off</translation>
+    </message>
+    <message>
+        <source>켬</source>
+        <translation>On</translation>
+    </message>
+    <message>
+        <source>장치</source>
+        <translation>Device</translation>
+    </message>
+    <message>
+        <source>녹화</source>
+        <translation>Recording</translation>
+    </message>
+    <message>
+        <source>1080p 30fps</source>
+        <translation>1080p 30fps</translation>
+    </message>
+    <message>
+        <source>1080p 15fps</source>
+        <translation>1080p 15fps</translation>
+    </message>
+    <message>
+        <source>720p 30fps</source>
+        <translation>720p 30fps</translation>
+    </message>
+    <message>
+        <source>540p 30fps</source>
+        <translation>540p 30fps</translation>
+    </message>
+    <message>
+        <source>360p 30fps</source>
+        <translation>360p 30fps</translation>
+    </message>
+    <message>
+        <source>480p 30fps</source>
+        <translation>480p 30fps</translation>
+    </message>
+    <message>
+        <source>240p 30fps</source>
+        <translation>240p 30fps</translation>
+    </message>
+    <message>
+        <source>표준</source>
+        <translation>Standard</translation>
+    </message>
+    <message>
+        <source>고품질 (고용량)</source>
+        <translation>High quality (large size)</translation>
+    </message>
+    <message>
+        <source>절약</source>
+        <translation>Economy</translation>
+    </message>
+    <message>
+        <source>원본 스트림 저장에서는 영상 품질이 적용되지 않습니다.</source>
+        <translation>Video quality does not apply when saving the original stream.</translation>
+    </message>
+    <message>
+        <source>무선 재인코딩에 필요한 디코더/인코더가 없습니다.</source>
+        <translation>No H.264 decoder/encoder available for wireless re-encoding.</translation>
+    </message>
+    <message>
+        <source>조회 불가</source>
+        <translation>Unavailable</translation>
+    </message>
+    <message>
+        <source>AUTO</source>
+        <translation>AUTO</translation>
+    </message>
+    <message>
+        <source>SSID: 조회 중…</source>
+        <translation>SSID: loading…</translation>
+    </message>
+    <message>
+        <source>SSID: %1</source>
+        <translation>SSID: %1</translation>
+    </message>
+    <message>
+        <source>SSID를 확인할 수 없습니다</source>
+        <translation>Unable to determine SSID</translation>
+    </message>
+    <message>
+        <source>설정 · %1</source>
+        <translation>Settings · %1</translation>
+    </message>
+    <message>
+        <source>설정</source>
+        <translation>Settings</translation>
+    </message>
+    <message>
+        <source>타일을 선택한 뒤 설정을 여세요</source>
+        <translation>Select a tile, then open settings</translation>
+    </message>
+    <message>
+        <source>연결이 끊겼습니다</source>
+        <translation>Disconnected</translation>
+    </message>
+    <message>
+        <source>연결 중…</source>
+        <translation>Connecting…</translation>
+    </message>
+    <message>
+        <source>채널 변경</source>
+        <translation>Change channel</translation>
+    </message>
+    <message>
+        <source>채널 변경 시 카메라가 자동으로 재시작됩니다. 등록은 유지됩니다.</source>
+        <translation>Changing the channel restarts the camera automatically. Registration is kept.</translation>
+    </message>
+    <message>
+        <source>SSID 변경</source>
+        <translation>Change SSID</translation>
+    </message>
+    <message>
+        <source>SSID 변경 시 카메라가 자동으로 재시작됩니다.</source>
+        <translation>When you change the SSID, the camera restarts automatically.</translation>
+    </message>
+    <message>
+        <source>재시작 후 장치가 네트워크 목록에 나타나기까지 약 20–30초 걸릴 수 있습니다.</source>
+        <translation>After restart, the device may take about 20–30 seconds to appear in the network list.</translation>
+    </message>
+    <message>
+        <source>설정 포트</source>
+        <translation>Settings port</translation>
+    </message>
+    <message>
+        <source>미리보기 화면의 카메라와 설정 포트는 별개입니다. 설정할 카메라에 연결된 USB 케이블(포트)을 선택하세요.</source>
+        <translation>The preview camera and the settings port are separate. Select the USB cable (port) connected to the camera you want to configure.</translation>
+    </message>
+    <message>
+        <source>이 포트를 사용하려면 권한이 필요합니다. 아래 버튼을 눌러 설정하세요.</source>
+        <translation>This port needs permission. Press the button below to set it up.</translation>
+    </message>
+    <message>
+        <source>연결된 설정 포트가 없습니다</source>
+        <translation>No settings port connected</translation>
+    </message>
+    <message>
+        <source>설정용 USB 케이블을 연결한 뒤 [포트 새로고침]을 누르세요.</source>
+        <translation>Connect the USB cable used for settings, then press [Refresh ports].</translation>
+    </message>
+    <message>
+        <source>새로고침 중…</source>
+        <translation>Refreshing…</translation>
+    </message>
+    <message>
+        <source>포트 새로고침</source>
+        <translation>Refresh ports</translation>
+    </message>
+    <message>
+        <source>이 포트를 다른 프로그램이 사용 중이거나 드라이버에 문제가 있을 수 있습니다. 다른 프로그램을 종료한 뒤 다시 선택하세요.</source>
+        <translation>The COM port may be in use or the driver may be faulty. Close other serial programs and try again.</translation>
+    </message>
+    <message>
+        <source>포트 사용 권한 설정</source>
+        <translation>Set up port permissions</translation>
+    </message>
+    <message>
+        <source>취소</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>확인</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>매우 낮음</source>
+        <translation>Very low</translation>
+    </message>
+    <message>
+        <source>낮음</source>
+        <translation>Low</translation>
+    </message>
+    <message>
+        <source>보통</source>
+        <translation>Medium</translation>
+    </message>
+    <message>
+        <source>높음</source>
+        <translation>High</translation>
+    </message>
+    <message>
+        <source>매우 높음</source>
+        <translation>Very high</translation>
+    </message>
+    <message>
+        <source>Wi-Fi 채널 현황</source>
+        <translation>Wi-Fi channel status</translation>
+    </message>
+    <message>
+        <source>조회 중…</source>
+        <translation>Querying…</translation>
+    </message>
+    <message>
+        <source>새로고침</source>
+        <translation>Refresh</translation>
+    </message>
+    <message>
+        <source>채널</source>
+        <translation>Channel</translation>
+    </message>
+    <message>
+        <source>혼잡도</source>
+        <translation>Congestion</translation>
+    </message>
+    <message>
+        <source>주변 AP</source>
+        <translation>Nearby APs</translation>
+    </message>
+    <message>
+        <source>SSID 정보 없음</source>
+        <translation>No SSID info</translation>
+    </message>
+    <message>
+        <source>매우 낮음(0~2)</source>
+        <translation>Very low (0–2)</translation>
+    </message>
+    <message>
+        <source>낮음(3~5)</source>
+        <translation>Low (3–5)</translation>
+    </message>
+    <message>
+        <source>보통(6~8)</source>
+        <translation>Medium (6–8)</translation>
+    </message>
+    <message>
+        <source>높음(9~11)</source>
+        <translation>High (9–11)</translation>
+    </message>
+    <message>
+        <source>매우 높음(12~)</source>
+        <translation>Very high (12+)</translation>
+    </message>
+    <message>
+        <source>PC가 보는 주변 AP 기준입니다. 위 표를 참고해 카메라 채널을 선택하세요.</source>
+        <translation>Based on nearby APs seen by this PC. Use the table above when choosing the camera channel.</translation>
+    </message>
+    <message>
+        <source>Wi-Fi 채널 조회</source>
+        <translation>Wi-Fi channel lookup</translation>
+    </message>
+    <message>
+        <source>열기</source>
+        <translation>Open</translation>
+    </message>
+    <message>
+        <source>카메라 Wi-Fi 채널</source>
+        <translation>Camera Wi-Fi channel</translation>
+    </message>
+    <message>
+        <source>채널 정보를 가져오지 못했습니다. 카메라 펌웨어를 업데이트하세요.</source>
+        <translation>Could not get channel information. Update the camera firmware.</translation>
+    </message>
+    <message>
+        <source>채널 적용</source>
+        <translation>Apply channel</translation>
+    </message>
+    <message>
+        <source>녹화 중에는 채널을 변경할 수 없습니다.</source>
+        <translation>Channel cannot be changed while recording.</translation>
+    </message>
+    <message>
+        <source>무선 네트워크 이름 (SSID)</source>
+        <translation>Wireless network name (SSID)</translation>
+    </message>
+    <message>
+        <source>앞의 NOLT_는 고정입니다. 뒤의 이름만 입력하세요. 영문·숫자·하이픈·밑줄, 8~20자.</source>
+        <translation>The NOLT_ prefix is fixed. Enter only the name after it. Letters, digits, hyphens, and underscores, 8–20 characters.</translation>
+    </message>
+    <message>
+        <source>이름</source>
+        <translation>Name</translation>
+    </message>
+    <message>
+        <source>SSID 적용</source>
+        <translation>Apply SSID</translation>
+    </message>
+</context>
+<context>
     <name>UnregisterConfirmDialog</name>
     <message>
         <source>녹화 중에는 카메라 등록을 해제할 수 없습니다.</source>

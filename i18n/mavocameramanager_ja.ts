@@ -533,6 +533,353 @@
     </message>
 </context>
 <context>
+    <name>SettingsDrawer</name>
+    <message>
+        <source>상하 반전 (Flip)</source>
+        <translation>上下反転 (Flip)</translation>
+    </message>
+    <message>
+        <source>좌우 반전 (Mirror)</source>
+        <translation>左右反転 (Mirror)</translation>
+    </message>
+    <message>
+        <source>그리드 표시 (Show Grid)</source>
+        <translation>グリッド表示 (Show Grid)</translation>
+    </message>
+    <message>
+        <source>포커스 어시스트 (Focus Assist)</source>
+        <translation>フォーカスアシスト (Focus Assist)</translation>
+    </message>
+    <message>
+        <source>밝기</source>
+        <translation>明るさ</translation>
+    </message>
+    <message>
+        <source>감도</source>
+        <translation>感度</translation>
+    </message>
+    <message>
+        <source>상하 반전·좌우 반전·포커스 어시스트를 모두 선택하면 적용할 수 있습니다.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>적용 중…</source>
+        <translation>適用中…</translation>
+    </message>
+    <message>
+        <source>적용</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>설정 다시 불러오기</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>녹화 출력 프로파일</source>
+        <translation>録画出力プロファイル</translation>
+    </message>
+    <message>
+        <source>녹화 MP4의 최종 해상도·FPS입니다.</source>
+        <translation>録画MP4の最終解像度とFPSです。</translation>
+    </message>
+    <message>
+        <source>녹화 중에는 변경되지 않으며 다음 녹화부터 적용됩니다.</source>
+        <translation>録画中は変更されず、次回の録画から適用されます。</translation>
+    </message>
+    <message>
+        <source>영상 품질</source>
+        <translation>映像品質</translation>
+    </message>
+    <message>
+        <source>영상 압축 품질을 선택합니다.</source>
+        <translation>映像圧縮品質を選択します。</translation>
+    </message>
+    <message>
+        <source>녹화 큐 드롭: %1 — 영상 품질을 표준/절약으로 선택하세요.</source>
+        <translation>録画キューのドロップ: %1 — 映像品質を標準/節約に選択してください。</translation>
+    </message>
+    <message>
+        <source>끔</source>
+        <translation>オフ</translation>
+    </message>
+    <message>
+        <source>켬</source>
+        <translation>オン</translation>
+    </message>
+    <message>
+        <source>장치</source>
+        <translation>デバイス</translation>
+    </message>
+    <message>
+        <source>녹화</source>
+        <translation>録画</translation>
+    </message>
+    <message>
+        <source>1080p 30fps</source>
+        <translation>1080p 30fps</translation>
+    </message>
+    <message>
+        <source>1080p 15fps</source>
+        <translation>1080p 15fps</translation>
+    </message>
+    <message>
+        <source>720p 30fps</source>
+        <translation>720p 30fps</translation>
+    </message>
+    <message>
+        <source>540p 30fps</source>
+        <translation>540p 30fps</translation>
+    </message>
+    <message>
+        <source>360p 30fps</source>
+        <translation>360p 30fps</translation>
+    </message>
+    <message>
+        <source>480p 30fps</source>
+        <translation>480p 30fps</translation>
+    </message>
+    <message>
+        <source>240p 30fps</source>
+        <translation>240p 30fps</translation>
+    </message>
+    <message>
+        <source>표준</source>
+        <translation>標準</translation>
+    </message>
+    <message>
+        <source>고품질 (고용량)</source>
+        <translation>高品質 (大容量)</translation>
+    </message>
+    <message>
+        <source>절약</source>
+        <translation>節約</translation>
+    </message>
+    <message>
+        <source>원본 스트림 저장에서는 영상 품질이 적용되지 않습니다.</source>
+        <translation>オリジナルストリーム保存では映像品質は適用されません。</translation>
+    </message>
+    <message>
+        <source>무선 재인코딩에 필요한 디코더/인코더가 없습니다.</source>
+        <translation>無線再エンコードに必要な H.264 デコーダ/エンコーダがありません。</translation>
+    </message>
+    <message>
+        <source>조회 불가</source>
+        <translation>取得不可</translation>
+    </message>
+    <message>
+        <source>AUTO</source>
+        <translation>AUTO</translation>
+    </message>
+    <message>
+        <source>SSID: 조회 중…</source>
+        <translation>SSID: 取得中…</translation>
+    </message>
+    <message>
+        <source>SSID: %1</source>
+        <translation>SSID: %1</translation>
+    </message>
+    <message>
+        <source>SSID를 확인할 수 없습니다</source>
+        <translation>SSIDを確認できません</translation>
+    </message>
+    <message>
+        <source>설정 · %1</source>
+        <translation>設定 · %1</translation>
+    </message>
+    <message>
+        <source>설정</source>
+        <translation>設定</translation>
+    </message>
+    <message>
+        <source>타일을 선택한 뒤 설정을 여세요</source>
+        <translation>タイルを選択してから設定を開いてください</translation>
+    </message>
+    <message>
+        <source>연결이 끊겼습니다</source>
+        <translation>接続が切断されました</translation>
+    </message>
+    <message>
+        <source>연결 중…</source>
+        <translation>接続中…</translation>
+    </message>
+    <message>
+        <source>채널 변경</source>
+        <translation>チャネル変更</translation>
+    </message>
+    <message>
+        <source>채널 변경 시 카메라가 자동으로 재시작됩니다. 등록은 유지됩니다.</source>
+        <translation>チャネル変更時、カメラは自動で再起動します。登録は維持されます。</translation>
+    </message>
+    <message>
+        <source>SSID 변경</source>
+        <translation>SSID変更</translation>
+    </message>
+    <message>
+        <source>SSID 변경 시 카메라가 자동으로 재시작됩니다.</source>
+        <translation>SSID変更時、カメラは自動的に再起動されます。</translation>
+    </message>
+    <message>
+        <source>재시작 후 장치가 네트워크 목록에 나타나기까지 약 20–30초 걸릴 수 있습니다.</source>
+        <translation>再起動後、デバイスがネットワーク一覧に表示されるまで約20〜30秒かかることがあります。</translation>
+    </message>
+    <message>
+        <source>설정 포트</source>
+        <translation>設定ポート</translation>
+    </message>
+    <message>
+        <source>미리보기 화면의 카메라와 설정 포트는 별개입니다. 설정할 카메라에 연결된 USB 케이블(포트)을 선택하세요.</source>
+        <translation>プレビューのカメラと設定ポートは別です。設定するカメラに接続されているUSBケーブル（ポート）を選んでください。</translation>
+    </message>
+    <message>
+        <source>이 포트를 사용하려면 권한이 필요합니다. 아래 버튼을 눌러 설정하세요.</source>
+        <translation>このポートを使うには権限が必要です。下のボタンで設定してください。</translation>
+    </message>
+    <message>
+        <source>연결된 설정 포트가 없습니다</source>
+        <translation>接続された設定ポートがありません</translation>
+    </message>
+    <message>
+        <source>설정용 USB 케이블을 연결한 뒤 [포트 새로고침]을 누르세요.</source>
+        <translation>設定用のUSBケーブルを接続してから［ポートを更新］を押してください。</translation>
+    </message>
+    <message>
+        <source>새로고침 중…</source>
+        <translation>更新中…</translation>
+    </message>
+    <message>
+        <source>포트 새로고침</source>
+        <translation>ポートを更新</translation>
+    </message>
+    <message>
+        <source>이 포트를 다른 프로그램이 사용 중이거나 드라이버에 문제가 있을 수 있습니다. 다른 프로그램을 종료한 뒤 다시 선택하세요.</source>
+        <translation>COMポートが使用中か、ドライバーに問題がある可能性があります。他のシリアルプログラムを終了してから再試行してください。</translation>
+    </message>
+    <message>
+        <source>포트 사용 권한 설정</source>
+        <translation>ポート使用権限の設定</translation>
+    </message>
+    <message>
+        <source>취소</source>
+        <translation>キャンセル</translation>
+    </message>
+    <message>
+        <source>확인</source>
+        <translation>確認</translation>
+    </message>
+    <message>
+        <source>매우 낮음</source>
+        <translation>非常に低い</translation>
+    </message>
+    <message>
+        <source>낮음</source>
+        <translation>低い</translation>
+    </message>
+    <message>
+        <source>보통</source>
+        <translation>普通</translation>
+    </message>
+    <message>
+        <source>높음</source>
+        <translation>高い</translation>
+    </message>
+    <message>
+        <source>매우 높음</source>
+        <translation>非常に高い</translation>
+    </message>
+    <message>
+        <source>Wi-Fi 채널 현황</source>
+        <translation>Wi-Fiチャネル状況</translation>
+    </message>
+    <message>
+        <source>조회 중…</source>
+        <translation>取得中…</translation>
+    </message>
+    <message>
+        <source>새로고침</source>
+        <translation>更新</translation>
+    </message>
+    <message>
+        <source>채널</source>
+        <translation>チャネル</translation>
+    </message>
+    <message>
+        <source>혼잡도</source>
+        <translation>混雑度</translation>
+    </message>
+    <message>
+        <source>주변 AP</source>
+        <translation>周辺AP</translation>
+    </message>
+    <message>
+        <source>SSID 정보 없음</source>
+        <translation>SSID情報なし</translation>
+    </message>
+    <message>
+        <source>매우 낮음(0~2)</source>
+        <translation>非常に低い(0〜2)</translation>
+    </message>
+    <message>
+        <source>낮음(3~5)</source>
+        <translation>低い(3〜5)</translation>
+    </message>
+    <message>
+        <source>보통(6~8)</source>
+        <translation>普通(6〜8)</translation>
+    </message>
+    <message>
+        <source>높음(9~11)</source>
+        <translation>高い(9〜11)</translation>
+    </message>
+    <message>
+        <source>매우 높음(12~)</source>
+        <translation>非常に高い(12〜)</translation>
+    </message>
+    <message>
+        <source>PC가 보는 주변 AP 기준입니다. 위 표를 참고해 카메라 채널을 선택하세요.</source>
+        <translation>このPCが検出した周辺APが基準です。上の表を参考にカメラのチャネルを選んでください。</translation>
+    </message>
+    <message>
+        <source>Wi-Fi 채널 조회</source>
+        <translation>Wi-Fiチャネル確認</translation>
+    </message>
+    <message>
+        <source>열기</source>
+        <translation>開く</translation>
+    </message>
+    <message>
+        <source>카메라 Wi-Fi 채널</source>
+        <translation>カメラWi-Fiチャネル</translation>
+    </message>
+    <message>
+        <source>채널 정보를 가져오지 못했습니다. 카메라 펌웨어를 업데이트하세요.</source>
+        <translation>チャネル情報を取得できませんでした。カメラのファームウェアを更新してください。</translation>
+    </message>
+    <message>
+        <source>채널 적용</source>
+        <translation>チャネルを適用</translation>
+    </message>
+    <message>
+        <source>녹화 중에는 채널을 변경할 수 없습니다.</source>
+        <translation>録画中はチャネルを変更できません。</translation>
+    </message>
+    <message>
+        <source>무선 네트워크 이름 (SSID)</source>
+        <translation>無線ネットワーク名 (SSID)</translation>
+    </message>
+    <message>
+        <source>앞의 NOLT_는 고정입니다. 뒤의 이름만 입력하세요. 영문·숫자·하이픈·밑줄, 8~20자.</source>
+        <translation>先頭のNOLT_は固定です。後ろの名前だけ入力してください。英数字とハイフン・アンダースコア、8〜20文字です。</translation>
+    </message>
+    <message>
+        <source>이름</source>
+        <translation>名前</translation>
+    </message>
+    <message>
+        <source>SSID 적용</source>
+        <translation>SSIDを適用</translation>
+    </message>
+</context>
+<context>
     <name>UnregisterConfirmDialog</name>
     <message>
         <source>녹화 중에는 카메라 등록을 해제할 수 없습니다.</source>

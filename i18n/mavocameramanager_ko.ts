@@ -539,6 +539,353 @@
     </message>
 </context>
 <context>
+    <name>SettingsDrawer</name>
+    <message>
+        <source>상하 반전 (Flip)</source>
+        <translation>상하 반전 (Flip)</translation>
+    </message>
+    <message>
+        <source>좌우 반전 (Mirror)</source>
+        <translation>좌우 반전 (Mirror)</translation>
+    </message>
+    <message>
+        <source>그리드 표시 (Show Grid)</source>
+        <translation>그리드 표시 (Show Grid)</translation>
+    </message>
+    <message>
+        <source>포커스 어시스트 (Focus Assist)</source>
+        <translation>포커스 어시스트 (Focus Assist)</translation>
+    </message>
+    <message>
+        <source>밝기</source>
+        <translation>밝기</translation>
+    </message>
+    <message>
+        <source>감도</source>
+        <translation>감도</translation>
+    </message>
+    <message>
+        <source>상하 반전·좌우 반전·포커스 어시스트를 모두 선택하면 적용할 수 있습니다.</source>
+        <translation>상하 반전·좌우 반전·포커스 어시스트를 모두 선택하면 적용할 수 있습니다.</translation>
+    </message>
+    <message>
+        <source>적용 중…</source>
+        <translation>적용 중…</translation>
+    </message>
+    <message>
+        <source>적용</source>
+        <translation>적용</translation>
+    </message>
+    <message>
+        <source>설정 다시 불러오기</source>
+        <translation>설정 다시 불러오기</translation>
+    </message>
+    <message>
+        <source>녹화 출력 프로파일</source>
+        <translation>녹화 출력 프로파일</translation>
+    </message>
+    <message>
+        <source>녹화 MP4의 최종 해상도·FPS입니다.</source>
+        <translation>녹화 MP4의 최종 해상도·FPS입니다.</translation>
+    </message>
+    <message>
+        <source>녹화 중에는 변경되지 않으며 다음 녹화부터 적용됩니다.</source>
+        <translation>녹화 중에는 변경되지 않으며 다음 녹화부터 적용됩니다.</translation>
+    </message>
+    <message>
+        <source>영상 품질</source>
+        <translation>영상 품질</translation>
+    </message>
+    <message>
+        <source>영상 압축 품질을 선택합니다.</source>
+        <translation>영상 압축 품질을 선택합니다.</translation>
+    </message>
+    <message>
+        <source>녹화 큐 드롭: %1 — 영상 품질을 표준/절약으로 선택하세요.</source>
+        <translation>녹화 큐 드롭: %1 — 영상 품질을 표준/절약으로 선택하세요.</translation>
+    </message>
+    <message>
+        <source>끔</source>
+        <translation>끔</translation>
+    </message>
+    <message>
+        <source>켬</source>
+        <translation>켬</translation>
+    </message>
+    <message>
+        <source>장치</source>
+        <translation>장치</translation>
+    </message>
+    <message>
+        <source>녹화</source>
+        <translation>녹화</translation>
+    </message>
+    <message>
+        <source>1080p 30fps</source>
+        <translation>1080p 30fps</translation>
+    </message>
+    <message>
+        <source>1080p 15fps</source>
+        <translation>1080p 15fps</translation>
+    </message>
+    <message>
+        <source>720p 30fps</source>
+        <translation>720p 30fps</translation>
+    </message>
+    <message>
+        <source>540p 30fps</source>
+        <translation>540p 30fps</translation>
+    </message>
+    <message>
+        <source>360p 30fps</source>
+        <translation>360p 30fps</translation>
+    </message>
+    <message>
+        <source>480p 30fps</source>
+        <translation>480p 30fps</translation>
+    </message>
+    <message>
+        <source>240p 30fps</source>
+        <translation>240p 30fps</translation>
+    </message>
+    <message>
+        <source>표준</source>
+        <translation>표준</translation>
+    </message>
+    <message>
+        <source>고품질 (고용량)</source>
+        <translation>고품질 (고용량)</translation>
+    </message>
+    <message>
+        <source>절약</source>
+        <translation>절약</translation>
+    </message>
+    <message>
+        <source>원본 스트림 저장에서는 영상 품질이 적용되지 않습니다.</source>
+        <translation>원본 스트림 저장에서는 영상 품질이 적용되지 않습니다.</translation>
+    </message>
+    <message>
+        <source>무선 재인코딩에 필요한 디코더/인코더가 없습니다.</source>
+        <translation>무선 재인코딩에 필요한 디코더/인코더가 없습니다.</translation>
+    </message>
+    <message>
+        <source>조회 불가</source>
+        <translation>조회 불가</translation>
+    </message>
+    <message>
+        <source>AUTO</source>
+        <translation>AUTO</translation>
+    </message>
+    <message>
+        <source>SSID: 조회 중…</source>
+        <translation>SSID: 조회 중…</translation>
+    </message>
+    <message>
+        <source>SSID: %1</source>
+        <translation>SSID: %1</translation>
+    </message>
+    <message>
+        <source>SSID를 확인할 수 없습니다</source>
+        <translation>SSID를 확인할 수 없습니다</translation>
+    </message>
+    <message>
+        <source>설정 · %1</source>
+        <translation>설정 · %1</translation>
+    </message>
+    <message>
+        <source>설정</source>
+        <translation>설정</translation>
+    </message>
+    <message>
+        <source>타일을 선택한 뒤 설정을 여세요</source>
+        <translation>타일을 선택한 뒤 설정을 여세요</translation>
+    </message>
+    <message>
+        <source>연결이 끊겼습니다</source>
+        <translation>연결이 끊겼습니다</translation>
+    </message>
+    <message>
+        <source>연결 중…</source>
+        <translation>연결 중…</translation>
+    </message>
+    <message>
+        <source>채널 변경</source>
+        <translation>채널 변경</translation>
+    </message>
+    <message>
+        <source>채널 변경 시 카메라가 자동으로 재시작됩니다. 등록은 유지됩니다.</source>
+        <translation>채널 변경 시 카메라가 자동으로 재시작됩니다. 등록은 유지됩니다.</translation>
+    </message>
+    <message>
+        <source>SSID 변경</source>
+        <translation>SSID 변경</translation>
+    </message>
+    <message>
+        <source>SSID 변경 시 카메라가 자동으로 재시작됩니다.</source>
+        <translation>SSID 변경 시 카메라가 자동으로 재시작됩니다.</translation>
+    </message>
+    <message>
+        <source>재시작 후 장치가 네트워크 목록에 나타나기까지 약 20–30초 걸릴 수 있습니다.</source>
+        <translation>재시작 후 장치가 네트워크 목록에 나타나기까지 약 20–30초 걸릴 수 있습니다.</translation>
+    </message>
+    <message>
+        <source>설정 포트</source>
+        <translation>설정 포트</translation>
+    </message>
+    <message>
+        <source>미리보기 화면의 카메라와 설정 포트는 별개입니다. 설정할 카메라에 연결된 USB 케이블(포트)을 선택하세요.</source>
+        <translation>미리보기 화면의 카메라와 설정 포트는 별개입니다. 설정할 카메라에 연결된 USB 케이블(포트)을 선택하세요.</translation>
+    </message>
+    <message>
+        <source>이 포트를 사용하려면 권한이 필요합니다. 아래 버튼을 눌러 설정하세요.</source>
+        <translation>이 포트를 사용하려면 권한이 필요합니다. 아래 버튼을 눌러 설정하세요.</translation>
+    </message>
+    <message>
+        <source>연결된 설정 포트가 없습니다</source>
+        <translation>연결된 설정 포트가 없습니다</translation>
+    </message>
+    <message>
+        <source>설정용 USB 케이블을 연결한 뒤 [포트 새로고침]을 누르세요.</source>
+        <translation>설정용 USB 케이블을 연결한 뒤 [포트 새로고침]을 누르세요.</translation>
+    </message>
+    <message>
+        <source>새로고침 중…</source>
+        <translation>새로고침 중…</translation>
+    </message>
+    <message>
+        <source>포트 새로고침</source>
+        <translation>포트 새로고침</translation>
+    </message>
+    <message>
+        <source>이 포트를 다른 프로그램이 사용 중이거나 드라이버에 문제가 있을 수 있습니다. 다른 프로그램을 종료한 뒤 다시 선택하세요.</source>
+        <translation>이 포트를 다른 프로그램이 사용 중이거나 드라이버에 문제가 있을 수 있습니다. 다른 프로그램을 종료한 뒤 다시 선택하세요.</translation>
+    </message>
+    <message>
+        <source>포트 사용 권한 설정</source>
+        <translation>포트 사용 권한 설정</translation>
+    </message>
+    <message>
+        <source>취소</source>
+        <translation>취소</translation>
+    </message>
+    <message>
+        <source>확인</source>
+        <translation>확인</translation>
+    </message>
+    <message>
+        <source>매우 낮음</source>
+        <translation>매우 낮음</translation>
+    </message>
+    <message>
+        <source>낮음</source>
+        <translation>낮음</translation>
+    </message>
+    <message>
+        <source>보통</source>
+        <translation>보통</translation>
+    </message>
+    <message>
+        <source>높음</source>
+        <translation>높음</translation>
+    </message>
+    <message>
+        <source>매우 높음</source>
+        <translation>매우 높음</translation>
+    </message>
+    <message>
+        <source>Wi-Fi 채널 현황</source>
+        <translation>Wi-Fi 채널 현황</translation>
+    </message>
+    <message>
+        <source>조회 중…</source>
+        <translation>조회 중…</translation>
+    </message>
+    <message>
+        <source>새로고침</source>
+        <translation>새로고침</translation>
+    </message>
+    <message>
+        <source>채널</source>
+        <translation>채널</translation>
+    </message>
+    <message>
+        <source>혼잡도</source>
+        <translation>혼잡도</translation>
+    </message>
+    <message>
+        <source>주변 AP</source>
+        <translation>주변 AP</translation>
+    </message>
+    <message>
+        <source>SSID 정보 없음</source>
+        <translation>SSID 정보 없음</translation>
+    </message>
+    <message>
+        <source>매우 낮음(0~2)</source>
+        <translation>매우 낮음(0~2)</translation>
+    </message>
+    <message>
+        <source>낮음(3~5)</source>
+        <translation>낮음(3~5)</translation>
+    </message>
+    <message>
+        <source>보통(6~8)</source>
+        <translation>보통(6~8)</translation>
+    </message>
+    <message>
+        <source>높음(9~11)</source>
+        <translation>높음(9~11)</translation>
+    </message>
+    <message>
+        <source>매우 높음(12~)</source>
+        <translation>매우 높음(12~)</translation>
+    </message>
+    <message>
+        <source>PC가 보는 주변 AP 기준입니다. 위 표를 참고해 카메라 채널을 선택하세요.</source>
+        <translation>PC가 보는 주변 AP 기준입니다. 위 표를 참고해 카메라 채널을 선택하세요.</translation>
+    </message>
+    <message>
+        <source>Wi-Fi 채널 조회</source>
+        <translation>Wi-Fi 채널 조회</translation>
+    </message>
+    <message>
+        <source>열기</source>
+        <translation>열기</translation>
+    </message>
+    <message>
+        <source>카메라 Wi-Fi 채널</source>
+        <translation>카메라 Wi-Fi 채널</translation>
+    </message>
+    <message>
+        <source>채널 정보를 가져오지 못했습니다. 카메라 펌웨어를 업데이트하세요.</source>
+        <translation>채널 정보를 가져오지 못했습니다. 카메라 펌웨어를 업데이트하세요.</translation>
+    </message>
+    <message>
+        <source>채널 적용</source>
+        <translation>채널 적용</translation>
+    </message>
+    <message>
+        <source>녹화 중에는 채널을 변경할 수 없습니다.</source>
+        <translation>녹화 중에는 채널을 변경할 수 없습니다.</translation>
+    </message>
+    <message>
+        <source>무선 네트워크 이름 (SSID)</source>
+        <translation>무선 네트워크 이름 (SSID)</translation>
+    </message>
+    <message>
+        <source>앞의 NOLT_는 고정입니다. 뒤의 이름만 입력하세요. 영문·숫자·하이픈·밑줄, 8~20자.</source>
+        <translation>앞의 NOLT_는 고정입니다. 뒤의 이름만 입력하세요. 영문·숫자·하이픈·밑줄, 8~20자.</translation>
+    </message>
+    <message>
+        <source>이름</source>
+        <translation>이름</translation>
+    </message>
+    <message>
+        <source>SSID 적용</source>
+        <translation>SSID 적용</translation>
+    </message>
+</context>
+<context>
     <name>UnregisterConfirmDialog</name>
     <message>
         <source>녹화 중에는 카메라 등록을 해제할 수 없습니다.</source>

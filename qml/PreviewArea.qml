@@ -71,7 +71,7 @@ Item {
         }
     }
 
-    SettingsDrawerPlaceholder {
+    SettingsDrawer {
         id: settingsDrawer
         anchors.fill: parent
         selectedCameraId: camera.selectedCameraId

@@ -63,7 +63,8 @@ void createAndPublishServices(AppServices& s, QQmlEngine& engine, const ServiceW
     s.registry = new CameraRegistry(s.settingsStore);
     s.layout = new SlotLayoutController(s.settingsStore, s.registry);
 
-    s.cameraSettings = new CameraSettingsService;
+    if (!s.cameraSettings)
+        s.cameraSettings = new CameraSettingsService;
     s.cameraSettings->setSettingsStore(s.settingsStore);
 
     s.wifiConnect = new WifiConnectService;

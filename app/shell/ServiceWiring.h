@@ -55,7 +55,8 @@ struct ServiceWiringHooks
 // registrations and the slot layout, connects the services to each other,
 // installs the stored language, registers the image provider "preview" and
 // publishes the eight context properties. GStreamer must be initialised.
-// A platform adapter already in `services` is used instead of the system's.
+// A platform adapter or a camera settings service already in `services` is
+// used instead of the system's (tests hand in one that lists their ports).
 void createAndPublishServices(AppServices& services, QQmlEngine& engine, const ServiceWiringHooks& hooks = {});
 
 // The first device scan, once, after the host window's next frame (at once

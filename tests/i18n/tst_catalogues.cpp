@@ -103,6 +103,10 @@ const Untranslated kUntranslated[] = {
     {"mavo::app::CameraManager", "슬롯 이동: 진행 중이던 녹화를 종료했습니다", {"ja"}},
     {"mavo::app::CameraManager", "최대 %1대까지 표시할 수 있습니다", {"ja"}},
     {"mavo::app::CameraManager", "%1 연결 중", {"ja"}},
+    // Settings drawer texts with an English text and no Japanese one yet.
+    {"SettingsDrawer", "상하 반전·좌우 반전·포커스 어시스트를 모두 선택하면 적용할 수 있습니다.", {"ja"}},
+    {"SettingsDrawer", "설정 다시 불러오기", {"ja"}},
+    {"SettingsDrawer", "적용", {"ja"}},
 };
 
 bool untranslatedOnPurpose(const QString& language, const Entry& entry)

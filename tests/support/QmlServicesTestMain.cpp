@@ -3,19 +3,14 @@
 // program, in an isolated home. The test cameras that MAVO_TEST_CAMERAS names
 // are plugged into the in-process test device provider, and the first device
 // scan runs once the engine is up.
+#include "QmlServicesProcess.h"
 #include "TestDeviceProvider.h"
-#include "TestEnvironment.h"
 
-#include "shell/FontBootstrap.h"
-#include "shell/FontPolicy.h"
 #include "shell/ServiceWiring.h"
 
-#include <QCoreApplication>
 #include <QQmlEngine>
 #include <QtQml/qqmlextensionplugin.h>
 #include <QtQuickTest/quicktest.h>
-
-#include <gst/gst.h>
 
 #include <memory>
 
@@ -29,15 +24,7 @@ class RealServicesSetup : public QObject
 public Q_SLOTS:
     void applicationAvailable()
     {
-        m_env = std::make_unique<TestEnvironment>();
-        m_env->applyToCurrentProcessAsProgram();
-
-        mavo::app::FontPolicy::declareQmlSingleton();
-        m_fonts = std::make_unique<mavo::app::FontPolicy>(mavo::app::bootstrapResourceFonts());
-        mavo::app::FontPolicy::publish(m_fonts.get());
-
-        gst_init(nullptr, nullptr);
-        TestDeviceProvider::registerProvider();
+        m_process.start();
         TestDeviceProvider::addDevicesFromEnvironment();
     }
 
@@ -52,14 +39,11 @@ public Q_SLOTS:
 
     void cleanupTestCase()
     {
-        TestDeviceProvider::removeAllDevices();
-        m_fonts.reset();
-        m_env.reset();
+        m_process.stop();
     }
 
 private:
-    std::unique_ptr<TestEnvironment> m_env;
-    std::unique_ptr<mavo::app::FontPolicy> m_fonts;
+    QmlServicesProcess m_process;
 };
 
 QUICK_TEST_MAIN_WITH_SETUP(mavo_qml_services, RealServicesSetup)

@@ -1,0 +1,390 @@
+import QtQuick
+import QtQuick.Controls
+import QtTest
+import MAVOCameraManager
+
+// The network section of a wireless camera's drawer against the HTTP camera
+// simulator, and the congestion dialog over the channel survey service.
+TestCase {
+    id: testCase
+    name: "DrawerNetwork"
+    when: windowShown
+    visible: true
+    width: 1280
+    height: 800
+
+    FakeCamera {
+        id: fakeCamera
+    }
+
+    Component {
+        id: hostComponent
+        DrawerHost {
+            width: testCase.width
+            height: testCase.height
+        }
+    }
+
+    SignalSpy {
+        id: surveySpy
+        target: wifiChannelSurvey
+        signalName: "refreshFinished"
+    }
+
+    SignalSpy {
+        id: registryStatusSpy
+        target: registry
+        signalName: "statusChanged"
+    }
+
+    property var host: null
+    property var drawer: null
+    property string registeredId: ""
+
+    function initTestCase() {
+        verify(drawerPeers.startHttp())
+        drawerPeers.publishCamera(fakeCamera)
+    }
+
+    function cleanupTestCase() {
+        drawerPeers.restoreCamera()
+    }
+
+    function openDrawer(waitForName) {
+        if (registeredId === "" || registry.cameraById(registeredId).registeredCameraId === undefined) {
+            registeredId = registry.registerWireless("20250001", "NOLT_Camera001")
+            verify(registeredId !== "", registry.statusMessage)
+            verify(registry.cameraById(registeredId).registeredCameraId !== undefined, JSON.stringify(registry.cameraById(registeredId)))
+        }
+        fakeCamera.activeCameras = [{ id: "camN", name: "Cam N", type: "wireless", status: "streaming",
+                                      registeredCameraId: registeredId }]
+        fakeCamera.selectedCameraId = ""
+        host = createTemporaryObject(hostComponent, testCase)
+        drawer = host.drawer
+        host.requestSettingsDrawer("camN", "slot-1")
+        if (waitForName !== false)
+            tryVerify(function() { return !cameraSettings.busy && cameraSettings.wifiSsidKnown
+                                   && cameraSettings.wifiChannelKnown }, 5000)
+    }
+
+    function init() {
+        drawerPeers.clearHttpScripts()
+        drawerPeers.setWifiSettings("NOLT_Camera001", 6)
+        drawerPeers.clearHttpRequests()
+    }
+
+    function cleanup() {
+        if (drawer) {
+            findChild(drawer, "wifiChannelConfirmDialog").close()
+            findChild(drawer, "wifiSsidConfirmDialog").close()
+            findChild(drawer, "wifiCongestionDialog").close()
+            drawer.open = false
+        }
+        tryVerify(function() { return !cameraSettings.busy }, 5000)
+    }
+
+    // Scrolls the Device page so that the item can be clicked.
+    function reveal(item) {
+        const page = findChild(drawer, "devicePage")
+        const pos = item.mapToItem(page.contentItem, 0, 0)
+        page.contentY = Math.max(0, Math.min(pos.y - 10, page.contentHeight - page.height))
+        return item
+    }
+
+    // A named item of a dialog's header, body or footer.
+    function part(dialog, name) {
+        return findChild(dialog.header, name) || findChild(dialog.contentItem, name) || findChild(dialog.footer, name)
+    }
+
+    function wifiPosts() {
+        return drawerPeers.httpPostBodies("/wifi.esp")
+    }
+
+    function typeText(item, text) {
+        item.forceActiveFocus()
+        for (let i = 0; i < text.length; ++i)
+            keyClick(text.charAt(i))
+    }
+
+    function test_currentNameLines() {
+        openDrawer(false)
+        const label = findChild(drawer, "currentSsidLabel")
+        compare(label.text, "SSID: 조회 중…")
+        tryCompare(label, "text", "SSID: NOLT_Camera001", 5000)
+        compare(findChild(drawer, "ssidField").text, "Camera001")
+        compare(drawer.draftSsid, "Camera001")
+        drawer.open = false
+
+        drawerPeers.setHttpReply("/httpapi/wifi", 200, "{}")
+        drawerPeers.setHttpReply("/wifi.esp", 200, "<html><body></body></html>")
+        host.requestSettingsDrawer("camN", "slot-1")
+        tryVerify(function() { return !cameraSettings.busy && cameraSettings.settingsReady }, 5000)
+        compare(label.text, "SSID를 확인할 수 없습니다")
+    }
+
+    function test_suffixFieldRules() {
+        openDrawer()
+        const field = findChild(drawer, "ssidField")
+        field.text = ""
+        typeText(field, "NOLT_ABC12345")
+        compare(field.text, "ABC12345")
+        compare(drawer.draftSsid, "ABC12345")
+
+        field.selectAll()
+        field.remove(0, field.text.length)
+        field.insert(0, "NOLT_ABC12345")
+        compare(field.text, "ABC12345")
+        field.text = ""
+        field.insert(0, "AB CD-가나_12!")
+        compare(field.text, "ABCD-_12")
+        compare(drawer.draftSsid, "ABCD-_12")
+
+        const rows = [["ABCDEFG", false], ["ABCDEFGH", true], ["A234567890123456789B", true], ["Camera001", false]]
+        for (const r of rows) {
+            field.text = r[0]
+            compare(drawer.draftSsid, r[0])
+            compare(drawer.ssidApplyEnabled, r[1], r[0])
+        }
+        compare(findChild(drawer, "applySsidButton").enabled, false)
+    }
+
+    function test_nameChangeConfirmAndUnregister() {
+        openDrawer()
+        const field = findChild(drawer, "ssidField")
+        field.text = "ABC12345"
+        const dialog = findChild(drawer, "wifiSsidConfirmDialog")
+        const apply = reveal(findChild(drawer, "applySsidButton"))
+
+        // Every way out but OK sends nothing.
+        const closers = [
+            function() { mouseClick(part(dialog, "wifiSsidConfirmCancelButton")) },
+            function() { keyClick(Qt.Key_Escape) },
+            function() { mouseClick(part(dialog, "wifiSsidConfirmCloseButton")) },
+            function() { mouseClick(testCase, 5, 5) }
+        ]
+        for (let i = 0; i < closers.length; ++i) {
+            mouseClick(apply)
+            tryVerify(function() { return dialog.opened }, 2000)
+            closers[i]()
+            tryVerify(function() { return !dialog.visible }, 2000)
+            compare(wifiPosts().length, 0, "closer " + i)
+            compare(field.text, "ABC12345")
+        }
+
+        registryStatusSpy.clear()
+        const reboots = drawerPeers.rebootCount()
+        mouseClick(apply)
+        tryVerify(function() { return dialog.opened }, 2000)
+        compare(part(dialog, "wifiSsidConfirmBodyLabel").text,
+                "SSID 변경 시 카메라가 자동으로 재시작됩니다.\n재시작 후 장치가 네트워크 목록에 나타나기까지 약 20–30초 걸릴 수 있습니다.")
+        compare(dialog.height, 52 + part(dialog, "wifiSsidConfirmBodyLabel").implicitHeight + 32 + 68)
+        mouseClick(part(dialog, "wifiSsidConfirmAcceptButton"))
+        verify(!dialog.visible)
+        verify(cameraSettings.wifiSsidApplying)
+        verify(!drawer.panelControlsEnabled)
+        compare(findChild(drawer, "devicePage").opacity, 0.55)
+        tryVerify(function() { return drawerPeers.rebootCount() === reboots + 1 }, 5000)
+        const posts = wifiPosts()
+        compare(posts.length, 1)
+        verify(posts[0].indexOf("inputSsid=ABC12345") >= 0, posts[0])
+        compare(drawerPeers.simulatorWifiSsid(), "NOLT_ABC12345")
+        tryCompare(registry, "statusMessage", "카메라 등록이 해제되었습니다.", 3000)
+        compare(registry.cameraById(registeredId).registeredCameraId, undefined)
+        registeredId = ""
+    }
+
+    function test_failedNameChangeKeepsTheDraft() {
+        openDrawer()
+        drawerPeers.setHttpPostReply("/wifi.esp", 500, "")
+        const field = findChild(drawer, "ssidField")
+        field.text = "ABC12345"
+        mouseClick(reveal(findChild(drawer, "applySsidButton")))
+        const dialog = findChild(drawer, "wifiSsidConfirmDialog")
+        tryVerify(function() { return dialog.opened }, 2000)
+        mouseClick(part(dialog, "wifiSsidConfirmAcceptButton"))
+        tryCompare(cameraSettings, "wifiSsidApplyState", "failed", 5000)
+        const result = findChild(drawer, "ssidResultLine")
+        verify(result.visible)
+        compare(result.text, "SSID 변경에 실패했습니다 (HTTP 500). 카메라가 응답하지 않았을 수 있습니다.")
+        verify(Qt.colorEqual(result.color, "#FF6F6F"))
+        compare(field.text, "ABC12345")
+        compare(drawer.draftSsid, "ABC12345")
+        verify(drawer.ssidApplyEnabled)
+        field.text = "ABC123456"
+        verify(!result.visible, "the next edit clears the result")
+    }
+
+    function test_unknownChannel() {
+        drawerPeers.setHttpReply("/httpapi/wifi", 200, "{\"ssid\":\"NOLT_Camera001\"}")
+        drawerPeers.setHttpReply("/wifi.esp", 200, "<html><body></body></html>")
+        openDrawer(false)
+        const combo = findChild(drawer, "wifiChannelCombo")
+        const hint = findChild(drawer, "wifiChannelFirmwareHint")
+        compare(combo.count, 1)
+        compare(combo.displayText, "조회 불가")
+        verify(!combo.enabled)
+        verify(!hint.visible, "no hint while the read runs")
+        tryVerify(function() { return !cameraSettings.busy && cameraSettings.settingsReady }, 5000)
+        compare(combo.count, 1)
+        verify(hint.visible)
+        compare(hint.text, "채널 정보를 가져오지 못했습니다. 카메라 펌웨어를 업데이트하세요.")
+        verify(!findChild(drawer, "applyWifiChannelButton").enabled)
+    }
+
+    function test_channelChangeKeepsTheRegistration() {
+        openDrawer()
+        const combo = findChild(drawer, "wifiChannelCombo")
+        const apply = findChild(drawer, "applyWifiChannelButton")
+        compare(combo.count, 12)
+        const labels = []
+        for (let i = 0; i < combo.count; ++i)
+            labels.push(combo.textAt(i))
+        compare(labels, ["AUTO", "1", "2", "3", "4", "5", "6", "7", "8", "9", "10", "11"])
+        compare(combo.displayText, "6")
+        compare(drawer.draftWifiChannel, 6)
+        verify(!apply.enabled)
+
+        combo.currentIndex = 0
+        combo.activated(0)
+        compare(drawer.draftWifiChannel, 0)
+        verify(apply.enabled)
+        const dialog = findChild(drawer, "wifiChannelConfirmDialog")
+        const reboots = drawerPeers.rebootCount()
+        mouseClick(reveal(apply))
+        tryVerify(function() { return dialog.opened }, 2000)
+        compare(dialog.pendingChannel, 0)
+        mouseClick(part(dialog, "wifiChannelConfirmAcceptButton"))
+        verify(!dialog.visible)
+        compare(apply.text, "적용 중…")
+        tryCompare(cameraSettings, "wifiChannelApplyState", "success", 5000)
+        const result = findChild(drawer, "wifiChannelResultLine")
+        verify(result.visible)
+        compare(result.text, "채널이 적용되었습니다. 카메라를 재시작합니다.")
+        verify(Qt.colorEqual(result.color, "#00B280"))
+        verify(wifiPosts()[0].indexOf("input-channel=0") >= 0, wifiPosts()[0])
+        compare(drawerPeers.simulatorWifiChannel(), 0)
+        tryVerify(function() { return drawerPeers.rebootCount() === reboots + 1 }, 5000)
+        compare(drawer.draftWifiChannel, 0)
+        verify(registry.cameraById(registeredId).registeredCameraId !== undefined, "the registration stays")
+    }
+
+    function test_channelChangeStall() {
+        openDrawer()
+        drawerPeers.setHttpPostReply("/wifi.esp", 200, "", true)
+        const combo = findChild(drawer, "wifiChannelCombo")
+        combo.currentIndex = 1
+        combo.activated(1)
+        drawer.requestWifiChannelApply()
+        const dialog = findChild(drawer, "wifiChannelConfirmDialog")
+        tryVerify(function() { return dialog.opened }, 2000)
+        const started = Date.now()
+        mouseClick(part(dialog, "wifiChannelConfirmAcceptButton"))
+        tryCompare(cameraSettings, "wifiChannelApplyState", "failed", 6000)
+        verify(Date.now() - started >= 2900, "after " + (Date.now() - started) + " ms")
+        compare(findChild(drawer, "wifiChannelResultLine").text,
+                "카메라에 연결할 수 없습니다. AP 연결과 네트워크 상태를 확인하세요.")
+        compare(drawer.draftWifiChannel, 1, "a failure keeps the draft")
+    }
+
+    function test_recordingLocksTheChannel() {
+        openDrawer()
+        const combo = findChild(drawer, "wifiChannelCombo")
+        combo.currentIndex = 3
+        combo.activated(3)
+        fakeCamera.setRow("camN", { recording: true })
+        const lock = findChild(drawer, "wifiChannelRecordingLock")
+        verify(lock.visible)
+        compare(lock.text, "녹화 중에는 채널을 변경할 수 없습니다.")
+        verify(!combo.enabled)
+        verify(!findChild(drawer, "applyWifiChannelButton").enabled)
+        compare(drawer.draftWifiChannel, 3)
+        verify(findChild(drawer, "ssidField").enabled, "a recording does not lock the name")
+        fakeCamera.setRow("camN", { recording: false })
+        verify(findChild(drawer, "applyWifiChannelButton").enabled)
+    }
+
+    function test_draftsSurviveTabSwitches() {
+        openDrawer()
+        findChild(drawer, "ssidField").text = "Changed001"
+        const combo = findChild(drawer, "wifiChannelCombo")
+        combo.currentIndex = 2
+        combo.activated(2)
+        drawer.tabIndex = 1
+        drawer.tabIndex = 0
+        compare(findChild(drawer, "ssidField").text, "Changed001")
+        compare(drawer.draftWifiChannel, 2)
+        compare(combo.currentIndex, 2)
+    }
+
+    function test_congestionOfThreeCells() {
+        drawerPeers.useSurveyCells([{ channel: 6, ssid: "A", bssid: "AA:00:00:00:00:01" },
+                                    { channel: 6, ssid: "B", bssid: "AA:00:00:00:00:02" },
+                                    { channel: 6, ssid: "B", bssid: "AA:00:00:00:00:03" }])
+        openDrawer()
+        mouseClick(reveal(findChild(drawer, "wifiCongestionOpenButton")))
+        const dialog = findChild(drawer, "wifiCongestionDialog")
+        tryVerify(function() { return dialog.opened }, 2000)
+        compare(dialog.width, 680)
+        compare(dialog.height, 604)
+        compare(dialog.x, 300)
+        compare(dialog.y, 98)
+        tryVerify(function() { return !wifiChannelSurvey.refreshing && dialog.hasApRows() }, 5000)
+        const row = part(dialog, "congestionRow5")
+        verify(row)
+        compare(findChild(row, "congestionChannel").text, "6")
+        compare(findChild(row, "congestionApCount").text, "3")
+        compare(findChild(row, "congestionLevel").text, "낮음")
+        let filled = 0
+        for (let i = 0; i < 5; ++i) {
+            const dot = findChild(row, "congestionDot" + i)
+            if (dot.filled) {
+                ++filled
+                verify(Qt.colorEqual(dot.color, "#65b950"))
+            }
+        }
+        compare(filled, 2)
+        compare(row.ToolTip.text, "A\nB (2)")
+        verify(!part(dialog, "wifiCongestionErrorLine").visible)
+    }
+
+    function test_congestionNoAdapter() {
+        drawerPeers.useNoSurveyAdapter()
+        openDrawer()
+        surveySpy.clear()
+        const dialog = findChild(drawer, "wifiCongestionDialog")
+        const started = Date.now()
+        mouseClick(reveal(findChild(drawer, "wifiCongestionOpenButton")))
+        tryVerify(function() { return dialog.opened }, 2000)
+        compare(surveySpy.count, 1)
+        const error = part(dialog, "wifiCongestionErrorLine")
+        verify(error.visible)
+        compare(error.text, "이 환경에서는 Wi-Fi 채널 혼잡도 조회를 지원하지 않습니다.")
+        tryCompare(surveySpy, "count", 2, 3000)
+        verify(Date.now() - started >= 1800, "retry after " + (Date.now() - started) + " ms")
+        wait(2000)
+        compare(surveySpy.count, 2)
+        keyClick(Qt.Key_Escape)
+        tryVerify(function() { return !dialog.visible }, 2000)
+    }
+
+    function test_congestionOverNetworkManager() {
+        const aps = []
+        for (let i = 0; i < 3; ++i)
+            aps.push({ ssid: "Six", bssid: "00:11:22:33:44:1" + i, frequency: 2437 })
+        aps.push({ ssid: "Five", bssid: "00:11:22:33:44:21", frequency: 5180 })
+        verify(drawerPeers.useNetworkManagerSurvey(aps))
+        openDrawer()
+        const dialog = findChild(drawer, "wifiCongestionDialog")
+        mouseClick(reveal(findChild(drawer, "wifiCongestionOpenButton")))
+        tryVerify(function() { return dialog.opened }, 2000)
+        tryVerify(function() { return !wifiChannelSurvey.refreshing
+                               && findChild(dialog.contentItem, "congestionRow5")
+                               && findChild(findChild(dialog.contentItem, "congestionRow5"), "congestionApCount").text === "3" }, 10000)
+        const row = findChild(dialog.contentItem, "congestionRow5")
+        compare(findChild(row, "congestionLevel").text, "낮음")
+        compare(row.ToolTip.text, "Six (3)")
+        verify(findChild(findChild(dialog.contentItem, "congestionRow0"), "congestionApCount").text === "0")
+        keyClick(Qt.Key_Escape)
+        tryVerify(function() { return !dialog.visible }, 2000)
+    }
+}

@@ -1,0 +1,224 @@
+import QtQuick
+import QtTest
+import MAVOCameraManager
+
+// A wired RKA310 in the drawer: its settings port on a socat pair served by
+// the serial register simulator, and the one-batch Apply of its drafts.
+TestCase {
+    id: testCase
+    name: "DrawerWired"
+    when: windowShown
+    visible: true
+    width: 1000
+    height: 700
+
+    FakeCamera {
+        id: fakeCamera
+    }
+
+    Component {
+        id: hostComponent
+        DrawerHost {}
+    }
+
+    SignalSpy {
+        id: portsSpy
+        target: cameraSettings
+        signalName: "serialPortsChanged"
+    }
+
+    property var host: null
+    property var drawer: null
+
+    function wiredRow(model) {
+        return { id: "camW", name: "Cam W", type: "wired", status: "streaming", registeredCameraId: "reg-w",
+                 cameraModel: model, modelConfidence: "user", modelSource: "registration" }
+    }
+
+    function initTestCase() {
+        drawerPeers.publishCamera(fakeCamera)
+    }
+
+    function cleanupTestCase() {
+        drawerPeers.stopSerialPeer()
+        drawerPeers.restoreCamera()
+    }
+
+    function openFor(model) {
+        fakeCamera.activeCameras = [wiredRow(model)]
+        fakeCamera.selectedCameraId = ""
+        host = createTemporaryObject(hostComponent, testCase)
+        verify(host)
+        drawer = host.drawer
+        host.requestSettingsDrawer("camW", "slot-1")
+        verify(drawer.open)
+        // The deferred control update of the first draft sync.
+        tryVerify(function() { return !drawer.syncingDraft }, 1000)
+    }
+
+    function init() {
+        verify(drawerPeers.startSerialPeer([]))
+    }
+
+    function cleanup() {
+        drawerPeers.stopSerialPeer()
+        if (host)
+            host.drawer.open = false
+    }
+
+    // Scrolls the Device page so that the item can be clicked.
+    function reveal(item) {
+        const page = findChild(drawer, "devicePage")
+        const pos = item.mapToItem(page.contentItem, 0, 0)
+        page.contentY = Math.max(0, Math.min(pos.y - 10, page.contentHeight - page.height))
+        return item
+    }
+
+    function segment(name, index) {
+        return findChild(findChild(drawer, name), "segment" + index)
+    }
+
+    function test_theOnlyPortIsChosen() {
+        openFor("RKA310")
+        const combo = findChild(drawer, "comCombo")
+        verify(findChild(drawer, "settingsPortSection").visible)
+        verify(combo.visible)
+        compare(combo.count, 1)
+        compare(combo.currentIndex, 0)
+        compare(cameraSettings.selectedSerialPort, drawerPeers.serialPortPath)
+        const status = findChild(drawer, "drawerStatusLine")
+        verify(status.visible)
+        compare(status.text, "설정 포트가 선택되었습니다 — 설정을 변경할 수 있습니다")
+        verify(findChild(drawer, "settingsPortExplanation").visible)
+        verify(!findChild(drawer, "settingsPortPermissionNotice").visible)
+        verify(!findChild(drawer, "emptyPortPicker").visible)
+        compare(findChild(drawer, "focusWiredTitle").text, "포커스 어시스트 (Focus Assist)")
+        verify(!findChild(drawer, "focusWirelessRow").visible)
+        verify(!findChild(drawer, "reloadButton").visible)
+    }
+
+    function test_heldPortAsksForPermission() {
+        openFor("RKA310")
+        verify(drawerPeers.holdSerialPort())
+        // A fresh probe of the selected port finds it held.
+        cameraSettings.refreshSerialPorts(false)
+        tryVerify(function() { return cameraSettings.serialAccessDenied }, 3000)
+        const notice = findChild(drawer, "settingsPortPermissionNotice")
+        verify(notice.visible)
+        compare(notice.text, "이 포트를 사용하려면 권한이 필요합니다. 아래 버튼을 눌러 설정하세요.")
+        verify(!findChild(drawer, "settingsPortExplanation").visible)
+        verify(!findChild(drawer, "flipWiredRow").visible, "the image rows go with an inaccessible port")
+        verify(!findChild(drawer, "wiredApplyButton").visible)
+        const button = findChild(drawer, "serialUdevSetupButton")
+        verify(button.visible)
+        compare(button.text, "포트 사용 권한 설정")
+        drawerPeers.useRecordingUdevLauncher()
+        mouseClick(button)
+        tryVerify(function() { return drawerPeers.udevLauncherRuns() === 1 }, 10000)
+        drawerPeers.releaseSerialPort()
+    }
+
+    function test_noPortListed() {
+        drawerPeers.stopSerialPeer()
+        openFor("RKA310")
+        verify(!findChild(drawer, "comCombo").visible)
+        const empty = findChild(drawer, "emptyPortPicker")
+        verify(empty.visible)
+        compare(findChild(drawer, "emptyPortPickerText").text, "연결된 설정 포트가 없습니다")
+        verify(findChild(drawer, "settingsPortEmptyGuidance").visible)
+        compare(cameraSettings.selectedSerialPort, "")
+        verify(findChild(drawer, "refreshComButton").enabled)
+        verify(!findChild(drawer, "wiredApplyButton").enabled)
+    }
+
+    function test_quickRefreshClicksRefreshOnce() {
+        openFor("RKA310")
+        const button = findChild(drawer, "refreshComButton")
+        compare(button.text, "포트 새로고침")
+        portsSpy.clear()
+        const started = Date.now()
+        mouseClick(button)
+        mouseClick(button)
+        compare(portsSpy.count, 1)
+        compare(button.text, "새로고침 중…")
+        verify(!button.enabled)
+        compare(button.Accessible.name, "포트 새로고침")
+        tryVerify(function() { return button.text === "포트 새로고침" }, 3000)
+        verify(Date.now() - started >= 500, "shown for " + (Date.now() - started) + " ms")
+        compare(portsSpy.count, 1)
+    }
+
+    function test_otherModelsShowNoPortSection() {
+        openFor("RKA510")
+        verify(!findChild(drawer, "settingsPortSection").visible)
+        verify(!findChild(drawer, "flipWiredRow").visible)
+        verify(!findChild(drawer, "shadingSlider").visible)
+        compare(cameraSettings.statusMessage, "이 모델은 유선 설정 변경을 지원하지 않습니다. 무선으로 연결하세요.")
+    }
+
+    function test_draftsAppliedInOneBatch() {
+        openFor("RKA310")
+        drawerPeers.clearSerialFrames()
+        for (const name of ["flipSegments", "mirrorSegments", "focusSegments"]) {
+            verify(findChild(drawer, name).visible)
+            compare(findChild(drawer, name).currentId, "", name)
+        }
+        compare(findChild(drawer, "shadingReadout").text, "0")
+        compare(findChild(drawer, "senseReadout").text, "0")
+        const hint = findChild(drawer, "wiredSelectionHint")
+        verify(hint.visible)
+        compare(hint.text, "상하 반전·좌우 반전·포커스 어시스트를 모두 선택하면 적용할 수 있습니다.")
+        const apply = findChild(drawer, "wiredApplyButton")
+        verify(!apply.enabled)
+        compare(apply.text, "적용")
+
+        mouseClick(segment("flipSegments", 1))
+        mouseClick(segment("mirrorSegments", 0))
+        verify(!apply.enabled, "two of three choices do not enable Apply")
+        drawer.applyWiredDraft()
+        verify(!cameraSettings.busy)
+        mouseClick(segment("focusSegments", 1))
+        compare(drawer.draftFlip, 1)
+        compare(drawer.draftMirror, 0)
+        compare(drawer.draftFocus, 1)
+        compare(findChild(drawer, "flipSegments").currentId, "1")
+        verify(!hint.visible)
+        verify(apply.enabled)
+        wait(200)
+        compare(drawerPeers.serialWriteFrames(), [], "choices alone send nothing")
+
+        // Three clicks queued in one go.
+        reveal(apply)
+        mousePress(apply)
+        mouseRelease(apply)
+        mousePress(apply)
+        mouseRelease(apply)
+        mousePress(apply)
+        mouseRelease(apply)
+        verify(cameraSettings.busy, cameraSettings.statusMessage)
+        compare(apply.text, "적용 중…")
+        tryVerify(function() { return !cameraSettings.busy }, 8000)
+        compare(cameraSettings.statusMessage, "설정 저장 완료")
+        // Shading and sense are known to be 0 and stay: the switch word and
+        // the save go, once.
+        const writes = drawerPeers.serialWriteFrames()
+        compare(writes.length, 2, writes.join(" | "))
+        verify(writes[0].indexOf("80 18") >= 0, writes[0])
+        verify(writes[1].indexOf("80 1F") >= 0, writes[1])
+        tryVerify(function() { return apply.enabled }, 1000)
+        compare(findChild(drawer, "flipSegments").currentId, "1")
+
+        // A brightness change alone writes its register and the save.
+        drawerPeers.clearSerialFrames()
+        const slider = reveal(findChild(drawer, "shadingSlider"))
+        mouseClick(slider, slider.width - 2, slider.height / 2)
+        compare(drawer.draftShading, 9)
+        compare(findChild(drawer, "shadingReadout").text, "9")
+        mouseClick(reveal(apply))
+        tryVerify(function() { return !cameraSettings.busy }, 8000)
+        const second = drawerPeers.serialWriteFrames()
+        compare(second.length, 2, second.join(" | "))
+        verify(second[0].indexOf("80 11") >= 0, second[0])
+        verify(second[1].indexOf("80 1F") >= 0, second[1])
+    }
+}
