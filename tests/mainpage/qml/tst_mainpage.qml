@@ -449,4 +449,36 @@ TestCase {
         }, 2000)
         verify(layout.clearSlot("slot-1"))
     }
+
+    // A page made while the stored choice is "collapsed", as after a restart,
+    // starts there without animating.
+    function test_pageStartsCollapsedFromTheStoredChoice() {
+        settingsStore.leftPanelCollapsed = true
+        const fresh = createTemporaryObject(mainComponent, testCase)
+        const tab = Helpers.findChild(fresh, "devicePanelPullTab")
+        compare(tab.x, 0)
+        compare(Helpers.findChild(fresh, "devicePanel").width, 0)
+        compare(tab.Accessible.name, "장치 패널 펼치기")
+        verify(String(Helpers.findChild(fresh, "pullTabChevron").source).indexOf("chevron-right") >= 0)
+        compare(MainPageProbe.iniValue("ui/leftPanelCollapsed"), true)
+        compare(MainPageProbe.settingsJsonValue("leftPanelCollapsed"), true)
+    }
+
+    function test_drawerClosesWhenItsWiredCameraLeaves() {
+        MainPageProbe.plugTestCameras("NOLT CAMERA|/dev/video7")
+        tryCompare(camera.devices, "length", 1, 5000)
+        const id = registry.registerWired(camera.devices[0].stableKey, "", camera.devices[0].id, "RKA310", "99")
+        verify(id !== "", registry.statusMessage)
+        verify(layout.assignCamera("slot-1", id))
+        tryVerify(function() { return testCase.page.activeCameraByRegisteredId(id) !== null }, 5000)
+        const liveId = testCase.page.activeCameraByRegisteredId(id).id
+        testCase.page.requestSettingsDrawer(liveId, "slot-1")
+        const drawer = testCase.page.settingsDrawer
+        compare(drawer.open, true)
+        compare(drawer.targetCameraId, liveId)
+        verify(!testCase.page.shouldCloseSettingsDrawerForWirelessLoss())
+        verify(layout.clearSlot("slot-1"))
+        tryCompare(drawer, "open", false, 5000)
+        compare(drawer.targetCameraId, "")
+    }
 }
