@@ -1,4 +1,5 @@
 #include "manager/CameraManager.h"
+#include "manager/ManagerText.h"
 
 #include "camerasettings/CameraSettingsService.h"
 #include "network/WifiConnectService.h"
@@ -392,9 +393,9 @@ void CameraManager::refreshStatusMessage()
     if (m_statusKind == 1) {
         text = m_statusSource;
     } else if (m_statusKind == 2) {
-        text = QCoreApplication::translate(kStatusContext, m_statusSource.toUtf8().constData());
-        for (const QString& arg : std::as_const(m_statusArgs))
-            text = text.arg(arg);
+        // One pass, so that an error text or a name holding "%2" stays as it is.
+        text = fillPlaceholders(QCoreApplication::translate(kStatusContext, m_statusSource.toUtf8().constData()),
+                                m_statusArgs);
     }
     if (text == m_statusMessage)
         return;

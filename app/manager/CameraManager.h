@@ -332,7 +332,9 @@ private:
     QList<SlotPreviewQueueItem> m_slotPreviewQueue;
     bool m_waitingForPlay = false;
     QString m_expectedPreviewId;
-    QMap<QString, mavo::video::CameraPreviewPlayer*> m_parkedPlayers;
+    // Several players of one camera can be parked at once (it was started
+    // again meanwhile); each goes on its own play result.
+    QMultiMap<QString, mavo::video::CameraPreviewPlayer*> m_parkedPlayers;
     QHash<QString, qint64> m_activationStartedMs;
     bool m_nestedStopInProgress = false;
     QHash<QString, int> m_previewRetryAttempts;

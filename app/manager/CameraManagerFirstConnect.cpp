@@ -33,7 +33,8 @@ void CameraManager::armFirstConnectGrace(const QString& registeredCameraId)
     qCInfo(lcCameraManager) << "first-connect-grace-arm regId=" << registeredCameraId.toUtf8().constData()
                             << "type=" << (wireless ? "wireless" : "wired") << "ms=" << graceMs;
     bumpFirstConnectDeferEpoch();
-    QTimer::singleShot(graceMs + 50, this, &CameraManager::pruneFirstConnectGrace);
+    // A coarse timer may fire early, before the grace has run out.
+    QTimer::singleShot(graceMs + 50, Qt::PreciseTimer, this, &CameraManager::pruneFirstConnectGrace);
     if (!wireless) {
         const QString previewId = m_registry->previewCameraId(registeredCameraId);
         if (!previewId.isEmpty() && !m_players.contains(previewId))

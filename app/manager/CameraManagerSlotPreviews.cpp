@@ -15,6 +15,7 @@
 #include "settings/LocalSettingsStore.h"
 
 #include "manager/CaptureFormats.h"
+#include "manager/PreviewFailureRules.h"
 
 #include "CameraPreviewPlayer.h"
 
@@ -22,8 +23,6 @@
 #include <QTimer>
 
 namespace mavo::app {
-
-QString previewErrorClass(const QString& message);
 
 // ---- derived tests ----
 
@@ -339,9 +338,12 @@ void CameraManager::finishSlotPreviewSync()
 
 void CameraManager::onPlayTransitionFinished(const QString& cameraId, bool ok)
 {
-    if (auto* parked = m_parkedPlayers.take(cameraId)) {
-        disconnect(parked, nullptr, this, nullptr);
-        parked->deleteLater();
+    // Only the parked player whose own worker reported goes; a newer player
+    // of the same camera reports under the same id.
+    auto* reporter = qobject_cast<mavo::video::CameraPreviewPlayer*>(sender());
+    if (reporter && m_parkedPlayers.remove(cameraId, reporter) > 0) {
+        disconnect(reporter, nullptr, this, nullptr);
+        reporter->deleteLater();
     }
     if (m_waitingForPlay && cameraId == m_expectedPreviewId) {
         qCInfo(lcCameraManager).noquote()
@@ -442,7 +444,7 @@ void CameraManager::activateWiredCamera(const QString& previewId, const QString&
     wirePlayerSignals(player);
     m_players.insert(id, player);
     m_activationStartedMs.insert(id, QDateTime::currentMSecsSinceEpoch());
-    QTimer::singleShot(40050, this, &CameraManager::pruneFirstConnectGrace);
+    QTimer::singleShot(40050, Qt::PreciseTimer, this, &CameraManager::pruneFirstConnectGrace);
     if (activeIndexOf(id) < 0) {
         appendActiveCamera(id, name, QStringLiteral("wired"), QStringLiteral("connecting"), reg);
     } else {
@@ -525,12 +527,13 @@ void CameraManager::activateWiredCamera(const QString& previewId, const QString&
         m_activeCameras.removeAt(index);
     Q_EMIT activeCamerasChanged();
     if (reg.isEmpty() || !shouldDeferFirstConnectError(reg)) {
-        setTranslatableStatus(QT_TRANSLATE_NOOP("mavo::app::CameraManager", "미리보기 시작 실패: %1"), {err});
+        const ManagerStatusText status = previewStartFailedStatus(err);
+        setTranslatableStatus(status.source, status.arguments);
         qCWarning(lcCameraManager).noquote()
             << QStringLiteral("wired-activate-result ok=false cameraId=%1 regId=%2 reason=start-failed").arg(id, reg);
-        qCWarning(lcCameraManager) << "preview-start-failed cameraId=" << id.toUtf8().constData()
-                                   << "reason=" << previewErrorClass(err).toUtf8().constData()
-                                   << "message=" << err.toUtf8().constData();
+        qCWarning(lcCameraManager).noquote()
+            << logPieces({QStringLiteral("preview-start-failed cameraId="), id, QStringLiteral("reason="),
+                          previewErrorClass(err), QStringLiteral("message="), err});
     } else {
         qCWarning(lcCameraManager).noquote()
             << QStringLiteral("wired-activate-result ok=false cameraId=%1 regId=%2 reason=start-failed-grace").arg(id, reg);
@@ -655,8 +658,6 @@ void CameraManager::retirePlayer(const QString& cameraId, mavo::video::CameraPre
     // the worker's pipeline unaccounted for. A worker past that point only
     // posts, and a deleted player drops the post safely.
     if (playWasPending && player->playWorkerRunning()) {
-        if (auto* older = m_parkedPlayers.take(cameraId))
-            older->deleteLater();
         connect(player, &mavo::video::CameraPreviewPlayer::playTransitionFinished, this,
                 &CameraManager::onPlayTransitionFinished);
         m_parkedPlayers.insert(cameraId, player);
@@ -669,24 +670,21 @@ void CameraManager::retirePlayer(const QString& cameraId, mavo::video::CameraPre
 
 qint64 CameraManager::activationElapsedMs(const QString& cameraId) const
 {
-    const qint64 started = m_activationStartedMs.value(cameraId, 0);
-    return started > 0 ? QDateTime::currentMSecsSinceEpoch() - started : -1;
+    return mavo::app::activationElapsedMs(QDateTime::currentMSecsSinceEpoch(), m_activationStartedMs.value(cameraId, 0));
 }
 
 void CameraManager::onPreviewStreaming(const QString& cameraId)
 {
     const QString reg = registeredIdForCamera(cameraId);
     if (cameraTypeOf(cameraId) == QLatin1String("wired"))
-        qCInfo(lcCameraManager).noquote() << QStringLiteral("wired-preview-streaming cameraId=%1 regId=%2 elapsedMs=%3")
-                                                 .arg(cameraId, reg, QString::number(activationElapsedMs(cameraId)));
+        qCInfo(lcCameraManager).noquote() << wiredPreviewStreamingLogLine(cameraId, reg, activationElapsedMs(cameraId));
     setCameraStatus(cameraId, QStringLiteral("streaming"));
     m_activationStartedMs.remove(cameraId);
     flushDeferredDeviceRefresh();
-    const bool recovered = m_previewRetryAttempts.remove(cameraId) > 0 || m_previewRetryPending.remove(cameraId);
-    if (recovered)
-        qCInfo(lcCameraManager) << "preview-start-recovered cameraId=" << cameraId.toUtf8().constData();
+    if (clearPreviewRetryOnStreaming(m_previewRetryAttempts, m_previewRetryPending, cameraId))
+        qCInfo(lcCameraManager).noquote() << previewRecoveredLogLine(cameraId);
     if (!reg.isEmpty() && m_firstConnectGraceDeadlines.remove(reg) > 0) {
-        qCInfo(lcCameraManager) << "wireless-first-connect-grace-clear regId=" << reg.toUtf8().constData();
+        qCInfo(lcCameraManager).noquote() << firstConnectGraceClearLogLine(reg);
         bumpFirstConnectDeferEpoch();
     }
     Q_EMIT outputStatusChanged(cameraId);
@@ -695,16 +693,13 @@ void CameraManager::onPreviewStreaming(const QString& cameraId)
 void CameraManager::onPlayerError(const QString& cameraId, const QString& message)
 {
     const QString reg = registeredIdForCamera(cameraId);
-    const QString errorClass = previewErrorClass(message);
-    qCWarning(lcCameraManager) << "player-error-teardown-begin cameraId=" << cameraId.toUtf8().constData()
-                               << "regId=" << reg.toUtf8().constData() << "elapsedMs=" << activationElapsedMs(cameraId)
-                               << "reason=" << errorClass.toUtf8().constData()
-                               << "class=" << errorClass.toUtf8().constData()
-                               << "message=" << message.toUtf8().constData();
+    qCWarning(lcCameraManager).noquote()
+        << playerErrorTeardownBeginLogLine(cameraId, reg, activationElapsedMs(cameraId), previewErrorClass(message),
+                                           message);
     if (auto* player = m_players.take(cameraId))
         retirePlayer(cameraId, player);
     releaseSlotPreviewWait(cameraId);
-    qCWarning(lcCameraManager) << "player-error-teardown-end cameraId=" << cameraId.toUtf8().constData();
+    qCWarning(lcCameraManager).noquote() << playerErrorTeardownEndLogLine(cameraId);
 
     if (schedulePreviewStartRetry(cameraId, message)) {
         if (activeIndexOf(cameraId) < 0) {
@@ -716,7 +711,8 @@ void CameraManager::onPlayerError(const QString& cameraId, const QString& messag
         Q_EMIT activeCamerasChanged();
         return;
     }
-    setTranslatableStatus(QT_TRANSLATE_NOOP("mavo::app::CameraManager", "%1: %2"), {displayNameOf(cameraId), message});
+    const ManagerStatusText status = playerErrorStatus(displayNameOf(cameraId), message);
+    setTranslatableStatus(status.source, status.arguments);
     deactivateCamera(cameraId);
     if (!reg.isEmpty() && isFirstConnectGraceActive(reg))
         ensureWiredConnectingEntry(reg);

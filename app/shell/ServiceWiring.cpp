@@ -137,7 +137,9 @@ void armFirstDeviceScan(const AppServices& s, QQuickWindow* hostWindow)
             hostWindow, &QQuickWindow::frameSwapped, camera,
             [camera, cameraSettings] { runFirstDeviceScan(camera, cameraSettings); },
             static_cast<Qt::ConnectionType>(Qt::QueuedConnection | Qt::SingleShotConnection));
-        hostWindow->requestUpdate();
+        // update(), not requestUpdate(): only a scene-graph update marks the
+        // frame for swapping, and frameSwapped comes only with a swap.
+        hostWindow->update();
     } else {
         QTimer::singleShot(0, camera, [camera, cameraSettings] { runFirstDeviceScan(camera, cameraSettings); });
     }

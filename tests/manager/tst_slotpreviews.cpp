@@ -305,6 +305,32 @@ private Q_SLOTS:
         QThreadPool::globalInstance()->waitForDone(10000);
     }
 
+    void restartedCameraKeepsItsParkedPlayerApart()
+    {
+        Spec slow = camera(QStringLiteral("Slow Camera"), QStringLiteral("/dev/video6"));
+        slow.startDelayMs = 800;
+        TestDeviceProvider::addDevice(slow);
+        CameraManager* manager = newManager();
+        // No layout: nothing but these calls starts or stops the camera.
+        manager->refreshDevices(false);
+        QTRY_COMPARE_WITH_TIMEOUT(manager->devices().size(), 1, 5000);
+        const QString id = deviceIdOf(manager->devices(), QStringLiteral("Slow Camera"));
+
+        LogCapture log;
+        manager->toggleCamera(id);
+        QVERIFY(!log.waitFor(line(QStringLiteral("^pipeline-state-playing-begin camera=%1 .*").arg(id)), 3000).isEmpty());
+        // Stopped while its worker runs: parked, not deleted.
+        manager->deactivateCamera(id);
+        QVERIFY(entryOf(manager, id).isEmpty());
+        // Started again at once: a second player under the same id.
+        manager->toggleCamera(id);
+        QCOMPARE(entryOf(manager, id).value("status").toString(), QStringLiteral("connecting"));
+        QTRY_COMPARE_WITH_TIMEOUT(entryOf(manager, id).value("status").toString(), QStringLiteral("streaming"), 10000);
+        QCOMPARE(log.count(line(QStringLiteral("^pipeline-state-playing-abandon camera=%1 .*").arg(id))), 1);
+        QCOMPARE(log.count(line(QStringLiteral("^slot-preview-sync-play-ignored generation=0 previewId=%1 ok=false .*").arg(id))), 1);
+        QCOMPARE(log.count(line(QStringLiteral("^slot-preview-sync-play-ignored generation=0 previewId=%1 ok=true .*").arg(id))), 1);
+    }
+
     void bufferPoolFailureRetriesWithBackoff()
     {
         Spec spec = camera(QStringLiteral("Busy Camera"), QStringLiteral("/dev/video4"));
@@ -360,7 +386,8 @@ private Q_SLOTS:
                                                    + QStringLiteral(": Could not open resource for reading and writing."));
         QVERIFY(entryOf(manager, id).isEmpty());
         QCOMPARE(log.count(line(QStringLiteral("^preview-start-retry "))), 0);
-        QCOMPARE(log.count(line(QStringLiteral("reason= rtsp-open-failed class= rtsp-open-failed"))), 1);
+        // A later listing may start the assigned camera again; it is never retried on its own.
+        QVERIFY(log.count(line(QStringLiteral("reason= rtsp-open-failed class= rtsp-open-failed"))) >= 1);
     }
 
     void graceOfAnAssignmentWithoutDevice()
