@@ -17,6 +17,8 @@
 #include <QSettings>
 #include <QStandardPaths>
 
+#include <gst/gst.h>
+
 namespace {
 
 QMutex g_probeMutex;
@@ -36,8 +38,28 @@ void captureHandler(QtMsgType type, const QMessageLogContext& context, const QSt
         g_next(type, context, message);
 }
 
+// MAVO_TEST_HIDDEN_ELEMENTS names GStreamer elements (comma-separated) that
+// this process must not find, as on a PC without them; removed from the
+// registry before any service asks for them.
+void hideElements()
+{
+    const QByteArray names = qgetenv("MAVO_TEST_HIDDEN_ELEMENTS");
+    if (names.isEmpty())
+        return;
+    gst_init(nullptr, nullptr);
+    GstRegistry* registry = gst_registry_get();
+    for (const QByteArray& name : names.split(',')) {
+        GstPluginFeature* feature = gst_registry_lookup_feature(registry, name.trimmed().constData());
+        if (!feature)
+            continue;
+        gst_registry_remove_feature(registry, feature);
+        gst_object_unref(feature);
+    }
+}
+
 void registerProbe()
 {
+    hideElements();
     qmlRegisterSingletonType<MainPageProbe>("MainPageTest", 1, 0, "MainPageProbe",
                                             [](QQmlEngine*, QJSEngine*) -> QObject* { return new MainPageProbe; });
 }
