@@ -18,11 +18,13 @@ ListView {
 
     ScrollBar.vertical: ThemedScrollBar {}
 
+    // 48 px a notch, as the other wheel-scrolled areas.
     WheelHandler {
+        objectName: "regListWheel"
         acceptedDevices: PointerDevice.Mouse | PointerDevice.TouchPad
         onWheel: function(event) {
             const max = Math.max(0, regList.contentHeight - regList.height)
-            regList.contentY = Math.max(0, Math.min(max, regList.contentY - event.angleDelta.y / 2))
+            regList.contentY = Math.max(0, Math.min(max, regList.contentY - event.angleDelta.y * 48 / 120))
         }
     }
 
