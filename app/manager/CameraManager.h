@@ -2,6 +2,7 @@
 
 #include "manager/DiscoveredDevices.h"
 #include "manager/UsbSerialReader.h"
+#include "manager/WiredReconnectPrompts.h"
 
 #include <QElapsedTimer>
 #include <QFuture>
@@ -73,6 +74,9 @@ class CameraManager : public QObject
     // ---- properties: input modes and preview output ----
 
     // ---- properties: wired reconnect ----
+    Q_PROPERTY(QVariantList wiredReconnectCandidates READ wiredReconnectCandidates NOTIFY wiredReconnectCandidatesChanged)
+    Q_PROPERTY(bool wiredReconnectCandidatesAvailable READ wiredReconnectCandidatesAvailable
+                   NOTIFY wiredReconnectCandidatesChanged)
 
 public:
     explicit CameraManager(mavo::video::VideoImageProvider* provider, QObject* parent = nullptr);
@@ -134,6 +138,21 @@ public:
     // ---- input modes and preview output ----
 
     // ---- wired reconnect ----
+    QVariantList wiredReconnectCandidates() const { return m_wiredReconnectCandidates; }
+    bool wiredReconnectCandidatesAvailable() const { return !m_wiredReconnectCandidates.isEmpty(); }
+    Q_INVOKABLE void openWiredReconnectDialog();
+    Q_INVOKABLE void acknowledgeWiredReconnectDialog();
+    Q_INVOKABLE void cancelWiredReconnectOccurrence(const QString& occurrenceKey);
+    Q_INVOKABLE void suspendWiredReconnectAutoPrompt();
+    Q_INVOKABLE void resumeWiredReconnectAutoPrompt();
+    // Re-attaches an offline wired registration to a listed device; false
+    // with the reason in the registry's statusMessage. Several claims in a
+    // row pass syncAfter only with the last one.
+    Q_INVOKABLE bool confirmWiredReconnectCandidate(const QString& registeredCameraId, const QString& serialNumber,
+                                                    const QString& stableKey, const QString& deviceId,
+                                                    const QString& wiredCableSerial = QString(),
+                                                    bool syncAfter = true);
+    Q_INVOKABLE void syncAfterWiredReconnectClaim();
 
 public Q_SLOTS:
     void scheduleDeviceRefresh();
@@ -163,6 +182,8 @@ Q_SIGNALS:
     // ---- signals: input modes and preview output ----
 
     // ---- signals: wired reconnect ----
+    void wiredReconnectCandidatesChanged();
+    void wiredReconnectDialogRequested();
 
 private Q_SLOTS:
     // Connected per preview player.
@@ -234,7 +255,6 @@ private:
     void releaseSlotPreviewWait(const QString& cameraId);
     bool playWorkersLive() const;
     bool isOfferedForWiredReconnect(const QString& registeredCameraId) const;
-    QString wiredDeviceIdFor(const QString& registeredCameraId) const;
     void activateWiredCamera(const QString& previewId, const QString& registeredCameraId, const QString& displayName);
     void ensureWiredConnectingEntry(const QString& registeredCameraId);
     void wirePlayerSignals(mavo::video::CameraPreviewPlayer* player);
@@ -265,7 +285,13 @@ private:
 
     // ---- input modes and preview output (CameraManagerFormats.cpp) ----
 
-    // ---- wired reconnect (CameraManagerReconnect.cpp) ----
+    // ---- wired reconnect (CameraManagerReconnect*.cpp) ----
+    void rebuildWiredReconnectCandidates();
+    void maybeAutoPromptWiredReconnect();
+    void markWiredReconnectOccurrencesHandled();
+    QString wiredDeviceIdFor(const QString& registeredCameraId) const;
+    void pruneStateOfGoneDevices();
+    void dropSuppressionOfGoneDevices();
 
     // ---- collaborators ----
     mavo::video::VideoImageProvider* m_imageProvider = nullptr;
@@ -356,6 +382,8 @@ private:
     // ---- input modes and preview output state ----
 
     // ---- wired reconnect state ----
+    QVariantList m_wiredReconnectCandidates;
+    WiredReconnectPrompts m_wiredReconnectPrompts;
 };
 
 } // namespace mavo::app

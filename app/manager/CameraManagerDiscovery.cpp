@@ -361,10 +361,17 @@ void CameraManager::applyDeviceProbeResult(const QList<GstDevice*>& listed, bool
 
     // 13-16.
     mergeRegisteredWiredCameras();
+    rebuildWiredReconnectCandidates();
     syncWiredRegistrationState();
     m_applyingDevices = false;
     Q_EMIT devicesChanged();
     Q_EMIT formatsChanged();
+
+    // 17. The prompt waits until the whole result is applied and published.
+    QMetaObject::invokeMethod(this, [this] { maybeAutoPromptWiredReconnect(); }, Qt::QueuedConnection);
+
+    // 18.
+    pruneStateOfGoneDevices();
 
     // 19. Wired previews of devices that are gone end; wireless ones never do here.
     const QStringList activeIds = activeCameraIds();
@@ -407,10 +414,12 @@ bool CameraManager::wiredSlotNeedsPreviewResync() const
         const QVariantMap camera = m_registry->cameraById(regId);
         if (camera.isEmpty() || camera.value(QStringLiteral("type")).toString() == QLatin1String("wireless"))
             continue;
-        const QString deviceId = camera.value(QStringLiteral("online")).toBool()
-                                     ? camera.value(QStringLiteral("deviceId")).toString().trimmed()
-                                     : QString();
-        if (deviceId.isEmpty() || !m_deviceObjects.contains(deviceId))
+        // A suppressed camera waits for the user; one offered for pairing
+        // waits for the claim; a pending retry starts it on its own.
+        if ((m_wiredAutoActivateSuppression.contains(regId) && !wiredPlayPending()) || isOfferedForWiredReconnect(regId))
+            continue;
+        const QString deviceId = wiredDeviceIdFor(regId);
+        if (deviceId.isEmpty() || m_previewRetryPending.contains(deviceId))
             continue;
         const int index = activeIndexOf(deviceId);
         if (index < 0)

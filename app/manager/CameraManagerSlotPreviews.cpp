@@ -54,26 +54,16 @@ bool CameraManager::wiredPlayPending() const
 
 bool CameraManager::isOfferedForWiredReconnect(const QString& registeredCameraId) const
 {
-    // No reconnect candidates are offered by this manager, so no registration
-    // is held back for pairing.
-    Q_UNUSED(registeredCameraId)
+    // Such a registration waits for the user to pair it with a device; the
+    // synchroniser leaves it alone meanwhile.
+    const QString id = registeredCameraId.trimmed();
+    if (id.isEmpty())
+        return false;
+    for (const QVariant& candidate : m_wiredReconnectCandidates) {
+        if (candidate.toMap().value(QStringLiteral("eligibleRegisteredIds")).toStringList().contains(id))
+            return true;
+    }
     return false;
-}
-
-QString CameraManager::wiredDeviceIdFor(const QString& registeredCameraId) const
-{
-    if (!m_registry || registeredCameraId.isEmpty())
-        return {};
-    const QVariantMap record = m_registry->cameraById(registeredCameraId);
-    if (record.isEmpty() || record.value(QStringLiteral("type")).toString() == QLatin1String("wireless"))
-        return {};
-    const QString key = record.value(QStringLiteral("stableKey")).toString().trimmed();
-    if (key.startsWith(QLatin1String("unbound-wired:")) || isCapsFallbackStableKey(key))
-        return {};
-    const QString deviceId = record.value(QStringLiteral("deviceId")).toString().trimmed();
-    if (!record.value(QStringLiteral("online")).toBool() || deviceId.isEmpty() || !m_deviceObjects.contains(deviceId))
-        return {};
-    return deviceId;
 }
 
 void CameraManager::bumpFirstConnectDeferEpoch()

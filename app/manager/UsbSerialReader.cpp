@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QStringDecoder>
 
 #include <utility>
 
@@ -14,13 +15,52 @@ namespace mavo::app {
 
 namespace {
 
-QString readAttribute(const QString& folder, const char* name)
+struct Attribute
 {
-    QFile file(folder + QLatin1Char('/') + QLatin1String(name));
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    // Descriptor strings are short; a bound read keeps a hostile attribute harmless.
-    return QString::fromUtf8(file.read(512)).trimmed();
+    QString text;
+    SysfsSerialProblem problem = SysfsSerialProblem::None;
+};
+
+// One sysfs attribute as text. sysfs files report a size of 4096 whatever
+// they hold, so the length is judged by what a bounded read returns.
+Attribute readAttribute(const QString& folder, const char* name)
+{
+    const QString path = folder + QLatin1Char('/') + QLatin1String(name);
+    const QFileInfo info(path);
+    if (!info.exists())
+        return {{}, SysfsSerialProblem::Missing};
+    // Only a regular file: a FIFO or a device node could block or never end.
+    if (!info.isFile())
+        return {{}, SysfsSerialProblem::Unreadable};
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
+        return {{}, SysfsSerialProblem::Unreadable};
+    QByteArray bytes = file.read(kMaxSysfsSerialBytes + 2);
+    if (file.error() != QFileDevice::NoError)
+        return {{}, SysfsSerialProblem::Unreadable};
+    if (bytes.endsWith('\n'))
+        bytes.chop(1);
+    if (bytes.size() > kMaxSysfsSerialBytes)
+        return {{}, SysfsSerialProblem::TooLong};
+    if (bytes.contains('\0'))
+        return {{}, SysfsSerialProblem::ContainsNul};
+    for (const char c : std::as_const(bytes)) {
+        if ((uchar(c) < 0x20 && c != '\t') || c == 0x7f)
+            return {{}, SysfsSerialProblem::ControlCharacter};
+    }
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    const QString text = decoder.decode(bytes);
+    if (decoder.hasError())
+        return {{}, SysfsSerialProblem::NotUtf8};
+    const QString trimmed = text.trimmed();
+    if (trimmed.isEmpty())
+        return {{}, SysfsSerialProblem::Missing};
+    return {trimmed, SysfsSerialProblem::None};
+}
+
+QString attributeText(const QString& folder, const char* name)
+{
+    return readAttribute(folder, name).text;
 }
 
 bool isUsbDeviceFolder(const QString& folder)
@@ -45,6 +85,27 @@ QString usableSerial(const QString& text)
 }
 
 } // namespace
+
+QString sysfsSerialProblemWord(SysfsSerialProblem problem)
+{
+    switch (problem) {
+    case SysfsSerialProblem::None:
+        return QStringLiteral("none");
+    case SysfsSerialProblem::Missing:
+        return QStringLiteral("missing");
+    case SysfsSerialProblem::Unreadable:
+        return QStringLiteral("unreadable");
+    case SysfsSerialProblem::TooLong:
+        return QStringLiteral("too-long");
+    case SysfsSerialProblem::NotUtf8:
+        return QStringLiteral("not-utf8");
+    case SysfsSerialProblem::ContainsNul:
+        return QStringLiteral("nul-inside");
+    case SysfsSerialProblem::ControlCharacter:
+        return QStringLiteral("control-character");
+    }
+    return QStringLiteral("unknown");
+}
 
 QString deviceInstanceIdFromPath(const QString& devicePath)
 {
@@ -81,11 +142,15 @@ UsbDeviceIdentity UsbSerialReader::usbDeviceFor(const QString& devicePath) const
     const QString root = QFileInfo(m_root).canonicalFilePath();
     // The interface folder first, then its parents up to the USB device;
     // never above the sysfs root.
-    for (int depth = 0; depth < 8 && !folder.isEmpty() && folder.startsWith(root) && folder != root; ++depth) {
+    const QString inside = root.endsWith(QLatin1Char('/')) ? root : root + QLatin1Char('/');
+    for (int depth = 0; depth < 8 && !root.isEmpty() && folder.startsWith(inside); ++depth) {
         if (isUsbDeviceFolder(folder)) {
-            identity.usbVid = normalizeUsbId(readAttribute(folder, "idVendor"));
-            identity.usbPid = normalizeUsbId(readAttribute(folder, "idProduct"));
-            identity.serial = readAttribute(folder, "serial");
+            identity.usbVid = normalizeUsbId(attributeText(folder, "idVendor"));
+            identity.usbPid = normalizeUsbId(attributeText(folder, "idProduct"));
+            const Attribute serial = readAttribute(folder, "serial");
+            identity.serial = serial.text;
+            identity.serialProblem = serial.problem;
+            identity.usbDeviceFolder = folder;
             identity.found = true;
             return identity;
         }
@@ -121,10 +186,10 @@ QString UsbSerialReader::findSiblingUsbSerial(const QString& devicePath) const
     QStringList serials;
     for (const QString& entry : devices.entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name)) {
         const QString folder = devices.filePath(entry);
-        if (normalizeUsbId(readAttribute(folder, "idVendor")) != vid
-            || normalizeUsbId(readAttribute(folder, "idProduct")) != pid)
+        if (normalizeUsbId(attributeText(folder, "idVendor")) != vid
+            || normalizeUsbId(attributeText(folder, "idProduct")) != pid)
             continue;
-        const QString serial = usableSerial(readAttribute(folder, "serial"));
+        const QString serial = usableSerial(attributeText(folder, "serial"));
         if (!serial.isEmpty())
             serials.append(serial);
     }
@@ -140,8 +205,37 @@ QString UsbSerialReader::resolveWiredCableSerial(const QString& devicePath) cons
 {
     if (devicePath.trimmed().isEmpty())
         return {};
-    const QString own = usbInstanceSerialFor(devicePath, UsbSerialMode::Filtered);
+    QString own;
+    if (!v4l2DeviceNode(devicePath).isEmpty()) {
+        const UsbDeviceIdentity identity = usbDeviceFor(devicePath);
+        logOwnSerialState(devicePath, identity);
+        own = usableSerial(identity.serial);
+    } else {
+        own = usbInstanceSerialFor(devicePath, UsbSerialMode::Filtered);
+    }
     return own.isEmpty() ? findSiblingUsbSerial(devicePath) : own;
+}
+
+void UsbSerialReader::logOwnSerialState(const QString& devicePath, const UsbDeviceIdentity& identity) const
+{
+    QString line;
+    if (!identity.found) {
+        line = QStringLiteral("wired-hub-serial-fail step=no-usb-device devicePath=%1").arg(devicePath);
+    } else if (identity.serialProblem != SysfsSerialProblem::None) {
+        line = QStringLiteral("wired-hub-serial-fail step=sysfs-serial reason=%1 devicePath=%2 usbDevice=%3")
+                   .arg(sysfsSerialProblemWord(identity.serialProblem), devicePath, identity.usbDeviceFolder);
+    } else if (usableSerial(identity.serial).isEmpty()) {
+        line = QStringLiteral("wired-hub-serial-fail step=sysfs-serial reason=junk devicePath=%1 usbDevice=%2")
+                   .arg(devicePath, identity.usbDeviceFolder);
+    } else {
+        line = QStringLiteral("wired-hub-serial devicePath=%1 usbDevice=%2 serial=%3 via=sysfs")
+                   .arg(devicePath, identity.usbDeviceFolder, usableSerial(identity.serial));
+    }
+    QString& logged = m_loggedSerialStates[devicePath];
+    if (logged == line)
+        return;
+    logged = line;
+    qCInfo(lcWiredHub).noquote() << line;
 }
 
 } // namespace mavo::app

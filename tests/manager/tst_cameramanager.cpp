@@ -403,8 +403,11 @@ private Q_SLOTS:
         QCOMPARE(recordNamed(manager->devices(), QStringLiteral("NOLT CAMERA")).value("wiredCableSerial").toString(),
                  QStringLiteral("sn0001"));
 
-        // A usable serial in a Media Foundation key is never re-keyed here.
-        QCOMPARE(m_registry->cameraById(mfReg).value("stableKey").toString(), QStringLiteral("mf-usb-serial:sn0002"));
+        // A usable serial in a Media Foundation key is never re-keyed to a
+        // device here; being offline, it is offered for the listed devices,
+        // which leaves it unbound with the older key kept aside.
+        QCOMPARE(m_registry->cameraById(mfReg).value("stableKey").toString(), QStringLiteral("unbound-wired:") + mfReg);
+        QCOMPARE(m_registry->cameraById(mfReg).value("lastWiredLiveKey").toString(), QStringLiteral("mf-usb-serial:sn0002"));
         const QString captureKey = QStringLiteral("\\\\?\\usb#vid_2b77&pid_5301#6&2f3c&0&2");
         QCOMPARE(m_registry->cameraById(capsReg).value("stableKey").toString(), captureKey);
         QVERIFY(m_registry->cameraById(capsReg).value("online").toBool());
@@ -416,21 +419,43 @@ private Q_SLOTS:
                  QStringLiteral("mediafoundation"));
 
         // The junk-serial key with several Windows-path devices listed: no
-        // raw serial equals it, so there is no target.
-        QCOMPARE(m_registry->cameraById(junkReg).value("stableKey").toString(), QStringLiteral("mf-usb-serial:0000"));
+        // raw serial equals it, so there is no target (and the reconnect
+        // offer unbinds it as it does the other).
+        QCOMPARE(m_registry->cameraById(junkReg).value("lastWiredLiveKey").toString(), QStringLiteral("mf-usb-serial:0000"));
+        QVERIFY(!m_registry->cameraById(junkReg).value("online").toBool());
+    }
+
+    void junkSerialKeyMigratesToTheOnlyWindowsPathDevice()
+    {
+        const QString pathA = QStringLiteral("\\\\?\\usb#vid_1d6b&pid_0104#sn0001#{65e8773d-8f56-11d0-a3b9-00a0c9223196}\\global");
+        const QString keyA = QStringLiteral("\\\\?\\usb#vid_1d6b&pid_0104#sn0001");
+        const QString junkReg = QStringLiteral("reg_mf000002");
+        const QVariantList stored{storedWired(junkReg, QStringLiteral("mf-usb-serial:0000"), QStringLiteral("33"))};
+        Spec a = camera(QStringLiteral("NOLT CAMERA"), pathA);
+        a.api = QStringLiteral("mediafoundation");
         Spec c = camera(QStringLiteral("NOLT CAMERA 3"),
                         QStringLiteral("\\\\?\\usb#vid_1d6b&pid_0104#0000#{65e8773d}\\global"));
         c.api = QStringLiteral("mediafoundation");
+
+        // Two Windows-path devices, one whose instance serial is junk as
+        // well: a junk serial equals nothing, so there is no target.
+        TestDeviceProvider::addDevice(a);
         TestDeviceProvider::addDevice(c);
+        CameraManager* manager = newManager(true, stored);
         QVERIFY(refreshAndWait(manager));
-        QCOMPARE(m_registry->cameraById(junkReg).value("stableKey").toString(), QStringLiteral("mf-usb-serial:0000"));
+        QCOMPARE(manager->devices().size(), 2);
+        QCOMPARE(m_registry->cameraById(junkReg).value("lastWiredLiveKey").toString(), QStringLiteral("mf-usb-serial:0000"));
+        QVERIFY(!m_registry->cameraById(junkReg).value("online").toBool());
 
         // A single Windows-path device is the target whatever its serial.
         TestDeviceProvider::removeAllDevices();
         TestDeviceProvider::addDevice(a);
+        QSettings().clear();
+        manager = newManager(true, stored);
         QVERIFY(refreshAndWait(manager));
         QCOMPARE(m_registry->cameraById(junkReg).value("stableKey").toString(), keyA);
         QVERIFY(m_registry->cameraById(junkReg).value("online").toBool());
+        QVERIFY(manager->wiredReconnectCandidates().isEmpty());
     }
 
     void onlineRegistrationFollowsRewrittenPath()

@@ -5,6 +5,8 @@
 #include "manager/WiredKeyForms.h"
 #include "registry/DeviceIdentity.h"
 
+#include "SysfsFixture.h"
+
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -30,39 +32,17 @@ QList<int> ordinalsOf(const QVariantList& devices)
     return out;
 }
 
-// A sysfs tree like the kernel's: the video node's "device" link points at
-// the USB interface folder, whose parent is the USB device with the ids.
-class SysfsTree
+// The shared tree with the serial written as text and a line feed, as the
+// kernel writes it; a null serial leaves the attribute out.
+class SysfsTree : public SysfsFixture
 {
 public:
-    SysfsTree() { QDir(m_dir.path()).mkpath(QStringLiteral("class/video4linux")); }
-    QString root() const { return m_dir.path(); }
-
     void addCamera(const QString& videoNode, const QString& busPort, const QString& vid, const QString& pid,
                    const QString& serial)
     {
-        const QString usbDevice = m_dir.path() + QStringLiteral("/devices/pci0000:00/usb1/") + busPort;
-        const QString interface = usbDevice + QLatin1Char('/') + busPort + QStringLiteral(":1.0");
-        QDir().mkpath(interface);
-        write(usbDevice + QStringLiteral("/idVendor"), vid);
-        write(usbDevice + QStringLiteral("/idProduct"), pid);
-        if (!serial.isNull())
-            write(usbDevice + QStringLiteral("/serial"), serial);
-        const QString classFolder = m_dir.path() + QStringLiteral("/class/video4linux/") + videoNode;
-        QDir().mkpath(classFolder);
-        QFile::link(interface, classFolder + QStringLiteral("/device"));
-        QDir().mkpath(m_dir.path() + QStringLiteral("/bus/usb/devices"));
-        QFile::link(usbDevice, m_dir.path() + QStringLiteral("/bus/usb/devices/") + busPort);
+        SysfsFixture::addCamera(videoNode.mid(5).toInt(), busPort, vid.toUtf8(), pid.toUtf8(),
+                                serial.isNull() ? QByteArray() : serial.toUtf8() + '\n');
     }
-
-private:
-    static void write(const QString& path, const QString& text)
-    {
-        QFile file(path);
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write(text.toUtf8() + '\n');
-    }
-    QTemporaryDir m_dir;
 };
 
 } // namespace

@@ -480,8 +480,7 @@ private Q_SLOTS:
             // The camera comes back offline; pairing it again (the user's
             // claim of the reconnected device) lets the slot show it again.
             QTRY_VERIFY_WITH_TIMEOUT(!deviceIdOf(manager->devices(), QStringLiteral("NOLT CAMERA")).isEmpty(), 5000);
-            QVERIFY(!m_registry->claimWiredBySerial(QStringLiteral("1007"), QStringLiteral("/dev/video7"), id).isEmpty());
-            manager->syncSlotPreviews();
+            QVERIFY(manager->confirmWiredReconnectCandidate(regId, QStringLiteral("1007"), QStringLiteral("/dev/video7"), id));
             QTRY_COMPARE_WITH_TIMEOUT(entryOf(manager, id).value("status").toString(), QStringLiteral("streaming"),
                                       10000);
             if (cycle == 0) {
