@@ -57,6 +57,9 @@ TestCase {
     function cleanup() {
         if (testCase.page && testCase.page.settingsDrawer)
             testCase.page.settingsDrawer.open = false
+        // A prompt of the manager's own may have opened the reconnect dialog;
+        // the page goes away with it, so its request is acknowledged here.
+        camera.acknowledgeWiredReconnectDialog()
         testCase.page = null
         if (settingsStore.language !== "ko")
             verify(settingsStore.setLanguageAndRetranslate("ko"))
@@ -480,5 +483,37 @@ TestCase {
         verify(layout.clearSlot("slot-1"))
         tryCompare(drawer, "open", false, 5000)
         compare(drawer.targetCameraId, "")
+    }
+
+    // A registration whose camera comes back under another device path is
+    // offered for reconnection; the header button asks once per dialog.
+    function test_wiredReconnectButtonWithACandidate() {
+        MainPageProbe.plugTestCameras("UVC Camera|/dev/video2")
+        tryCompare(camera.devices, "length", 1, 5000)
+        const id = registry.registerWired(camera.devices[0].stableKey, "", camera.devices[0].id, "RKA310", "1234")
+        verify(id !== "", registry.statusMessage)
+        ignoreWarning(new RegExp("wired-registry-miss"))
+        MainPageProbe.unplugTestCameras()
+        tryCompare(camera.devices, "length", 0, 5000)
+        MainPageProbe.plugTestCameras("UVC Camera|/dev/video3")
+        const button = find("wiredReconnectHeaderButton")
+        tryCompare(camera, "wiredReconnectCandidatesAvailable", true, 8000)
+        compare(button.enabled, true)
+        compare(button.ToolTip.text, "인식된 USB 카메라를 S/N로 재연결")
+        const dialog = find("wiredReconnectDialog")
+        // The manager may have prompted on its own; that dialog is closed first.
+        wait(300)
+        if (dialog.visible) {
+            dialog.close()
+            tryCompare(dialog, "visible", false)
+        }
+        MainPageProbe.startLogCapture()
+        mouseClick(button)
+        tryCompare(dialog, "opened", true)
+        compare(MainPageProbe.countLogLines("mavo.camera.manager: wired-reconnect-manual-prompt"), 1)
+        camera.openWiredReconnectDialog()
+        compare(MainPageProbe.countLogLines("mavo.camera.manager: wired-reconnect-manual-prompt"), 1)
+        dialog.close()
+        tryCompare(dialog, "visible", false)
     }
 }
