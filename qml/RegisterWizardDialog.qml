@@ -403,6 +403,7 @@ ThemedDialog {
     }
 
     onOpened: {
+        camera.suspendWiredReconnectAutoPrompt()
         camera.refreshDevices()
         registrationError = ""
         serialNumberField.text = ""
@@ -420,6 +421,7 @@ ThemedDialog {
         waitingWirelessRegister = false
         if (registry.wirelessRegisterPending)
             registry.cancelWirelessRegisterRequest()
+        camera.resumeWiredReconnectAutoPrompt()
         connectionType = "wired"
         selectedModelIndex = indexOfModel("RKA310")
         selectedDeviceIndex = -1
