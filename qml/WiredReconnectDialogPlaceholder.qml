@@ -23,7 +23,6 @@ ThemedDialog {
     onClosed: {
         dialog.claimError = ""
         dialog.resetPairSelections()
-        if (typeof camera.acknowledgeWiredReconnectDialog === "function")
-            camera.acknowledgeWiredReconnectDialog()
+        camera.acknowledgeWiredReconnectDialog()
     }
 }
