@@ -2,6 +2,69 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="en_US" sourcelanguage="ko_KR">
 <context>
+    <name>CameraTile</name>
+    <message>
+        <source>연결 실패</source>
+        <translation>Connection failed</translation>
+    </message>
+    <message>
+        <source>연결 중…</source>
+        <translation>Connecting…</translation>
+    </message>
+    <message>
+        <source>이 PC가 카메라 Wi-Fi에 연결되어 있지 않습니다</source>
+        <translation>This PC is not connected to the camera Wi-Fi</translation>
+    </message>
+    <message>
+        <source>카메라 Wi-Fi에 연결</source>
+        <translation>Connect to camera Wi-Fi</translation>
+    </message>
+    <message>
+        <source>REC 경고</source>
+        <translation>REC warning</translation>
+    </message>
+    <message>
+        <source>REC %1</source>
+        <translation>REC %1</translation>
+    </message>
+    <message>
+        <source>슬롯에서 제거</source>
+        <translation>Remove from slot</translation>
+    </message>
+    <message>
+        <source>무선</source>
+        <translation>Wireless</translation>
+    </message>
+    <message>
+        <source>유선</source>
+        <translation>Wired</translation>
+    </message>
+    <message>
+        <source>녹화 중지</source>
+        <translation>Stop recording</translation>
+    </message>
+    <message>
+        <source>녹화 시작</source>
+        <translation>Start recording</translation>
+    </message>
+    <message>
+        <source>카메라 설정 열기</source>
+        <translation>Open camera settings</translation>
+    </message>
+    <message>
+        <source>전체화면 해제</source>
+        <translation>Exit full screen</translation>
+    </message>
+    <message>
+        <source>전체화면</source>
+        <translation>Full screen</translation>
+    </message>
+    <message>
+        <source>2분할에서만 전체화면을 사용할 수 있습니다</source>
+        <translation>Full screen is available in dual view only</translation>
+    </message>
+</context>
+<context>
     <name>CloseIconButton</name>
     <message>
         <source>닫기</source>
@@ -906,6 +969,69 @@ This should not happen on a normal installation.</translation>
     <message>
         <source>해제</source>
         <translation>Del</translation>
+    </message>
+</context>
+<context>
+    <name>VideoGrid</name>
+    <message>
+        <source>빈 슬롯</source>
+        <translation>Empty slot</translation>
+    </message>
+    <message>
+        <source>카메라를 배정하세요</source>
+        <translation>Assign a camera</translation>
+    </message>
+    <message>
+        <source>연결 실패</source>
+        <translation>Connection failed</translation>
+    </message>
+    <message>
+        <source>카메라 연결 상태를 확인하세요</source>
+        <translation>Check camera connection</translation>
+    </message>
+    <message>
+        <source>(비어 있음)</source>
+        <translation>(Empty)</translation>
+    </message>
+    <message>
+        <source>무선</source>
+        <translation>Wireless</translation>
+    </message>
+    <message>
+        <source>유선</source>
+        <translation>Wired</translation>
+    </message>
+    <message>
+        <source>슬롯 위치 바꾸기</source>
+        <translation>Swap slots</translation>
+    </message>
+    <message>
+        <source>전체 녹화 종료</source>
+        <translation>Stop all recording</translation>
+    </message>
+    <message>
+        <source>전체 녹화 시작</source>
+        <translation>Start all recording</translation>
+    </message>
+    <message>
+        <source>녹화 중인 슬롯 전부 종료</source>
+        <translation>Stop recording on all slots</translation>
+    </message>
+    <message>
+        <source>녹화 가능한 슬롯 전부 시작</source>
+        <translation>Start recording on all eligible slots</translation>
+    </message>
+    <message>
+        <source>화면 축소</source>
+        <translation>Zoom out</translation>
+    </message>
+    <message>
+        <source>화면 확대/축소 초기화</source>
+        <translation>Reset zoom</translation>
+    </message>
+    <message>
+        <source>화면 확대</source>
+        <translation>Zoom in</translation>
     </message>
 </context>
 <context>

@@ -2,6 +2,69 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="ja_JP" sourcelanguage="ko_KR">
 <context>
+    <name>CameraTile</name>
+    <message>
+        <source>연결 실패</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>연결 중…</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>이 PC가 카메라 Wi-Fi에 연결되어 있지 않습니다</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>카메라 Wi-Fi에 연결</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>REC 경고</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>REC %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>슬롯에서 제거</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>무선</source>
+        <translation>無線</translation>
+    </message>
+    <message>
+        <source>유선</source>
+        <translation>有線</translation>
+    </message>
+    <message>
+        <source>녹화 중지</source>
+        <translation>録画停止</translation>
+    </message>
+    <message>
+        <source>녹화 시작</source>
+        <translation>録画開始</translation>
+    </message>
+    <message>
+        <source>카메라 설정 열기</source>
+        <translation>カメラ設定を開く</translation>
+    </message>
+    <message>
+        <source>전체화면 해제</source>
+        <translation>全画面解除</translation>
+    </message>
+    <message>
+        <source>전체화면</source>
+        <translation>全画面</translation>
+    </message>
+    <message>
+        <source>2분할에서만 전체화면을 사용할 수 있습니다</source>
+        <translation>全画面は2分割でのみ利用できます</translation>
+    </message>
+</context>
+<context>
     <name>CloseIconButton</name>
     <message>
         <source>닫기</source>
@@ -900,6 +963,69 @@
     <message>
         <source>해제</source>
         <translation>解除</translation>
+    </message>
+</context>
+<context>
+    <name>VideoGrid</name>
+    <message>
+        <source>빈 슬롯</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>카메라를 배정하세요</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>연결 실패</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>카메라 연결 상태를 확인하세요</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>(비어 있음)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>무선</source>
+        <translation>無線</translation>
+    </message>
+    <message>
+        <source>유선</source>
+        <translation>有線</translation>
+    </message>
+    <message>
+        <source>슬롯 위치 바꾸기</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>전체 녹화 종료</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>전체 녹화 시작</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>녹화 중인 슬롯 전부 종료</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>녹화 가능한 슬롯 전부 시작</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>화면 축소</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>화면 확대/축소 초기화</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>화면 확대</source>
+        <translation type="unfinished"></translation>
     </message>
 </context>
 <context>

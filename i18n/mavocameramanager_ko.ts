@@ -2,6 +2,69 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="ko_KR" sourcelanguage="ko_KR">
 <context>
+    <name>CameraTile</name>
+    <message>
+        <source>연결 실패</source>
+        <translation>연결 실패</translation>
+    </message>
+    <message>
+        <source>연결 중…</source>
+        <translation>연결 중…</translation>
+    </message>
+    <message>
+        <source>이 PC가 카메라 Wi-Fi에 연결되어 있지 않습니다</source>
+        <translation>이 PC가 카메라 Wi-Fi에 연결되어 있지 않습니다</translation>
+    </message>
+    <message>
+        <source>카메라 Wi-Fi에 연결</source>
+        <translation>카메라 Wi-Fi에 연결</translation>
+    </message>
+    <message>
+        <source>REC 경고</source>
+        <translation>REC 경고</translation>
+    </message>
+    <message>
+        <source>REC %1</source>
+        <translation>REC %1</translation>
+    </message>
+    <message>
+        <source>슬롯에서 제거</source>
+        <translation>슬롯에서 제거</translation>
+    </message>
+    <message>
+        <source>무선</source>
+        <translation>무선</translation>
+    </message>
+    <message>
+        <source>유선</source>
+        <translation>유선</translation>
+    </message>
+    <message>
+        <source>녹화 중지</source>
+        <translation>녹화 중지</translation>
+    </message>
+    <message>
+        <source>녹화 시작</source>
+        <translation>녹화 시작</translation>
+    </message>
+    <message>
+        <source>카메라 설정 열기</source>
+        <translation>카메라 설정 열기</translation>
+    </message>
+    <message>
+        <source>전체화면 해제</source>
+        <translation>전체화면 해제</translation>
+    </message>
+    <message>
+        <source>전체화면</source>
+        <translation>전체화면</translation>
+    </message>
+    <message>
+        <source>2분할에서만 전체화면을 사용할 수 있습니다</source>
+        <translation>2분할에서만 전체화면을 사용할 수 있습니다</translation>
+    </message>
+</context>
+<context>
     <name>CloseIconButton</name>
     <message>
         <source>닫기</source>
@@ -906,6 +969,69 @@
     <message>
         <source>해제</source>
         <translation>해제</translation>
+    </message>
+</context>
+<context>
+    <name>VideoGrid</name>
+    <message>
+        <source>빈 슬롯</source>
+        <translation>빈 슬롯</translation>
+    </message>
+    <message>
+        <source>카메라를 배정하세요</source>
+        <translation>카메라를 배정하세요</translation>
+    </message>
+    <message>
+        <source>연결 실패</source>
+        <translation>연결 실패</translation>
+    </message>
+    <message>
+        <source>카메라 연결 상태를 확인하세요</source>
+        <translation>카메라 연결 상태를 확인하세요</translation>
+    </message>
+    <message>
+        <source>(비어 있음)</source>
+        <translation>(비어 있음)</translation>
+    </message>
+    <message>
+        <source>무선</source>
+        <translation>무선</translation>
+    </message>
+    <message>
+        <source>유선</source>
+        <translation>유선</translation>
+    </message>
+    <message>
+        <source>슬롯 위치 바꾸기</source>
+        <translation>슬롯 위치 바꾸기</translation>
+    </message>
+    <message>
+        <source>전체 녹화 종료</source>
+        <translation>전체 녹화 종료</translation>
+    </message>
+    <message>
+        <source>전체 녹화 시작</source>
+        <translation>전체 녹화 시작</translation>
+    </message>
+    <message>
+        <source>녹화 중인 슬롯 전부 종료</source>
+        <translation>녹화 중인 슬롯 전부 종료</translation>
+    </message>
+    <message>
+        <source>녹화 가능한 슬롯 전부 시작</source>
+        <translation>녹화 가능한 슬롯 전부 시작</translation>
+    </message>
+    <message>
+        <source>화면 축소</source>
+        <translation>화면 축소</translation>
+    </message>
+    <message>
+        <source>화면 확대/축소 초기화</source>
+        <translation>화면 확대/축소 초기화</translation>
+    </message>
+    <message>
+        <source>화면 확대</source>
+        <translation>화면 확대</translation>
     </message>
 </context>
 <context>

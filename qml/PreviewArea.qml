@@ -19,13 +19,30 @@ Item {
         anchors.fill: parent
         anchors.rightMargin: settingsDrawer.open ? settingsDrawer.drawerWidth : 0
 
-        // Stands where the live grid goes until the grid component is part
-        // of the module; it takes the grid's place and visibility only.
-        Item {
+        VideoGrid {
             id: videoGrid
-            objectName: "videoGridPlaceholder"
+            objectName: "videoGrid"
             anchors.fill: parent
             visible: registry.count > 0
+            activeCameras: camera.activeCameras
+            layoutMode: layout.layoutModeInt
+            zoomedCameraId: layout.zoomedCameraId
+            selectedCameraId: camera.selectedCameraId
+            settingsOpen: settingsDrawer.open
+            // The grid learns the drawer's target only while it is open.
+            settingsTargetCameraId: settingsDrawer.open ? settingsDrawer.targetCameraId : ""
+            settingsTargetSlotId: settingsDrawer.open ? settingsDrawer.targetSlotId : ""
+            frameTicks: camera.frameTicks
+
+            onTileClicked: function(cameraId) { camera.selectCamera(cameraId) }
+            onTileZoom: function(cameraId) { layout.toggleZoom(cameraId) }
+            onTileClose: function(slotId) { layout.clearSlot(slotId) }
+            onTileRecord: function(cameraId) { window.requestRecording(cameraId) }
+            onTileSettings: function(cameraId, slotId) { window.requestSettingsDrawer(cameraId, slotId) }
+            onTileWifiReconnect: function(registeredCameraId) { camera.reconnectWirelessWifi(registeredCameraId) }
+            onAssignRequested: function(slotId, registeredCameraId) { layout.assignCamera(slotId, registeredCameraId) }
+            onClearSlotRequested: function(slotId) { layout.clearSlot(slotId) }
+            onBulkRecordToggled: window.requestBulkRecordToggle()
         }
 
         ColumnLayout {

@@ -271,6 +271,8 @@ QList<TestDeviceProvider::DeviceSpec> TestDeviceProvider::specsFromText(const QS
             spec.caps.remove(QRegularExpression(QStringLiteral(",\\s*format=[^,]*")));
         }
         spec.playFailure = fields.value(4).trimmed();
+        if (!fields.value(5).trimmed().isEmpty())
+            spec.pattern = fields.value(5).trimmed();
         specs.append(spec);
     }
     return specs;

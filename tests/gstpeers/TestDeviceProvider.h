@@ -49,9 +49,10 @@ public:
     static bool registerProviderIn(GstPlugin* plugin);
 
     // The devices the variable MAVO_TEST_CAMERAS names: entries separated by
-    // ";", each "name|path|caps|jpeg|playFailure" where everything after the name may be
-    // left out (caps default to 320x240 at 30 fps; "jpeg" makes the device
-    // deliver image/jpeg). Example:
+    // ";", each "name|path|caps|jpeg|playFailure|pattern" where everything
+    // after the name may be left out (caps default to 320x240 at 30 fps;
+    // "jpeg" makes the device deliver image/jpeg; pattern is a videotestsrc
+    // pattern such as "blue"). Example:
     //   MAVO_TEST_CAMERAS="NOLT CAMERA|/dev/video7;AV.IO HD|/dev/video8||jpeg"
     static QList<DeviceSpec> specsFromText(const QString& text);
     // Adds the devices of MAVO_TEST_CAMERAS; returns how many were added.

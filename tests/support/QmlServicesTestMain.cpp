@@ -2,12 +2,15 @@
 // the program's services, created and published by the same wiring as the
 // program, in an isolated home. The test cameras that MAVO_TEST_CAMERAS names
 // are plugged into the in-process test device provider, and the first device
-// scan runs once the engine is up.
+// scan runs once the engine is up. `testFiles` lets a test look at the files
+// the program wrote.
 #include "QmlServicesProcess.h"
 #include "TestDeviceProvider.h"
+#include "TestFiles.h"
 
 #include "shell/ServiceWiring.h"
 
+#include <QQmlContext>
 #include <QQmlEngine>
 #include <QtQml/qqmlextensionplugin.h>
 #include <QtQuickTest/quicktest.h>
@@ -34,6 +37,7 @@ public Q_SLOTS:
         auto services = std::make_shared<mavo::app::AppServices>();
         mavo::app::createAndPublishServices(*services, *engine);
         mavo::app::armFirstDeviceScan(*services, nullptr);
+        engine->rootContext()->setContextProperty(QStringLiteral("testFiles"), new TestFiles(engine));
         connect(engine, &QObject::destroyed, this, [services] { mavo::app::deleteServices(*services); });
     }
 

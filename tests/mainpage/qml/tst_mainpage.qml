@@ -149,7 +149,7 @@ TestCase {
 
     function test_guidanceUntilTheFirstRegistration() {
         const guidance = find("previewGuidance")
-        const grid = find("videoGridPlaceholder")
+        const grid = find("videoGrid")
         const headline = find("previewGuidanceHeadline")
         compare(guidance.visible, true)
         compare(grid.visible, false)
