@@ -516,4 +516,36 @@ TestCase {
         dialog.close()
         tryCompare(dialog, "visible", false)
     }
+
+    function test_gridRequestsReachTheServices() {
+        MainPageProbe.plugTestCameras("NOLT CAMERA|/dev/video7")
+        tryCompare(camera.devices, "length", 1, 5000)
+        const id = registry.registerWired(camera.devices[0].stableKey, "", camera.devices[0].id, "RKA310", "66")
+        verify(id !== "", registry.statusMessage)
+        const grid = find("videoGrid")
+        grid.assignRequested("slot-1", id)
+        compare(layout.registeredCameraIdInSlot("slot-1"), id)
+        tryVerify(function() { return testCase.page.activeCameraByRegisteredId(id) !== null }, 5000)
+        const liveId = testCase.page.activeCameraByRegisteredId(id).id
+
+        grid.tileSettings(liveId, "slot-1")
+        compare(testCase.page.settingsDrawer.open, true)
+        compare(grid.settingsOpen, true)
+        compare(grid.settingsTargetCameraId, liveId)
+        compare(grid.settingsTargetSlotId, "slot-1")
+        compare(find("gridHost").anchors.rightMargin, 360)
+        grid.tileSettings(liveId, "slot-1")
+        compare(grid.settingsOpen, false)
+        compare(grid.settingsTargetCameraId, "")
+        compare(grid.settingsTargetSlotId, "")
+
+        grid.tileClicked("other")
+        compare(camera.selectedCameraId, "other")
+        grid.tileZoom(liveId)
+        compare(layout.zoomedCameraId, liveId)
+        grid.tileZoom(liveId)
+        compare(layout.zoomedCameraId, "")
+        grid.clearSlotRequested("slot-1")
+        compare(layout.registeredCameraIdInSlot("slot-1"), "")
+    }
 }
