@@ -1172,6 +1172,14 @@ This should not happen on a normal installation.</translation>
         <source>%1 연결 중</source>
         <translation>Connecting %1</translation>
     </message>
+    <message>
+        <source>PC에서 Wi-Fi를 켜세요</source>
+        <translation>Turn on Wi-Fi on the PC</translation>
+    </message>
+    <message>
+        <source>카메라 Wi-Fi 이름을 확인할 수 없습니다</source>
+        <translation>The camera&apos;s Wi-Fi name cannot be determined</translation>
+    </message>
 </context>
 <context>
     <name>mavo::app::CameraRegistry</name>

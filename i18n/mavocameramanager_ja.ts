@@ -1166,6 +1166,14 @@
         <source>%1 연결 중</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>PC에서 Wi-Fi를 켜세요</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>카메라 Wi-Fi 이름을 확인할 수 없습니다</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>mavo::app::CameraRegistry</name>

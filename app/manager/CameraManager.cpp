@@ -48,6 +48,7 @@ CameraManager::CameraManager(mavo::video::VideoImageProvider* provider, QObject*
     m_wirelessReconnectTimer = new QTimer(this);
     m_wirelessReconnectTimer->setObjectName(QStringLiteral("wirelessReconnectTimer"));
     m_wirelessReconnectTimer->setInterval(3000);
+    connect(m_wirelessReconnectTimer, &QTimer::timeout, this, &CameraManager::onWirelessReconnectTimer);
 
     m_diskFullDialogTimer = new QTimer(this);
     m_diskFullDialogTimer->setSingleShot(true);
@@ -59,6 +60,7 @@ CameraManager::CameraManager(mavo::video::VideoImageProvider* provider, QObject*
 
     m_networkAccess = new QNetworkAccessManager(this);
     m_rtspReadyProbe = new WirelessRtspReadyProbe(this);
+    connect(m_rtspReadyProbe, &WirelessRtspReadyProbe::finished, this, &CameraManager::onWirelessRtspProbeFinished);
 
     qCInfo(lcCameraManager, "wired-diagnostics schema=1");
 }
@@ -80,6 +82,7 @@ CameraManager::~CameraManager()
         m_probeFuture.waitForFinished();
 
     m_rtspReadyProbe->cancel();
+    cancelWirelessSsidFetch();
 
     // A player whose PLAYING worker still runs outlives the manager until
     // that worker reports; deleting it would drop the result under the worker.
@@ -150,6 +153,8 @@ void CameraManager::setCameraSettingsService(CameraSettingsService* service)
     if (m_cameraSettings)
         disconnect(m_cameraSettings, nullptr, this, nullptr);
     m_cameraSettings = service;
+    if (service)
+        connect(service, &CameraSettingsService::networkSettingsChanged, this, &CameraManager::onNetworkSettingsChanged);
 }
 
 void CameraManager::setRegistry(CameraRegistry* registry)
@@ -165,6 +170,11 @@ void CameraManager::setRegistry(CameraRegistry* registry)
         return;
     connect(registry, &CameraRegistry::cameraRegistered, this, &CameraManager::onCameraRegistered,
             Qt::QueuedConnection);
+    connect(registry, &CameraRegistry::cameraUpdated, this, &CameraManager::onRegistryCameraUpdated);
+    connect(registry, &CameraRegistry::cameraUnregistered, this, [this] {
+        cancelWirelessSsidFetch();
+        m_wirelessNameSyncDone = false;
+    });
     connect(registry, &CameraRegistry::camerasChanged, this, [this] {
         refreshDiscoveredRegistrationState();
         refreshActiveCameraNames();
@@ -196,14 +206,16 @@ void CameraManager::setWifiConnectService(WifiConnectService* service)
     if (m_wifiConnect)
         disconnect(m_wifiConnect, nullptr, this, nullptr);
     m_wifiConnect = service;
+    connectWifiConnectService();
 }
 
 // ---- registry reactions ----
 
 void CameraManager::onCameraRegistered(const QString& registeredCameraId)
 {
-    Q_UNUSED(registeredCameraId)
+    onWirelessCameraRegistered(registeredCameraId);
     syncSlotPreviews();
+    syncWirelessNameFromSsid();
 }
 
 void CameraManager::refreshActiveCameraNames()

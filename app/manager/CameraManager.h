@@ -23,6 +23,7 @@
 #include <gst/gst.h>
 
 class QNetworkAccessManager;
+class QNetworkReply;
 class QTimer;
 
 Q_DECLARE_LOGGING_CATEGORY(lcCameraManager)
@@ -70,6 +71,8 @@ class CameraManager : public QObject
     // ---- properties: recording ----
 
     // ---- properties: wireless cameras ----
+    Q_PROPERTY(bool wirelessActive READ wirelessActive NOTIFY activeCamerasChanged)
+    Q_PROPERTY(bool wirelessConnectFailed READ wirelessConnectFailed NOTIFY activeCamerasChanged)
 
     // ---- properties: input modes and preview output ----
 
@@ -134,6 +137,24 @@ public:
     // ---- recording ----
 
     // ---- wireless cameras ----
+    bool wirelessActive() const;
+    bool wirelessConnectFailed() const;
+    Q_INVOKABLE void connectWirelessCamera();
+    Q_INVOKABLE QString expectedWirelessSsid(const QString& registeredCameraId) const;
+    Q_INVOKABLE bool wirelessSystemLinkOk(const QString& registeredCameraId) const;
+    Q_INVOKABLE bool registeredCameraLinkOk(const QString& registeredCameraId) const;
+    Q_INVOKABLE bool wirelessWifiConnectPending(const QString& registeredCameraId) const;
+    Q_INVOKABLE void reconnectWirelessCamera(const QString& cameraId);
+    Q_INVOKABLE void reconnectWirelessWifi(const QString& registeredCameraId);
+    Q_INVOKABLE bool connectWirelessWifiWithPassword(const QString& registeredCameraId, const QString& password);
+    Q_INVOKABLE void cancelWirelessWifiPasswordDialog(const QString& registeredCameraId);
+    // The starting point of a wireless preview: the slot preview drain, the
+    // readiness report and the reconnects come through here.
+    void activateWirelessCamera(const QString& registeredCameraId, const QString& displayName, const QString& rtspUrl);
+    // The readiness cap (30000 ms), the link watch interval (3000 ms) and the
+    // first-connect grace (10000 ms); tests shorten them, log lines keep the
+    // product's numbers.
+    void setWirelessTimings(int rtspCapMs, int linkWatchMs, int firstConnectGraceMs);
 
     // ---- input modes and preview output ----
 
@@ -178,6 +199,8 @@ Q_SIGNALS:
     // ---- signals: recording ----
 
     // ---- signals: wireless cameras ----
+    void wirelessWifiPasswordRequired(const QString& registeredCameraId, const QString& ssid);
+    void wirelessWifiPasswordDialogDismissed(const QString& registeredCameraId);
 
     // ---- signals: input modes and preview output ----
 
@@ -282,6 +305,63 @@ private:
     // ---- recording (CameraManagerRecording*.cpp) ----
 
     // ---- wireless cameras (CameraManagerWireless*.cpp) ----
+    // activation and tiles (CameraManagerWireless.cpp)
+    void ensureWirelessConnectingTile(const QString& registeredCameraId);
+    void appendWirelessTile(const QString& previewId, const QString& name, const QString& status,
+                            const QString& registeredCameraId, bool linkOk);
+    // The registrations of "wireless" type held by the current slots, with their records.
+    QList<QPair<QString, QVariantMap>> slotWirelessRegistrations() const;
+    void ensureWirelessErrorTile(const QString& registeredCameraId);
+    void dropWirelessConnectingOnLinkDown(const QString& registeredCameraId, const QString& previewId, bool prevLinkOk);
+    QString wirelessGateReason() const;
+    bool wirelessGateHeld() const;
+    qint64 cameraAssociationElapsedMs() const;
+    QString resolveWirelessRtspUrl(const QString& previewId, const QString& registeredCameraId,
+                                   const QString& candidateUrl) const;
+    // The wireless branch of the player's error and first frame.
+    void onWirelessPlayerError(const QString& cameraId, const QString& registeredCameraId, const QString& message);
+    void onWirelessPreviewStreaming(const QString& cameraId, const QString& registeredCameraId);
+    void forgetWirelessPreview(const QString& cameraId);
+    bool wirelessGraceActive(const QString& registeredCameraId) const;
+    void armWirelessGrace(const QString& registeredCameraId);
+    void clearWirelessGrace(const QString& registeredCameraId);
+    void pruneWirelessGraces();
+    // readiness (CameraManagerWirelessReadiness.cpp)
+    void enqueueWirelessRtspProbe(const QString& previewId, const QString& registeredCameraId, const QString& rtspUrl,
+                                  bool resetCap);
+    void armWirelessRtspProbeCap(const QString& previewId);
+    void pumpWirelessRtspProbes();
+    void onWirelessRtspProbeFinished(const QString& rtspUrl, bool ready, int status, const QString& detail);
+    void failWirelessRtspProbe(const QString& previewId);
+    void cancelWirelessRtspProbe(const QString& previewId);
+    bool tryReturnToRtspProbe(const QString& previewId, const QString& registeredCameraId, const QString& errorMessage);
+    // link watch and association reconnect (CameraManagerWirelessLink.cpp)
+    void connectWifiConnectService();
+    void refreshWirelessLinkState();
+    void onWirelessReconnectTimer();
+    void updateWirelessReconnectTimer();
+    void requestWirelessAssociationReconnect(bool wanted);
+    void scheduleWirelessAssociationFlush(int delayMs);
+    void flushWirelessAssociationReconnect();
+    void performWirelessAssociationReconnect();
+    // call to action (CameraManagerWirelessWifi.cpp)
+    bool startWirelessWifiConnect(const QString& registeredCameraId, const QString& password);
+    void onWifiOsConnectFinished(bool ok);
+    void onCameraReachabilityFinished(bool reachable);
+    void onWifiRadioEnableFinished(bool ok);
+    void dismissWirelessWifiPasswordPrompt(const QString& registeredCameraId);
+    // naming (CameraManagerWirelessNaming.cpp)
+    void requestWirelessSsid(const QString& registeredCameraId);
+    void onWirelessSsidFetchFinished();
+    void applyWirelessSsidIdentity(const QString& registeredCameraId, const QString& ssid);
+    void syncWirelessNameFromSsid();
+    void onRegistryCameraUpdated(const QString& registeredCameraId);
+    bool wirelessDisplayNameNeedsSsid(const QString& registeredCameraId) const;
+    void onNetworkSettingsChanged();
+    void syncRegistryWirelessOnline();
+    void cancelWirelessSsidFetch();
+    void refreshWirelessCameraName(const QString& registeredCameraId);
+    void onWirelessCameraRegistered(const QString& registeredCameraId);
 
     // ---- input modes and preview output (CameraManagerFormats.cpp) ----
 
@@ -378,6 +458,23 @@ private:
     // ---- recording state ----
 
     // ---- wireless cameras state ----
+    QString m_reconnectingPreviewId;
+    bool m_wirelessTeardownInProgress = false;
+    QMap<QString, qint64> m_rtspProbeDeadlines;
+    QHash<QString, QString> m_rtspProbeRegIds;
+    QHash<QString, QString> m_rtspProbeUrls;
+    QSet<QString> m_rtspReadyPreviewIds;
+    QHash<QString, int> m_rtspProbeCapGenerations;
+    QString m_probingPreviewId;
+    bool m_associationReconnectPending = false;
+    bool m_associationFlushTimerArmed = false;
+    QSet<QString> m_associationRetryPreviewIds;
+    QString m_pendingRegId;
+    QString m_wifiPromptRegId;
+    QPointer<QNetworkReply> m_pendingSsidReply;
+    QString m_pendingSsidRegId;
+    bool m_wirelessNameSyncDone = false;
+    int m_rtspCapMs = 30000;
 
     // ---- input modes and preview output state ----
 

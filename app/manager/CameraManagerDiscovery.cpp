@@ -398,6 +398,8 @@ void CameraManager::applyDeviceProbeResult(const QList<GstDevice*>& listed, bool
             m_pendingSlotSync = true;
     }
 
+    syncWirelessNameFromSsid();
+
     // 22.
     if (userInitiated)
         finishRefreshIndicator();

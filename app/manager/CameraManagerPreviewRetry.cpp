@@ -4,6 +4,7 @@
 // is listed and its registration stays in a slot.
 #include "manager/CameraManager.h"
 
+#include "manager/PreviewFailureRules.h"
 #include "registry/CameraRegistry.h"
 #include "registry/SlotLayoutController.h"
 

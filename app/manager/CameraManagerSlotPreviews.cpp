@@ -8,6 +8,8 @@
 // while its worker still runs is parked and deleted only on its own result.
 #include "manager/CameraManager.h"
 
+#include "manager/WirelessRtspRules.h"
+
 #include "registry/CameraIdentifiers.h"
 #include "registry/CameraRegistry.h"
 #include "registry/DeviceIdentity.h"
@@ -303,7 +305,8 @@ void CameraManager::drainSlotPreviewQueue()
                    .arg(QString::number(m_slotSyncGeneration), front.previewId, front.registeredCameraId,
                         QString::number(remaining));
     }
-    // A wireless item starts with the wireless life cycle; the queue moves on.
+    if (front.wireless)
+        activateWirelessCamera(front.registeredCameraId, front.displayName, front.rtspUrl);
 
     if (!m_slotPreviewQueue.isEmpty())
         postDrainSlotPreviewQueue();
@@ -319,10 +322,12 @@ void CameraManager::finishSlotPreviewSync()
     m_waitingForPlay = false;
     m_expectedPreviewId.clear();
     m_slotSyncInProgress = false;
+    updateWirelessReconnectTimer();
     if (m_pendingSlotSync) {
         m_pendingSlotSync = false;
         syncSlotPreviews();
     }
+    flushWirelessAssociationReconnect();
     flushDeferredDeviceRefresh();
 }
 
@@ -604,6 +609,7 @@ void CameraManager::deactivateCamera(const QString& cameraId)
     m_previewRetryAttempts.remove(cameraId);
     m_previewRetryPending.remove(cameraId);
     m_activationStartedMs.remove(cameraId);
+    forgetWirelessPreview(cameraId);
     // The teardown may have run a nested event loop (a recording's end).
     const int now = activeIndexOf(cameraId);
     if (index >= 0 && now >= 0) {
@@ -618,6 +624,7 @@ void CameraManager::deactivateCamera(const QString& cameraId)
         const QStringList ids = activeCameraIds();
         selectCamera(ids.isEmpty() ? QString() : ids.constFirst());
     }
+    updateWirelessReconnectTimer();
 }
 
 void CameraManager::teardownPlayer(const QString& cameraId)
@@ -677,20 +684,29 @@ void CameraManager::onPreviewStreaming(const QString& cameraId)
         qCInfo(lcCameraManager).noquote() << firstConnectGraceClearLogLine(reg);
         bumpFirstConnectDeferEpoch();
     }
+    if (cameraTypeOf(cameraId) == QLatin1String("wireless"))
+        onWirelessPreviewStreaming(cameraId, reg);
     Q_EMIT outputStatusChanged(cameraId);
 }
 
 void CameraManager::onPlayerError(const QString& cameraId, const QString& message)
 {
     const QString reg = registeredIdForCamera(cameraId);
+    const bool wireless = cameraTypeOf(cameraId) == QLatin1String("wireless");
+    // "class=" of a wireless camera's error is the wireless class.
+    const QString errorClass =
+        wireless ? wirelessErrorClass(message, translatedPlayerTimeoutText()) : previewErrorClass(message);
     qCWarning(lcCameraManager).noquote()
-        << playerErrorTeardownBeginLogLine(cameraId, reg, activationElapsedMs(cameraId), previewErrorClass(message),
-                                           message);
+        << playerErrorTeardownBeginLogLine(cameraId, reg, activationElapsedMs(cameraId), errorClass, message);
     if (auto* player = m_players.take(cameraId))
         retirePlayer(cameraId, player);
     releaseSlotPreviewWait(cameraId);
     qCWarning(lcCameraManager).noquote() << playerErrorTeardownEndLogLine(cameraId);
 
+    if (wireless) {
+        onWirelessPlayerError(cameraId, reg, message);
+        return;
+    }
     if (schedulePreviewStartRetry(cameraId, message)) {
         if (activeIndexOf(cameraId) < 0) {
             if (!reg.isEmpty())

@@ -19,6 +19,7 @@ qt_add_library(mavo_manager_logic STATIC
     ${CMAKE_CURRENT_LIST_DIR}/WiredReconnectPrompts.h ${CMAKE_CURRENT_LIST_DIR}/WiredReconnectPrompts.cpp
     ${CMAKE_CURRENT_LIST_DIR}/WirelessRtspRules.h ${CMAKE_CURRENT_LIST_DIR}/WirelessRtspRules.cpp
     ${CMAKE_CURRENT_LIST_DIR}/WirelessNamingRules.h ${CMAKE_CURRENT_LIST_DIR}/WirelessNamingRules.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/WirelessRtspAddress.h ${CMAKE_CURRENT_LIST_DIR}/WirelessRtspAddress.cpp
 )
 target_include_directories(mavo_manager_logic PUBLIC ${CMAKE_CURRENT_LIST_DIR}/..)
 target_link_libraries(mavo_manager_logic PUBLIC

@@ -62,6 +62,9 @@ int main(int argc, char** argv)
     QCoreApplication::setApplicationVersion(QStringLiteral(MAVO_APP_VERSION));
     QCoreApplication::setOrganizationName(QStringLiteral("MAVO"));
     QGuiApplication::setApplicationDisplayName(QStringLiteral("MAVO Camera Manager"));
+    // Wayland desktops find the window's icon and name through the installed
+    // desktop entry of this name.
+    QGuiApplication::setDesktopFileName(QStringLiteral("mavo-camera-manager"));
     const QIcon appIcon(QStringLiteral(":/icons/mavo.ico"));
     QGuiApplication::setWindowIcon(appIcon);
 

@@ -124,6 +124,9 @@ const Untranslated kUntranslated[] = {
     {"VideoGrid", "카메라를 배정하세요", {"ja"}},
     {"VideoGrid", "연결 실패", {"ja"}},
     {"VideoGrid", "카메라 연결 상태를 확인하세요", {"ja"}},
+    // The wireless life cycle's status texts: English only so far.
+    {"mavo::app::CameraManager", "PC에서 Wi-Fi를 켜세요", {"ja"}},
+    {"mavo::app::CameraManager", "카메라 Wi-Fi 이름을 확인할 수 없습니다", {"ja"}},
     // Settings drawer texts with an English text and no Japanese one yet.
     {"SettingsDrawer", "상하 반전·좌우 반전·포커스 어시스트를 모두 선택하면 적용할 수 있습니다.", {"ja"}},
     {"SettingsDrawer", "설정 다시 불러오기", {"ja"}},

@@ -1,0 +1,451 @@
+// The wireless camera's life cycle in the camera manager against the camera
+// simulator on loopback (HTTP and RTSP) and the Wi-Fi connect service over an
+// in-process platform adapter: the readiness wait and its cap, the settle
+// window, the link loss and return, the call to action and the network-name
+// identity.
+#include "manager/CameraManager.h"
+#include "network/WifiConnectService.h"
+#include "registry/CameraRegistry.h"
+#include "registry/SlotLayoutController.h"
+#include "settings/LocalSettingsStore.h"
+
+#include "FakePlatformAdapter.h"
+#include "HttpCameraSimulator.h"
+#include "LogCapture.h"
+#include "RtspCameraSimulator.h"
+#include "TestEnvironment.h"
+#include "VideoImageProvider.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QSettings>
+#include <QSignalSpy>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTest>
+
+#include <gst/gst.h>
+
+#include <memory>
+
+using namespace mavo::app;
+using mavo::platform::WifiStatus;
+
+namespace {
+
+constexpr char kSsid[] = "NOLT_TEST01";
+constexpr char kSerial[] = "20240001";
+
+QRegularExpression line(const QString& pattern)
+{
+    return QRegularExpression(pattern);
+}
+
+// An RTSP server that refuses every request with 403.
+class ForbiddingRtspServer : public QTcpServer
+{
+public:
+    ForbiddingRtspServer()
+    {
+        connect(this, &QTcpServer::newConnection, this, [this] {
+            while (QTcpSocket* socket = nextPendingConnection()) {
+                connect(socket, &QTcpSocket::readyRead, socket, [socket] {
+                    socket->readAll();
+                    socket->write("RTSP/1.0 403 Forbidden\r\nCSeq: 1\r\n\r\n");
+                    socket->flush();
+                });
+                connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+            }
+        });
+        listen(QHostAddress::LocalHost, 0);
+    }
+    QString url() const { return QStringLiteral("rtsp://127.0.0.1:%1/live").arg(serverPort()); }
+};
+
+} // namespace
+
+class TestWirelessCamera : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<TestEnvironment> m_env;
+    std::unique_ptr<mavo::video::VideoImageProvider> m_images;
+    std::unique_ptr<HttpCameraSimulator> m_http;
+    std::unique_ptr<RtspCameraSimulator> m_rtsp;
+    FakePlatformAdapter m_adapter;
+    std::unique_ptr<WifiConnectService> m_wifi;
+    std::unique_ptr<LocalSettingsStore> m_store;
+    std::unique_ptr<CameraRegistry> m_registry;
+    std::unique_ptr<SlotLayoutController> m_layout;
+    std::unique_ptr<CameraManager> m_manager;
+    QString m_regId;
+
+    void build(const QString& rtspUrl, const QString& displayName = QString::fromLatin1(kSsid),
+               bool withLayout = false)
+    {
+        m_store = std::make_unique<LocalSettingsStore>();
+        m_store->load();
+        m_registry = std::make_unique<CameraRegistry>(m_store.get());
+        m_registry->loadFromSettings();
+        m_regId = m_registry->registerWireless(QString::fromLatin1(kSerial), displayName, rtspUrl, {},
+                                               QStringLiteral("RKA510"), QString::fromLatin1(kSsid));
+        QVERIFY2(!m_regId.isEmpty(), qPrintable(m_registry->statusMessage()));
+        m_wifi = std::make_unique<WifiConnectService>();
+        m_wifi->setPlatformAdapter(&m_adapter);
+        m_manager = std::make_unique<CameraManager>(m_images.get());
+        m_manager->setWirelessTimings(2000, 300, 10000);
+        m_manager->setSettingsStore(m_store.get());
+        m_manager->setRegistry(m_registry.get());
+        m_manager->setWifiConnectService(m_wifi.get());
+        if (withLayout) {
+            m_layout = std::make_unique<SlotLayoutController>(m_store.get(), m_registry.get());
+            m_manager->setLayoutController(m_layout.get());
+        }
+    }
+
+    // The PC's Wi-Fi reports the network; the service learns it.
+    void join(const QString& ssid, bool radioOn = true)
+    {
+        m_adapter.setStatus(WifiStatus{!ssid.isEmpty(), true, radioOn, ssid, {}});
+        QSignalSpy refreshed(m_wifi.get(), &WifiConnectService::connectionStatusRefreshed);
+        m_wifi->refreshConnectionStatus();
+        QVERIFY(refreshed.wait(3000));
+    }
+
+    QString previewId() const { return m_registry->previewCameraId(m_regId); }
+
+    QString tileStatus() const
+    {
+        for (const QVariant& v : m_manager->activeCameras()) {
+            if (v.toMap().value("id").toString() == previewId())
+                return v.toMap().value("status").toString();
+        }
+        return {};
+    }
+
+    bool waitForTile(const QString& status, int timeoutMs)
+    {
+        QElapsedTimer clock;
+        clock.start();
+        while (clock.elapsed() < timeoutMs) {
+            if (tileStatus() == status)
+                return true;
+            QTest::qWait(20);
+        }
+        return tileStatus() == status;
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        m_env = std::make_unique<TestEnvironment>();
+        m_env->applyToCurrentProcess();
+        QCoreApplication::setOrganizationName(QStringLiteral("MAVO"));
+        QCoreApplication::setApplicationName(QStringLiteral("CameraManager"));
+        QSettings::setDefaultFormat(QSettings::IniFormat);
+        QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, m_env->settingsDir());
+        qputenv("MAVO_CAMERA_ADDRESS", "127.0.0.1");
+        gst_init(nullptr, nullptr);
+        m_images = std::make_unique<mavo::video::VideoImageProvider>();
+        m_http = std::make_unique<HttpCameraSimulator>();
+        QVERIFY(m_http->start());
+        qputenv("MAVO_CAMERA_HTTP_PORT", QByteArray::number(m_http->port()));
+        m_rtsp = std::make_unique<RtspCameraSimulator>();
+        QVERIFY(m_rtsp->start());
+        qputenv("MAVO_CAMERA_RTSP_PORT", QByteArray::number(m_rtsp->port()));
+    }
+
+    void init()
+    {
+        m_http->setIdentity(QStringLiteral("RKA510"), QString::fromLatin1(kSsid));
+        m_http->clearReply(QStringLiteral("/httpapi/wifi"));
+        m_http->clearRequests();
+        m_adapter.setStatus(WifiStatus{false, true, true, {}, {}});
+        m_adapter.setRadioSwitchWorks(true);
+    }
+
+    void cleanup()
+    {
+        m_manager.reset();
+        m_layout.reset();
+        m_registry.reset();
+        m_store.reset();
+        m_wifi.reset();
+        QSettings().clear();
+        QFile::remove(QDir(m_env->configHome()).filePath(QStringLiteral("MAVO/CameraManager/settings.json")));
+    }
+
+    void cleanupTestCase()
+    {
+        m_rtsp.reset();
+        m_http.reset();
+        m_images.reset();
+        m_env.reset();
+    }
+
+    void readyCameraStreamsAfterTheSettleWindow()
+    {
+        build(m_rtsp->url());
+        LogCapture log;
+        join(QString::fromLatin1(kSsid));
+        QTest::qWait(1100);
+        m_manager->connectWirelessCamera();
+
+        const QString id = previewId();
+        QVERIFY(id.startsWith("cam_wireless_"));
+        QVERIFY(!log.waitFor(line("^wireless-rtsp-probe-wait previewId= " + id + " "), 1000).isEmpty());
+        QVERIFY(!log.waitFor(line("^wireless-rtsp-probe previewId= " + id
+                                  + " .* ready= true status= 200 detail= ok-200 "), 3000).isEmpty());
+        QVERIFY(!log.waitFor(line("^wireless-preview-start reason=activate-wireless previewId= " + id + " "), 1000)
+                     .isEmpty());
+        QVERIFY(waitForTile("streaming", 10000));
+        QVERIFY(m_manager->wirelessActive());
+        QVERIFY(!m_manager->wirelessConnectFailed());
+        QTRY_VERIFY_WITH_TIMEOUT(m_manager->frameTicks().value(id).toInt() > 0, 5000);
+        QVERIFY(m_images->frameSize(id).isValid());
+        // Streaming ends the wait.
+        QVERIFY(!m_manager->wirelessWifiConnectPending(m_regId));
+        QVERIFY(log.count(line("^wireless-rtsp-probe-cancel previewId= " + id)) >= 1);
+
+        // A second activation finds the running player.
+        const QRegularExpression inFlight = line("^wireless-preview-skip reason=player-in-flight previewId= " + id);
+        const int before = log.count(inFlight);
+        const int ticks = m_manager->frameTicks().value(id).toInt();
+        m_manager->connectWirelessCamera();
+        QCOMPARE(log.count(inFlight), before + 1);
+        QCOMPARE(tileStatus(), QStringLiteral("streaming"));
+        QTRY_VERIFY(m_manager->frameTicks().value(id).toInt() > ticks);
+    }
+
+    void refusingCameraEndsInTheErrorTileAtTheCap()
+    {
+        ForbiddingRtspServer server;
+        QVERIFY(server.isListening());
+        build(server.url());
+        LogCapture log;
+        join(QString::fromLatin1(kSsid));
+        QTest::qWait(1100);
+        QElapsedTimer clock;
+        clock.start();
+        m_manager->connectWirelessCamera();
+        QVERIFY(waitForTile("connecting", 500));
+        QVERIFY(m_manager->wirelessWifiConnectPending(m_regId));
+        const QString fail = log.waitFor(line("^wireless-rtsp-probe-fail previewId= " + previewId()
+                                              + " .*reason=cap capMs= 30000$"), 5000);
+        QVERIFY(!fail.isEmpty());
+        // The cap counts from the first request, not from the last refusal.
+        QVERIFY2(clock.elapsed() >= 1900 && clock.elapsed() < 3500, qPrintable(QString::number(clock.elapsed())));
+        const QStringList refusals =
+            log.matching(line("^wireless-rtsp-probe previewId= .* ready= false status= 403 detail= forbidden-403 "));
+        // Retried every 750 ms, one probe at a time.
+        QVERIFY2(refusals.size() >= 2 && refusals.size() <= 4, qPrintable(refusals.join('\n')));
+        QCOMPARE(tileStatus(), QStringLiteral("error"));
+        QVERIFY(m_manager->wirelessConnectFailed());
+        QVERIFY(!m_manager->wirelessActive());
+        QVERIFY(!m_manager->wirelessWifiConnectPending(m_regId));
+    }
+
+    // The product's own cap, once.
+    void refusingCameraAtTheRealCap()
+    {
+        ForbiddingRtspServer server;
+        QVERIFY(server.isListening());
+        build(server.url());
+        m_manager->setWirelessTimings(30000, 3000, 10000);
+        join(QString::fromLatin1(kSsid));
+        QTest::qWait(1100);
+        LogCapture log;
+        QElapsedTimer clock;
+        clock.start();
+        m_manager->connectWirelessCamera();
+        QVERIFY(!log.waitFor(line("^wireless-rtsp-probe-fail previewId= .*reason=cap capMs= 30000$"), 33000).isEmpty());
+        QVERIFY2(clock.elapsed() >= 29900 && clock.elapsed() < 31500, qPrintable(QString::number(clock.elapsed())));
+        const int refusals = log.count(line("^wireless-rtsp-probe previewId= .* ready= false status= 403 "));
+        // One DESCRIBE at a time, 750 ms apart.
+        QVERIFY2(refusals >= 30 && refusals <= 41, qPrintable(QString::number(refusals)));
+        QCOMPARE(tileStatus(), QStringLiteral("error"));
+        QVERIFY(m_manager->wirelessConnectFailed());
+    }
+
+    void activationRightAfterJoiningWaitsForTheSettleWindow()
+    {
+        build(m_rtsp->url());
+        LogCapture log;
+        QSignalSpy joined(m_wifi.get(), &WifiConnectService::connectedSsidChanged);
+        join(QString::fromLatin1(kSsid));
+        QVERIFY(joined.count() >= 1);
+        const qint64 since = m_wifi->cameraSsidSinceMs();
+        QVERIFY(since > 0);
+        while (QDateTime::currentMSecsSinceEpoch() - since < 300)
+            QTest::qWait(1);
+        m_manager->connectWirelessCamera();
+        const QString held = log.waitFor(line("^wireless-preview-skip reason= settle-left previewId= "), 100);
+        QVERIFY(!held.isEmpty());
+        const int settleLeft =
+            QRegularExpression("settleLeftMs= (\\d+)").match(held).captured(1).toInt();
+        QVERIFY2(settleLeft <= 700 && settleLeft >= 690, qPrintable(held));
+        QCOMPARE(tileStatus(), QStringLiteral("connecting"));
+        // A second held activation starts no second flush timer.
+        m_manager->connectWirelessCamera();
+        QCOMPARE(log.count(line("^wireless-preview-skip reason= settle-left ")), 2);
+        QVERIFY(!log.waitFor(line("^wireless-association-reconnect-flush "), 1500).isEmpty());
+        QTest::qWait(200);
+        QCOMPARE(log.count(line("^wireless-association-reconnect-flush ")), 1);
+    }
+
+    void callToActionSwitchesTheRadioOrAsksForThePassword()
+    {
+        build(m_rtsp->url());
+        // The PC is on another network with its radio off, and it stays off.
+        m_adapter.setRadioSwitchWorks(false);
+        join(QStringLiteral("OfficeNet"), false);
+        QVERIFY(!m_manager->wirelessSystemLinkOk(m_regId));
+        QSignalSpy asked(m_manager.get(), &CameraManager::wirelessWifiPasswordRequired);
+        LogCapture log;
+        m_manager->reconnectWirelessWifi(m_regId);
+        QVERIFY(!log.waitFor(line("^wireless-wifi-cta-radio-enable-fail regId= " + m_regId), 3000).isEmpty());
+        QCOMPARE(m_manager->statusMessage(), QStringLiteral("PC에서 Wi-Fi를 켜세요"));
+        QCOMPARE(tileStatus(), QStringLiteral("error"));
+        QCOMPARE(asked.count(), 0);
+
+        // With the radio on, the password is asked for the expected network.
+        join(QStringLiteral("OfficeNet"), true);
+        m_manager->reconnectWirelessWifi(m_regId);
+        QCOMPARE(asked.count(), 1);
+        QCOMPARE(asked.at(0).at(0).toString(), m_regId);
+        QCOMPARE(asked.at(0).at(1).toString(), QString::fromLatin1(kSsid));
+        // That prompt was not raised by a radio switch: closing it changes nothing.
+        m_manager->cancelWirelessWifiPasswordDialog(m_regId);
+        QCOMPARE(log.count(line("^wireless-wifi-cta-password-cancelled ")), 0);
+    }
+
+    void passwordConnectHoldsThePreviewUntilTheCameraAnswers()
+    {
+        build(m_rtsp->url(), QString::fromLatin1(kSsid), true);
+        join(QStringLiteral("OfficeNet"));
+        LogCapture log;
+        // A short first-connect grace: a slot camera without link shows its
+        // error once the grace is over.
+        m_manager->setWirelessTimings(2000, 300, 300);
+        QVERIFY(m_layout->assignCamera(QStringLiteral("slot-1"), m_regId));
+        QVERIFY(waitForTile("error", 3000));
+        QVERIFY(m_manager->wirelessConnectFailed());
+        QVERIFY(m_manager->connectWirelessWifiWithPassword(m_regId, QStringLiteral("secret-pass")));
+        QVERIFY(m_manager->wirelessWifiConnectPending(m_regId));
+        QCOMPARE(tileStatus(), QStringLiteral("connecting"));
+        QVERIFY(!log.waitFor(line("^wireless-wifi-os-connect-ok regId= " + m_regId), 5000).isEmpty());
+        QCOMPARE(m_adapter.connectedWith(), QString::fromLatin1(kSsid));
+        QCOMPARE(m_adapter.passphraseUsed(), QStringLiteral("secret-pass"));
+        QVERIFY(!log.waitFor(line("^wireless-wifi-reconnect-ok regId= " + m_regId), 10000).isEmpty());
+        QVERIFY(waitForTile("streaming", 15000));
+        QVERIFY(!m_manager->wirelessWifiConnectPending(m_regId));
+        for (const QString& l : log.lines())
+            QVERIFY2(!l.contains("secret-pass"), qPrintable(l));
+    }
+
+    void passwordSubmitWhileAssociatedStartsTheWaitOnly()
+    {
+        build(m_rtsp->url());
+        join(QString::fromLatin1(kSsid));
+        LogCapture log;
+        const int connects = m_adapter.connectCalls.load();
+        QVERIFY(m_manager->connectWirelessWifiWithPassword(m_regId, QStringLiteral("unused")));
+        QCOMPARE(m_adapter.connectCalls.load(), connects);
+        QCOMPARE(log.count(line("^wireless-wifi-connect-already-associated regId= " + m_regId)), 1);
+        QVERIFY(m_manager->wirelessWifiConnectPending(m_regId));
+    }
+
+    void cameraSsidBecomesIdentityAndName()
+    {
+        m_http->setReply(QStringLiteral("/httpapi/wifi"), 200, R"({"SSID":"NOLT_NEW"})");
+        build(m_rtsp->url());
+        // A camera registered before its network name was known.
+        QVERIFY(m_registry->unregisterCamera(m_regId));
+        LogCapture log;
+        m_regId = m_registry->registerWireless(QString::fromLatin1(kSerial), QString(), m_rtsp->url(), {},
+                                               QStringLiteral("RKA510"));
+        QVERIFY2(!m_regId.isEmpty(), qPrintable(m_registry->statusMessage()));
+        QVERIFY(m_manager->expectedWirelessSsid(m_regId).isEmpty());
+        // The registration starts the name sync, which asks the camera.
+        const QString line1 = log.waitFor(line("^wireless identity from SSID "), 5000);
+        QVERIFY2(!line1.isEmpty(), qPrintable(log.lines().join('\n')));
+        const QVariantMap record = m_registry->cameraById(m_regId);
+        QCOMPARE(record.value("displayName").toString(), QStringLiteral("NOLT_NEW"));
+        QCOMPARE(record.value("stableKey").toString(), QStringLiteral("wireless:ssid:NOLT_NEW#sn:") + kSerial);
+        QCOMPARE(m_manager->expectedWirelessSsid(m_regId), QStringLiteral("NOLT_NEW"));
+        const auto requests = m_http->requests(QStringLiteral("/httpapi/wifi"));
+        QVERIFY(!requests.isEmpty());
+        QCOMPARE(requests.constFirst().headers.value("user-agent"), QByteArray("MAVOCameraManager/0.1"));
+    }
+
+    void lostStreamComesBackWhenTheServerReturns()
+    {
+        auto server = std::make_unique<RtspCameraSimulator>();
+        QVERIFY(server->start());
+        const int port = server->port();
+        build(server->url(), QString::fromLatin1(kSsid), true);
+        join(QString::fromLatin1(kSsid));
+        QTest::qWait(1100);
+        LogCapture log;
+        QVERIFY(m_layout->assignCamera(QStringLiteral("slot-1"), m_regId));
+        QVERIFY2(waitForTile("streaming", 10000), qPrintable(log.lines().join('\n')));
+
+        server->stop();
+        QVERIFY2(waitForTile("error", 15000) || waitForTile("connecting", 1), qPrintable(tileStatus()));
+        RtspCameraSimulator::Options options;
+        options.port = port;
+        server = std::make_unique<RtspCameraSimulator>(options);
+        QVERIFY(server->start());
+        QVERIFY2(waitForTile("streaming", 20000), qPrintable(log.lines().join('\n')));
+    }
+
+    void lostAssociationComesBackWithoutUserAction()
+    {
+        build(m_rtsp->url(), QString::fromLatin1(kSsid), true);
+        join(QString::fromLatin1(kSsid));
+        QTest::qWait(1100);
+        QVERIFY(m_layout->assignCamera(QStringLiteral("slot-1"), m_regId));
+        QVERIFY(waitForTile("streaming", 10000));
+        LogCapture log;
+        // The PC drops the camera's network; the link watch notices it.
+        m_adapter.setStatus(WifiStatus{false, true, true, {}, {}});
+        QVERIFY(waitForTile("error", 5000));
+        QVERIFY(!m_manager->wirelessSystemLinkOk(m_regId));
+        QVERIFY(log.count(line("^wireless-link-down-drop-connecting regId= " + m_regId)) >= 1);
+        // Back on the network: re-queued after the settle window.
+        m_adapter.setStatus(WifiStatus{true, true, true, QString::fromLatin1(kSsid), {}});
+        QVERIFY(!log.waitFor(line("^wireless-preview-start reason=association-reconnect previewId= "), 6000).isEmpty());
+        QVERIFY(waitForTile("streaming", 10000));
+    }
+
+    void credentialsStayOutOfLogsAndTheProbeRequest()
+    {
+        QTcpServer server;
+        QVERIFY(server.listen(QHostAddress::LocalHost, 0));
+        QByteArray request;
+        connect(&server, &QTcpServer::newConnection, this, [&] {
+            QTcpSocket* socket = server.nextPendingConnection();
+            connect(socket, &QTcpSocket::readyRead, socket, [socket, &request] {
+                request += socket->readAll();
+                socket->write("RTSP/1.0 404 Not Found\r\nCSeq: 1\r\n\r\n");
+            });
+        });
+        const QString url = QStringLiteral("rtsp://admin:hunter2pw@127.0.0.1:%1/live").arg(server.serverPort());
+        build(url);
+        join(QString::fromLatin1(kSsid));
+        QTest::qWait(1100);
+        LogCapture log;
+        m_manager->connectWirelessCamera();
+        QVERIFY(!log.waitFor(line("^wireless-rtsp-probe previewId= .*status= 404"), 3000).isEmpty());
+        QVERIFY(request.startsWith("DESCRIBE rtsp://127.0.0.1:"));
+        QVERIFY(!request.contains("hunter2pw"));
+        QVERIFY(!request.contains("admin"));
+        for (const QString& l : log.lines())
+            QVERIFY2(!l.contains("hunter2pw"), qPrintable(l));
+        QVERIFY(!m_manager->statusMessage().contains("hunter2pw"));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestWirelessCamera)
+#include "tst_wirelesscamera.moc"
