@@ -66,6 +66,23 @@ public:
     QString requestedQualityPreset() const { return m_requestedQualityPreset; }
     bool isStreamCopy() const { return m_streamCopy; }
     bool fallbackActive() const { return m_fallbackActive; }
+    // What the owner shows of the current (or last) recording.
+    bool isRecordingStopping() const { return m_ctx->recordingStopping.load(); }
+    QDateTime recordingStartedAt() const { return m_recordingStartedAt; }
+    QString requestedOutputProfileId() const { return m_requestedOutputProfileId; }
+    QString appliedQualityPreset() const { return m_appliedQualityPreset; }
+    int plannedOutputWidth() const { return m_plannedOutputWidth; }
+    int plannedOutputHeight() const { return m_plannedOutputHeight; }
+    int plannedOutputFps() const { return m_plannedOutputFps; }
+    QString fallbackEncoder() const { return m_fallbackEncoder; }
+    QString encoderInputFormat() const { return m_encoderInputFormat; }
+    QVariant appliedBitrateKbps() const { return m_appliedBitrateKbps; }
+    QVariant appliedQuantizer() const { return m_appliedQuantizer; }
+    QVariant appliedSpeedPreset() const { return m_appliedSpeedPreset; }
+    QVariant appliedTune() const { return m_appliedTune; }
+    QVariant appliedKeyIntMax() const { return m_appliedKeyIntMax; }
+    int previewSkippedFrames() const { return m_ctx->skippedFrames.load(); }
+    qint64 recordingQueueDrops() const { return qint64(m_ctx->droppedRecordingFrames.load()); }
     // Source pads of the tee a wired recording hangs on (the preview's own
     // link counts as one); 0 without a pipeline.
     int teeSourcePadCount() const;

@@ -53,6 +53,8 @@ CameraManager::CameraManager(mavo::video::VideoImageProvider* provider, QObject*
     m_diskFullDialogTimer = new QTimer(this);
     m_diskFullDialogTimer->setSingleShot(true);
     m_diskFullDialogTimer->setInterval(2500);
+    connect(m_diskFullDialogTimer, &QTimer::timeout, this, &CameraManager::emitDiskFullDialog);
+    connect(this, &CameraManager::formatsChanged, this, &CameraManager::flushRecordingProfileResets);
 
     m_preferredEncoder = mavo::video::preferredH264Encoder();
     if (m_preferredEncoder.isEmpty())
@@ -82,6 +84,9 @@ CameraManager::~CameraManager()
         m_probeFuture.waitForFinished();
 
     m_rtspReadyProbe->cancel();
+    // The registry may outlive this object; its query must not reach it.
+    if (m_registry)
+        m_registry->setRecordingQuery({});
     cancelWirelessSsidFetch();
 
     // A player whose PLAYING worker still runs outlives the manager until
@@ -133,8 +138,10 @@ void CameraManager::setSettingsStore(LocalSettingsStore* store)
     if (m_settingsStore)
         disconnect(m_settingsStore, nullptr, this, nullptr);
     m_settingsStore = store;
-    if (!store)
+    if (!store) {
+        loadRecordingBasePath();
         return;
+    }
     connect(store, &LocalSettingsStore::recordingQualityPresetChanged, this,
             &CameraManager::recordingQualityPresetChanged);
     connect(store, &LocalSettingsStore::recordingOutputProfileChanged, this,
@@ -146,6 +153,7 @@ void CameraManager::setSettingsStore(LocalSettingsStore* store)
         refreshActiveCameraNames();
         reassignDiscoveryOrdinals();
     });
+    loadRecordingBasePath();
 }
 
 void CameraManager::setCameraSettingsService(CameraSettingsService* service)
@@ -168,6 +176,7 @@ void CameraManager::setRegistry(CameraRegistry* registry)
     m_registry = registry;
     if (!registry)
         return;
+    registry->setRecordingQuery([this](const QString& id) { return isRegisteredCameraRecording(id); });
     connect(registry, &CameraRegistry::cameraRegistered, this, &CameraManager::onCameraRegistered,
             Qt::QueuedConnection);
     connect(registry, &CameraRegistry::cameraUpdated, this, &CameraManager::onRegistryCameraUpdated);
@@ -191,8 +200,7 @@ void CameraManager::setLayoutController(SlotLayoutController* layout)
     if (!layout)
         return;
     connect(layout, &SlotLayoutController::assignmentsChanged, this, &CameraManager::syncSlotPreviews);
-    connect(layout, &SlotLayoutController::cameraAssignedToSlot, this,
-            [this](const QString&, const QString& registeredCameraId) { armFirstConnectGrace(registeredCameraId); });
+    connect(layout, &SlotLayoutController::cameraAssignedToSlot, this, &CameraManager::onCameraAssignedToSlot);
     connect(layout, &SlotLayoutController::layoutChanged, this, &CameraManager::armFirstConnectForNewSlotCameras);
     m_slotCamerasSeen.clear();
     armFirstConnectGraceForSlotCameras();

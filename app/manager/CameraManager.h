@@ -14,6 +14,7 @@
 #include <QSet>
 #include <QString>
 #include <QStringList>
+#include <QUrl>
 #include <QVariantList>
 #include <QVariantMap>
 
@@ -69,6 +70,12 @@ class CameraManager : public QObject
     // ---- properties: slot previews and wired activation ----
 
     // ---- properties: recording ----
+    Q_PROPERTY(QString recordingBasePath READ recordingBasePath NOTIFY recordingBasePathChanged)
+    Q_PROPERTY(QUrl recordingBasePathUrl READ recordingBasePathUrl NOTIFY recordingBasePathChanged)
+    Q_PROPERTY(QString recordingQualityPreset READ recordingQualityPreset NOTIFY recordingQualityPresetChanged)
+    Q_PROPERTY(QString recordingOutputProfile READ recordingOutputProfile NOTIFY recordingOutputProfileChanged)
+    Q_PROPERTY(bool wiredHardwareH264EncoderAvailable READ wiredHardwareH264EncoderAvailable CONSTANT)
+    Q_PROPERTY(bool h264EncoderAvailable READ h264EncoderAvailable CONSTANT)
 
     // ---- properties: wireless cameras ----
     Q_PROPERTY(bool wirelessActive READ wirelessActive NOTIFY activeCamerasChanged)
@@ -136,6 +143,40 @@ public:
 
     // ---- recording ----
 
+    QString recordingBasePath() const;
+    QUrl recordingBasePathUrl() const;
+    QString recordingQualityPreset() const;
+    QString recordingOutputProfile() const;
+    bool wiredHardwareH264EncoderAvailable() const;
+    bool h264EncoderAvailable() const;
+
+    Q_INVOKABLE bool recordingReencodeAvailable() const;
+    Q_INVOKABLE QString recordingOutputProfileIdForSource(int width, int height, int fps) const;
+    Q_INVOKABLE QString preferredRecordingOutputProfileForCamera(const QString& cameraId) const;
+    Q_INVOKABLE QString h264EncoderUnavailableReason() const;
+    Q_INVOKABLE void toggleRecording(const QString& cameraId);
+    Q_INVOKABLE void startRecording(const QString& cameraId);
+    Q_INVOKABLE void stopRecording(const QString& cameraId);
+    Q_INVOKABLE int startRecordingAllEligible();
+    Q_INVOKABLE int stopRecordingAll();
+    Q_INVOKABLE int eligibleRecordingStartCount() const;
+    Q_INVOKABLE int activeRecordingCount() const;
+    Q_INVOKABLE bool canStopRecordingAll() const;
+    Q_INVOKABLE bool isRecording(const QString& cameraId) const;
+    Q_INVOKABLE bool isRegisteredCameraRecording(const QString& registeredCameraId) const;
+    Q_INVOKABLE void openRecordingFolder();
+    Q_INVOKABLE void openRecordingFolderForSlot(int slotIndex);
+    Q_INVOKABLE void acknowledgeDiskFullDialog();
+    Q_INVOKABLE void openDiskFullSalvageFolder();
+    Q_INVOKABLE bool tryPickRecordingBasePath();
+    Q_INVOKABLE bool tryPickRecordingBasePathForSlot(int slotIndex);
+    Q_INVOKABLE bool setRecordingBasePath(const QString& path);
+    Q_INVOKABLE QString recordingBasePathForSlot(int slotIndex) const;
+    Q_INVOKABLE QUrl recordingBasePathUrlForSlot(int slotIndex) const;
+    Q_INVOKABLE bool setRecordingBasePathForSlot(int slotIndex, const QString& path);
+    Q_INVOKABLE void clearRecordingBasePathForSlot(int slotIndex);
+    Q_INVOKABLE QVariantMap recordingInfo(const QString& cameraId) const;
+
     // ---- wireless cameras ----
     bool wirelessActive() const;
     bool wirelessConnectFailed() const;
@@ -197,6 +238,8 @@ Q_SIGNALS:
     // ---- signals: slot previews and wired activation ----
 
     // ---- signals: recording ----
+    void recordingBasePathChanged();
+    void diskFullDialogRequested(const QVariantMap& payload);
 
     // ---- signals: wireless cameras ----
     void wirelessWifiPasswordRequired(const QString& registeredCameraId, const QString& ssid);
@@ -303,6 +346,38 @@ private:
     QString sourceCapsForCamera(const QString& cameraId, const QString& registeredCameraId) const;
 
     // ---- recording (CameraManagerRecording*.cpp) ----
+    // Connects a preview player's recording signals to the handlers below;
+    // called where a player is created.
+    void wireRecordingSignals(mavo::video::CameraPreviewPlayer* player);
+    void onPlayerRecordingBusyChanged(const QString& cameraId, bool busy);
+    void onPlayerRecordingChanged(const QString& cameraId, bool recording);
+    void onPlayerRecordingReady(const QString& cameraId, qulonglong session);
+    void onPlayerRecordingStatusChanged(const QString& cameraId, const QString& status);
+    void onPlayerRecordingFinished(const QString& cameraId, const QString& filePath, bool ok,
+                                   const QString& message);
+    void onPlayerRecordingStopRequested(const QString& cameraId, const QString& reason);
+    mavo::video::CameraPreviewPlayer* playerFor(const QString& cameraId) const;
+    // The player whose recording signal is being handled (a retired one
+    // included), else the camera's current player.
+    mavo::video::CameraPreviewPlayer* recordingSignalPlayer(const QString& cameraId) const;
+    bool isRecordingPending(const QString& cameraId) const;
+    void setRecordingPending(const QString& cameraId, bool pending);
+    void setCameraRecordingState(const QString& cameraId, bool recording, const QString& status);
+    bool countsAsRecording(const QVariantMap& entry) const;
+    QStringList eligibleRecordingStartIds() const;
+    void flushRecordingProfileResets();
+    void stopRecordingsOnSameVolume(const QString& cameraId);
+    void makeDiskFullSalvageRow(const QString& cameraId, const QString& filePath, bool ok);
+    void emitDiskFullDialog();
+    bool openRecordingFolderPath(const QString& folder);
+    void loadRecordingBasePath();
+    void persistRecordingBasePath();
+    QString buildRecordingFilePath(const QString& cameraId) const;
+    QString recordingOutputProfileFor(const QString& cameraId) const;
+    QString recordingQualityPresetFor(const QString& cameraId) const;
+    void tryResetRecordingProfile(int slotIndex, const QString& registeredCameraId);
+    void onCameraAssignedToSlot(const QString& slotId, const QString& registeredCameraId);
+    QString activeCameraIdForRegistered(const QString& registeredCameraId) const;
 
     // ---- wireless cameras (CameraManagerWireless*.cpp) ----
     // activation and tiles (CameraManagerWireless.cpp)
@@ -456,6 +531,16 @@ private:
     QHash<QString, QVariantMap> m_previousFormats;
 
     // ---- recording state ----
+    // The global base folder, absolute and clean; empty means the default one.
+    QString m_recordingBasePath;
+    // Slot (1 or 2) to the registration whose default output profile waits
+    // for the camera's capture format.
+    QHash<int, QString> m_pendingProfileResets;
+    QSet<QString> m_diskFullPendingCameras;
+    QVariantList m_diskFullRows;
+    QString m_diskFullSalvageFolder;
+    // Tests reach the player map and the active list through this.
+    friend class CameraManagerTestAccess;
 
     // ---- wireless cameras state ----
     QString m_reconnectingPreviewId;

@@ -588,6 +588,7 @@ void CameraManager::wirePlayerSignals(mavo::video::CameraPreviewPlayer* player)
     connect(player, &Player::streaming, this, &CameraManager::onPreviewStreaming);
     connect(player, &Player::errorOccurred, this, &CameraManager::onPlayerError, Qt::QueuedConnection);
     connect(player, &Player::playTransitionFinished, this, &CameraManager::onPlayTransitionFinished);
+    wireRecordingSignals(player);
 }
 
 void CameraManager::toggleCamera(const QString& cameraId)
@@ -641,6 +642,8 @@ void CameraManager::retirePlayer(const QString& cameraId, mavo::video::CameraPre
     // Its results no longer concern the camera; a wait for it is released by
     // the caller.
     disconnect(player, nullptr, this, nullptr);
+    // Except the end of a running recording, which its stop may bring.
+    wireRecordingSignals(player);
     const bool playWasPending = player->playPending();
     const bool wasNested = m_nestedStopInProgress;
     m_nestedStopInProgress = true;
@@ -684,6 +687,7 @@ void CameraManager::onPreviewStreaming(const QString& cameraId)
         qCInfo(lcCameraManager).noquote() << firstConnectGraceClearLogLine(reg);
         bumpFirstConnectDeferEpoch();
     }
+    flushRecordingProfileResets();
     if (cameraTypeOf(cameraId) == QLatin1String("wireless"))
         onWirelessPreviewStreaming(cameraId, reg);
     Q_EMIT outputStatusChanged(cameraId);

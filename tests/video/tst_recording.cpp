@@ -3,6 +3,7 @@
 #include "CameraPreviewPlayer.h"
 #include "EncoderPeers.h"
 #include "LogCapture.h"
+#include "RecordingFileFacts.h"
 #include "RecordingPtsRebase.h"
 #include "RtspCameraSimulator.h"
 #include "TestDeviceProvider.h"
@@ -24,64 +25,6 @@ using mavo::video::PtsRebaseState;
 using mavo::video::VideoImageProvider;
 
 namespace {
-
-struct FileFacts
-{
-    bool readable = false;
-    QString videoCaps;
-    int width = 0;
-    int height = 0;
-    qint64 durationMs = 0;
-    qint64 firstPtsNs = -1;
-};
-
-FileFacts readRecording(const QString& path)
-{
-    FileFacts facts;
-    GError* error = nullptr;
-    GstDiscoverer* discoverer = gst_discoverer_new(10 * GST_SECOND, &error);
-    if (!discoverer)
-        return facts;
-    const QByteArray uri = QUrl::fromLocalFile(path).toEncoded();
-    GstDiscovererInfo* info = gst_discoverer_discover_uri(discoverer, uri.constData(), &error);
-    if (info && gst_discoverer_info_get_result(info) == GST_DISCOVERER_OK) {
-        facts.readable = true;
-        facts.durationMs = qint64(gst_discoverer_info_get_duration(info) / GST_MSECOND);
-        GList* videos = gst_discoverer_info_get_video_streams(info);
-        if (videos) {
-            auto* video = GST_DISCOVERER_VIDEO_INFO(videos->data);
-            facts.width = int(gst_discoverer_video_info_get_width(video));
-            facts.height = int(gst_discoverer_video_info_get_height(video));
-            GstCaps* caps = gst_discoverer_stream_info_get_caps(GST_DISCOVERER_STREAM_INFO(video));
-            if (caps) {
-                facts.videoCaps = QString::fromUtf8(gst_structure_get_name(gst_caps_get_structure(caps, 0)));
-                gst_caps_unref(caps);
-            }
-        }
-        gst_discoverer_stream_info_list_free(videos);
-    }
-    if (info)
-        gst_discoverer_info_unref(info);
-    if (error)
-        g_error_free(error);
-    g_object_unref(discoverer);
-
-    const QString launch = QStringLiteral("filesrc location=\"%1\" ! qtdemux ! appsink name=out sync=false").arg(path);
-    GstElement* pipeline = gst_parse_launch(launch.toUtf8().constData(), nullptr);
-    if (pipeline) {
-        GstElement* sink = gst_bin_get_by_name(GST_BIN(pipeline), "out");
-        gst_element_set_state(pipeline, GST_STATE_PLAYING);
-        if (GstSample* sample = gst_app_sink_try_pull_sample(GST_APP_SINK(sink), 10 * GST_SECOND)) {
-            GstBuffer* buffer = gst_sample_get_buffer(sample);
-            facts.firstPtsNs = buffer && GST_BUFFER_PTS_IS_VALID(buffer) ? qint64(GST_BUFFER_PTS(buffer)) : -1;
-            gst_sample_unref(sample);
-        }
-        gst_element_set_state(pipeline, GST_STATE_NULL);
-        gst_object_unref(sink);
-        gst_object_unref(pipeline);
-    }
-    return facts;
-}
 
 QJsonObject readJson(const QString& path)
 {
@@ -273,7 +216,7 @@ private Q_SLOTS:
         QVERIFY(!QFile::exists(path + QStringLiteral(".part.faststart")));
         QVERIFY(!log.matching(cleanFinalizeLine()).isEmpty());
 
-        const FileFacts facts = readRecording(path);
+        const RecordingFileFacts facts = readRecordingFile(path);
         QVERIFY(facts.readable);
         QCOMPARE(facts.videoCaps, QStringLiteral("video/x-h264"));
         QCOMPARE(facts.width, 1280);
@@ -329,7 +272,7 @@ private Q_SLOTS:
         player.stopRecording(QStringLiteral("user_stop"));
         QTRY_COMPARE_WITH_TIMEOUT(finished.size(), 1, 20000);
         QCOMPARE(finished.at(0).at(2).toBool(), true);
-        const FileFacts facts = readRecording(path);
+        const RecordingFileFacts facts = readRecordingFile(path);
         QVERIFY(facts.readable);
         QCOMPARE(facts.videoCaps, QStringLiteral("video/x-h264"));
         QCOMPARE(facts.width, 640);
@@ -368,7 +311,7 @@ private Q_SLOTS:
         player.stopRecording(QStringLiteral("user_stop"));
         QTRY_COMPARE_WITH_TIMEOUT(finished.size(), 1, 20000);
         QCOMPARE(finished.at(0).at(2).toBool(), true);
-        const FileFacts facts = readRecording(path);
+        const RecordingFileFacts facts = readRecordingFile(path);
         QVERIFY(facts.readable);
         QCOMPARE(facts.width, 426);
         QCOMPARE(facts.height, 240);
@@ -394,7 +337,7 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(finished.size(), 1, 20000);
         QCOMPARE(finished.at(0).at(2).toBool(), true);
         const QString published = finished.at(0).at(1).toString();
-        const FileFacts facts = readRecording(published);
+        const RecordingFileFacts facts = readRecordingFile(published);
         QVERIFY(facts.readable);
         QVERIFY2(facts.durationMs >= 1000, qPrintable(QString::number(facts.durationMs)));
         QTRY_COMPARE_WITH_TIMEOUT(errors.size(), 1, 10000);
@@ -453,7 +396,7 @@ private Q_SLOTS:
         QVERIFY(!QFile::exists(path + QStringLiteral(".part")));
         QCOMPARE(QFile::exists(path), ok);
         if (ok)
-            QVERIFY(readRecording(path).readable);
+            QVERIFY(readRecordingFile(path).readable);
         player.stop();
         gst_object_unref(device);
     }
@@ -488,7 +431,7 @@ private Q_SLOTS:
         player.stopRecording(QStringLiteral("user_stop"));
         QTRY_COMPARE_WITH_TIMEOUT(finished.size(), 1, 20000);
         QCOMPARE(finished.at(0).at(2).toBool(), true);
-        QVERIFY(readRecording(path).readable);
+        QVERIFY(readRecordingFile(path).readable);
         const QJsonObject meta = metadataFor(QStringLiteral("fallback.mp4"));
         QCOMPARE(meta.value(QStringLiteral("fallback")).toBool(), true);
         QCOMPARE(meta.value(QStringLiteral("recording")).toObject().value(QStringLiteral("actual_fallback_from")).toString(),
@@ -523,7 +466,7 @@ private Q_SLOTS:
         QCOMPARE(finished.at(0).at(2).toBool(), true);
         QCOMPARE(finished.at(0).at(3).toString(), QStringLiteral("연결 해제 — 녹화 종료"));
         QCOMPARE(player.lastStopReason(), QStringLiteral("pipeline_error"));
-        QVERIFY(readRecording(path).readable);
+        QVERIFY(readRecordingFile(path).readable);
         player.stop();
         gst_object_unref(device);
     }
@@ -544,7 +487,7 @@ private Q_SLOTS:
         QCOMPARE(finished.size(), 1);
         QCOMPARE(finished.at(0).at(2).toBool(), true);
         QCOMPARE(finished.at(0).at(3).toString(), QStringLiteral("연결 해제 — 녹화 종료"));
-        QVERIFY(readRecording(path).readable);
+        QVERIFY(readRecordingFile(path).readable);
         gst_object_unref(device);
     }
 
@@ -587,7 +530,7 @@ private Q_SLOTS:
         QCOMPARE(finished.at(0).at(2).toBool(), true);
         QVERIFY(!QFile::exists(path + QStringLiteral(".part")));
         QVERIFY(!log.matching(cleanFinalizeLine()).isEmpty());
-        const FileFacts facts = readRecording(path);
+        const RecordingFileFacts facts = readRecordingFile(path);
         QVERIFY(facts.readable);
         QCOMPARE(facts.videoCaps, QStringLiteral("video/x-h264"));
         QVERIFY(facts.durationMs > 0);

@@ -214,14 +214,14 @@ TestCase {
     }
 
     function test_onTheCameraManagerAsItIs() {
-        // The manager without the recording members the drawer asks for:
-        // the drawer opens, unbinds and warns about nothing.
+        // The real manager: the drawer opens, unbinds and warns about
+        // nothing; the recording info of an unknown camera reports slot 1.
         drawerPeers.restoreCamera()
         const plain = createTemporaryObject(hostComponent, testCase)
         plain.requestSettingsDrawer("no-such-camera", "slot-2")
         verify(plain.drawer.open)
         compare(cameraSettings.cameraId, "")
-        compare(plain.drawer.recordingPrefsSlotIndex, 2)
+        compare(plain.drawer.recordingPrefsSlotIndex, 1)
         plain.drawer.tabIndex = 1
         plain.drawer.open = false
         plain.destroy()

@@ -1,0 +1,921 @@
+// The camera manager's recording: base folders and slot overrides, profiles
+// and recording information, the refusals, real MP4 recordings of test
+// cameras read back with GStreamer, bulk start and stop, a full disk across
+// cameras, opening folders, and cameras that vanish during a start.
+#include "camerasettings/CameraSettingsService.h"
+#include "manager/CameraManager.h"
+#include "manager/RecordingPaths.h"
+#include "registry/CameraRegistry.h"
+#include "registry/SlotLayoutController.h"
+#include "settings/AppFolders.h"
+#include "settings/LocalSettingsStore.h"
+#include "settings/RecordingPresets.h"
+
+#include "CameraPreviewPlayer.h"
+#include "H264Encoder.h"
+#include "HttpCameraSimulator.h"
+#include "LogCapture.h"
+#include "RecordingFileFacts.h"
+#include "TestDeviceProvider.h"
+#include "TestEnvironment.h"
+#include "VideoImageProvider.h"
+
+#include <QDesktopServices>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QSettings>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QThreadPool>
+#include <QTimer>
+
+#include <gst/gst.h>
+
+#include <memory>
+
+using namespace mavo::app;
+using mavo::video::CameraPreviewPlayer;
+
+namespace mavo::app {
+
+// Puts a camera on screen the way activation does, with the manager's own
+// player map and active list, so that recording can be driven before and
+// apart from the slot previews.
+class CameraManagerTestAccess
+{
+public:
+    static void addEntry(CameraManager* m, const QString& id, const QString& name, const QString& type,
+                         const QString& status, const QString& regId)
+    {
+        m->appendActiveCamera(id, name, type, status, regId);
+        Q_EMIT m->activeCamerasChanged();
+    }
+    static CameraPreviewPlayer* addPlayer(CameraManager* m, const QString& id)
+    {
+        auto* player = new CameraPreviewPlayer(m->m_imageProvider, id, m);
+        m->m_players.insert(id, player);
+        m->wireRecordingSignals(player);
+        QObject::connect(player, &CameraPreviewPlayer::frameReady, m, &CameraManager::onFrameReady);
+        QObject::connect(player, &CameraPreviewPlayer::streaming, m,
+                         [m](const QString& cameraId) { m->setCameraStatus(cameraId, QStringLiteral("streaming")); });
+        return player;
+    }
+    static bool startDevicePreview(CameraManager* m, const QString& id)
+    {
+        GstDevice* device = m->m_deviceObjects.value(id, nullptr);
+        auto* player = m->m_players.value(id, nullptr);
+        return device && player && player->startDevice(device, QString());
+    }
+    static CameraPreviewPlayer* player(CameraManager* m, const QString& id) { return m->m_players.value(id, nullptr); }
+    static QString buildPath(CameraManager* m, const QString& id) { return m->buildRecordingFilePath(id); }
+    static void emitFormatsChanged(CameraManager* m) { Q_EMIT m->formatsChanged(); }
+    // The player's signals as the manager receives them.
+    static void stopRequested(CameraManager* m, const QString& id, const QString& reason)
+    {
+        m->onPlayerRecordingStopRequested(id, reason);
+    }
+    static void diskFullEnded(CameraManager* m, const QString& id, const QString& path, bool ok)
+    {
+        m->makeDiskFullSalvageRow(id, path, ok);
+    }
+    static void ready(CameraManager* m, const QString& id, qulonglong session) { m->onPlayerRecordingReady(id, session); }
+    static void statusChanged(CameraManager* m, const QString& id, const QString& status)
+    {
+        m->onPlayerRecordingStatusChanged(id, status);
+    }
+};
+
+} // namespace mavo::app
+
+namespace {
+
+using Access = CameraManagerTestAccess;
+using Spec = TestDeviceProvider::DeviceSpec;
+
+QVariantMap storedWired(const QString& id, const QString& key, const QString& name)
+{
+    return {{"registeredCameraId", id}, {"type", "wired"}, {"stableKey", key}, {"serialNumber", id.toUpper()},
+            {"displayName", name},      {"nameUserEdited", true}};
+}
+
+Spec cameraSpec(const QString& name, const QString& path)
+{
+    Spec spec;
+    spec.name = name;
+    spec.path = path;
+    return spec;
+}
+
+QVariantMap entryOf(CameraManager* manager, const QString& id)
+{
+    for (const QVariant& value : manager->activeCameras()) {
+        if (value.toMap().value("id").toString() == id)
+            return value.toMap();
+    }
+    return {};
+}
+
+QString deviceIdNamed(CameraManager* manager, const QString& name)
+{
+    for (const QVariant& value : manager->devices()) {
+        if (value.toMap().value("name").toString() == name)
+            return value.toMap().value("id").toString();
+    }
+    return {};
+}
+
+// Captures the URLs handed to the desktop services.
+class UrlCatcher : public QObject
+{
+    Q_OBJECT
+public:
+    QList<QUrl> urls;
+public Q_SLOTS:
+    void open(const QUrl& url) { urls.append(url); }
+};
+
+} // namespace
+
+class TestCameraManagerRecording : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<TestEnvironment> m_env;
+    std::unique_ptr<mavo::video::VideoImageProvider> m_images;
+    std::unique_ptr<LocalSettingsStore> m_store;
+    std::unique_ptr<CameraRegistry> m_registry;
+    std::unique_ptr<SlotLayoutController> m_layout;
+    std::unique_ptr<CameraSettingsService> m_settings;
+    std::unique_ptr<CameraManager> m_manager;
+    std::unique_ptr<QTemporaryDir> m_base;
+
+    CameraManager* newManager(const QVariantList& stored = {})
+    {
+        m_manager.reset();
+        m_layout.reset();
+        m_registry.reset();
+        m_store = std::make_unique<LocalSettingsStore>();
+        m_store->load();
+        if (!stored.isEmpty())
+            m_store->setRegisteredCameras(stored);
+        // Small recordings keep the encoder's share of the machine low.
+        m_store->setRecordingOutputProfileForSlot(1, QStringLiteral("240p30"));
+        m_store->setRecordingOutputProfileForSlot(2, QStringLiteral("240p30"));
+        m_registry = std::make_unique<CameraRegistry>(m_store.get());
+        m_registry->loadFromSettings();
+        m_layout = std::make_unique<SlotLayoutController>(m_store.get(), m_registry.get());
+        m_layout->loadFromSettings();
+        m_layout->setLayoutMode(QStringLiteral("dual"));
+        m_manager = std::make_unique<CameraManager>(m_images.get());
+        m_manager->setDeviceRefreshTimings(50, 60000);
+        m_manager->setSettingsStore(m_store.get());
+        m_manager->setRegistry(m_registry.get());
+        m_manager->setLayoutController(m_layout.get());
+        return m_manager.get();
+    }
+
+    static bool refreshAndWait(CameraManager* manager)
+    {
+        QSignalSpy spy(manager, &CameraManager::devicesChanged);
+        manager->refreshDevices(false);
+        return spy.wait(5000);
+    }
+
+    // A discovered test camera put into a slot, previewed by the slot
+    // previews and streaming.
+    QString streamingCamera(const QString& deviceName, const QString& path, const QString& tileName,
+                            const QString& slotId, QString* regId = nullptr)
+    {
+        CameraManager* manager = m_manager.get();
+        const QString id = deviceIdNamed(manager, deviceName);
+        if (id.isEmpty())
+            return {};
+        const QString reg = m_registry->registerWired(path, tileName, id, QStringLiteral("RL9+"),
+                                                      QStringLiteral("100") + path.right(1));
+        if (reg.isEmpty() || !m_registry->renameCamera(reg, tileName) || !m_layout->assignCamera(slotId, reg))
+            return {};
+        if (regId)
+            *regId = reg;
+        if (!QTest::qWaitFor([&] { return entryOf(manager, id).value("status").toString() == "streaming"; }, 10000))
+            return {};
+        return id;
+    }
+
+    // The test camera "Cam A" (device "NOLT CAMERA") streaming in slot 1.
+    QString streamingCamA(QString* regA, GstDevice** device = nullptr)
+    {
+        GstDevice* added =
+            TestDeviceProvider::addDevice(cameraSpec(QStringLiteral("NOLT CAMERA"), QStringLiteral("/dev/video7")));
+        if (device)
+            *device = added;
+        CameraManager* manager = newManager();
+        if (!manager->setRecordingBasePath(m_base->path()) || !refreshAndWait(manager))
+            return {};
+        return streamingCamera(QStringLiteral("NOLT CAMERA"), QStringLiteral("/dev/video7"), QStringLiteral("Cam A"),
+                               QStringLiteral("slot-1"), regA);
+    }
+
+    // Two test cameras streaming into slots: "Cam A" (device "NOLT CAMERA")
+    // into slotOfA, "Cam B" (device "AV.IO HD") into the other slot.
+    bool twoStreamingCameras(const QString& slotOfA, QString* a, QString* b)
+    {
+        TestDeviceProvider::addDevice(cameraSpec(QStringLiteral("NOLT CAMERA"), QStringLiteral("/dev/video7")));
+        TestDeviceProvider::addDevice(cameraSpec(QStringLiteral("AV.IO HD"), QStringLiteral("/dev/video8")));
+        CameraManager* manager = newManager();
+        if (!manager->setRecordingBasePath(m_base->path()) || !refreshAndWait(manager))
+            return false;
+        const QString slotOfB = slotOfA == QLatin1String("slot-1") ? QStringLiteral("slot-2") : QStringLiteral("slot-1");
+        *a = streamingCamera(QStringLiteral("NOLT CAMERA"), QStringLiteral("/dev/video7"), QStringLiteral("Cam A"), slotOfA);
+        *b = streamingCamera(QStringLiteral("AV.IO HD"), QStringLiteral("/dev/video8"), QStringLiteral("Cam B"), slotOfB);
+        return !a->isEmpty() && !b->isEmpty();
+    }
+
+    // The same camera typed wireless, shown through the manager's own player
+    // map: a wireless start fetches the camera's settings, and a USB source
+    // stands in for the RTSP one.
+    QString streamingAsWireless(const QString& deviceName, const QString& regId, const QString& tileName)
+    {
+        CameraManager* manager = m_manager.get();
+        const QString id = deviceIdNamed(manager, deviceName);
+        if (id.isEmpty())
+            return {};
+        Access::addEntry(manager, id, tileName, QStringLiteral("wireless"), QStringLiteral("connecting"), regId);
+        Access::addPlayer(manager, id);
+        if (!Access::startDevicePreview(manager, id))
+            return {};
+        if (!QTest::qWaitFor([&] { return entryOf(manager, id).value("status").toString() == "streaming"; }, 10000))
+            return {};
+        return id;
+    }
+
+    static bool waitIdle(CameraManager* manager, const QString& id, int timeoutMs = 15000)
+    {
+        return QTest::qWaitFor(
+            [&] {
+                const QVariantMap e = entryOf(manager, id);
+                return !e.value("recording").toBool() && !e.value("recordingPending").toBool();
+            },
+            timeoutMs);
+    }
+
+    static bool waitRecording(CameraManager* manager, const QString& id)
+    {
+        return QTest::qWaitFor(
+            [&] {
+                const QVariantMap e = entryOf(manager, id);
+                return e.value("recordingStatus").toString() == "recording" && !e.value("recordingPending").toBool();
+            },
+            10000);
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        m_env = std::make_unique<TestEnvironment>();
+        m_env->applyToCurrentProcess();
+        QCoreApplication::setOrganizationName(QStringLiteral("MAVO"));
+        QCoreApplication::setApplicationName(QStringLiteral("CameraManager"));
+        QSettings::setDefaultFormat(QSettings::IniFormat);
+        QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, m_env->settingsDir());
+        gst_init(nullptr, nullptr);
+        QVERIFY(TestDeviceProvider::registerProvider());
+        TestDeviceProvider::hideOtherProviders();
+        m_images = std::make_unique<mavo::video::VideoImageProvider>();
+    }
+
+    void init()
+    {
+        m_base = std::make_unique<QTemporaryDir>(QDir::tempPath() + QStringLiteral("/rec-XXXXXX"));
+        QVERIFY(m_base->isValid());
+    }
+
+    void cleanup()
+    {
+        m_manager.reset();
+        m_settings.reset();
+        m_layout.reset();
+        m_registry.reset();
+        m_store.reset();
+        TestDeviceProvider::removeAllDevices();
+        QSettings().clear();
+        QFile::remove(QDir(m_env->configHome()).filePath(QStringLiteral("MAVO/CameraManager/settings.json")));
+        QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
+        // Pipelines go to NULL on pool workers.
+        QThreadPool::globalInstance()->waitForDone(10000);
+        QCoreApplication::processEvents();
+    }
+
+    void cleanupTestCase()
+    {
+        m_images.reset();
+        m_env.reset();
+    }
+
+    // ---- base folder ----
+
+    void baseFolderChangesAndRefusals()
+    {
+        CameraManager* manager = newManager();
+        QCOMPARE(manager->recordingBasePath(), defaultRecordingBasePath());
+        QSignalSpy changed(manager, &CameraManager::recordingBasePathChanged);
+        LogCapture log;
+
+        const QString folder = m_base->path() + QStringLiteral("/rec");
+        QVERIFY(manager->setRecordingBasePath(QUrl::fromLocalFile(folder).toString()));
+        QCOMPARE(m_store->recordingBasePath(), folder);
+        QCOMPARE(manager->recordingBasePath(), folder);
+        QCOMPARE(manager->recordingBasePathUrl(), QUrl::fromLocalFile(folder));
+        QCOMPARE(manager->statusMessage(), QStringLiteral("녹화 경로가 변경되었습니다"));
+        QCOMPARE(changed.count(), 1);
+
+        // The same folder again, spelled differently.
+        QVERIFY(manager->setRecordingBasePath(folder + QStringLiteral("/./")));
+        QCOMPARE(manager->statusMessage(), QStringLiteral("녹화 경로가 설정되어 있습니다"));
+        QCOMPARE(changed.count(), 1);
+
+        QVERIFY(!manager->setRecordingBasePath(QStringLiteral("/proc")));
+        QCOMPARE(manager->statusMessage(), QStringLiteral("녹화 경로 변경 실패"));
+        QVERIFY(!manager->setRecordingBasePath(QStringLiteral("/dev/null/x")));
+        QCOMPARE(manager->statusMessage(), QStringLiteral("녹화 경로 변경 실패"));
+        QCOMPARE(log.count(QRegularExpression(
+                     QStringLiteral("^set-recording-base-path failed path= /dev/null/x error= 폴더를 만들 수 없습니다$"))),
+                 1);
+        QCOMPARE(log.count(QRegularExpression(QStringLiteral("^set-recording-base-path failed path= /proc error= 쓰기 권한이 없습니다$"))), 1);
+        QVERIFY(!manager->setRecordingBasePath(QStringLiteral("   ")));
+        QCOMPARE(manager->statusMessage(), QStringLiteral("녹화 경로가 비어 있습니다"));
+        QCOMPARE(manager->recordingBasePath(), folder);
+        QCOMPARE(changed.count(), 1);
+
+        // The default folder chosen explicitly is stored as "no choice".
+        QVERIFY(manager->setRecordingBasePath(defaultRecordingBasePath()));
+        QCOMPARE(m_store->recordingBasePath(), QString());
+        QCOMPARE(manager->recordingBasePath(), defaultRecordingBasePath());
+    }
+
+    void baseFolderLoad_data()
+    {
+        QTest::addColumn<QString>("storeValue");
+        QTest::addColumn<QString>("fallbackValue");
+        QTest::addColumn<bool>("usable");
+        QTest::newRow("store") << QStringLiteral("store") << QString() << true;
+        QTest::newRow("fallback moved into the store") << QString() << QStringLiteral("fallback") << true;
+        QTest::newRow("unusable store value forgotten") << QStringLiteral("/proc/x") << QString() << false;
+    }
+
+    void baseFolderLoad()
+    {
+        QFETCH(QString, storeValue);
+        QFETCH(QString, fallbackValue);
+        QFETCH(bool, usable);
+        const auto resolve = [&](const QString& v) { return v.startsWith('/') ? v : m_base->path() + '/' + v; };
+        {
+            LocalSettingsStore store;
+            store.load();
+            store.setRecordingBasePath(storeValue.isEmpty() ? QString() : resolve(storeValue));
+        }
+        if (!fallbackValue.isEmpty())
+            QSettings().setValue(QStringLiteral("recording/basePath"), resolve(fallbackValue));
+        CameraManager* manager = newManager();
+        const QString expected = usable ? resolve(storeValue.isEmpty() ? fallbackValue : storeValue)
+                                        : defaultRecordingBasePath();
+        QCOMPARE(manager->recordingBasePath(), expected);
+        QCOMPARE(m_store->recordingBasePath(), usable ? expected : QString());
+        QCOMPARE(manager->statusMessage(), QString());
+    }
+
+    void slotOverrides()
+    {
+        CameraManager* manager = newManager();
+        QVERIFY(!manager->setRecordingBasePathForSlot(3, m_base->path()));
+        QCOMPARE(manager->statusMessage(), QStringLiteral("잘못된 슬롯입니다"));
+        manager->setRecordingBasePath(m_base->path());
+        QVERIFY(manager->setRecordingBasePathForSlot(1, QString()));
+        QCOMPARE(manager->statusMessage(), QStringLiteral("녹화 경로가 변경되었습니다"));
+
+        QSignalSpy relayed(manager, &CameraManager::recordingSlotBasePathsChanged);
+        const QString slotFolder = m_base->path() + QStringLiteral("/slot1");
+        QVERIFY(manager->setRecordingBasePathForSlot(1, QUrl::fromLocalFile(slotFolder).toString()));
+        QCOMPARE(manager->statusMessage(), QStringLiteral("슬롯 1 녹화 경로가 변경되었습니다"));
+        QVERIFY(relayed.count() >= 1);
+        QCOMPARE(manager->recordingBasePathForSlot(1), slotFolder);
+        QCOMPARE(manager->recordingBasePathUrlForSlot(1), QUrl::fromLocalFile(slotFolder));
+        QCOMPARE(manager->recordingBasePathForSlot(2), m_base->path());
+        QVERIFY(manager->setRecordingBasePathForSlot(1, slotFolder));
+        QCOMPARE(manager->statusMessage(), QStringLiteral("녹화 경로가 설정되어 있습니다"));
+        QVERIFY(!manager->setRecordingBasePathForSlot(2, QStringLiteral("/proc")));
+        QCOMPARE(manager->statusMessage(), QStringLiteral("녹화 경로 변경 실패"));
+
+        // The override never moves a recording: paths are built under the global folder.
+        const QString path = Access::buildPath(manager, QStringLiteral("cam_x"));
+        QVERIFY2(path.startsWith(m_base->path() + QStringLiteral("/cam_x/")), qPrintable(path));
+
+        manager->clearRecordingBasePathForSlot(1);
+        QCOMPARE(manager->statusMessage(), QStringLiteral("슬롯 1 녹화 경로를 기본값으로 되돌렸습니다"));
+        QCOMPARE(manager->recordingBasePathForSlot(1), m_base->path());
+        QVERIFY(!manager->tryPickRecordingBasePath());
+        QVERIFY(!manager->tryPickRecordingBasePathForSlot(1));
+    }
+
+    void filePathsAndNames()
+    {
+        CameraManager* manager = newManager({storedWired("reg_a", "/dev/video7", "Cam A")});
+        manager->setRecordingBasePath(m_base->path());
+        Access::addEntry(manager, QStringLiteral("cam_a"), QStringLiteral("  Front? cam.. "), QStringLiteral("wired"),
+                         QStringLiteral("streaming"), QStringLiteral("reg_a"));
+        const QString day = QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"));
+        const QString first = Access::buildPath(manager, QStringLiteral("cam_a"));
+        QCOMPARE(QFileInfo(first).absolutePath(), m_base->path() + QStringLiteral("/Front cam/") + day);
+        QVERIFY2(QRegularExpression(QStringLiteral("^\\d{8}-\\d{6}_wired\\.mp4$")).match(QFileInfo(first).fileName()).hasMatch(),
+                 qPrintable(first));
+
+        // With stored image settings the name carries their tag.
+        m_store->setWiredImageSettingsFor(QStringLiteral("reg_a"), QVariantMap{{"flip", 0}, {"mirror", 1}, {"focus", 0},
+                                                                                {"shading", 5}, {"sense", 3}});
+        const QString tagged = Access::buildPath(manager, QStringLiteral("cam_a"));
+        QVERIFY2(tagged.endsWith(QStringLiteral("_wired_Flip-Off_Mirror-On_FocusAssist-Off_Shading-5_Sense-3.mp4")),
+                 qPrintable(tagged));
+    }
+
+    // ---- profiles and recording information ----
+
+    void profilesAndQuality()
+    {
+        CameraManager* manager =
+            newManager({storedWired("reg_a", "/dev/video7", "Cam A"), storedWired("reg_b", "/dev/video8", "Cam B")});
+        m_layout->setLayoutMode(QStringLiteral("dual"));
+        QVERIFY(m_layout->assignCamera(QStringLiteral("slot-1"), QStringLiteral("reg_a")));
+        QVERIFY(m_layout->assignCamera(QStringLiteral("slot-2"), QStringLiteral("reg_b")));
+        m_store->setRecordingEncodingQualityForSlot(1, QStringLiteral("lossless"));
+        m_store->setRecordingEncodingQualityForSlot(2, QStringLiteral("high_performance"));
+        m_store->setRecordingOutputProfileForSlot(2, QStringLiteral("720p30"));
+        Access::addEntry(manager, QStringLiteral("cam_a"), QStringLiteral("Cam A"), QStringLiteral("wired"),
+                         QStringLiteral("connecting"), QStringLiteral("reg_a"));
+        Access::addEntry(manager, QStringLiteral("cam_b"), QStringLiteral("Cam B"), QStringLiteral("wired"),
+                         QStringLiteral("connecting"), QStringLiteral("reg_b"));
+        Access::addEntry(manager, QStringLiteral("cam_u"), QStringLiteral("Loose"), QStringLiteral("wired"),
+                         QStringLiteral("connecting"), QString());
+
+        // A registered camera never takes its slot's quality; its profile falls back to the slot's.
+        QVariantMap info = manager->recordingInfo(QStringLiteral("cam_a"));
+        QCOMPARE(info.value("encodingQualityPreset").toString(), QStringLiteral("standard"));
+        QCOMPARE(info.value("slotIndex").toInt(), 1);
+        info = manager->recordingInfo(QStringLiteral("cam_b"));
+        QCOMPARE(info.value("recordingOutputProfile").toString(), QStringLiteral("720p30"));
+        QCOMPARE(info.value("encodingQualityPreset").toString(), QStringLiteral("standard"));
+        QCOMPARE(info.value("slotIndex").toInt(), 2);
+        QCOMPARE(info.value("name").toString(), QStringLiteral("Cam B"));
+        QCOMPARE(info.value("resolution").toString(), QStringLiteral("프로필 기본"));
+        // An unregistered camera is in no slot and takes slot 1's quality.
+        QCOMPARE(manager->recordingInfo(QStringLiteral("cam_u")).value("encodingQualityPreset").toString(),
+                 QStringLiteral("lossless"));
+
+        m_store->setRecordingEncodingQualityForCamera(QStringLiteral("reg_b"), QStringLiteral("lossless"));
+        m_store->setRecordingOutputProfileForCamera(QStringLiteral("reg_b"), QStringLiteral("360p30"));
+        info = manager->recordingInfo(QStringLiteral("cam_b"));
+        QCOMPARE(info.value("encodingQualityPreset").toString(), QStringLiteral("lossless"));
+        QCOMPARE(info.value("recordingOutputProfile").toString(), QStringLiteral("360p30"));
+
+        // Neither an entry nor a player: the defaults only.
+        info = manager->recordingInfo(QStringLiteral("cam_none"));
+        QCOMPARE(info.value("recordingStatus").toString(), QStringLiteral("idle"));
+        QCOMPARE(info.value("slotIndex").toInt(), 1);
+        QCOMPARE(info.value("resolution").toString(), QStringLiteral("\u2014"));
+        QCOMPARE(info.value("usesGlobalBasePath").toBool(), true);
+        QCOMPARE(info.value("basePath").toString(), manager->recordingBasePath());
+        QVERIFY(!info.contains("name"));
+        QVERIFY(!info.contains("plannedOutputWidth"));
+        QCOMPARE(manager->preferredRecordingOutputProfileForCamera(QStringLiteral("cam_a")), QString());
+        QCOMPARE(manager->recordingOutputProfileIdForSource(1920, 1080, 30), QStringLiteral("1080p30"));
+    }
+
+    void slotAssignmentGivesDefaultProfile()
+    {
+        QVariantMap wireless{{"registeredCameraId", "reg_w"}, {"type", "wireless"}, {"stableKey", "wireless:ssid:NOLT_X#sn:W1"},
+                             {"serialNumber", "W1"},           {"displayName", "Air"}, {"wifiSsid", "NOLT_X"}};
+        CameraManager* manager = newManager({wireless, storedWired("reg_a", "/dev/video7", "Cam A")});
+        m_layout->setLayoutMode(QStringLiteral("dual"));
+        LogCapture log;
+        QVERIFY(m_layout->assignCamera(QStringLiteral("slot-2"), QStringLiteral("reg_w")));
+        QCOMPARE(m_store->recordingOutputProfileForCamera(QStringLiteral("reg_w")), QStringLiteral("1080p30"));
+        QVERIFY(m_store->hasRecordingOutputProfileForCamera(QStringLiteral("reg_w")));
+
+        // A wired camera before its format is known waits; a user's choice is never overwritten.
+        QVERIFY(m_layout->assignCamera(QStringLiteral("slot-1"), QStringLiteral("reg_a")));
+        QVERIFY(!m_store->hasRecordingOutputProfileForCamera(QStringLiteral("reg_a")));
+        QCOMPARE(log.count(QRegularExpression(QStringLiteral("^recording-profile-reset-pending slot= 1 regId= reg_a$"))), 1);
+        m_store->setRecordingOutputProfileForCamera(QStringLiteral("reg_a"), QStringLiteral("480p30"));
+        Access::emitFormatsChanged(manager);
+        QCOMPARE(m_store->recordingOutputProfileForCamera(QStringLiteral("reg_a")), QStringLiteral("480p30"));
+        QCOMPARE(log.count(QRegularExpression(QStringLiteral("^recording-profile-reset camera= reg_a"))), 0);
+    }
+
+    void diskFullRowsAndTheDialogDelay()
+    {
+        CameraManager* manager =
+            newManager({storedWired("reg_a", "/dev/video7", "Cam A"), storedWired("reg_b", "/dev/video8", "Cam B")});
+        m_layout->setLayoutMode(QStringLiteral("dual"));
+        QVERIFY(m_layout->assignCamera(QStringLiteral("slot-1"), QStringLiteral("reg_a")));
+        Access::addEntry(manager, QStringLiteral("cam_a"), QStringLiteral("Cam A"), QStringLiteral("wired"),
+                         QStringLiteral("streaming"), QStringLiteral("reg_a"));
+        Access::addEntry(manager, QStringLiteral("cam_n"), QStringLiteral("Nowhere"), QStringLiteral("wired"),
+                         QStringLiteral("streaming"), QString());
+        const QString folder = m_base->path() + QStringLiteral("/day");
+        QDir().mkpath(folder);
+        const auto fileOf = [&](const QString& name, int size) {
+            QFile file(folder + '/' + name);
+            file.open(QIODevice::WriteOnly);
+            file.write(QByteArray(size, 'x'));
+            return file.fileName();
+        };
+        const QString usable = fileOf(QStringLiteral("a.mp4"), 4096);
+        const QString tooSmall = fileOf(QStringLiteral("n.mp4"), 2047);
+        QSignalSpy dialog(manager, &CameraManager::diskFullDialogRequested);
+
+        // A camera in no slot sorts first; a 2047-byte file is no salvage; a
+        // second end of the same camera adds no row.
+        Access::stopRequested(manager, QStringLiteral("cam_a"), QStringLiteral("disk_full"));
+        Access::stopRequested(manager, QStringLiteral("cam_n"), QStringLiteral("disk_full"));
+        Access::stopRequested(manager, QStringLiteral("cam_late"), QStringLiteral("disk_full"));
+        Access::diskFullEnded(manager, QStringLiteral("cam_a"), usable, true);
+        Access::diskFullEnded(manager, QStringLiteral("cam_a"), usable, true);
+        Access::diskFullEnded(manager, QStringLiteral("cam_n"), tooSmall, true);
+        QCOMPARE(dialog.count(), 0);
+        // "cam_late" never ends: the dialog comes 2500 ms after the latest end.
+        QElapsedTimer clock;
+        clock.start();
+        QVERIFY(dialog.wait(4000));
+        QVERIFY2(clock.elapsed() >= 2300, qPrintable(QString::number(clock.elapsed())));
+        QVariantMap payload = dialog.at(0).at(0).toMap();
+        QVariantList rows = payload.value("rows").toList();
+        QCOMPARE(rows.size(), 2);
+        QCOMPARE(rows.at(0).toMap().value("cameraId").toString(), QStringLiteral("cam_n"));
+        QCOMPARE(rows.at(0).toMap().value("slotIndex").toInt(), 0);
+        QCOMPARE(rows.at(0).toMap().value("salvaged").toBool(), false);
+        QCOMPARE(rows.at(0).toMap().value("fileName").toString(), QString());
+        QCOMPARE(rows.at(1).toMap().value("cameraName").toString(), QStringLiteral("Cam A"));
+        QCOMPARE(rows.at(1).toMap().value("fileName").toString(), QStringLiteral("a.mp4"));
+        QCOMPARE(payload.value("anySalvaged").toBool(), true);
+        QCOMPARE(payload.value("folderPath").toString(), folder);
+
+        // A late end gets a dialog of its own, still naming the first salvage's folder.
+        Access::diskFullEnded(manager, QStringLiteral("cam_late"), QString(), false);
+        QCOMPARE(dialog.count(), 2);
+        payload = dialog.at(1).at(0).toMap();
+        QCOMPARE(payload.value("anySalvaged").toBool(), false);
+        QCOMPARE(payload.value("folderPath").toString(), folder);
+        manager->acknowledgeDiskFullDialog();
+        Access::stopRequested(manager, QStringLiteral("cam_n"), QStringLiteral("user_stop"));
+        Access::diskFullEnded(manager, QStringLiteral("cam_n"), tooSmall, false);
+        QCOMPARE(dialog.at(2).at(0).toMap().value("folderPath").toString(), QString());
+
+        // A warning of a camera without an entry changes nothing; of a shown one it names it.
+        manager->setRecordingBasePath(m_base->path());
+        const QString before = manager->statusMessage();
+        Access::statusChanged(manager, QStringLiteral("cam_none"), QStringLiteral("warning"));
+        QCOMPARE(manager->statusMessage(), before);
+        Access::statusChanged(manager, QStringLiteral("cam_a"), QStringLiteral("warning"));
+        QCOMPARE(manager->statusMessage(), QStringLiteral("Cam A: 녹화 중 일부 프레임이 누락되었습니다"));
+        QCOMPARE(entryOf(manager, QStringLiteral("cam_a")).value("recordingStatus").toString(), QStringLiteral("warning"));
+    }
+
+    // ---- refusals ----
+
+    void startRefusals()
+    {
+        CameraManager* manager = newManager({storedWired("reg_a", "/dev/video7", "Cam A")});
+        LogCapture log;
+        manager->startRecording(QStringLiteral("cam_a"));
+        QCOMPARE(manager->statusMessage(), QStringLiteral("녹화할 카메라가 없습니다"));
+
+        Access::addEntry(manager, QStringLiteral("cam_a"), QStringLiteral("Cam A"), QStringLiteral("wired"),
+                         QStringLiteral("connecting"), QStringLiteral("reg_a"));
+        Access::addPlayer(manager, QStringLiteral("cam_a"));
+        manager->startRecording(QStringLiteral("cam_a"));
+        QCOMPARE(manager->statusMessage(), QStringLiteral("스트리밍 중인 카메라만 녹화할 수 있습니다"));
+        QCOMPARE(entryOf(manager, QStringLiteral("cam_a")).value("recordingPending").toBool(), false);
+        QCOMPARE(log.count(QRegularExpression(
+                     QStringLiteral("^recording-start-failed cameraId= cam_a reason=not-streaming status= connecting$"))),
+                 1);
+
+        QCOMPARE(manager->startRecordingAllEligible(), 0);
+        QCOMPARE(manager->statusMessage(), QStringLiteral("녹화 가능한 슬롯이 없습니다"));
+        QVERIFY(!manager->canStopRecordingAll());
+        QCOMPARE(manager->stopRecordingAll(), 0);
+        QVERIFY(!manager->isRegisteredCameraRecording(QStringLiteral("  ")));
+        QVERIFY(!manager->isRegisteredCameraRecording(QStringLiteral("reg_none")));
+        QVERIFY(!manager->isRecording(QStringLiteral("cam_none")));
+
+        // A player that refuses (no preview running) leaves the entry in "error".
+        Access::addEntry(manager, QStringLiteral("cam_s"), QStringLiteral("S"), QStringLiteral("wired"),
+                         QStringLiteral("streaming"), QString());
+        Access::addPlayer(manager, QStringLiteral("cam_s"));
+        manager->startRecording(QStringLiteral("cam_s"));
+        const QVariantMap entry = entryOf(manager, QStringLiteral("cam_s"));
+        QCOMPARE(entry.value("recording").toBool(), false);
+        QCOMPARE(entry.value("recordingPending").toBool(), false);
+        QCOMPARE(entry.value("recordingStatus").toString(), QStringLiteral("error"));
+        QVERIFY2(manager->statusMessage().startsWith(QStringLiteral("녹화 시작 실패: ")), qPrintable(manager->statusMessage()));
+
+        const QString reason = manager->h264EncoderUnavailableReason();
+        QVERIFY2(reason.startsWith(QStringLiteral("platform=linux probeOrder=qsvh264enc,nvh264enc,openh264enc available=")),
+                 qPrintable(reason));
+        QCOMPARE(manager->h264EncoderAvailable(), !mavo::video::availablePreferredH264Encoders().isEmpty());
+    }
+    // ---- real recordings ----
+
+    void recordingLandsAndPlaysBack()
+    {
+        QString regA;
+        const QString id = streamingCamA(&regA);
+        QVERIFY(!id.isEmpty());
+        CameraManager* manager = m_manager.get();
+        LogCapture log;
+
+        QCOMPARE(manager->eligibleRecordingStartCount(), 1);
+        manager->startRecording(id);
+        QVERIFY2(manager->statusMessage().startsWith(QStringLiteral("녹화 시작: ")), qPrintable(manager->statusMessage()));
+        const QString fileName = manager->statusMessage().mid(QStringLiteral("녹화 시작: ").size());
+        QVERIFY(entryOf(manager, id).value("recordingPending").toBool());
+        QVERIFY(manager->isRegisteredCameraRecording(regA));
+        // A second start or a toggle while the start is in flight changes nothing.
+        manager->toggleRecording(id);
+        QVERIFY(manager->isRecording(id));
+        // A ready report of an earlier session is ignored.
+        Access::ready(manager, id, Access::player(manager, id)->recordingSession() - 1);
+        QCOMPARE(entryOf(manager, id).value("recordingStatus").toString(), QStringLiteral("starting"));
+        QVERIFY(entryOf(manager, id).value("recordingPending").toBool());
+        QVERIFY(waitRecording(manager, id));
+        QVERIFY(entryOf(manager, id).value("recordingStartedAtMs").toLongLong() > 0);
+        QCOMPARE(manager->activeRecordingCount(), 1);
+        QVERIFY(manager->canStopRecordingAll());
+        // The registry asks the manager: a recording camera keeps its name and registration.
+        QVERIFY(!m_registry->renameCamera(regA, QStringLiteral("Other")));
+        QVERIFY(!m_registry->unregisterCamera(regA));
+        const QVariantMap info = manager->recordingInfo(id);
+        QCOMPARE(info.value("recording").toBool(), true);
+        QCOMPARE(info.value("appliedOutputProfile").toString(), QStringLiteral("240p30"));
+        QCOMPARE(info.value("plannedOutputHeight").toInt(), 240);
+        QVERIFY(info.value("filePath").toString().endsWith(fileName));
+        QTest::qWait(1500);
+
+        manager->toggleRecording(id);
+        QCOMPARE(manager->statusMessage(), QStringLiteral("녹화 저장 중…"));
+        QVERIFY(waitIdle(manager, id));
+        QCOMPARE(manager->statusMessage(), QStringLiteral("녹화 저장 완료: ") + fileName);
+        QCOMPARE(entryOf(manager, id).value("recordingStatus").toString(), QStringLiteral("idle"));
+        QCOMPARE(entryOf(manager, id).value("recordingStartedAtMs").toLongLong(), 0);
+
+        const QString day = QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"));
+        const QString path = m_base->path() + QStringLiteral("/Cam A/") + day + '/' + fileName;
+        QVERIFY2(QRegularExpression(QStringLiteral("^\\d{8}-\\d{6}_wired\\.mp4$")).match(fileName).hasMatch(), qPrintable(fileName));
+        const RecordingFileFacts facts = readRecordingFile(path);
+        QVERIFY2(facts.readable, qPrintable(path));
+        QCOMPARE(facts.videoCaps, QStringLiteral("video/x-h264"));
+        QVERIFY2(facts.durationMs >= 1000, qPrintable(QString::number(facts.durationMs)));
+        QVERIFY(QFileInfo(path).size() > 2048);
+        QVERIFY(QFile::exists(recordingMetaPathFor(path)));
+        QCOMPARE(log.count(QRegularExpression(QStringLiteral("^recording-started cameraId= %1 session= \\d+ encoder= \\S+ "
+                                                             "outputProfile= 240p30 encodingQuality= standard streamCopy= 0 path= ")
+                                                  .arg(id))),
+                 1);
+        QCOMPARE(log.count(QRegularExpression(QStringLiteral("^recording-finished cameraId= %1 path= ").arg(id))), 1);
+
+        // Two files of one camera in the same second: the second carries "-2".
+        QString first, second;
+        for (int attempt = 0; attempt < 3; ++attempt) {
+            first = Access::buildPath(manager, id);
+            QFile taken(first);
+            QVERIFY(taken.open(QIODevice::WriteOnly));
+            taken.close();
+            second = Access::buildPath(manager, id);
+            if (QFileInfo(second).fileName().left(15) == QFileInfo(first).fileName().left(15))
+                break;
+        }
+        QCOMPARE(second, first.chopped(4) + QStringLiteral("-2.mp4"));
+    }
+
+    void bulkStartAndStop()
+    {
+        QString a, b;
+        QVERIFY(twoStreamingCameras(QStringLiteral("slot-1"), &a, &b));
+        CameraManager* manager = m_manager.get();
+
+        QCOMPARE(manager->eligibleRecordingStartCount(), 2);
+        QCOMPARE(manager->startRecordingAllEligible(), 2);
+        QCOMPARE(manager->statusMessage(), QStringLiteral("전체 녹화 시작: 2대"));
+        QCOMPARE(manager->eligibleRecordingStartCount(), 0);
+        // While a start is still in flight nothing may be stopped in bulk.
+        QVERIFY(!manager->canStopRecordingAll());
+        QCOMPARE(manager->stopRecordingAll(), 0);
+        QVERIFY(waitRecording(manager, a));
+        QVERIFY(waitRecording(manager, b));
+        const int ticksA = manager->frameTicks().value(a).toInt();
+        const int ticksB = manager->frameTicks().value(b).toInt();
+        QTest::qWait(1500);
+        // The previews keep running while both record.
+        QVERIFY(manager->frameTicks().value(a).toInt() > ticksA + 10);
+        QVERIFY(manager->frameTicks().value(b).toInt() > ticksB + 10);
+        const QString pathA = manager->recordingInfo(a).value("filePath").toString();
+        const QString pathB = manager->recordingInfo(b).value("filePath").toString();
+
+        QCOMPARE(manager->activeRecordingCount(), 2);
+        QCOMPARE(manager->stopRecordingAll(), 2);
+        QCOMPARE(manager->statusMessage(), QStringLiteral("전체 녹화 종료: 2대"));
+        QVERIFY(waitIdle(manager, a));
+        QVERIFY(waitIdle(manager, b));
+        const int afterA = manager->frameTicks().value(a).toInt();
+        QTest::qWait(300);
+        QVERIFY(manager->frameTicks().value(a).toInt() > afterA);
+        for (const QString& path : {pathA, pathB}) {
+            const RecordingFileFacts facts = readRecordingFile(path);
+            QVERIFY2(facts.readable, qPrintable(path));
+            QCOMPARE(facts.videoCaps, QStringLiteral("video/x-h264"));
+            QVERIFY(facts.durationMs >= 1000);
+            QVERIFY(QFile::exists(recordingMetaPathFor(path)));
+        }
+        QCOMPARE(manager->activeRecordingCount(), 0);
+    }
+
+    void diskFullStopsTheVolume_data()
+    {
+        QTest::addColumn<bool>("sameVolume");
+        QTest::newRow("same volume") << true;
+        QTest::newRow("other volume") << false;
+    }
+
+    void diskFullStopsTheVolume()
+    {
+        QFETCH(bool, sameVolume);
+        QTemporaryDir shm(QStringLiteral("/dev/shm/mavo-rec-XXXXXX"));
+        if (!sameVolume && (!shm.isValid() || storageRootFor(shm.path()) == storageRootFor(m_base->path())))
+            QSKIP("no second volume here");
+        QString a, b;
+        QVERIFY(twoStreamingCameras(QStringLiteral("slot-2"), &a, &b));
+        CameraManager* manager = m_manager.get();
+
+        manager->startRecording(b);
+        if (!sameVolume)
+            QVERIFY(manager->setRecordingBasePath(shm.path()));
+        manager->startRecording(a);
+        QVERIFY(waitRecording(manager, a));
+        QVERIFY(waitRecording(manager, b));
+        QTest::qWait(1200);
+
+        QSignalSpy dialog(manager, &CameraManager::diskFullDialogRequested);
+        LogCapture log;
+        QStringList endOrder;
+        for (const QString& id : {a, b})
+            connect(Access::player(manager, id), &CameraPreviewPlayer::recordingFinished, this,
+                    [&endOrder](const QString& cameraId) { endOrder.append(cameraId); });
+        // The slot-2 camera's player finds its disk full.
+        Access::player(manager, a)->stopRecording(QStringLiteral("disk_full"));
+        QVERIFY(waitIdle(manager, a));
+        if (!sameVolume) {
+            QVERIFY(dialog.count() == 1 || dialog.wait(5000));
+            QTest::qWait(300);
+            QVERIFY(manager->isRecording(b));
+            const QVariantList rows = dialog.at(0).at(0).toMap().value("rows").toList();
+            QCOMPARE(rows.size(), 1);
+            QCOMPARE(rows.at(0).toMap().value("cameraId").toString(), a);
+            const QString pathB = manager->recordingInfo(b).value("filePath").toString();
+            manager->stopRecording(b);
+            QVERIFY(waitIdle(manager, b));
+            QCOMPARE(dialog.count(), 1);
+            QCOMPARE(manager->statusMessage(), QStringLiteral("녹화 저장 완료: ") + QFileInfo(pathB).fileName());
+            return;
+        }
+        QVERIFY(waitIdle(manager, b));
+        QVERIFY(dialog.count() == 1 || dialog.wait(5000));
+        QTest::qWait(300);
+        QCOMPARE(dialog.count(), 1);
+        const QVariantMap payload = dialog.at(0).at(0).toMap();
+        QCOMPARE(payload.value("anySalvaged").toBool(), true);
+        const QVariantList rows = payload.value("rows").toList();
+        QCOMPARE(rows.size(), 2);
+        QCOMPARE(rows.at(0).toMap().value("slotIndex").toInt(), 1);
+        QCOMPARE(rows.at(0).toMap().value("cameraId").toString(), b);
+        QCOMPARE(rows.at(0).toMap().value("cameraName").toString(), QStringLiteral("Cam B"));
+        QCOMPARE(rows.at(1).toMap().value("slotIndex").toInt(), 2);
+        QCOMPARE(rows.at(1).toMap().value("cameraId").toString(), a);
+        for (const QVariant& row : rows) {
+            const QVariantMap r = row.toMap();
+            QVERIFY(r.value("salvaged").toBool());
+            const QString file = r.value("folderPath").toString() + '/' + r.value("fileName").toString();
+            QVERIFY2(readRecordingFile(file).readable, qPrintable(file));
+        }
+        // The folder of the first file salvaged.
+        QCOMPARE(endOrder.size(), 2);
+        QCOMPARE(payload.value("folderPath").toString(),
+                 rows.at(endOrder.constFirst() == b ? 0 : 1).toMap().value("folderPath").toString());
+        QCOMPARE(log.count(QRegularExpression(QStringLiteral("^recording-disk-full cameraId= (%1|%2) salvaged= true path= ").arg(a, b))), 2);
+
+        // The salvage folder opens through the desktop services until the dialog is acknowledged.
+        UrlCatcher catcher;
+        QDesktopServices::setUrlHandler(QStringLiteral("file"), &catcher, "open");
+        manager->openDiskFullSalvageFolder();
+        QCOMPARE(catcher.urls, QList<QUrl>{QUrl::fromLocalFile(payload.value("folderPath").toString())});
+        manager->acknowledgeDiskFullDialog();
+        manager->openDiskFullSalvageFolder();
+        QCOMPARE(catcher.urls.size(), 1);
+    }
+
+    void openingFolders()
+    {
+        CameraManager* manager = newManager();
+        UrlCatcher catcher;
+        QDesktopServices::setUrlHandler(QStringLiteral("file"), &catcher, "open");
+        const QString base = m_base->path() + QStringLiteral("/made");
+        QVERIFY(manager->setRecordingBasePath(base));
+        LogCapture log;
+        manager->openRecordingFolder();
+        QCOMPARE(manager->statusMessage(), QStringLiteral("녹화 폴더를 열었습니다"));
+        QCOMPARE(log.count(QRegularExpression(QStringLiteral("^open-recording-folder path= %1$").arg(base))), 1);
+        manager->openRecordingFolderForSlot(3);
+        const QString slotFolder = m_base->path() + QStringLiteral("/slot2");
+        QVERIFY(manager->setRecordingBasePathForSlot(2, slotFolder));
+        manager->openRecordingFolderForSlot(2);
+        QCOMPARE(catcher.urls, (QList<QUrl>{QUrl::fromLocalFile(base), QUrl::fromLocalFile(base), QUrl::fromLocalFile(slotFolder)}));
+
+        // A slot folder that cannot be written any more is not opened.
+        QVERIFY(QDir(slotFolder).removeRecursively());
+        QFile blocker(slotFolder);
+        QVERIFY(blocker.open(QIODevice::WriteOnly));
+        blocker.close();
+        manager->openRecordingFolderForSlot(2);
+        QCOMPARE(manager->statusMessage(), QStringLiteral("녹화 폴더를 열 수 없습니다"));
+        QCOMPARE(catcher.urls.size(), 3);
+        QCOMPARE(log.count(QRegularExpression(QStringLiteral("^open-recording-slot-folder failed slot= 2 path= "))), 1);
+    }
+
+    // ---- cameras that go away ----
+
+    void unplugDuringSettingsFetch()
+    {
+        HttpCameraSimulator camera;
+        QVERIFY(camera.start());
+        HttpCameraSimulator::Reply slow;
+        slow.body = R"({"flip":0,"mirror":1,"showGrid":0,"shading":2,"sense":4})";
+        slow.delayMs = 800;
+        camera.setReply(QStringLiteral("/httpapi/disp"), slow);
+        m_env->set(QStringLiteral("MAVO_CAMERA_HTTP_PORT"), QString::number(camera.port()));
+        m_env->applyToCurrentProcess();
+
+        TestDeviceProvider::addDevice(cameraSpec(QStringLiteral("NOLT CAMERA"), QStringLiteral("/dev/video7")));
+        CameraManager* manager = newManager({storedWired("reg_a", "/dev/video7", "Cam A")});
+        m_settings = std::make_unique<CameraSettingsService>();
+        manager->setCameraSettingsService(m_settings.get());
+        QVERIFY(manager->setRecordingBasePath(m_base->path()));
+        QVERIFY(refreshAndWait(manager));
+        // Typed wireless so that the start fetches the camera's settings.
+        const QString id = streamingAsWireless(QStringLiteral("NOLT CAMERA"), QStringLiteral("reg_a"), QStringLiteral("Air"));
+        QVERIFY(!id.isEmpty());
+        LogCapture log;
+
+        bool secondStartIgnored = false;
+        QTimer::singleShot(100, manager, [&] {
+            manager->startRecording(id);
+            secondStartIgnored = log.count(QRegularExpression(
+                                     QStringLiteral("^recording-start-ignored cameraId= %1 reason=pending$").arg(id)))
+                == 1;
+        });
+        QTimer::singleShot(300, manager, [&] { manager->deactivateCamera(id); });
+        manager->startRecording(id);
+        QVERIFY(secondStartIgnored);
+        QVERIFY(!manager->isRecording(id));
+        QVERIFY(entryOf(manager, id).isEmpty());
+        QCOMPARE(log.count(QRegularExpression(QStringLiteral("^recording-start-failed cameraId= %1 reason=gone-during-settings-fetch").arg(id))), 1);
+        QCOMPARE(log.count(QRegularExpression(QStringLiteral("^recording-started "))), 0);
+        QCOMPARE(QDir(m_base->path()).entryList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot), QStringList());
+        m_env->unset(QStringLiteral("MAVO_CAMERA_HTTP_PORT"));
+    }
+
+    void unplugDuringRecording()
+    {
+        QString regA;
+        GstDevice* device = nullptr;
+        const QString id = streamingCamA(&regA, &device);
+        QVERIFY(!id.isEmpty());
+        CameraManager* manager = m_manager.get();
+        manager->startRecording(id);
+        QVERIFY(waitRecording(manager, id));
+        const QString path = manager->recordingInfo(id).value("filePath").toString();
+        QTest::qWait(1200);
+
+        TestDeviceProvider::removeDevice(device);
+        QVERIFY(QTest::qWaitFor([&] { return entryOf(manager, id).isEmpty(); }, 10000));
+        QVERIFY(QTest::qWaitFor([&] { return QFile::exists(path); }, 10000));
+        const RecordingFileFacts facts = readRecordingFile(path);
+        QVERIFY2(facts.readable, qPrintable(path));
+        QCOMPARE(facts.videoCaps, QStringLiteral("video/x-h264"));
+        QVERIFY(!manager->isRegisteredCameraRecording(regA));
+        // The end of the recording still reaches the user.
+        QCOMPARE(manager->statusMessage(), QStringLiteral("녹화 저장 완료: ") + QFileInfo(path).fileName());
+    }
+};
+
+QTEST_MAIN(TestCameraManagerRecording)
+#include "tst_cameramanagerrecording.moc"
