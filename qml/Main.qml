@@ -26,7 +26,7 @@ Page {
     readonly property real devicePanelLayoutWidth: settingsDrawer.open || settingsStore.leftPanelCollapsed
                                                    ? 0 : devicePanelExpandedWidth
     readonly property bool devicePanelVisible: !settingsStore.leftPanelCollapsed && !settingsDrawer.open
-    readonly property int bulkRecordStopCount: recordingGate ? recordingGate.bulkRecordStopCount : 0
+    readonly property int bulkRecordStopCount: recordingGate.bulkRecordStopCount
 
     // The language names are each language's own; they are never translated.
     readonly property var langOptions: [
@@ -111,27 +111,23 @@ Page {
     }
 
     function recordingRequiresH264Encoder(cameraId) {
-        return recordingGate ? recordingGate.recordingRequiresH264Encoder(cameraId) : true
+        return recordingGate.recordingRequiresH264Encoder(cameraId)
     }
 
     function requestRecording(cameraId) {
-        if (recordingGate)
-            recordingGate.requestRecording(cameraId)
+        recordingGate.requestRecording(cameraId)
     }
 
     function requestRecordingAllEligible() {
-        if (recordingGate)
-            recordingGate.requestRecordingAllEligible()
+        recordingGate.requestRecordingAllEligible()
     }
 
     function requestStopRecordingAll() {
-        if (recordingGate)
-            recordingGate.requestStopRecordingAll()
+        recordingGate.requestStopRecordingAll()
     }
 
     function requestBulkRecordToggle() {
-        if (recordingGate)
-            recordingGate.requestBulkRecordToggle()
+        recordingGate.requestBulkRecordToggle()
     }
 
     // The registration wizard numbers a device that discovery has not
@@ -197,8 +193,7 @@ Page {
 
     function registeredCameraRecording(regId) {
         camera.activeCameras
-        return typeof camera.isRegisteredCameraRecording === "function"
-               && camera.isRegisteredCameraRecording(regId) === true
+        return camera.isRegisteredCameraRecording(regId)
     }
 
     function registryUiName(entry) {
@@ -230,8 +225,17 @@ Page {
         return String(modelData.shortId)
     }
 
+    // The chosen folder goes to the manager as a URL in text form; the label
+    // follows only the manager's change signal.
+    function acceptRecordingFolder(folderUrl) {
+        const chosen = folderUrl ? folderUrl.toString() : ""
+        if (chosen === "")
+            return
+        camera.setRecordingBasePath(chosen)
+    }
+
     function openRecordingFolderPicker() {
-        if (typeof camera.tryPickRecordingBasePath === "function" && camera.tryPickRecordingBasePath())
+        if (camera.tryPickRecordingBasePath())
             return
         recordingFolderDialog.open()
     }
@@ -291,15 +295,10 @@ Page {
         }
     }
 
-    // Made once the camera manager offers its recording side.
-    Loader {
-        id: recordingGateLoader
-        active: typeof camera.toggleRecording === "function"
-        sourceComponent: RecordingRequestGate {
-            encoderDialog: encoderUnavailableDialog
-        }
+    RecordingRequestGate {
+        id: recordingGate
+        encoderDialog: encoderUnavailableDialog
     }
-    readonly property var recordingGate: recordingGateLoader.item
 
     WirelessWifiPasswordDialogPlaceholder {
         id: wirelessWifiPasswordDialog
@@ -309,13 +308,8 @@ Page {
         id: recordingFolderDialog
         objectName: "recordingFolderDialog"
         title: qsTr("녹화 저장 폴더 선택")
-        currentFolder: camera.recordingBasePathUrl !== undefined ? camera.recordingBasePathUrl : ""
-        onAccepted: {
-            const chosen = recordingFolderDialog.selectedFolder.toString()
-            if (chosen === "")
-                return
-            camera.setRecordingBasePath(chosen)
-        }
+        currentFolder: camera.recordingBasePathUrl
+        onAccepted: window.acceptRecordingFolder(recordingFolderDialog.selectedFolder)
     }
 
     RenameDialog {

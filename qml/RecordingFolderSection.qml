@@ -22,7 +22,7 @@ ColumnLayout {
     Label {
         objectName: "recordingFolderPathLabel"
         Layout.fillWidth: true
-        text: camera.recordingBasePath !== undefined ? camera.recordingBasePath : ""
+        text: camera.recordingBasePath
         textFormat: Text.PlainText
         color: Theme.textSecondary
         font.pixelSize: Theme.fontSizeCaption

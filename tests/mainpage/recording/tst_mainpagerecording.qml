@@ -128,10 +128,8 @@ TestCase {
         compare(MainPageProbe.openedUrls.length, 1)
         compare(String(MainPageProbe.openedUrls[0]), String(camera.recordingBasePathUrl))
 
-        ignoreWarning(new RegExp("^set-recording-base-path failed path= /proc error= 쓰기 권한이 없습니다$"))
-        const dialog = find("recordingFolderDialog")
-        dialog.selectedFolder = "file:///proc"
-        dialog.accepted()
+        ignoreWarning(new RegExp("set-recording-base-path failed path=\\s*/proc\\s+error=\\s*쓰기 권한이 없습니다"))
+        testCase.page.acceptRecordingFolder("file:///proc")
         compare(label.text, expected)
     }
 }
