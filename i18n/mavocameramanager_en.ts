@@ -330,6 +330,110 @@ This should not happen on a normal installation.</translation>
         <source>초기 비밀번호: %1</source>
         <translation>Initial password: %1</translation>
     </message>
+    <message>
+        <source>카메라</source>
+        <translation>Cameras</translation>
+    </message>
+    <message>
+        <source>재연결</source>
+        <translation>Reconnect</translation>
+    </message>
+    <message>
+        <source>인식된 USB 카메라를 S/N로 재연결</source>
+        <translation>Reconnect recognized USB cameras by serial number</translation>
+    </message>
+    <message>
+        <source>재연결할 카메라가 없습니다</source>
+        <translation>No cameras available to reconnect</translation>
+    </message>
+    <message>
+        <source>연결 방식과 모델을 선택해 카메라를 등록합니다</source>
+        <translation>Choose connection type and model to register a camera</translation>
+    </message>
+    <message>
+        <source>장치 패널 접기</source>
+        <translation>Collapse device panel</translation>
+    </message>
+    <message>
+        <source>장치 패널 펼치기</source>
+        <translation>Expand device panel</translation>
+    </message>
+    <message>
+        <source>언어 선택</source>
+        <translation>Select language</translation>
+    </message>
+    <message>
+        <source>1분할로 전환</source>
+        <translation>Switch to single view</translation>
+    </message>
+    <message>
+        <source>전환</source>
+        <translation>Switch</translation>
+    </message>
+    <message>
+        <source>S/N %1</source>
+        <translation>S/N %1</translation>
+    </message>
+    <message>
+        <source>MAVO Camera Manager</source>
+        <translation>MAVO Camera Manager</translation>
+    </message>
+    <message>
+        <source>녹화 저장 폴더 선택</source>
+        <translation>Select recording folder</translation>
+    </message>
+    <message>
+        <source>MAVO</source>
+        <translation>MAVO</translation>
+    </message>
+    <message>
+        <source>Camera Manager</source>
+        <translation>Camera Manager</translation>
+    </message>
+    <message>
+        <source>1분할</source>
+        <translation>Single view</translation>
+    </message>
+    <message>
+        <source>2분할</source>
+        <translation>Dual view</translation>
+    </message>
+    <message>
+        <source>탐색된 장치를 등록하세요</source>
+        <translation>Register a discovered device</translation>
+    </message>
+    <message>
+        <source>연결된 카메라가 없습니다</source>
+        <translation>No cameras connected</translation>
+    </message>
+    <message>
+        <source>왼쪽 [등록]에서 연결 방식과 모델을 선택하세요.</source>
+        <translation>Use Register on the left to choose connection type and model.</translation>
+    </message>
+    <message>
+        <source>녹화 저장 경로</source>
+        <translation>Recording folder</translation>
+    </message>
+    <message>
+        <source>폴더 열기</source>
+        <translation>Open folder</translation>
+    </message>
+    <message>
+        <source>폴더 변경</source>
+        <translation>Change folder</translation>
+    </message>
+    <message>
+        <source>이름</source>
+        <translation>Edit</translation>
+    </message>
+    <message>
+        <source>슬롯 2 녹화가 종료됩니다. 1분할로 바꿀까요?</source>
+        <translation>Recording on slot 2 will stop. Switch to single view?</translation>
+    </message>
+    <message>
+        <source>해제</source>
+        <translation>Del</translation>
+    </message>
 </context>
 <context>
     <name>QObject</name>

@@ -324,6 +324,110 @@
         <source>초기 비밀번호: %1</source>
         <translation>初期パスワード: %1</translation>
     </message>
+    <message>
+        <source>카메라</source>
+        <translation>カメラ</translation>
+    </message>
+    <message>
+        <source>재연결</source>
+        <translation>再接続</translation>
+    </message>
+    <message>
+        <source>인식된 USB 카메라를 S/N로 재연결</source>
+        <translation>認識されたUSBカメラをS/Nで再接続</translation>
+    </message>
+    <message>
+        <source>재연결할 카메라가 없습니다</source>
+        <translation>再接続できるカメラがありません</translation>
+    </message>
+    <message>
+        <source>연결 방식과 모델을 선택해 카메라를 등록합니다</source>
+        <translation>接続方式とモデルを選択してカメラを登録します</translation>
+    </message>
+    <message>
+        <source>장치 패널 접기</source>
+        <translation>デバイスパネルを折りたたむ</translation>
+    </message>
+    <message>
+        <source>장치 패널 펼치기</source>
+        <translation>デバイスパネルを展開する</translation>
+    </message>
+    <message>
+        <source>언어 선택</source>
+        <translation>言語選択</translation>
+    </message>
+    <message>
+        <source>1분할로 전환</source>
+        <translation>1分割に切り替え</translation>
+    </message>
+    <message>
+        <source>전환</source>
+        <translation>切り替え</translation>
+    </message>
+    <message>
+        <source>S/N %1</source>
+        <translation>S/N %1</translation>
+    </message>
+    <message>
+        <source>MAVO Camera Manager</source>
+        <translation>MAVO Camera Manager</translation>
+    </message>
+    <message>
+        <source>녹화 저장 폴더 선택</source>
+        <translation>録画保存フォルダを選択</translation>
+    </message>
+    <message>
+        <source>MAVO</source>
+        <translation>MAVO</translation>
+    </message>
+    <message>
+        <source>Camera Manager</source>
+        <translation>Camera Manager</translation>
+    </message>
+    <message>
+        <source>1분할</source>
+        <translation>1分割</translation>
+    </message>
+    <message>
+        <source>2분할</source>
+        <translation>2分割</translation>
+    </message>
+    <message>
+        <source>탐색된 장치를 등록하세요</source>
+        <translation>検出したデバイスを登録してください</translation>
+    </message>
+    <message>
+        <source>연결된 카메라가 없습니다</source>
+        <translation>接続されたカメラがありません</translation>
+    </message>
+    <message>
+        <source>왼쪽 [등록]에서 연결 방식과 모델을 선택하세요.</source>
+        <translation>左側の［登録］から接続方式とモデルを選択してください。</translation>
+    </message>
+    <message>
+        <source>녹화 저장 경로</source>
+        <translation>録画保存パス</translation>
+    </message>
+    <message>
+        <source>폴더 열기</source>
+        <translation>フォルダを開く</translation>
+    </message>
+    <message>
+        <source>폴더 변경</source>
+        <translation>フォルダを変更</translation>
+    </message>
+    <message>
+        <source>이름</source>
+        <translation>名前</translation>
+    </message>
+    <message>
+        <source>슬롯 2 녹화가 종료됩니다. 1분할로 바꿀까요?</source>
+        <translation>スロット2の録画が終了します。1分割に切り替えますか？</translation>
+    </message>
+    <message>
+        <source>해제</source>
+        <translation>解除</translation>
+    </message>
 </context>
 <context>
     <name>QObject</name>

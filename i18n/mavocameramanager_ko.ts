@@ -330,6 +330,110 @@
         <source>초기 비밀번호: %1</source>
         <translation>초기 비밀번호: %1</translation>
     </message>
+    <message>
+        <source>카메라</source>
+        <translation>카메라</translation>
+    </message>
+    <message>
+        <source>재연결</source>
+        <translation>재연결</translation>
+    </message>
+    <message>
+        <source>인식된 USB 카메라를 S/N로 재연결</source>
+        <translation>인식된 USB 카메라를 S/N로 재연결</translation>
+    </message>
+    <message>
+        <source>재연결할 카메라가 없습니다</source>
+        <translation>재연결할 카메라가 없습니다</translation>
+    </message>
+    <message>
+        <source>연결 방식과 모델을 선택해 카메라를 등록합니다</source>
+        <translation>연결 방식과 모델을 선택해 카메라를 등록합니다</translation>
+    </message>
+    <message>
+        <source>장치 패널 접기</source>
+        <translation>장치 패널 접기</translation>
+    </message>
+    <message>
+        <source>장치 패널 펼치기</source>
+        <translation>장치 패널 펼치기</translation>
+    </message>
+    <message>
+        <source>언어 선택</source>
+        <translation>언어 선택</translation>
+    </message>
+    <message>
+        <source>1분할로 전환</source>
+        <translation>1분할로 전환</translation>
+    </message>
+    <message>
+        <source>전환</source>
+        <translation>전환</translation>
+    </message>
+    <message>
+        <source>S/N %1</source>
+        <translation>S/N %1</translation>
+    </message>
+    <message>
+        <source>MAVO Camera Manager</source>
+        <translation>MAVO Camera Manager</translation>
+    </message>
+    <message>
+        <source>녹화 저장 폴더 선택</source>
+        <translation>녹화 저장 폴더 선택</translation>
+    </message>
+    <message>
+        <source>MAVO</source>
+        <translation>MAVO</translation>
+    </message>
+    <message>
+        <source>Camera Manager</source>
+        <translation>Camera Manager</translation>
+    </message>
+    <message>
+        <source>1분할</source>
+        <translation>1분할</translation>
+    </message>
+    <message>
+        <source>2분할</source>
+        <translation>2분할</translation>
+    </message>
+    <message>
+        <source>탐색된 장치를 등록하세요</source>
+        <translation>탐색된 장치를 등록하세요</translation>
+    </message>
+    <message>
+        <source>연결된 카메라가 없습니다</source>
+        <translation>연결된 카메라가 없습니다</translation>
+    </message>
+    <message>
+        <source>왼쪽 [등록]에서 연결 방식과 모델을 선택하세요.</source>
+        <translation>왼쪽 [등록]에서 연결 방식과 모델을 선택하세요.</translation>
+    </message>
+    <message>
+        <source>녹화 저장 경로</source>
+        <translation>녹화 저장 경로</translation>
+    </message>
+    <message>
+        <source>폴더 열기</source>
+        <translation>폴더 열기</translation>
+    </message>
+    <message>
+        <source>폴더 변경</source>
+        <translation>폴더 변경</translation>
+    </message>
+    <message>
+        <source>이름</source>
+        <translation>이름</translation>
+    </message>
+    <message>
+        <source>슬롯 2 녹화가 종료됩니다. 1분할로 바꿀까요?</source>
+        <translation>슬롯 2 녹화가 종료됩니다. 1분할로 바꿀까요?</translation>
+    </message>
+    <message>
+        <source>해제</source>
+        <translation>해제</translation>
+    </message>
 </context>
 <context>
     <name>QObject</name>

@@ -1,0 +1,184 @@
+#include "MainPageProbe.h"
+
+#include "TestDeviceProvider.h"
+#include "settings/LocalSettingsStore.h"
+
+#include <QCoreApplication>
+#include <QDesktopServices>
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QMutex>
+#include <QMutexLocker>
+#include <QPointer>
+#include <QQmlEngine>
+#include <QSettings>
+#include <QStandardPaths>
+
+#include <gst/gst.h>
+
+namespace {
+
+QMutex g_probeMutex;
+QPointer<MainPageProbe> g_probe;
+QtMessageHandler g_next = nullptr;
+
+void captureHandler(QtMsgType type, const QMessageLogContext& context, const QString& message)
+{
+    {
+        QMutexLocker lock(&g_probeMutex);
+        if (g_probe) {
+            const QString category = context.category ? QString::fromLatin1(context.category) : QString();
+            g_probe->appendLogLine(category + QStringLiteral(": ") + message);
+        }
+    }
+    if (g_next)
+        g_next(type, context, message);
+}
+
+// MAVO_TEST_HIDDEN_ELEMENTS names GStreamer elements (comma-separated) that
+// this process must not find, as on a PC without them; removed from the
+// registry before any service asks for them.
+void hideElements()
+{
+    const QByteArray names = qgetenv("MAVO_TEST_HIDDEN_ELEMENTS");
+    if (names.isEmpty())
+        return;
+    gst_init(nullptr, nullptr);
+    GstRegistry* registry = gst_registry_get();
+    for (const QByteArray& name : names.split(',')) {
+        GstPluginFeature* feature = gst_registry_lookup_feature(registry, name.trimmed().constData());
+        if (!feature)
+            continue;
+        gst_registry_remove_feature(registry, feature);
+        gst_object_unref(feature);
+    }
+}
+
+void registerProbe()
+{
+    hideElements();
+    qmlRegisterSingletonType<MainPageProbe>("MainPageTest", 1, 0, "MainPageProbe",
+                                            [](QQmlEngine*, QJSEngine*) -> QObject* { return new MainPageProbe; });
+}
+
+} // namespace
+
+Q_COREAPP_STARTUP_FUNCTION(registerProbe)
+
+MainPageProbe::MainPageProbe(QObject* parent)
+    : QObject(parent)
+{
+    QDesktopServices::setUrlHandler(QStringLiteral("file"), this, "open");
+}
+
+MainPageProbe::~MainPageProbe()
+{
+    QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
+    QMutexLocker lock(&g_probeMutex);
+    if (g_probe == this) {
+        g_probe = nullptr;
+        qInstallMessageHandler(g_next);
+    }
+}
+
+void MainPageProbe::open(const QUrl& url)
+{
+    m_openedUrls.append(url);
+    Q_EMIT openedUrlsChanged();
+}
+
+void MainPageProbe::clearOpenedUrls()
+{
+    m_openedUrls.clear();
+    Q_EMIT openedUrlsChanged();
+}
+
+// Installed on top of whatever handles messages now, so the test log and the
+// warning guard below it still see every line.
+void MainPageProbe::startLogCapture()
+{
+    QMutexLocker lock(&g_probeMutex);
+    m_logLines.clear();
+    if (!m_capturing) {
+        m_capturing = true;
+        g_probe = this;
+        g_next = qInstallMessageHandler(captureHandler);
+    }
+}
+
+void MainPageProbe::appendLogLine(const QString& line)
+{
+    m_logLines.append(line);
+}
+
+int MainPageProbe::countLogLines(const QString& fragment) const
+{
+    QMutexLocker lock(&g_probeMutex);
+    int count = 0;
+    for (const QString& line : m_logLines) {
+        if (line.contains(fragment))
+            ++count;
+    }
+    return count;
+}
+
+QVariant MainPageProbe::iniValue(const QString& key) const
+{
+    QSettings settings;
+    settings.sync();
+    return settings.value(key);
+}
+
+QVariant MainPageProbe::settingsJsonValue(const QString& key) const
+{
+    QFile file(mavo::app::LocalSettingsStore::settingsJsonPath());
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return QJsonDocument::fromJson(file.readAll()).object().value(key).toVariant();
+}
+
+QString MainPageProbe::homePath() const
+{
+    return QDir::homePath();
+}
+
+QString MainPageProbe::moviesPath() const
+{
+    return QStandardPaths::writableLocation(QStandardPaths::MoviesLocation);
+}
+
+bool MainPageProbe::folderExists(const QString& path) const
+{
+    return QDir(path).exists();
+}
+
+QStringList MainPageProbe::filesBelow(const QString& folder, const QString& suffix) const
+{
+    QStringList found;
+    QDirIterator it(folder, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        if (path.endsWith(suffix))
+            found.append(path);
+    }
+    found.sort();
+    return found;
+}
+
+int MainPageProbe::plugTestCameras(const QString& specs)
+{
+    int added = 0;
+    for (const TestDeviceProvider::DeviceSpec& spec : TestDeviceProvider::specsFromText(specs)) {
+        if (TestDeviceProvider::addDevice(spec))
+            ++added;
+    }
+    return added;
+}
+
+void MainPageProbe::unplugTestCameras()
+{
+    TestDeviceProvider::removeAllDevices();
+}

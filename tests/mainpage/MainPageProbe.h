@@ -1,0 +1,49 @@
+#pragma once
+
+#include <QObject>
+#include <QStringList>
+#include <QUrl>
+#include <QVariantList>
+
+// What the main page's Qt Quick tests look at outside QML: the URLs the
+// desktop services were asked to open (a "file" URL handler stands in for
+// the file manager), the log lines written while a capture runs, and the
+// persisted settings.
+class MainPageProbe : public QObject
+{
+    Q_OBJECT
+    Q_PROPERTY(QVariantList openedUrls READ openedUrls NOTIFY openedUrlsChanged)
+
+public:
+    explicit MainPageProbe(QObject* parent = nullptr);
+    ~MainPageProbe() override;
+
+    QVariantList openedUrls() const { return m_openedUrls; }
+
+    Q_INVOKABLE void clearOpenedUrls();
+    Q_INVOKABLE void startLogCapture();
+    Q_INVOKABLE int countLogLines(const QString& fragment) const;
+    Q_INVOKABLE QVariant iniValue(const QString& key) const;
+    Q_INVOKABLE QVariant settingsJsonValue(const QString& key) const;
+    Q_INVOKABLE QString homePath() const;
+    Q_INVOKABLE QString moviesPath() const;
+    Q_INVOKABLE bool folderExists(const QString& path) const;
+    Q_INVOKABLE QStringList filesBelow(const QString& folder, const QString& suffix) const;
+    // Test cameras of the in-process device provider: "name|path" entries
+    // separated by ";", as MAVO_TEST_CAMERAS takes them.
+    Q_INVOKABLE int plugTestCameras(const QString& specs);
+    Q_INVOKABLE void unplugTestCameras();
+
+    void appendLogLine(const QString& line);
+
+public Q_SLOTS:
+    void open(const QUrl& url);
+
+Q_SIGNALS:
+    void openedUrlsChanged();
+
+private:
+    QVariantList m_openedUrls;
+    QStringList m_logLines;
+    bool m_capturing = false;
+};
