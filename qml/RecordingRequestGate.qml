@@ -36,7 +36,9 @@ QtObject {
         if (info && info.recording === true)
             return false
         const row = gate.activeCameraById(cameraId)
-        if (row && row.type === "wireless" && gate.cameraService.recordingOutputProfile === "original")
+        // The camera's own output profile decides, not the selected slot's:
+        // a wireless camera recorded as "original" is copied, not encoded.
+        if (row && row.type === "wireless" && info && info.recordingOutputProfile === "original")
             return false
         return true
     }

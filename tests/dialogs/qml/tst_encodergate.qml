@@ -25,7 +25,10 @@ TestCase {
         function recordingInfo(id) {
             ++infoCalls
             const row = activeCameras.filter(function(r) { return r.id === id })[0]
-            return { recording: !!(row && row.recording) }
+            // The camera's own profile, as the manager reports it; a row may
+            // carry one that differs from the selected slot's.
+            return { recording: !!(row && row.recording),
+                     recordingOutputProfile: row && row.ownProfile ? row.ownProfile : recordingOutputProfile }
         }
         function toggleRecording(id) { calls = calls.concat(["toggle " + id]) }
         function startRecordingAllEligible() { calls = calls.concat(["startAll"]); return 0 }
@@ -143,6 +146,24 @@ TestCase {
         wait(0)
         compare(openedSpy.count, 0)
         compare(fakeCamera.calls, ["startAll"])
+    }
+
+    function test_theCameraOwnProfileDecidesNotTheSlots() {
+        const copied = row("r", "wireless")
+        copied.ownProfile = "original"
+        fakeCamera.recordingOutputProfile = "1080p30"
+        fakeCamera.activeCameras = [copied]
+        gate.requestRecording("r")
+        wait(0)
+        compare(openedSpy.count, 0)
+        compare(fakeCamera.calls, ["toggle r"])
+
+        const encoded = row("s", "wireless")
+        encoded.ownProfile = "1080p30"
+        fakeCamera.recordingOutputProfile = "original"
+        fakeCamera.activeCameras = [encoded]
+        gate.requestRecording("s")
+        tryCompare(openedSpy, "count", 1)
     }
 
     function test_theEligibleWalkSkipsRecordingAndPendingRows() {
