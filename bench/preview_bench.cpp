@@ -75,7 +75,7 @@ Result measure(QCoreApplication& app, Count delivered, int warmup, int frames)
 Result runPlayer(QCoreApplication& app, int warmup, int frames)
 {
     VideoImageProvider provider;
-    TestDeviceProvider::DeviceSpec pspec;
+    TestDeviceProvider::DeviceConfig pspec;
     pspec.caps = QString::fromLatin1(kSourceCaps);
     pspec.pattern = QStringLiteral("ball");
     GstDevice* device = TestDeviceProvider::createDevice(pspec);
@@ -260,7 +260,7 @@ TwoCameraResult runManagerTwoCameras(QCoreApplication& app, int seconds)
     using namespace mavo::app;
     TwoCameraResult result;
     for (int i = 0; i < 2; ++i) {
-        TestDeviceProvider::DeviceSpec pspec;
+        TestDeviceProvider::DeviceConfig pspec;
         pspec.name = QStringLiteral("NOLT CAMERA %1").arg(i + 1);
         pspec.path = QStringLiteral("/dev/video%1").arg(i + 1);
         pspec.caps = QString::fromLatin1(kSourceCaps);
@@ -407,7 +407,7 @@ int main(int argc, char** argv)
         QTemporaryDir dir;
         {
             VideoImageProvider provider;
-            TestDeviceProvider::DeviceSpec pspec;
+            TestDeviceProvider::DeviceConfig pspec;
             pspec.caps = QString::fromLatin1(kSourceCaps);
             pspec.pattern = QStringLiteral("ball");
             GstDevice* device = TestDeviceProvider::createDevice(pspec);

@@ -310,35 +310,35 @@ bool TestDeviceProvider::registerProviderIn(GstPlugin* plugin)
                                         mavo_test_device_provider_get_type());
 }
 
-QList<TestDeviceProvider::DeviceSpec> TestDeviceProvider::specsFromText(const QString& text)
+QList<TestDeviceProvider::DeviceConfig> TestDeviceProvider::configsFromText(const QString& text)
 {
-    QList<DeviceSpec> specs;
+    QList<DeviceConfig> configs;
     for (const QString& entry : text.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
         const QStringList fields = entry.split(QLatin1Char('|'));
-        DeviceSpec spec;
-        spec.name = fields.value(0).trimmed();
-        if (spec.name.isEmpty())
+        DeviceConfig config;
+        config.name = fields.value(0).trimmed();
+        if (config.name.isEmpty())
             continue;
-        spec.path = fields.value(1).trimmed();
+        config.path = fields.value(1).trimmed();
         if (!fields.value(2).trimmed().isEmpty())
-            spec.caps = fields.value(2).trimmed();
-        if (fields.value(3).trimmed() == QLatin1String("jpeg") && spec.caps.startsWith(QLatin1String("video/x-raw"))) {
-            spec.caps.replace(0, int(qstrlen("video/x-raw")), QStringLiteral("image/jpeg"));
-            spec.caps.remove(QRegularExpression(QStringLiteral(",\\s*format=[^,]*")));
+            config.caps = fields.value(2).trimmed();
+        if (fields.value(3).trimmed() == QLatin1String("jpeg") && config.caps.startsWith(QLatin1String("video/x-raw"))) {
+            config.caps.replace(0, int(qstrlen("video/x-raw")), QStringLiteral("image/jpeg"));
+            config.caps.remove(QRegularExpression(QStringLiteral(",\\s*format=[^,]*")));
         }
-        spec.playFailure = fields.value(4).trimmed();
+        config.playFailure = fields.value(4).trimmed();
         if (!fields.value(5).trimmed().isEmpty())
-            spec.pattern = fields.value(5).trimmed();
-        specs.append(spec);
+            config.pattern = fields.value(5).trimmed();
+        configs.append(config);
     }
-    return specs;
+    return configs;
 }
 
 int TestDeviceProvider::addDevicesFromEnvironment()
 {
     int added = 0;
-    for (const DeviceSpec& spec : specsFromText(qEnvironmentVariable("MAVO_TEST_CAMERAS"))) {
-        if (addDevice(spec))
+    for (const DeviceConfig& config : configsFromText(qEnvironmentVariable("MAVO_TEST_CAMERAS"))) {
+        if (addDevice(config))
             ++added;
     }
     return added;
@@ -356,7 +356,7 @@ void TestDeviceProvider::setListingEmpty(bool empty)
     g_listingEmpty = empty;
 }
 
-GstDevice* TestDeviceProvider::createDevice(const DeviceSpec& pspec)
+GstDevice* TestDeviceProvider::createDevice(const DeviceConfig& pspec)
 {
     GstCaps* caps = gst_caps_from_string(pspec.caps.toUtf8().constData());
     if (!caps)
@@ -386,7 +386,7 @@ GstDevice* TestDeviceProvider::createDevice(const DeviceSpec& pspec)
     return GST_DEVICE(device);
 }
 
-GstDevice* TestDeviceProvider::addDevice(const DeviceSpec& pspec)
+GstDevice* TestDeviceProvider::addDevice(const DeviceConfig& pspec)
 {
     GstDevice* device = createDevice(pspec);
     if (!device)

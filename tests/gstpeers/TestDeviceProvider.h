@@ -13,7 +13,7 @@
 class TestDeviceProvider
 {
 public:
-    struct DeviceSpec
+    struct DeviceConfig
     {
         QString name = QStringLiteral("MAVO Test Camera");
         // "video/x-raw,..." or "image/jpeg,..."; width, height and framerate
@@ -61,7 +61,7 @@ public:
     // "jpeg" makes the device deliver image/jpeg; pattern is a videotestsrc
     // pattern such as "blue"). Example:
     //   MAVO_TEST_CAMERAS="NOLT CAMERA|/dev/video7;AV.IO HD|/dev/video8||jpeg"
-    static QList<DeviceSpec> specsFromText(const QString& text);
+    static QList<DeviceConfig> configsFromText(const QString& text);
     // Adds the devices of MAVO_TEST_CAMERAS; returns how many were added.
     static int addDevicesFromEnvironment();
     // A provider whose start fails (it can then only be probed), and one
@@ -71,10 +71,10 @@ public:
     static void setListingEmpty(bool empty);
 
     // A new device, not announced to any monitor (a full reference, caller owns).
-    static GstDevice* createDevice(const DeviceSpec& pspec);
+    static GstDevice* createDevice(const DeviceConfig& pspec);
     // Creates the device and announces it as plugged in; the provider keeps it
     // until removeDevice. Returns a borrowed pointer.
-    static GstDevice* addDevice(const DeviceSpec& pspec);
+    static GstDevice* addDevice(const DeviceConfig& pspec);
     static void removeDevice(GstDevice* device);
     static void removeAllDevices();
     // How many devices are plugged in.

@@ -152,15 +152,15 @@ void props_enc_class_init(PropsEncClass* klass)
 void props_enc_init(PropsEnc* self)
 {
     guint count = 0;
-    GParamSpec** specs = g_object_class_list_properties(G_OBJECT_GET_CLASS(self), &count);
+    GParamSpec** pspecs = g_object_class_list_properties(G_OBJECT_GET_CLASS(self), &count);
     for (guint i = 0; i < count; ++i) {
-        const guint id = specs[i]->param_id;
-        if (specs[i]->owner_type != props_enc_get_type() || id == 0 || id >= kPropertyEnd)
+        const guint id = pspecs[i]->param_id;
+        if (pspecs[i]->owner_type != props_enc_get_type() || id == 0 || id >= kPropertyEnd)
             continue;
-        g_value_init(&self->values[id], specs[i]->value_type);
-        g_param_value_set_default(specs[i], &self->values[id]);
+        g_value_init(&self->values[id], pspecs[i]->value_type);
+        g_param_value_set_default(pspecs[i], &self->values[id]);
     }
-    g_free(specs);
+    g_free(pspecs);
 }
 
 qint64 flagsOrEnumOf(GstElement* element, const char* name)

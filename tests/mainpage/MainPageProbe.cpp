@@ -168,11 +168,11 @@ QStringList MainPageProbe::filesBelow(const QString& folder, const QString& suff
     return found;
 }
 
-int MainPageProbe::plugTestCameras(const QString& specs)
+int MainPageProbe::plugTestCameras(const QString& configs)
 {
     int added = 0;
-    for (const TestDeviceProvider::DeviceSpec& spec : TestDeviceProvider::specsFromText(specs)) {
-        if (TestDeviceProvider::addDevice(spec))
+    for (const TestDeviceProvider::DeviceConfig& config : TestDeviceProvider::configsFromText(configs)) {
+        if (TestDeviceProvider::addDevice(config))
             ++added;
     }
     return added;

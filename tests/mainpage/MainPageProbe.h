@@ -31,7 +31,7 @@ public:
     Q_INVOKABLE QStringList filesBelow(const QString& folder, const QString& suffix) const;
     // Test cameras of the in-process device provider: "name|path" entries
     // separated by ";", as MAVO_TEST_CAMERAS takes them.
-    Q_INVOKABLE int plugTestCameras(const QString& specs);
+    Q_INVOKABLE int plugTestCameras(const QString& configs);
     Q_INVOKABLE void unplugTestCameras();
 
     void appendLogLine(const QString& line);

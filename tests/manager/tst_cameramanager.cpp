@@ -23,16 +23,16 @@
 #include <memory>
 
 using namespace mavo::app;
-using Spec = TestDeviceProvider::DeviceSpec;
+using Config = TestDeviceProvider::DeviceConfig;
 
 namespace {
 
-Spec camera(const QString& name, const QString& path)
+Config camera(const QString& name, const QString& path)
 {
-    Spec spec;
-    spec.name = name;
-    spec.path = path;
-    return spec;
+    Config config;
+    config.name = name;
+    config.path = path;
+    return config;
 }
 
 QVariantMap storedWired(const QString& id, const QString& key, const QString& serial)
@@ -379,15 +379,15 @@ private Q_SLOTS:
                                QStringLiteral("22"))});
         QCOMPARE(m_registry->count(), 3);
 
-        Spec a = camera(QStringLiteral("NOLT CAMERA"), pathA);
+        Config a = camera(QStringLiteral("NOLT CAMERA"), pathA);
         a.api = QStringLiteral("mediafoundation");
-        Spec b = camera(QStringLiteral("NOLT CAMERA 2"), pathB);
+        Config b = camera(QStringLiteral("NOLT CAMERA 2"), pathB);
         b.api = QStringLiteral("mediafoundation");
-        Spec capture = camera(QStringLiteral("AV.IO Capture"),
+        Config capture = camera(QStringLiteral("AV.IO Capture"),
                               QStringLiteral("\\\\?\\usb#vid_2b77&pid_5301#6&2f3c&0&2#{65e8773d}\\global"));
         capture.api = QStringLiteral("mediafoundation");
         // The same capture card through another API is the same camera.
-        Spec captureOther = camera(QStringLiteral("AV.IO Capture"), QStringLiteral("/dev/video4"));
+        Config captureOther = camera(QStringLiteral("AV.IO Capture"), QStringLiteral("/dev/video4"));
         TestDeviceProvider::addDevice(a);
         TestDeviceProvider::addDevice(b);
         TestDeviceProvider::addDevice(capture);
@@ -431,9 +431,9 @@ private Q_SLOTS:
         const QString keyA = QStringLiteral("\\\\?\\usb#vid_1d6b&pid_0104#sn0001");
         const QString junkReg = QStringLiteral("reg_mf000002");
         const QVariantList stored{storedWired(junkReg, QStringLiteral("mf-usb-serial:0000"), QStringLiteral("33"))};
-        Spec a = camera(QStringLiteral("NOLT CAMERA"), pathA);
+        Config a = camera(QStringLiteral("NOLT CAMERA"), pathA);
         a.api = QStringLiteral("mediafoundation");
-        Spec c = camera(QStringLiteral("NOLT CAMERA 3"),
+        Config c = camera(QStringLiteral("NOLT CAMERA 3"),
                         QStringLiteral("\\\\?\\usb#vid_1d6b&pid_0104#0000#{65e8773d}\\global"));
         c.api = QStringLiteral("mediafoundation");
 

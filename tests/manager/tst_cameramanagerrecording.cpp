@@ -94,7 +94,7 @@ public:
 namespace {
 
 using Access = CameraManagerTestAccess;
-using Spec = TestDeviceProvider::DeviceSpec;
+using Config = TestDeviceProvider::DeviceConfig;
 
 QVariantMap storedWired(const QString& id, const QString& key, const QString& name)
 {
@@ -102,12 +102,12 @@ QVariantMap storedWired(const QString& id, const QString& key, const QString& na
             {"displayName", name},      {"nameUserEdited", true}};
 }
 
-Spec cameraSpec(const QString& name, const QString& path)
+Config cameraConfig(const QString& name, const QString& path)
 {
-    Spec spec;
-    spec.name = name;
-    spec.path = path;
-    return spec;
+    Config config;
+    config.name = name;
+    config.path = path;
+    return config;
 }
 
 QVariantMap entryOf(CameraManager* manager, const QString& id)
@@ -209,7 +209,7 @@ class TestCameraManagerRecording : public QObject
     QString streamingCamA(QString* regA, GstDevice** device = nullptr)
     {
         GstDevice* added =
-            TestDeviceProvider::addDevice(cameraSpec(QStringLiteral("NOLT CAMERA"), QStringLiteral("/dev/video7")));
+            TestDeviceProvider::addDevice(cameraConfig(QStringLiteral("NOLT CAMERA"), QStringLiteral("/dev/video7")));
         if (device)
             *device = added;
         CameraManager* manager = newManager();
@@ -223,8 +223,8 @@ class TestCameraManagerRecording : public QObject
     // into slotOfA, "Cam B" (device "AV.IO HD") into the other slot.
     bool twoStreamingCameras(const QString& slotOfA, QString* a, QString* b)
     {
-        TestDeviceProvider::addDevice(cameraSpec(QStringLiteral("NOLT CAMERA"), QStringLiteral("/dev/video7")));
-        TestDeviceProvider::addDevice(cameraSpec(QStringLiteral("AV.IO HD"), QStringLiteral("/dev/video8")));
+        TestDeviceProvider::addDevice(cameraConfig(QStringLiteral("NOLT CAMERA"), QStringLiteral("/dev/video7")));
+        TestDeviceProvider::addDevice(cameraConfig(QStringLiteral("AV.IO HD"), QStringLiteral("/dev/video8")));
         CameraManager* manager = newManager();
         if (!manager->setRecordingBasePath(m_base->path()) || !refreshAndWait(manager))
             return false;
@@ -864,7 +864,7 @@ private Q_SLOTS:
         m_env->set(QStringLiteral("MAVO_CAMERA_HTTP_PORT"), QString::number(camera.port()));
         m_env->applyToCurrentProcess();
 
-        TestDeviceProvider::addDevice(cameraSpec(QStringLiteral("NOLT CAMERA"), QStringLiteral("/dev/video7")));
+        TestDeviceProvider::addDevice(cameraConfig(QStringLiteral("NOLT CAMERA"), QStringLiteral("/dev/video7")));
         CameraManager* manager = newManager({storedWired("reg_a", "/dev/video7", "Cam A")});
         m_settings = std::make_unique<CameraSettingsService>();
         manager->setCameraSettingsService(m_settings.get());

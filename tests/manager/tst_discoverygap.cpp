@@ -33,10 +33,10 @@ private Q_SLOTS:
         QVERIFY(TestDeviceProvider::registerProvider());
 
         for (int i = 0; i < 20; ++i) {
-            TestDeviceProvider::DeviceSpec spec;
-            spec.name = QStringLiteral("NOLT CAMERA %1").arg(i);
-            spec.path = QStringLiteral("/dev/video%1").arg(i);
-            TestDeviceProvider::addDevice(spec);
+            TestDeviceProvider::DeviceConfig config;
+            config.name = QStringLiteral("NOLT CAMERA %1").arg(i);
+            config.path = QStringLiteral("/dev/video%1").arg(i);
+            TestDeviceProvider::addDevice(config);
         }
         mavo::video::VideoImageProvider images;
         CameraManager manager(&images);
@@ -53,10 +53,10 @@ private Q_SLOTS:
                 TestDeviceProvider::removeDevice(toggled);
                 toggled = nullptr;
             } else {
-                TestDeviceProvider::DeviceSpec spec;
-                spec.name = QStringLiteral("NOLT CAMERA extra %1").arg(round);
-                spec.path = QStringLiteral("/dev/video%1").arg(40 + round);
-                toggled = TestDeviceProvider::addDevice(spec);
+                TestDeviceProvider::DeviceConfig config;
+                config.name = QStringLiteral("NOLT CAMERA extra %1").arg(round);
+                config.path = QStringLiteral("/dev/video%1").arg(40 + round);
+                toggled = TestDeviceProvider::addDevice(config);
             }
             ++round;
             manager.refreshDevices(round % 2 == 0);

@@ -26,7 +26,7 @@
 #include <memory>
 
 using namespace mavo::app;
-using Spec = TestDeviceProvider::DeviceSpec;
+using Config = TestDeviceProvider::DeviceConfig;
 
 namespace {
 
@@ -35,14 +35,14 @@ const QString kTwoModes = QStringLiteral("video/x-raw,format=YUY2,width=320,heig
                                          "video/x-raw,format=YUY2,width=800,height=600,framerate=30/1");
 
 
-Spec camera(const QString& name, const QString& path, const QString& caps = QString())
+Config camera(const QString& name, const QString& path, const QString& caps = QString())
 {
-    Spec spec;
-    spec.name = name;
-    spec.path = path;
+    Config config;
+    config.name = name;
+    config.path = path;
     if (!caps.isEmpty())
-        spec.caps = caps;
-    return spec;
+        config.caps = caps;
+    return config;
 }
 
 QString deviceIdOf(const QVariantList& devices, const QString& name)
@@ -308,9 +308,9 @@ private Q_SLOTS:
         QFETCH(QString, errorCode);
         QFETCH(QString, statusPattern);
         QFETCH(int, keptWidth);
-        Spec spec = camera(QStringLiteral("NOLT CAMERA"), QStringLiteral("/dev/video7"), kTwoModes);
-        spec.deliveredFps = deliveredFps;
-        TestDeviceProvider::addDevice(spec);
+        Config config = camera(QStringLiteral("NOLT CAMERA"), QStringLiteral("/dev/video7"), kTwoModes);
+        config.deliveredFps = deliveredFps;
+        TestDeviceProvider::addDevice(config);
         CameraManager* manager = newManager();
         QVERIFY(listAndAttach(manager));
         QString regId;
@@ -343,9 +343,9 @@ private Q_SLOTS:
 
     void anotherNegotiatedSizeRestoresThePreviousMode()
     {
-        Spec spec = camera(QStringLiteral("NOLT CAMERA"), QStringLiteral("/dev/video7"), kTwoModes);
-        spec.deliveredSize = QStringLiteral("320x240");
-        TestDeviceProvider::addDevice(spec);
+        Config config = camera(QStringLiteral("NOLT CAMERA"), QStringLiteral("/dev/video7"), kTwoModes);
+        config.deliveredSize = QStringLiteral("320x240");
+        TestDeviceProvider::addDevice(config);
         CameraManager* manager = newManager();
         QVERIFY(listAndAttach(manager));
         QString regId = registerDevice(QStringLiteral("NOLT CAMERA"), QStringLiteral("/dev/video7"));

@@ -25,18 +25,18 @@
 #include <memory>
 
 using namespace mavo::app;
-using Spec = TestDeviceProvider::DeviceSpec;
+using Config = TestDeviceProvider::DeviceConfig;
 
 namespace {
 
-Spec camera(const QString& name, const QString& path, const QString& caps = QString())
+Config camera(const QString& name, const QString& path, const QString& caps = QString())
 {
-    Spec spec;
-    spec.name = name;
-    spec.path = path;
+    Config config;
+    config.name = name;
+    config.path = path;
     if (!caps.isEmpty())
-        spec.caps = caps;
-    return spec;
+        config.caps = caps;
+    return config;
 }
 
 QString deviceIdOf(const QVariantList& devices, const QString& name)
@@ -260,7 +260,7 @@ private Q_SLOTS:
 
     void cameraLeavingItsSlotWhileStartingIsParked()
     {
-        Spec slow = camera(QStringLiteral("Slow Camera"), QStringLiteral("/dev/video6"));
+        Config slow = camera(QStringLiteral("Slow Camera"), QStringLiteral("/dev/video6"));
         slow.startDelayMs = 1500;
         TestDeviceProvider::addDevice(slow);
         TestDeviceProvider::addDevice(camera(QStringLiteral("NOLT CAMERA"), QStringLiteral("/dev/video7")));
@@ -307,7 +307,7 @@ private Q_SLOTS:
 
     void restartedCameraKeepsItsParkedPlayerApart()
     {
-        Spec slow = camera(QStringLiteral("Slow Camera"), QStringLiteral("/dev/video6"));
+        Config slow = camera(QStringLiteral("Slow Camera"), QStringLiteral("/dev/video6"));
         slow.startDelayMs = 800;
         TestDeviceProvider::addDevice(slow);
         CameraManager* manager = newManager();
@@ -333,9 +333,9 @@ private Q_SLOTS:
 
     void bufferPoolFailureRetriesWithBackoff()
     {
-        Spec spec = camera(QStringLiteral("Busy Camera"), QStringLiteral("/dev/video4"));
-        spec.playFailure = QStringLiteral("Failed to allocate required memory.");
-        TestDeviceProvider::addDevice(spec);
+        Config config = camera(QStringLiteral("Busy Camera"), QStringLiteral("/dev/video4"));
+        config.playFailure = QStringLiteral("Failed to allocate required memory.");
+        TestDeviceProvider::addDevice(config);
         CameraManager* manager = newManager();
         QVERIFY(listAndAttach(manager));
         const QString regId = registerDevice(QStringLiteral("Busy Camera"), QStringLiteral("/dev/video4"));
@@ -370,9 +370,9 @@ private Q_SLOTS:
 
     void openFailureRemovesTheTileWithItsText()
     {
-        Spec spec = camera(QStringLiteral("Locked Camera"), QStringLiteral("/dev/video5"));
-        spec.playFailure = QStringLiteral("Could not open resource for reading and writing.");
-        TestDeviceProvider::addDevice(spec);
+        Config config = camera(QStringLiteral("Locked Camera"), QStringLiteral("/dev/video5"));
+        config.playFailure = QStringLiteral("Could not open resource for reading and writing.");
+        TestDeviceProvider::addDevice(config);
         CameraManager* manager = newManager();
         manager->setFirstConnectGraceTimings(1, 10000);
         QVERIFY(listAndAttach(manager));
@@ -461,8 +461,8 @@ private Q_SLOTS:
         const int cycles = qEnvironmentVariableIntValue("MAVO_UNPLUG_CYCLES") > 0
                                ? qEnvironmentVariableIntValue("MAVO_UNPLUG_CYCLES")
                                : 5;
-        Spec spec = camera(QStringLiteral("NOLT CAMERA"), QStringLiteral("/dev/video7"));
-        GstDevice* device = TestDeviceProvider::addDevice(spec);
+        Config config = camera(QStringLiteral("NOLT CAMERA"), QStringLiteral("/dev/video7"));
+        GstDevice* device = TestDeviceProvider::addDevice(config);
         CameraManager* manager = newManager();
         QVERIFY(listAndAttach(manager));
         const QString regId = registerDevice(QStringLiteral("NOLT CAMERA"), QStringLiteral("/dev/video7"));
@@ -476,7 +476,7 @@ private Q_SLOTS:
         for (int cycle = 0; cycle < cycles; ++cycle) {
             TestDeviceProvider::removeDevice(device);
             QTRY_VERIFY_WITH_TIMEOUT(entryOf(manager, id).isEmpty(), 5000);
-            device = TestDeviceProvider::addDevice(spec);
+            device = TestDeviceProvider::addDevice(config);
             // The camera comes back offline; pairing it again (the user's
             // claim of the reconnected device) lets the slot show it again.
             QTRY_VERIFY_WITH_TIMEOUT(!deviceIdOf(manager->devices(), QStringLiteral("NOLT CAMERA")).isEmpty(), 5000);

@@ -24,19 +24,19 @@
 #include <memory>
 
 using namespace mavo::app;
-using Spec = TestDeviceProvider::DeviceSpec;
+using Config = TestDeviceProvider::DeviceConfig;
 
 namespace {
 
 const QString kReg = QStringLiteral("reg_aaaa1111");
 const QString kOtherReg = QStringLiteral("reg_bbbb2222");
 
-Spec camera(const QString& name, const QString& path)
+Config camera(const QString& name, const QString& path)
 {
-    Spec spec;
-    spec.name = name;
-    spec.path = path;
-    return spec;
+    Config config;
+    config.name = name;
+    config.path = path;
+    return config;
 }
 
 QVariantMap storedWired(const QString& id, const QString& key, const QString& serial)
@@ -396,11 +396,11 @@ private Q_SLOTS:
     void goneDeviceLeavesTheSuppression()
     {
         m_sysfs->addCamera(3, QStringLiteral("1-4"), "1d6b", "0104", "ABC123\n");
-        Spec spec = camera(QStringLiteral("UVC Camera"), QStringLiteral("/dev/video3"));
+        Config config = camera(QStringLiteral("UVC Camera"), QStringLiteral("/dev/video3"));
         // A camera that cannot be opened: its tile goes, and once the grace
         // runs out the registration is held back from starting again.
-        spec.playFailure = QStringLiteral("Could not open resource for reading and writing.");
-        GstDevice* plugged = TestDeviceProvider::addDevice(spec);
+        config.playFailure = QStringLiteral("Could not open resource for reading and writing.");
+        GstDevice* plugged = TestDeviceProvider::addDevice(config);
         CameraManager* manager = newManager({storedWired(kReg, QStringLiteral("/dev/video2"), QStringLiteral("1234"))}, true);
         manager->setFirstConnectGraceTimings(200, 200);
         QVERIFY(m_layout->assignCamera(QStringLiteral("slot-1"), kReg));

@@ -189,9 +189,9 @@ private Q_SLOTS:
 
     void probeReadsDeviceCaps()
     {
-        TestDeviceProvider::DeviceSpec spec;
-        spec.caps = kTwoMjpegModes;
-        GstDevice* device = TestDeviceProvider::createDevice(spec);
+        TestDeviceProvider::DeviceConfig config;
+        config.caps = kTwoMjpegModes;
+        GstDevice* device = TestDeviceProvider::createDevice(config);
         QVERIFY(device);
         const QVariantList rows = probeCaptureFormats(device);
         gst_object_unref(device);

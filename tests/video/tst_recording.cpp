@@ -73,7 +73,7 @@ private:
     // A live test camera of that format, previewed by the player; the caller unrefs it.
     GstDevice* startTestCamera(CameraPreviewPlayer& player, const QString& caps)
     {
-        TestDeviceProvider::DeviceSpec pspec;
+        TestDeviceProvider::DeviceConfig pspec;
         pspec.caps = caps;
         GstDevice* device = TestDeviceProvider::createDevice(pspec);
         if (!startWired(player, device, caps)) {
@@ -444,7 +444,7 @@ private Q_SLOTS:
     {
         VideoImageProvider provider;
         CameraPreviewPlayer player(&provider, m_id);
-        TestDeviceProvider::DeviceSpec pspec;
+        TestDeviceProvider::DeviceConfig pspec;
         pspec.caps = QStringLiteral("video/x-raw,format=I420,width=320,height=240,framerate=30/1");
         pspec.errorsToPost = 1;
         pspec.errorAtBuffer = 75; // about 2.5 s in

@@ -41,7 +41,7 @@ qint64 processRssKb()
 // A test camera that the test owns.
 struct Device
 {
-    explicit Device(const TestDeviceProvider::DeviceSpec& pspec = {})
+    explicit Device(const TestDeviceProvider::DeviceConfig& pspec = {})
         : device(TestDeviceProvider::createDevice(pspec))
     {
     }
@@ -93,7 +93,7 @@ private Q_SLOTS:
                 });
 
         // 100 fps, so the 33 ms throttle of frameReady shows.
-        TestDeviceProvider::DeviceSpec pspec;
+        TestDeviceProvider::DeviceConfig pspec;
         pspec.caps = QStringLiteral("video/x-raw,format=YUY2,width=320,height=240,framerate=100/1");
         Device camera(pspec);
         QVERIFY(player.startDevice(camera.device, QString()));
@@ -165,7 +165,7 @@ private Q_SLOTS:
         VideoImageProvider provider;
         CameraPreviewPlayer player(&provider, m_id);
         QSignalSpy streaming(&player, &CameraPreviewPlayer::streaming);
-        TestDeviceProvider::DeviceSpec pspec;
+        TestDeviceProvider::DeviceConfig pspec;
         pspec.caps = QStringLiteral("image/jpeg,width=1280,height=720,framerate=30/1");
         Device camera(pspec);
         QVERIFY(player.startDevice(camera.device, QStringLiteral("image/jpeg,width=1280,height=720,framerate=30/1")));
@@ -205,7 +205,7 @@ private Q_SLOTS:
         VideoImageProvider provider;
         CameraPreviewPlayer player(&provider, m_id);
         QSignalSpy errors(&player, &CameraPreviewPlayer::errorOccurred);
-        TestDeviceProvider::DeviceSpec pspec;
+        TestDeviceProvider::DeviceConfig pspec;
         pspec.errorsToPost = 2;
         pspec.errorText = text;
         pspec.errorDebug = debug;
@@ -246,7 +246,7 @@ private Q_SLOTS:
         VideoImageProvider provider;
         CameraPreviewPlayer player(&provider, m_id);
         QSignalSpy streaming(&player, &CameraPreviewPlayer::streaming);
-        TestDeviceProvider::DeviceSpec big;
+        TestDeviceProvider::DeviceConfig big;
         big.caps = QStringLiteral("video/x-raw,format=I420,width=640,height=480,framerate=30/1");
         Device first;
         Device second(big);

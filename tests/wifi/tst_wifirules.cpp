@@ -177,7 +177,7 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("address");
         QTest::addColumn<QString>("prefix");
-        QTest::newRow("camera") << "192.168.4.1" << "192.168.4.";
+        QTest::newRow("camera") << "127.4.4.1" << "127.4.4.";
         QTest::newRow("loopback") << "127.0.0.1" << "127.0.0.";
         QTest::newRow("hostname") << "camera.local" << "";
         QTest::newRow("ipv6") << "::1" << "";

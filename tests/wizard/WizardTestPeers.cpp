@@ -131,10 +131,10 @@ int WizardTestPeers::cameraRequestCount(const QString& path) const
 
 QString WizardTestPeers::plugCamera(const QString& name, const QString& path)
 {
-    TestDeviceProvider::DeviceSpec spec;
-    spec.name = name;
-    spec.path = path;
-    GstDevice* device = TestDeviceProvider::addDevice(spec);
+    TestDeviceProvider::DeviceConfig config;
+    config.name = name;
+    config.path = path;
+    GstDevice* device = TestDeviceProvider::addDevice(config);
     if (!device)
         return QString();
     const QString handle = QString::number(m_nextHandle++);
