@@ -385,6 +385,7 @@ TestCase {
         layout.assignCamera("slot-2", reg)
         camera.activeCameras = [row("cam_0123456789ab", reg, "streaming")]
         const host = makeHost()
+        waitForRendering(host)
         const tile = child(cell(host, "slot-2"), "slotTile")
         const close = spy(host.grid, "tileClose")
         const rec = spy(host.grid, "tileRecord")
@@ -426,6 +427,9 @@ TestCase {
         layout.assignCamera("slot-1", reg)
         camera.activeCameras = [row("cam_0123456789ab", reg, "streaming")]
         const host = makeHost()
+        // Look the tile up once the grid has settled: a slot change while it
+        // loads replaces the tile's delegate.
+        waitForRendering(host)
         const tile = child(cell(host, "slot-1"), "slotTile")
         const area = child(tile, "videoArea")
         waitForRendering(tile)
