@@ -54,6 +54,7 @@ ThemedDialog {
         objectName: "layoutModeConfirmFooterRow"
         SecondaryButton {
             objectName: "layoutModeConfirmCancelButton"
+            implicitWidth: 96
             text: qsTranslate("Main", "취소")
             onClicked: dialog.close()
         }

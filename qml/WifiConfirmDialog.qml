@@ -59,6 +59,7 @@ ThemedDialog {
 
         SecondaryButton {
             objectName: dialog.namePrefix + "CancelButton"
+            implicitWidth: 96
             text: qsTranslate("SettingsDrawer", "취소")
             onClicked: dialog.close()
         }

@@ -96,7 +96,12 @@ TestCase {
         tryCompare(dialog, "opened", true)
         compare(layout.layoutMode, "dual")
         compare(find("splitModeButton_dual").checked, true)
-        mouseClick(Helpers.findChild(dialog.footer, "layoutModeConfirmCancelButton"))
+        const cancel = Helpers.findChild(dialog.footer, "layoutModeConfirmCancelButton")
+        const accept = Helpers.findChild(dialog.footer, "layoutModeConfirmAcceptButton")
+        // Both buttons of this dialog are as wide as a primary button.
+        compare(cancel.width, 96)
+        compare(accept.width, 96)
+        mouseClick(cancel)
         tryCompare(dialog, "visible", false)
         compare(layout.layoutMode, "dual")
         verify(liveRow(regIds[1]).recording)
