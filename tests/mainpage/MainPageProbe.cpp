@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QMutex>
@@ -168,6 +169,14 @@ QStringList MainPageProbe::filesBelow(const QString& folder, const QString& suff
     return found;
 }
 
+qint64 MainPageProbe::bytesBelow(const QString& folder, const QString& suffix) const
+{
+    qint64 total = 0;
+    for (const QString& path : filesBelow(folder, suffix))
+        total += QFileInfo(path).size();
+    return total;
+}
+
 int MainPageProbe::plugTestCameras(const QString& configs)
 {
     int added = 0;
@@ -181,4 +190,22 @@ int MainPageProbe::plugTestCameras(const QString& configs)
 void MainPageProbe::unplugTestCameras()
 {
     TestDeviceProvider::removeAllDevices();
+}
+
+void MainPageProbe::setEnvironmentValue(const QString& name, const QString& value)
+{
+    if (value.isEmpty())
+        qunsetenv(name.toUtf8().constData());
+    else
+        qputenv(name.toUtf8().constData(), value.toUtf8());
+}
+
+bool MainPageProbe::storeWiredImageSettings(QObject* settingsStore, const QString& registeredCameraId,
+                                            const QVariantMap& settings)
+{
+    auto* store = qobject_cast<mavo::app::LocalSettingsStore*>(settingsStore);
+    if (!store || registeredCameraId.isEmpty())
+        return false;
+    store->setWiredImageSettingsFor(registeredCameraId, settings);
+    return true;
 }
