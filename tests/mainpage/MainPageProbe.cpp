@@ -8,7 +8,6 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
-#include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QMutex>
@@ -167,14 +166,6 @@ QStringList MainPageProbe::filesBelow(const QString& folder, const QString& suff
     }
     found.sort();
     return found;
-}
-
-qint64 MainPageProbe::bytesBelow(const QString& folder, const QString& suffix) const
-{
-    qint64 total = 0;
-    for (const QString& path : filesBelow(folder, suffix))
-        total += QFileInfo(path).size();
-    return total;
 }
 
 int MainPageProbe::plugTestCameras(const QString& configs)

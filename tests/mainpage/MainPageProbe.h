@@ -31,8 +31,6 @@ public:
     Q_INVOKABLE QString moviesPath() const;
     Q_INVOKABLE bool folderExists(const QString& path) const;
     Q_INVOKABLE QStringList filesBelow(const QString& folder, const QString& suffix) const;
-    // The bytes of those files together.
-    Q_INVOKABLE qint64 bytesBelow(const QString& folder, const QString& suffix) const;
     // Test cameras of the in-process device provider: "name|path" entries
     // separated by ";", as MAVO_TEST_CAMERAS takes them.
     Q_INVOKABLE int plugTestCameras(const QString& configs);

@@ -2,6 +2,7 @@ import QtQuick
 import QtTest
 import MAVOCameraManager
 import MainPageTest
+import "../../controls/qml/helpers.js" as Helpers
 import "../testcameras.js" as TestCameras
 
 // The encoder check of the recording requests on a PC without an H.264
@@ -34,6 +35,11 @@ TestCase {
         id: managerStatusSpy
         target: camera
         signalName: "statusChanged"
+    }
+
+    Component {
+        id: mainComponent
+        Main {}
     }
 
     property var slotProfiles: []
@@ -163,5 +169,50 @@ TestCase {
         gate.requestRecording("cam_gone")
         tryCompare(openedSpy, "count", 1)
         compare(managerStatusSpy.count, 0)
+    }
+
+    // The main page's own buttons: a wired tile's record button, then the
+    // grid's bulk button beside a wireless tile under "original".
+    function test_theMainPageButtonsOpenTheDialog() {
+        const wired = TestCameras.registerStreamingCameras(testCase, MainPageProbe, "NOLT CAMERA|/dev/video7")[0]
+        TestCameras.streamInSlots(testCase, [wired])
+        const page = createTemporaryObject(mainComponent, testCase, { width: 1280, height: 800 })
+        verify(page)
+        const dialog = Helpers.findChild(page, "encoderUnavailableDialog")
+        const spy = createTemporaryObject(spyComponent, testCase, { target: dialog, signalName: "opened" })
+        // Looked up after rendering: a slot change while the grid loads
+        // replaces the cell's delegate.
+        let tile = null
+        tryVerify(function() {
+            waitForRendering(page)
+            tile = Helpers.findChild(Helpers.findChild(page, "slotCell_slot-1"), "slotTile")
+            return tile !== null && tile.visible && tile.recordEnabled
+        }, 10000, "the tile's record button is ready")
+        mouseClick(Helpers.findChild(tile, "recordButton"))
+        tryCompare(spy, "count", 1)
+        dialog.close()
+        tryCompare(dialog, "visible", false)
+        compare(TestCameras.liveRow(wired).recordingPending, false)
+
+        const wireless = wirelessRegistration()
+        layout.setLayoutMode("dual")
+        verify(layout.assignCamera("slot-2", wireless))
+        wirelessTile(wireless)
+        settingsStore.setRecordingOutputProfileForCamera(wireless, "original")
+        const bulk = Helpers.findChild(page, "bulkRecordButton")
+        tryVerify(function() { waitForRendering(page); return bulk.visible && bulk.enabled }, 10000)
+        mouseClick(bulk)
+        tryCompare(spy, "count", 2)
+        wait(300)
+        compare(spy.count, 2)
+        compare(camera.activeRecordingCount(), 0)
+        compare(recordingFiles(), [])
+        dialog.close()
+        tryCompare(dialog, "visible", false)
+    }
+
+    Component {
+        id: spyComponent
+        SignalSpy {}
     }
 }

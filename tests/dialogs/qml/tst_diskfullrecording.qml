@@ -47,8 +47,10 @@ TestCase {
                   20000, "both record")
         // Enough of both recordings on disk (the muxer's side file until the
         // end) to be worth salvaging.
-        tryVerify(function() { return MainPageProbe.bytesBelow(base, ".faststart") > 256 * 1024 }, 15000,
-                  "recorded bytes")
+        tryVerify(function() {
+            return testFiles.filesBelow(base, ".faststart").reduce(function(sum, f) { return sum + testFiles.sizeOf(f) }, 0)
+                > 256 * 1024
+        }, 15000, "recorded bytes")
 
         MainPageProbe.startLogCapture()
         MainPageProbe.clearOpenedUrls()
