@@ -206,6 +206,8 @@ void CameraManager::emitDiskFullDialog()
 
 void CameraManager::acknowledgeDiskFullDialog()
 {
+    qCInfo(lcCameraManager).noquote() << "disk-full-dialog-acknowledged salvageFolder="
+                                      << QDir::toNativeSeparators(m_diskFullSalvageFolder);
     m_diskFullSalvageFolder.clear();
 }
 

@@ -182,3 +182,21 @@ void MainPageProbe::unplugTestCameras()
 {
     TestDeviceProvider::removeAllDevices();
 }
+
+void MainPageProbe::setEnvironmentValue(const QString& name, const QString& value)
+{
+    if (value.isEmpty())
+        qunsetenv(name.toUtf8().constData());
+    else
+        qputenv(name.toUtf8().constData(), value.toUtf8());
+}
+
+bool MainPageProbe::storeWiredImageSettings(QObject* settingsStore, const QString& registeredCameraId,
+                                            const QVariantMap& settings)
+{
+    auto* store = qobject_cast<mavo::app::LocalSettingsStore*>(settingsStore);
+    if (!store || registeredCameraId.isEmpty())
+        return false;
+    store->setWiredImageSettingsFor(registeredCameraId, settings);
+    return true;
+}

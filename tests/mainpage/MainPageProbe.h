@@ -5,10 +5,12 @@
 #include <QUrl>
 #include <QVariantList>
 
-// What the main page's Qt Quick tests look at outside QML: the URLs the
-// desktop services were asked to open (a "file" URL handler stands in for
-// the file manager), the log lines written while a capture runs, and the
-// persisted settings.
+// What the Qt Quick tests of the main page and its dialogs look at outside
+// QML: the URLs the desktop services were asked to open (a "file" URL
+// handler stands in for the file manager), the log lines written while a
+// capture runs, and the persisted settings; and what they change there: test
+// cameras, environment variables the services read at run time, stored
+// settings that only a hardware peer would otherwise write.
 class MainPageProbe : public QObject
 {
     Q_OBJECT
@@ -33,6 +35,13 @@ public:
     // separated by ";", as MAVO_TEST_CAMERAS takes them.
     Q_INVOKABLE int plugTestCameras(const QString& configs);
     Q_INVOKABLE void unplugTestCameras();
+    // A variable that a service reads each time it needs it, such as
+    // MAVO_RECORDING_DISK_LOW; an empty value removes it.
+    Q_INVOKABLE void setEnvironmentValue(const QString& name, const QString& value);
+    // The image settings last sent to a wired camera, as the camera settings
+    // service stores them after a write over the camera's settings port.
+    Q_INVOKABLE bool storeWiredImageSettings(QObject* settingsStore, const QString& registeredCameraId,
+                                             const QVariantMap& settings);
 
     void appendLogLine(const QString& line);
 

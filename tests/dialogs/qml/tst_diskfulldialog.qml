@@ -2,11 +2,15 @@ import QtQuick
 import QtQuick.Controls
 import QtTest
 import MAVOCameraManager
+import MainPageTest
 import "../../controls/qml/helpers.js" as Helpers
+import "DiskFullBlocks.js" as DiskFullBlocks
 
-// The disk-full dialog, filled with the camera manager's batch as
-// diskFullDialogRequested delivers it. The manager's two calls are stood in
-// for by a fake that counts them.
+// The disk-full dialog on the real camera manager, filled with batches of the
+// shape diskFullDialogRequested delivers. The manager's salvage folder is
+// empty here (no recording stopped), so the folder button opens nothing;
+// tst_diskfullrecording.qml stops real recordings. The manager logs each
+// acknowledgement, which is how a test counts them.
 TestCase {
     id: testCase
     name: "DiskFullDialog"
@@ -15,17 +19,9 @@ TestCase {
     visible: true
     when: windowShown
 
-    QtObject {
-        id: fakeCamera
-        property int acknowledged: 0
-        property int folderOpened: 0
-        function acknowledgeDiskFullDialog() { ++acknowledged }
-        function openDiskFullSalvageFolder() { ++folderOpened }
-    }
-
     Component {
         id: dialogComponent
-        DiskFullDialog { cameraService: fakeCamera }
+        DiskFullDialog {}
     }
 
     readonly property var mixedBatch: ({
@@ -39,8 +35,12 @@ TestCase {
     })
 
     function init() {
-        fakeCamera.acknowledged = 0
-        fakeCamera.folderOpened = 0
+        MainPageProbe.startLogCapture()
+        MainPageProbe.clearOpenedUrls()
+    }
+
+    function acknowledged() {
+        return MainPageProbe.countLogLines("disk-full-dialog-acknowledged")
     }
 
     function cleanup() {
@@ -62,19 +62,8 @@ TestCase {
                || Helpers.findChild(dialog.footer, name)
     }
 
-    // The blocks of the body column, in order, as {caption, file}.
     function blocks(dialog) {
-        const column = find(dialog, "diskFullBodyColumn")
-        const out = []
-        for (let i = 0; i < column.children.length; ++i) {
-            const block = column.children[i]
-            if (!block.objectName.startsWith("diskFullRow"))
-                continue
-            const file = Helpers.findChild(block, "diskFullRowFile")
-            out.push({ caption: Helpers.findChild(block, "diskFullRowCaption").text,
-                       file: file.visible ? file.text : null })
-        }
-        return out
+        return DiskFullBlocks.blocks(find(dialog, "diskFullBodyColumn"))
     }
 
     function test_aMixedBatch() {
@@ -95,13 +84,13 @@ TestCase {
         compare(folder.width, 120)
         mouseClick(folder)
         mouseClick(folder)
-        compare(fakeCamera.folderOpened, 2)
         verify(dialog.opened)
-        compare(fakeCamera.acknowledged, 0)
+        compare(MainPageProbe.openedUrls.length, 0)
+        compare(acknowledged(), 0)
 
         keyClick(Qt.Key_Escape)
         tryCompare(dialog, "visible", false)
-        compare(fakeCamera.acknowledged, 1)
+        compare(acknowledged(), 1)
         // Closed, it keeps the last batch.
         compare(dialog.rows.length, 2)
     }
@@ -146,10 +135,10 @@ TestCase {
         compare(dialog.folderPath, "")
         verify(!find(dialog, "diskFullFolderButton").visible)
         tryVerify(function() { return dialog.height < firstHeight })
-        compare(fakeCamera.acknowledged, 0)
+        compare(acknowledged(), 0)
         mouseClick(find(dialog, "diskFullOkButton"))
         tryCompare(dialog, "visible", false)
-        compare(fakeCamera.acknowledged, 1)
+        compare(acknowledged(), 1)
     }
 
     function test_everyCloseAcknowledgesOnce_data() {
@@ -171,7 +160,7 @@ TestCase {
             mouseClick(find(dialog, data.how))
         tryCompare(dialog, "visible", false)
         wait(0)
-        compare(fakeCamera.acknowledged, 1)
+        compare(acknowledged(), 1)
     }
 
     function test_manyRowsGrowTheDialog() {

@@ -2,11 +2,12 @@ import QtQuick
 import QtQuick.Controls
 import QtTest
 import MAVOCameraManager
+import MainPageTest
 import "../../controls/qml/helpers.js" as Helpers
+import "../testcameras.js" as TestCameras
 
-// The encoder check of the recording requests and the dialog it opens. The
-// camera manager's recording members are stood in for by a fake that holds
-// exactly the members the check reads and calls.
+// The encoder-unavailable dialog, and the recording requests on the real
+// camera manager of a PC with an H.264 encoder, where the dialog never opens.
 TestCase {
     id: testCase
     name: "EncoderUnavailable"
@@ -15,37 +16,12 @@ TestCase {
     visible: true
     when: windowShown
 
-    QtObject {
-        id: fakeCamera
-        property bool h264EncoderAvailable: false
-        property string recordingOutputProfile: "1080p30"
-        property var activeCameras: []
-        property var calls: []
-        property int infoCalls: 0
-        function recordingInfo(id) {
-            ++infoCalls
-            const row = activeCameras.filter(function(r) { return r.id === id })[0]
-            // The camera's own profile, as the manager reports it; a row may
-            // carry one that differs from the selected slot's.
-            return { recording: !!(row && row.recording),
-                     recordingOutputProfile: row && row.ownProfile ? row.ownProfile : recordingOutputProfile }
-        }
-        function toggleRecording(id) { calls = calls.concat(["toggle " + id]) }
-        function startRecordingAllEligible() { calls = calls.concat(["startAll"]); return 0 }
-        function activeRecordingCount() {
-            return activeCameras.filter(function(r) { return r.recording || r.recordingPending }).length
-        }
-        function canStopRecordingAll() { return activeRecordingCount() > 0 }
-        function stopRecordingAll() { calls = calls.concat(["stopAll"]); return 0 }
-    }
-
     EncoderUnavailableDialog {
         id: encoderDialog
     }
 
     RecordingRequestGate {
         id: gate
-        cameraService: fakeCamera
         encoderDialog: encoderDialog
     }
 
@@ -55,17 +31,7 @@ TestCase {
         signalName: "opened"
     }
 
-    function row(id, type, status, recording, pending) {
-        return { id: id, type: type, status: status || "streaming", recording: !!recording,
-                 recordingPending: !!pending }
-    }
-
     function init() {
-        fakeCamera.h264EncoderAvailable = false
-        fakeCamera.recordingOutputProfile = "1080p30"
-        fakeCamera.activeCameras = []
-        fakeCamera.calls = []
-        fakeCamera.infoCalls = 0
         openedSpy.clear()
     }
 
@@ -76,116 +42,41 @@ TestCase {
             verify(settingsStore.setLanguageAndRetranslate("ko"))
     }
 
-    function test_aWiredRecordOpensTheDialogEveryTime() {
-        fakeCamera.activeCameras = [row("wired1", "wired")]
-        gate.requestRecording("wired1")
-        tryCompare(openedSpy, "count", 1)
-        compare(fakeCamera.calls, [])
-        encoderDialog.close()
-        tryCompare(encoderDialog, "visible", false)
-        gate.requestRecording("wired1")
-        tryCompare(openedSpy, "count", 2)
-        compare(fakeCamera.calls, [])
+    function cleanupTestCase() {
+        TestCameras.clearAll(testCase, MainPageProbe)
     }
 
-    function test_singleRequests_data() {
-        return [
-            { tag: "stop of a running recording", rows: [row("w", "wired", "streaming", true)], id: "w",
-              profile: "1080p30", opens: false },
-            { tag: "wireless copy", rows: [row("r", "wireless")], id: "r", profile: "original", opens: false },
-            { tag: "wireless re-encode", rows: [row("r", "wireless")], id: "r", profile: "720p30", opens: true },
-            { tag: "no active row", rows: [], id: "x", profile: "original", opens: true },
-            { tag: "empty id", rows: [], id: "", profile: "1080p30", opens: false, none: true },
-        ]
-    }
+    function test_withAnEncoderRequestsGoToTheManager() {
+        TestCameras.clearAll(testCase, MainPageProbe)
+        verify(camera.h264EncoderAvailable)
+        const wired = TestCameras.registerStreamingCameras(testCase, MainPageProbe, "NOLT CAMERA|/dev/video7")[0]
+        const wiredLive = TestCameras.streamInSlots(testCase, [wired])[0]
+        const wireless = registry.registerWireless("555", "", "", "", "RKA510", "NOLT_AB12CD")
+        verify(wireless !== "", registry.statusMessage)
+        layout.setLayoutMode("dual")
+        verify(layout.assignCamera("slot-2", wireless))
+        tryVerify(function() { return TestCameras.liveRow(wireless) !== null }, 10000)
+        settingsStore.setRecordingOutputProfileForCamera(wireless, "720p30")
+        const wirelessLive = TestCameras.liveRow(wireless).id
 
-    function test_singleRequests(data) {
-        fakeCamera.activeCameras = data.rows
-        fakeCamera.recordingOutputProfile = data.profile
-        gate.requestRecording(data.id)
-        wait(0)
-        compare(openedSpy.count, data.opens ? 1 : 0)
-        compare(fakeCamera.calls, data.opens || data.none ? [] : ["toggle " + data.id])
-    }
+        gate.requestRecording(wiredLive)
+        tryVerify(function() { return TestCameras.recordingRuns(wired) }, 20000)
+        // A re-encode of a wireless tile that does not stream yet: the
+        // manager, not the dialog, says no.
+        ignoreWarning(new RegExp("^recording-start-failed cameraId= " + wirelessLive + " reason="))
+        gate.requestRecording(wirelessLive)
+        compare(camera.statusMessage, "녹화할 카메라가 없습니다")
 
-    function test_withAnEncoderTheDialogNeverOpens() {
-        fakeCamera.h264EncoderAvailable = true
-        fakeCamera.activeCameras = [row("w", "wired"), row("r", "wireless")]
-        gate.requestRecording("w")
-        gate.requestRecording("r")
-        gate.requestBulkRecordToggle()
-        wait(0)
-        compare(openedSpy.count, 0)
-        compare(fakeCamera.calls, ["toggle w", "toggle r", "startAll"])
-        // Availability is asked first; the requirement is never looked at.
-        compare(fakeCamera.infoCalls, 0)
-    }
-
-    function test_aMixedBulkStartOpensOnceAndStartsNothing_data() {
-        return [
-            { tag: "wireless first", rows: [row("r", "wireless"), row("w", "wired")] },
-            { tag: "wired first", rows: [row("w", "wired"), row("r", "wireless")] },
-        ]
-    }
-
-    function test_aMixedBulkStartOpensOnceAndStartsNothing(data) {
-        fakeCamera.recordingOutputProfile = "original"
-        fakeCamera.activeCameras = data.rows
-        compare(gate.bulkRecordStopCount, 0)
-        gate.requestBulkRecordToggle()
-        tryCompare(openedSpy, "count", 1)
-        wait(0)
-        compare(openedSpy.count, 1)
-        compare(fakeCamera.calls, [])
-    }
-
-    function test_bulkStartOfWirelessCopiesGoesToTheManager() {
-        fakeCamera.recordingOutputProfile = "original"
-        fakeCamera.activeCameras = [row("r", "wireless"), row("w", "wired", "connecting"), row("e", "wired", "error")]
-        gate.requestBulkRecordToggle()
-        wait(0)
-        compare(openedSpy.count, 0)
-        compare(fakeCamera.calls, ["startAll"])
-    }
-
-    function test_theCameraOwnProfileDecidesNotTheSlots() {
-        const copied = row("r", "wireless")
-        copied.ownProfile = "original"
-        fakeCamera.recordingOutputProfile = "1080p30"
-        fakeCamera.activeCameras = [copied]
-        gate.requestRecording("r")
-        wait(0)
-        compare(openedSpy.count, 0)
-        compare(fakeCamera.calls, ["toggle r"])
-
-        const encoded = row("s", "wireless")
-        encoded.ownProfile = "1080p30"
-        fakeCamera.recordingOutputProfile = "original"
-        fakeCamera.activeCameras = [encoded]
-        gate.requestRecording("s")
-        tryCompare(openedSpy, "count", 1)
-    }
-
-    function test_theEligibleWalkSkipsRecordingAndPendingRows() {
-        fakeCamera.recordingOutputProfile = "original"
-        fakeCamera.activeCameras = [row("w", "wired", "streaming", true), row("p", "wired", "streaming", false, true),
-                                    row("r", "wireless")]
-        gate.requestRecordingAllEligible()
-        wait(0)
-        compare(openedSpy.count, 0)
-        compare(fakeCamera.calls, ["startAll"])
-    }
-
-    function test_bulkWhileRecordingTakesTheStopBranch() {
-        fakeCamera.activeCameras = [row("w", "wired", "streaming", true), row("v", "wired")]
+        // While one records the bulk button stops.
         compare(gate.bulkRecordStopCount, 1)
         gate.requestBulkRecordToggle()
-        fakeCamera.activeCameras = [row("w", "wired", "streaming", false, true), row("v", "wired")]
-        compare(gate.bulkRecordStopCount, 1)
+        tryVerify(function() { return camera.activeRecordingCount() === 0 }, 20000)
+        verify(!TestCameras.liveRow(wired).recording)
+        // And then starts every streaming camera.
         gate.requestBulkRecordToggle()
-        wait(0)
+        tryVerify(function() { return TestCameras.recordingRuns(wired) }, 20000)
         compare(openedSpy.count, 0)
-        compare(fakeCamera.calls, ["stopAll", "stopAll"])
+        TestCameras.stopAllRecordings(testCase)
     }
 
     function test_theDialog() {
@@ -237,6 +128,5 @@ TestCase {
             mouseClick(Helpers.findChild(encoderDialog.footer, data.how)
                        || Helpers.findChild(encoderDialog.header, data.how))
         tryCompare(encoderDialog, "visible", false)
-        compare(fakeCamera.calls, [])
     }
 }

@@ -2,10 +2,12 @@ import QtQuick
 import QtQuick.Controls
 import QtTest
 import MAVOCameraManager
+import MainPageTest
 import "../../controls/qml/helpers.js" as Helpers
+import "../testcameras.js" as TestCameras
 
-// The rename dialog on the real registry. The camera manager's recording
-// query is stood in for by a fake with that one member.
+// The rename dialog on the real registry and camera manager; the recording
+// lock is met with a test camera that records.
 TestCase {
     id: testCase
     name: "RenameDialog"
@@ -14,19 +16,9 @@ TestCase {
     visible: true
     when: windowShown
 
-    QtObject {
-        id: fakeCamera
-        property bool recording: false
-        property int queries: 0
-        function isRegisteredCameraRecording(id) {
-            ++queries
-            return recording
-        }
-    }
-
     Component {
         id: dialogComponent
-        RenameDialog { cameraService: fakeCamera }
+        RenameDialog {}
     }
 
     // Declared once: a spy on a service outlives no test function.
@@ -48,12 +40,12 @@ TestCase {
     }
 
     function init() {
-        fakeCamera.recording = false
-        fakeCamera.queries = 0
-        const ids = registry.cameras.map(function(c) { return c.registeredCameraId })
-        for (let i = 0; i < ids.length; ++i)
-            verify(registry.unregisterCamera(ids[i]))
+        TestCameras.clearAll(testCase, MainPageProbe)
         compare(registry.count, 0)
+    }
+
+    function cleanupTestCase() {
+        TestCameras.clearAll(testCase, MainPageProbe)
     }
 
     function registerWired(key, serial, typedName) {
@@ -136,7 +128,6 @@ TestCase {
         keyClick(Qt.Key_Enter)
         verify(dialog.opened)
         compare(camerasChangedSpy.count, 0)
-        compare(fakeCamera.queries, 0)
         compare(registry.cameraById(id).displayName, "Front")
     }
 
@@ -176,7 +167,6 @@ TestCase {
         const stored = registry.cameraById(id)
         compare(stored.displayName, "Cam 2")
         compare(stored.nameUserEdited, true)
-        compare(fakeCamera.queries, 1)
 
         // The next opening prefills the stored name.
         const again = openFor(id)
@@ -215,33 +205,56 @@ TestCase {
         verify(field.text.indexOf("/") < 0)
     }
 
-    function test_aNameOfDotsOnlyIsRefusedByTheRegistry() {
+    // The field lets dots through and keeps separators out; a text written
+    // around the field's validator still meets the registry's rule.
+    function test_aFolderNameTheRegistryRefuses_data() {
+        return [
+            { tag: "two dots", text: "..", typed: true },
+            { tag: "dots only", text: ".....", typed: true },
+            { tag: "slash", text: "a/b", typed: false },
+            { tag: "backslash", text: "a\\b", typed: false },
+        ]
+    }
+
+    function test_aFolderNameTheRegistryRefuses(data) {
         const id = registerWired("/dev/video1", "1001", "Front")
         const dialog = openFor(id)
-        typeText("..")
+        const field = child(dialog, "renameField")
+        if (data.typed)
+            typeText(data.text)
+        else
+            field.text = data.text
+        compare(field.text, data.text)
         mouseClick(child(dialog, "renameOkButton"))
         compare(dialog.renameError, "폴더명으로 사용할 수 없는 특수문자가 포함되어 있습니다.")
         verify(dialog.opened)
+        compare(dialog.height, 236)
         compare(registry.cameraById(id).displayName, "Front")
     }
 
     function test_whileRecordingTheRegistryIsNotCalled() {
-        const id = registerWired("/dev/video1", "1001", "Front")
+        const id = TestCameras.registerStreamingCameras(testCase, MainPageProbe, "NOLT CAMERA|/dev/video7", ["Front"])[0]
+        TestCameras.streamInSlots(testCase, [id])
         const dialog = openFor(id)
         typeText("Side")
-        fakeCamera.recording = true
+        TestCameras.startRecordingOf(testCase, id)
+        verify(camera.isRegisteredCameraRecording(id))
         camerasChangedSpy.clear()
         statusSpy.clear()
+        const status = registry.statusMessage
         mouseClick(child(dialog, "renameOkButton"))
         compare(dialog.renameError, "녹화 중에는 카메라 이름을 변경할 수 없습니다.")
         compare(child(dialog, "renameErrorLabel").text, "녹화 중에는 카메라 이름을 변경할 수 없습니다.")
+        compare(dialog.height, 236)
         verify(dialog.opened)
         compare(camerasChangedSpy.count, 0)
         compare(statusSpy.count, 0)
+        compare(registry.statusMessage, status)
         compare(registry.cameraById(id).displayName, "Front")
 
         // Once the recording ended, the same name goes through.
-        fakeCamera.recording = false
+        TestCameras.stopAllRecordings(testCase)
+        verify(!camera.isRegisteredCameraRecording(id))
         mouseClick(child(dialog, "renameOkButton"))
         tryCompare(dialog, "visible", false)
         compare(registry.cameraById(id).displayName, "Side")

@@ -2,11 +2,12 @@ import QtQuick
 import QtQuick.Controls
 import QtTest
 import MAVOCameraManager
+import MainPageTest
 import "../../controls/qml/helpers.js" as Helpers
+import "../testcameras.js" as TestCameras
 
-// The unregister confirmation on the real registry and slot layout. The
-// camera manager's recording query is stood in for by a fake with that one
-// member.
+// The unregister confirmation on the real registry, slot layout and camera
+// manager; the recording lock is met with a test camera that records.
 TestCase {
     id: testCase
     name: "UnregisterConfirmDialog"
@@ -17,25 +18,39 @@ TestCase {
 
     readonly property string refusal: "녹화 중에는 카메라 등록을 해제할 수 없습니다."
 
-    QtObject {
-        id: fakeCamera
-        property bool recording: false
-        function isRegisteredCameraRecording(id) {
-            return recording
-        }
+    SignalSpy {
+        id: registryStatusSpy
+        target: registry
+        signalName: "statusChanged"
+    }
+
+    SignalSpy {
+        id: camerasChangedSpy
+        target: registry
+        signalName: "camerasChanged"
     }
 
     Component {
         id: dialogComponent
-        UnregisterConfirmDialog { cameraService: fakeCamera }
+        UnregisterConfirmDialog {}
     }
 
     function init() {
-        fakeCamera.recording = false
-        const ids = registry.cameras.map(function(c) { return c.registeredCameraId })
-        for (let i = 0; i < ids.length; ++i)
-            verify(registry.unregisterCamera(ids[i]))
+        TestCameras.clearAll(testCase, MainPageProbe)
         compare(registry.count, 0)
+    }
+
+    function cleanupTestCase() {
+        TestCameras.clearAll(testCase, MainPageProbe)
+    }
+
+    // A registration of a test camera that streams in slot-1 and records.
+    function recordingCamera() {
+        const id = TestCameras.registerStreamingCameras(testCase, MainPageProbe, "NOLT CAMERA|/dev/video7")[0]
+        TestCameras.streamInSlots(testCase, [id])
+        TestCameras.startRecordingOf(testCase, id)
+        verify(camera.isRegisteredCameraRecording(id))
+        return id
     }
 
     function cleanup() {
@@ -85,15 +100,18 @@ TestCase {
     }
 
     function test_theDestructiveButtonLightensAndDarkens() {
-        const dialog = openFor(registerWired("/dev/video1", "1001"))
+        registerWired("/dev/video1", "1001")
+        // Without a target the press removes nothing.
+        const dialog = openFor("")
         const accept = child(dialog, "unregisterConfirmAcceptButton")
         mouseMove(accept, 10, 10)
         tryCompare(accept, "hovered", true)
         verify(Qt.colorEqual(accept.background.color, Qt.lighter(Theme.danger, 1.12)))
-        fakeCamera.recording = true
         mousePress(accept, 10, 10)
         verify(Qt.colorEqual(accept.background.color, Qt.darker(Theme.danger, 1.25)))
         mouseRelease(accept, 10, 10)
+        verify(dialog.opened)
+        compare(registry.count, 1)
     }
 
     function test_aSlottedCameraLeavesTheListAndItsSlot_data() {
@@ -114,10 +132,41 @@ TestCase {
         compare(dialog.unregisterError, "")
     }
 
+    // A streaming test camera in slot-1 whose image settings were stored:
+    // the removal takes its slot, its live tile and its stored settings.
+    function test_aStreamingCameraLeavesItsSlotAndItsImageSettings() {
+        const ids = TestCameras.registerStreamingCameras(testCase, MainPageProbe,
+                                                         "NOLT CAMERA|/dev/video7;AV.IO HD|/dev/video8")
+        TestCameras.streamInSlots(testCase, ids)
+        const values = { flip: true, mirror: false, focus: false, shading: 3, sense: 2 }
+        verify(MainPageProbe.storeWiredImageSettings(settingsStore, ids[0], values))
+        verify(MainPageProbe.storeWiredImageSettings(settingsStore, ids[1], values))
+        tryVerify(function() {
+            const stored = MainPageProbe.settingsJsonValue("wiredImageSettings")
+            return stored && stored[ids[0]] !== undefined && stored[ids[1]] !== undefined
+        }, 5000, "settings.json holds both cameras' image settings")
+
+        const dialog = openFor(ids[0])
+        mouseClick(child(dialog, "unregisterConfirmAcceptButton"))
+        tryCompare(dialog, "visible", false)
+        compare(dialog.unregisterError, "")
+        verify(!registered(ids[0]))
+        verify(registered(ids[1]))
+        compare(layout.registeredCameraIdInSlot("slot-1"), "")
+        compare(layout.registeredCameraIdInSlot("slot-2"), ids[1])
+        const stored = MainPageProbe.settingsJsonValue("wiredImageSettings")
+        compare(stored[ids[0]], undefined)
+        compare(stored[ids[1]].shading, 3)
+        tryCompare(camera.activeCameras, "length", 1, 10000)
+        compare(TestCameras.liveRow(ids[0]), null)
+        verify(TestCameras.liveRow(ids[1]) !== null)
+    }
+
     function test_aRecordingCameraStaysUntilTheRecordingEnds() {
-        const id = registerWired("/dev/video1", "1001")
+        const id = recordingCamera()
         const dialog = openFor(id)
-        fakeCamera.recording = true
+        registryStatusSpy.clear()
+        camerasChangedSpy.clear()
         const before = registry.statusMessage
         mouseClick(child(dialog, "unregisterConfirmAcceptButton"))
         compare(dialog.unregisterError, refusal)
@@ -127,15 +176,20 @@ TestCase {
         verify(Qt.colorEqual(error.color, Theme.danger))
         verify(dialog.opened)
         verify(registered(id))
+        compare(layout.registeredCameraIdInSlot("slot-1"), id)
+        // The registry was not asked.
         compare(registry.statusMessage, before)
+        compare(registryStatusSpy.count, 0)
+        compare(camerasChangedSpy.count, 0)
         // The error line is not reserved: it makes the dialog taller.
         const label = child(dialog, "unregisterConfirmBodyLabel")
         tryCompare(dialog, "height", 52 + label.implicitHeight + 8 + error.implicitHeight + 32 + 68)
 
-        fakeCamera.recording = false
+        TestCameras.stopAllRecordings(testCase)
         mouseClick(child(dialog, "unregisterConfirmAcceptButton"))
         tryCompare(dialog, "visible", false)
         verify(!registered(id))
+        compare(layout.registeredCameraIdInSlot("slot-1"), "")
     }
 
     function test_anEmptyTargetDoesNothing() {
@@ -169,9 +223,8 @@ TestCase {
     }
 
     function test_aRefusalIsGoneOnTheNextOpening(data) {
-        const id = registerWired("/dev/video1", "1001")
+        const id = recordingCamera()
         const dialog = openFor(id)
-        fakeCamera.recording = true
         mouseClick(child(dialog, "unregisterConfirmAcceptButton"))
         compare(dialog.unregisterError, refusal)
         if (data.how === "escape")
@@ -188,14 +241,13 @@ TestCase {
     }
 
     function test_englishTextsAndTheKoreanRefusal() {
-        const id = registerWired("/dev/video1", "1001")
+        const id = recordingCamera()
         const dialog = openFor(id)
         verify(settingsStore.setLanguageAndRetranslate("en"))
         compare(Helpers.findChild(dialog.header, "headerTitle").text, "Unregister")
         compare(child(dialog, "unregisterConfirmBodyLabel").text, "Unregister this camera?")
         compare(child(dialog, "unregisterConfirmCancelButton").text, "Cancel")
         compare(child(dialog, "unregisterConfirmAcceptButton").text, "Del")
-        fakeCamera.recording = true
         mouseClick(child(dialog, "unregisterConfirmAcceptButton"))
         compare(dialog.unregisterError, refusal)
         verify(settingsStore.setLanguageAndRetranslate("ja"))
