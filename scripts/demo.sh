@@ -66,7 +66,13 @@ fi
 
 echo "demo: camera simulator http://127.0.0.1:$http_port rtsp://127.0.0.1:$rtsp_port/live, network $ssid"
 echo "demo: settings and logs in $work (Ctrl+C ends the demo)"
+# A registered USB camera is paired with its device again after every start.
+echo "demo: choose \"NOLT CAMERA\" for the camera with S/N 20250001 in the reconnect prompt to see it stream"
 peers_program_command
+# The tests drive the program through a preloaded library.
+if [[ -n ${MAVO_DEMO_PRELOAD:-} ]]; then
+    peers_command=(env LD_PRELOAD="$MAVO_DEMO_PRELOAD" "${peers_command[@]}")
+fi
 "${peers_command[@]}" &
 peers_pids+=($!)
 wait "${peers_pids[-1]}"
