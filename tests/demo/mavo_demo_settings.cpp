@@ -1,6 +1,7 @@
-// Writes the demonstration's own settings: one test USB camera and the
-// simulated wireless camera registered and placed in the two slots. Run with
-// the same MAVO_TEST_SETTINGS_DIR and XDG folders as the program it prepares.
+// Writes the demonstration's own settings: test USB cameras and the simulated
+// wireless camera registered and placed in the two slots (by default one USB
+// camera and the wireless camera). Run with the same MAVO_TEST_SETTINGS_DIR
+// and XDG folders as the program it prepares.
 #include "registry/CameraRegistry.h"
 #include "registry/SlotLayoutController.h"
 #include "settings/LocalSettingsStore.h"
@@ -21,15 +22,15 @@ int main(int argc, char** argv)
     QCoreApplication::setApplicationName(QStringLiteral("CameraManager"));
     QCommandLineParser parser;
     parser.addHelpOption();
-    const QCommandLineOption wiredPath(QStringLiteral("wired-path"), QStringLiteral("Device path of the test USB camera."),
-                                       QStringLiteral("path"), QStringLiteral("/dev/video7"));
-    const QCommandLineOption wiredName(QStringLiteral("wired-name"), QStringLiteral("Name of the test USB camera."),
-                                       QStringLiteral("name"), QStringLiteral("NOLT CAMERA"));
+    const QCommandLineOption wiredPath(QStringLiteral("wired-path"),
+                                       QStringLiteral("Device path of a test USB camera to register (repeatable)."),
+                                       QStringLiteral("path"));
     const QCommandLineOption ssid(QStringLiteral("ssid"), QStringLiteral("The wireless camera's network name."),
                                   QStringLiteral("ssid"), QStringLiteral("NOLT_DEMO0001"));
     const QCommandLineOption rtspUrl(QStringLiteral("rtsp-url"), QStringLiteral("The wireless camera's stream."),
                                      QStringLiteral("url"));
-    parser.addOptions({wiredPath, wiredName, ssid, rtspUrl});
+    const QCommandLineOption noWireless(QStringLiteral("no-wireless"), QStringLiteral("Register no wireless camera."));
+    parser.addOptions({wiredPath, ssid, rtspUrl, noWireless});
     parser.process(app);
 
     const QString settingsDir = qEnvironmentVariable("MAVO_TEST_SETTINGS_DIR");
@@ -46,24 +47,45 @@ int main(int argc, char** argv)
     registry.loadFromSettings();
     SlotLayoutController layout(&store, &registry);
 
-    const QString path = parser.value(wiredPath);
-    // The device id discovery gives the device at this path.
-    const QString deviceId = QStringLiteral("cam_")
-        + QString::fromLatin1(QCryptographicHash::hash(path.toUtf8(), QCryptographicHash::Md5).toHex().left(12));
-    const QString wired = registry.registerWired(path, QStringLiteral("Demo USB"), deviceId, QStringLiteral("RL9+"),
-                                                 QStringLiteral("20250001"));
-    const QString wireless = registry.registerWireless(QStringLiteral("20250002"), parser.value(ssid),
-                                                       parser.value(rtspUrl), QString(), QStringLiteral("RKA510"),
-                                                       parser.value(ssid));
-    if (wired.isEmpty() || wireless.isEmpty()) {
-        std::fprintf(stderr, "mavo-demo-settings: registration failed (%s)\n", qPrintable(registry.statusMessage()));
-        return 1;
+    QStringList paths = parser.values(wiredPath);
+    if (paths.isEmpty())
+        paths << QStringLiteral("/dev/video7");
+    // Slot 1 takes the first USB camera, slot 2 the wireless camera or else
+    // the second USB camera.
+    QStringList registered;
+    for (int i = 0; i < paths.size(); ++i) {
+        const QString& path = paths.at(i);
+        // The device id discovery gives the device at this path.
+        const QString deviceId = QStringLiteral("cam_")
+            + QString::fromLatin1(QCryptographicHash::hash(path.toUtf8(), QCryptographicHash::Md5).toHex().left(12));
+        const QString serial = QString::number(20250001 + 2 * i);
+        const QString name = i == 0 ? QStringLiteral("Demo USB") : QStringLiteral("Demo USB %1").arg(i + 1);
+        const QString wired = registry.registerWired(path, name, deviceId, QStringLiteral("RL9+"), serial);
+        if (wired.isEmpty()) {
+            std::fprintf(stderr, "mavo-demo-settings: registration failed (%s)\n", qPrintable(registry.statusMessage()));
+            return 1;
+        }
+        std::printf("wired=%s serial=%s path=%s\n", qPrintable(wired), qPrintable(serial), qPrintable(path));
+        registered << wired;
     }
-    layout.setLayoutMode(QStringLiteral("dual"));
-    if (!layout.assignCamera(QStringLiteral("slot-1"), wired) || !layout.assignCamera(QStringLiteral("slot-2"), wireless)) {
-        std::fprintf(stderr, "mavo-demo-settings: slot assignment failed\n");
-        return 1;
+    if (!parser.isSet(noWireless)) {
+        const QString wireless = registry.registerWireless(QStringLiteral("20250002"), parser.value(ssid),
+                                                           parser.value(rtspUrl), QString(), QStringLiteral("RKA510"),
+                                                           parser.value(ssid));
+        if (wireless.isEmpty()) {
+            std::fprintf(stderr, "mavo-demo-settings: registration failed (%s)\n", qPrintable(registry.statusMessage()));
+            return 1;
+        }
+        std::printf("wireless=%s\n", qPrintable(wireless));
+        registered.insert(1, wireless);
     }
-    std::printf("wired=%s wireless=%s\n", qPrintable(wired), qPrintable(wireless));
+    layout.setLayoutMode(registered.size() > 1 ? QStringLiteral("dual") : QStringLiteral("single"));
+    const QStringList slots{QStringLiteral("slot-1"), QStringLiteral("slot-2")};
+    for (int i = 0; i < registered.size() && i < slots.size(); ++i) {
+        if (!layout.assignCamera(slots.at(i), registered.at(i))) {
+            std::fprintf(stderr, "mavo-demo-settings: slot assignment failed\n");
+            return 1;
+        }
+    }
     return 0;
 }

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
-# Runs scripts/demo.sh on a virtual display without a window manager, waits
-# for both slots to stream (the registered test USB camera and the simulated
-# wireless camera), then sends SIGINT and checks that nothing it started is
-# left running.
+# Runs scripts/demo.sh on a virtual display without a window manager, pairs
+# the registered test USB camera in the reconnect prompt through the UI
+# driver as a person would, waits for both slots to stream (that camera and
+# the simulated wireless camera), then sends SIGINT and checks that nothing it
+# started is left running. The page's picture is left in the build folder.
 set -uo pipefail
 
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
@@ -10,10 +11,17 @@ export BUILD_DIR=${BUILD_DIR:-$root/build}
 work=$(mktemp -d /tmp/mavo-demo-test-XXXXXX)
 trap 'rm -rf "$work"' EXIT
 export MAVO_DEMO_DIR=$work/demo
+export MAVO_DEMO_PRELOAD=$BUILD_DIR/tests/libmavo_uidriver.so
+export MAVO_UI_DRIVER_SCRIPT=$root/tests/e2e/scenarios/pair-wired.js MAVO_UI_DRIVER_RESULT=$work/driver-result.txt
+export MAVO_UI_DRIVER_OUT=$BUILD_DIR/tests/demo MAVO_PAIR_DEVICES="20250001=NOLT CAMERA"
+export MAVO_PAIR_STREAMING_SLOTS=slot-1,slot-2 MAVO_PAIR_SCREENSHOT=demo-two-slots.png
+mkdir -p "$MAVO_UI_DRIVER_OUT"
+[[ -f $MAVO_DEMO_PRELOAD ]] || { echo "tst_demo: FAIL: $MAVO_DEMO_PRELOAD is missing" >&2; exit 1; }
 
 fail() {
     echo "tst_demo: FAIL: $*" >&2
     [[ -f $work/demo.out ]] && tail -n 40 "$work/demo.out" >&2
+    [[ -f $work/driver-result.txt ]] && echo "driver: $(cat "$work/driver-result.txt")" >&2
     if [[ -n ${pid:-} ]]; then kill -INT "$pid" 2>/dev/null; sleep 3; fi
     exit 1
 }
@@ -22,7 +30,7 @@ fail() {
 # (a non-interactive shell starts background jobs with SIGINT ignored).
 set -m
 if command -v xvfb-run >/dev/null; then
-    xvfb-run -a bash -c 'echo $$ >"$0"; exec bash "$1"' "$work/pid" "$root/scripts/demo.sh" >"$work/demo.out" 2>&1 &
+    xvfb-run -a -s "-screen 0 1600x1000x24" bash -c 'echo $$ >"$0"; exec bash "$1"' "$work/pid" "$root/scripts/demo.sh" >"$work/demo.out" 2>&1 &
 else
     QT_QPA_PLATFORM=offscreen bash -c 'echo $$ >"$0"; exec bash "$1"' "$work/pid" "$root/scripts/demo.sh" \
         >"$work/demo.out" 2>&1 &
@@ -51,19 +59,16 @@ while ((SECONDS - started < limit)); do
         grep -q 'wired-preview-streaming cameraId=cam_' "$logs"/*.log && wired=1
     fi
     ((wired && wireless)) && break
-    ((wireless)) && [[ ${MAVO_DEMO_REQUIRE_WIRED:-0} != 1 ]] && break
     kill -0 "$pid" 2>/dev/null || fail "demo.sh ended by itself"
     sleep 0.5
 done
 ((wireless)) || fail "the wireless camera did not stream"
-# A wired registration read back from the settings stays offline until it
-# is paired with its device again, so the wired slot can stream only where
-# that pairing happens by itself; MAVO_DEMO_REQUIRE_WIRED=1 asks for it.
-if [[ ${MAVO_DEMO_REQUIRE_WIRED:-0} == 1 ]]; then
-    ((wired)) || fail "the test USB camera did not stream"
-else
-    echo "tst_demo: checked the wireless slot (wired: $wired)"
-fi
+((wired)) || fail "the test USB camera did not stream"
+# The driver's picture comes once both tiles show video.
+for _ in $(seq 100); do [[ -s $work/driver-result.txt ]] && break; sleep 0.1; done
+[[ $(cat "$work/driver-result.txt" 2>/dev/null) == PASS ]] || fail "the pairing scenario did not pass"
+[[ -s $MAVO_UI_DRIVER_OUT/demo-two-slots.png ]] || fail "no picture of the page"
+grep -q 'wired-reconnect-auto-prompt occurrenceKey=' "$logs"/*.log || fail "the USB camera was not offered for pairing"
 grep -q 'wireless-rtsp-probe previewId= cam_wireless_.* ready= true status= 200 detail= ok-200' "$logs"/*.log \
     || fail "no ready readiness probe in the log"
 

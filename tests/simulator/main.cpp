@@ -8,6 +8,7 @@
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QFile>
 
 #include <cstdio>
 #include <memory>
@@ -31,11 +32,29 @@ int main(int argc, char** argv)
                                       QStringLiteral("port"), QStringLiteral("0"));
     const QCommandLineOption rtspSize(QStringLiteral("rtsp-size"), QStringLiteral("Stream size, WIDTHxHEIGHT."),
                                       QStringLiteral("size"), QStringLiteral("1280x720"));
-    parser.addOptions({httpPort, model, ssid, rtsp, rtspPort, rtspSize});
+    const QCommandLineOption requestLog(QStringLiteral("request-log"),
+                                        QStringLiteral("Appends each request as \"METHOD path body\" to this file."),
+                                        QStringLiteral("file"));
+    parser.addOptions({httpPort, model, ssid, rtsp, rtspPort, rtspSize, requestLog});
     parser.process(app);
 
     HttpCameraSimulator http;
     http.setIdentity(parser.value(model), parser.value(ssid));
+    QFile log(parser.value(requestLog));
+    if (parser.isSet(requestLog)) {
+        if (!log.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered)) {
+            std::fprintf(stderr, "mavo-camera-simulator: cannot write %s\n", qPrintable(log.fileName()));
+            return 1;
+        }
+        // One line per request, written as it arrives, for whoever checks
+        // what a program sent.
+        QObject::connect(&http, &HttpCameraSimulator::requestReceived, &app, [&http, &log] {
+            const HttpCameraSimulator::Request request = http.requests().constLast();
+            QByteArray body = request.body;
+            body.replace('\n', ' ');
+            log.write(request.method + ' ' + request.path.toUtf8() + ' ' + body + '\n');
+        });
+    }
     if (!http.start(quint16(parser.value(httpPort).toUInt()))) {
         std::fprintf(stderr, "mavo-camera-simulator: cannot listen on 127.0.0.1:%s\n",
                      qPrintable(parser.value(httpPort)));

@@ -1,0 +1,45 @@
+#!/usr/bin/env bash
+# The real program on a virtual display with two test USB cameras registered
+# in the two slots: after a start both are offered in the reconnect prompt,
+# the UI driver pairs them as a person would, and both slots stream. The
+# page's picture is left in the build folder (tests/mainpage/two-cameras.png).
+set -uo pipefail
+root=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
+build=${BUILD_DIR:-$root/build}
+work=$(mktemp -d /tmp/mavo-mainpage-program-XXXXXX)
+# shellcheck source=scripts/peers.sh
+source "$root/scripts/peers.sh"
+trap 'peers_cleanup; [[ -n ${MAVO_KEEP_WORK:-} ]] || rm -rf "$work"' EXIT
+
+fail() {
+    echo "tst_mainpageprogram: FAIL: $*" >&2
+    [[ -f $work/result.txt ]] && echo "driver: $(cat "$work/result.txt")" >&2
+    tail -n 30 "$work/program.out" >&2
+    exit 1
+}
+
+peers_init "$work" "$build"
+peers_use_test_cameras 'NOLT CAMERA|/dev/video7;AV.IO HD|/dev/video8||jpeg'
+"$build/mavo-demo-settings" --wired-path /dev/video7 --wired-path /dev/video8 --no-wireless >"$work/settings.out" \
+    || fail "the settings could not be written"
+out=$build/tests/mainpage
+mkdir -p "$out"
+rm -f "$out/two-cameras.png"
+export QT_QPA_PLATFORM=xcb MAVO_UI_DRIVER_OUT=$out MAVO_UI_DRIVER_RESULT=$work/result.txt
+export MAVO_UI_DRIVER_SCRIPT=$root/tests/e2e/scenarios/pair-wired.js
+export MAVO_PAIR_DEVICES="20250001=NOLT CAMERA;20250003=AV.IO HD" MAVO_PAIR_STREAMING_SLOTS=slot-1,slot-2
+export MAVO_PAIR_SCREENSHOT=two-cameras.png MAVO_PAIR_CLOSE=1
+peers_program_command
+timeout -k 5 90 xvfb-run -a -s "-screen 0 1600x1000x24" \
+    env LD_PRELOAD="$build/tests/libmavo_uidriver.so" "${peers_command[@]}" >"$work/program.out" 2>&1
+status=$?
+
+[[ $(cat "$work/result.txt" 2>/dev/null) == PASS ]] || fail "the scenario did not pass"
+((status == 0)) || fail "the program ended with $status after the window's close"
+[[ -s $out/two-cameras.png ]] || fail "no picture of the page"
+logs=$work/data/MAVO/CameraManager/logs
+streaming=$(grep -ho 'wired-preview-streaming cameraId=cam_[0-9a-f]*' "$logs"/*.log | sort -u | wc -l)
+((streaming == 2)) || fail "$streaming wired cameras streamed, not 2"
+grep -c 'wired-reconnect-claim-result ok=true reason=ok' "$logs"/*.log | grep -qx 2 \
+    || fail "the two cameras were not paired through the prompt"
+echo "tst_mainpageprogram: both slots streamed after pairing"
