@@ -34,6 +34,9 @@ public:
         // fails with an error message of this text (like a V4L2 camera whose
         // buffers cannot be allocated, or one that cannot be opened).
         QString playFailure;
+        // When positive, only the first this many starts of the device fail
+        // so (a camera that frees up after a while); 0 fails every start.
+        int playFailureCount = 0;
         // The element's change to PAUSED takes this long (a camera slow to
         // open), so the switch to PLAYING stays in flight meanwhile.
         int startDelayMs = 0;
@@ -44,6 +47,16 @@ public:
         // its caps although the device's caps advertised and negotiated
         // another (a camera that does not deliver the mode it agreed to).
         QString deliveredSize;
+        // When set ("WxH"), a stream of this size stops after its first
+        // frame: the element stays playing but delivers nothing more (a
+        // camera whose picture freezes in that mode).
+        QString frozenSize;
+        // The openFailureAt-th creation of the device's element (counted
+        // from 1) and the openFailures - 1 after it fail, as when the camera
+        // is busy or gone at that moment; openFailures < 0 fails every later
+        // creation. 0 never fails.
+        int openFailureAt = 0;
+        int openFailures = 1;
     };
 
     // Registers the provider (once per process); gst_init must have run.

@@ -10,6 +10,7 @@
 #include "LogCapture.h"
 #include "TestDeviceProvider.h"
 #include "TestEnvironment.h"
+#include "WallClockStep.h"
 #include "CameraPreviewPlayer.h"
 #include "VideoImageProvider.h"
 
@@ -155,6 +156,7 @@ private Q_SLOTS:
 
     void cleanup()
     {
+        WallClockStep::setOffsetMs(0);
         m_manager.reset();
         m_layout.reset();
         m_registry.reset();
@@ -370,6 +372,154 @@ private Q_SLOTS:
         QCOMPARE(manager->outputStatus(id).value("errorCode").toString(), QStringLiteral("NEGOTIATION_MISMATCH"));
         QTest::qWait(500);
         QCOMPARE(log.count(QRegularExpression(QStringLiteral("^wired-preview-streaming cameraId=%1 ").arg(id))), 2);
+        QCOMPARE(playerCount(), 1);
+    }
+
+    // A camera in a mode that fails its check comes back in the mode it had
+    // before, which is kept as it streams without a check of its own.
+    void failedCheckRestoresThePreviousMode_data()
+    {
+        QTest::addColumn<QString>("frozenSize");
+        QTest::addColumn<bool>("stepClockBack");
+        QTest::addColumn<QString>("errorCode");
+        QTest::addColumn<QString>("statusText");
+        QTest::newRow("picture freezes after the first frame")
+            << QStringLiteral("640x480") << false << QStringLiteral("FIRST_FRAME_TIMEOUT")
+            << QStringLiteral("첫 프레임 수신 시간 초과 — 이전 모드로 복구");
+        QTest::newRow("clock set back during the check")
+            << QString() << true << QStringLiteral("TIMESTAMP_DISCONTINUITY")
+            << QStringLiteral("타임스탬프 불연속 — 이전 모드로 복구");
+    }
+
+    void failedCheckRestoresThePreviousMode()
+    {
+        QFETCH(QString, frozenSize);
+        QFETCH(bool, stepClockBack);
+        QFETCH(QString, errorCode);
+        QFETCH(QString, statusText);
+        Config config = camera(QStringLiteral("NOLT CAMERA"), QStringLiteral("/dev/video7"), kTwoModes);
+        config.frozenSize = frozenSize;
+        TestDeviceProvider::addDevice(config);
+        CameraManager* manager = newManager();
+        QVERIFY(listAndAttach(manager));
+        QString regId;
+        const QString id = streamInSlot(QStringLiteral("NOLT CAMERA"), QStringLiteral("/dev/video7"), &regId);
+        QVERIFY(!id.isEmpty());
+        QCOMPARE(manager->currentFormat(id).value("width").toInt(), 800);
+
+        LogCapture log;
+        manager->applyFormat(id, 640, 480, 30, QStringLiteral("YUY2"));
+        QTRY_COMPARE_WITH_TIMEOUT(manager->statusMessage(),
+                                  QStringLiteral("실측 FPS 검증 중 (3초): 640×480 @ 30fps (YUY2)"), 5000);
+        if (stepClockBack) {
+            // Frames counted on the clock as it was, then the clock goes
+            // back five seconds while the camera keeps streaming.
+            QTRY_VERIFY_WITH_TIMEOUT(manager->outputStatus(id).value("receivedFrames").toLongLong() >= 3, 2000);
+            QCOMPARE(manager->outputStatus(id).value("applyState").toString(), QStringLiteral("applying"));
+            WallClockStep::setOffsetMs(-5000);
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(manager->outputStatus(id).value("errorCode").toString(), errorCode, 6000);
+        QCOMPARE(manager->statusMessage(), statusText);
+        QVariantMap status = manager->outputStatus(id);
+        QCOMPARE(status.value("applyState").toString(), QStringLiteral("failed"));
+        QCOMPARE(status.value("requested").toMap().value("width").toInt(), 800);
+        QCOMPARE(status.value("requestedLabel").toString(), QStringLiteral("800×600 @ 30fps (YUY2)"));
+
+        QTRY_COMPARE_WITH_TIMEOUT(entryOf(manager, id).value("status").toString(), QStringLiteral("streaming"), 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(m_store->cameraFormatFor(regId).value("width").toInt(), 800, 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(m_images->frameSize(id), QSize(800, 600), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(manager->outputStatus(id).value("receivedFrames").toLongLong() > 10, 3000);
+        status = manager->outputStatus(id);
+        QCOMPARE(status.value("applied").toMap().value("width").toInt(), 800);
+        QCOMPARE(status.value("negotiatedLabel").toString(), QStringLiteral("800×600 @ 30fps (YUY2)"));
+        QCOMPARE(status.value("errorCode").toString(), errorCode);
+        QCOMPARE(status.value("applyState").toString(), QStringLiteral("failed"));
+        // The mode it came back in is not checked again.
+        QTest::qWait(3500);
+        QCOMPARE(manager->outputStatus(id).value("errorCode").toString(), errorCode);
+        QCOMPARE(manager->statusMessage(), statusText);
+        QCOMPARE(log.count(QRegularExpression(QStringLiteral("^wired-preview-streaming cameraId=%1 ").arg(id))), 2);
+        QCOMPARE(playerCount(), 1);
+    }
+
+    // The new mode's restart cannot open the camera: the previous mode is
+    // started again, or, when the camera cannot be opened at all any more,
+    // its tile shows the failure.
+    void restartThatCannotOpenTheCamera_data()
+    {
+        QTest::addColumn<int>("openFailures");
+        QTest::addColumn<QString>("statusText");
+        QTest::addColumn<QString>("tileStatus");
+        QTest::newRow("busy for a moment") << 1 << QStringLiteral("카메라 입력 모드 시작 실패 — 이전 모드로 복구")
+                                           << QStringLiteral("streaming");
+        QTest::newRow("gone for good") << -1
+                                       << QStringLiteral("미리보기 시작 실패: Failed to create device source element")
+                                       << QStringLiteral("error");
+    }
+
+    void restartThatCannotOpenTheCamera()
+    {
+        QFETCH(int, openFailures);
+        QFETCH(QString, statusText);
+        QFETCH(QString, tileStatus);
+        Config config = camera(QStringLiteral("NOLT CAMERA"), QStringLiteral("/dev/video7"), kTwoModes);
+        config.openFailureAt = 2;
+        config.openFailures = openFailures;
+        TestDeviceProvider::addDevice(config);
+        CameraManager* manager = newManager();
+        QVERIFY(listAndAttach(manager));
+        QString regId;
+        const QString id = streamInSlot(QStringLiteral("NOLT CAMERA"), QStringLiteral("/dev/video7"), &regId);
+        QVERIFY(!id.isEmpty());
+
+        manager->applyFormat(id, 640, 480, 30, QStringLiteral("YUY2"));
+        QCOMPARE(manager->statusMessage(), statusText);
+        QVariantMap status = manager->outputStatus(id);
+        QCOMPARE(status.value("errorCode").toString(), QStringLiteral("SOURCE_START_FAILED"));
+        QCOMPARE(status.value("applyState").toString(), QStringLiteral("failed"));
+        QCOMPARE(status.value("requested").toMap().value("width").toInt(), 800);
+        QTRY_COMPARE_WITH_TIMEOUT(entryOf(manager, id).value("status").toString(), tileStatus, 5000);
+        if (tileStatus == QLatin1String("streaming")) {
+            QTRY_COMPARE_WITH_TIMEOUT(m_store->cameraFormatFor(regId).value("width").toInt(), 800, 5000);
+            QTRY_COMPARE_WITH_TIMEOUT(m_images->frameSize(id), QSize(800, 600), 5000);
+            QCOMPARE(manager->outputStatus(id).value("errorCode").toString(), QStringLiteral("SOURCE_START_FAILED"));
+            QCOMPARE(playerCount(), 1);
+        } else {
+            QCOMPARE(playerCount(), 0);
+            QVERIFY(m_store->cameraFormatFor(regId).isEmpty());
+            QCOMPARE(manager->outputStatus(id).value("previewAppliedLabel").toString(), QStringLiteral("— / —"));
+        }
+    }
+
+    // A camera that delivers another size than agreed in every mode falls
+    // back once and then stays in the mode it fell back to.
+    void fallbackThatMismatchesTooDoesNotLoop()
+    {
+        Config config = camera(QStringLiteral("NOLT CAMERA"), QStringLiteral("/dev/video7"), kTwoModes);
+        config.deliveredSize = QStringLiteral("160x120");
+        TestDeviceProvider::addDevice(config);
+        CameraManager* manager = newManager();
+        QVERIFY(listAndAttach(manager));
+        QString regId = registerDevice(QStringLiteral("NOLT CAMERA"), QStringLiteral("/dev/video7"));
+        const CaptureFormatRecord stored{{"width", 320}, {"height", 240}, {"fps", 30}, {"pixelFormat", "YUY2"}};
+        m_store->setCameraFormatFor(regId, stored);
+        LogCapture log;
+        const QString id = streamInSlot(QStringLiteral("NOLT CAMERA"), QStringLiteral("/dev/video7"), &regId);
+        QVERIFY(!id.isEmpty());
+        QTRY_COMPARE_WITH_TIMEOUT(manager->outputStatus(id).value("errorCode").toString(),
+                                  QStringLiteral("NEGOTIATION_MISMATCH"), 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(
+            log.count(QRegularExpression(QStringLiteral("^wired-preview-streaming cameraId=%1 ").arg(id))), 2, 5000);
+        QTest::qWait(1500);
+        QCOMPARE(log.count(QRegularExpression(QStringLiteral("^wired-preview-streaming cameraId=%1 ").arg(id))), 2);
+        const QVariantMap status = manager->outputStatus(id);
+        QCOMPARE(status.value("applyState").toString(), QStringLiteral("failed"));
+        QCOMPARE(status.value("requested").toMap().value("width").toInt(), 800);
+        QCOMPARE(status.value("negotiated").toMap().value("width").toInt(), 160);
+        QCOMPARE(manager->statusMessage(), QStringLiteral("협상값 불일치 — 이전 모드로 복구"));
+        QCOMPARE(entryOf(manager, id).value("status").toString(), QStringLiteral("streaming"));
+        // Neither mode streamed as agreed, so none is kept.
+        QCOMPARE(m_store->cameraFormatFor(regId), stored);
         QCOMPARE(playerCount(), 1);
     }
 

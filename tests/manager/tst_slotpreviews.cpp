@@ -363,9 +363,77 @@ private Q_SLOTS:
                                                "message= Failed to allocate required memory\\.$")
                                     .arg(id, regId))),
                  4);
-        // The retry for a camera that left its slot ends.
+        // The retry for a camera that left its slot ends when its timer
+        // finds the registration in no slot.
         QVERIFY(m_layout->clearSlot(QStringLiteral("slot-1")));
         QTRY_COMPARE(manager->activeCount(), 0);
+        QVERIFY(!log.waitFor(line(QStringLiteral("^preview-start-retry-aborted cameraId= %1 reason=slot-unassigned$")
+                                      .arg(id)),
+                             5000)
+                     .isEmpty());
+        const int attempts = log.count(line(QStringLiteral("^(preview-start-retry|wired-reconnect) cameraId= %1 ").arg(id)));
+        QTest::qWait(3500);
+        QCOMPARE(log.count(line(QStringLiteral("^(preview-start-retry|wired-reconnect) cameraId= %1 ").arg(id))), attempts);
+        QCOMPARE(manager->activeCount(), 0);
+    }
+
+    // A camera whose buffers cannot be had for its first two starts streams
+    // on the second retry; the count starts again from there.
+    void bufferPoolFailureRecoversOnARetry()
+    {
+        Config config = camera(QStringLiteral("Busy Camera"), QStringLiteral("/dev/video4"));
+        config.playFailure = QStringLiteral("Failed to allocate required memory.");
+        config.playFailureCount = 2;
+        TestDeviceProvider::addDevice(config);
+        CameraManager* manager = newManager();
+        QVERIFY(listAndAttach(manager));
+        const QString regId = registerDevice(QStringLiteral("Busy Camera"), QStringLiteral("/dev/video4"));
+        const QString id = deviceIdOf(manager->devices(), QStringLiteral("Busy Camera"));
+
+        LogCapture log;
+        QVERIFY(m_layout->assignCamera(QStringLiteral("slot-1"), regId));
+        QTRY_COMPARE_WITH_TIMEOUT(entryOf(manager, id).value("status").toString(), QStringLiteral("streaming"), 10000);
+        QVERIFY(!log.waitFor(line(QStringLiteral("^preview-start-recovered cameraId= %1$").arg(id)), 2000).isEmpty());
+        QCOMPARE(log.count(line(QStringLiteral("^preview-start-retry cameraId= %1 .* attempt= 1 max= 3 backoffMs= 300 ")
+                                    .arg(id))),
+                 1);
+        QCOMPARE(log.count(line(QStringLiteral("^preview-start-retry cameraId= %1 .* attempt= 2 max= 3 backoffMs= 700 ")
+                                    .arg(id))),
+                 1);
+        QCOMPARE(log.count(line(QStringLiteral("^preview-start-retry cameraId= %1 .* attempt= 3 ").arg(id))), 0);
+        QCOMPARE(log.count(line(QStringLiteral("^preview-start-recovered cameraId= %1$").arg(id))), 1);
+        QCOMPARE(manager->activeCount(), 1);
+    }
+
+    // The camera is unplugged while a retry waits: the retry ends without
+    // starting anything.
+    void retryOfAnUnpluggedCameraEnds()
+    {
+        Config config = camera(QStringLiteral("Busy Camera"), QStringLiteral("/dev/video4"));
+        config.playFailure = QStringLiteral("Failed to allocate required memory.");
+        GstDevice* device = TestDeviceProvider::addDevice(config);
+        CameraManager* manager = newManager();
+        QVERIFY(listAndAttach(manager));
+        const QString regId = registerDevice(QStringLiteral("Busy Camera"), QStringLiteral("/dev/video4"));
+        const QString id = deviceIdOf(manager->devices(), QStringLiteral("Busy Camera"));
+
+        LogCapture log;
+        QVERIFY(m_layout->assignCamera(QStringLiteral("slot-1"), regId));
+        // Past the short backoffs: the fourth attempt waits 3000 ms.
+        QVERIFY(!log.waitFor(line(QStringLiteral("^wired-reconnect cameraId= %1 reason= v4l2-buffer-pool-failed "
+                                                 "attempt= 4 backoffMs= 3000 ")
+                                      .arg(id)),
+                             8000)
+                     .isEmpty());
+        TestDeviceProvider::removeDevice(device);
+        QTRY_VERIFY_WITH_TIMEOUT(deviceIdOf(manager->devices(), QStringLiteral("Busy Camera")).isEmpty(), 5000);
+        QVERIFY(!log.waitFor(line(QStringLiteral("^preview-start-retry-aborted cameraId= %1 reason=device-gone$").arg(id)),
+                             5000)
+                     .isEmpty());
+        const int starts = log.count(line(QStringLiteral("^wired-activate-begin cameraId=%1 ").arg(id)));
+        QTest::qWait(3500);
+        QCOMPARE(log.count(line(QStringLiteral("^wired-activate-begin cameraId=%1 ").arg(id))), starts);
+        QCOMPARE(log.count(line(QStringLiteral("^wired-reconnect cameraId= %1 .* attempt= 5 ").arg(id))), 0);
     }
 
     void openFailureRemovesTheTileWithItsText()
