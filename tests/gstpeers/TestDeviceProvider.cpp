@@ -5,6 +5,9 @@
 #include <QMutexLocker>
 #include <QRegularExpression>
 
+#include <atomic>
+#include <cstdio>
+
 // ---- the device ----
 
 typedef struct
@@ -159,6 +162,20 @@ GstPadProbeReturn freezeAfterFirstFrame(GstPad* pad, GstPadProbeInfo*, gpointer 
     return ++plan->framesSeen > 1 ? GST_PAD_PROBE_DROP : GST_PAD_PROBE_OK;
 }
 
+std::atomic<bool> g_reportStreams{false};
+
+GstPadProbeReturn reportFirstFrame(GstPad* pad, GstPadProbeInfo*, gpointer data)
+{
+    GstCaps* caps = gst_pad_get_current_caps(pad);
+    gchar* text = caps ? gst_caps_to_string(caps) : g_strdup("");
+    std::fprintf(stderr, "mavo-test-device-stream name=%s caps=%s\n", static_cast<const char*>(data), text);
+    std::fflush(stderr);
+    g_free(text);
+    if (caps)
+        gst_caps_unref(caps);
+    return GST_PAD_PROBE_REMOVE;
+}
+
 void onGhostLinked(GstPad*, GstPad* peer, gpointer data)
 {
     auto* size = static_cast<SizeRewrite*>(data);
@@ -243,6 +260,10 @@ static GstElement* mavo_test_device_create_element(GstDevice* device, const gcha
         auto* size = new SizeRewrite{self->deliveredWidth, self->deliveredHeight};
         g_signal_connect_data(ghost, "linked", G_CALLBACK(onGhostLinked), size,
                               [](gpointer d, GClosure*) { delete static_cast<SizeRewrite*>(d); }, GConnectFlags(0));
+    }
+    if (g_reportStreams.load()) {
+        gchar* deviceName = gst_device_get_display_name(device);
+        gst_pad_add_probe(pad, GST_PAD_PROBE_TYPE_BUFFER, reportFirstFrame, deviceName, g_free);
     }
     if (self->frozenWidth > 0 && self->frozenHeight > 0) {
         gst_pad_add_probe(pad, GST_PAD_PROBE_TYPE_BUFFER, freezeAfterFirstFrame,
@@ -365,11 +386,12 @@ QList<TestDeviceProvider::DeviceConfig> TestDeviceProvider::configsFromText(cons
         if (config.name.isEmpty())
             continue;
         config.path = fields.value(1).trimmed();
+        // Several modes are joined by "+", as ";" ends the entry.
         if (!fields.value(2).trimmed().isEmpty())
-            config.caps = fields.value(2).trimmed();
-        if (fields.value(3).trimmed() == QLatin1String("jpeg") && config.caps.startsWith(QLatin1String("video/x-raw"))) {
-            config.caps.replace(0, int(qstrlen("video/x-raw")), QStringLiteral("image/jpeg"));
-            config.caps.remove(QRegularExpression(QStringLiteral(",\\s*format=[^,]*")));
+            config.caps = fields.value(2).trimmed().replace(QLatin1Char('+'), QLatin1Char(';'));
+        if (fields.value(3).trimmed() == QLatin1String("jpeg")) {
+            config.caps.replace(QRegularExpression(QStringLiteral("(^|;)\\s*video/x-raw")), QStringLiteral("\\1image/jpeg"));
+            config.caps.remove(QRegularExpression(QStringLiteral(",\\s*format=[^,;]*")));
         }
         config.playFailure = fields.value(4).trimmed();
         if (!fields.value(5).trimmed().isEmpty())
@@ -505,4 +527,9 @@ void TestDeviceProvider::hideOtherProviders()
             gst_plugin_feature_set_rank(feature, GST_RANK_NONE);
     }
     gst_plugin_feature_list_free(providers);
+}
+
+void TestDeviceProvider::setReportStreams(bool report)
+{
+    g_reportStreams.store(report);
 }

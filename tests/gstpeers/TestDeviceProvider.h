@@ -70,7 +70,8 @@ public:
 
     // The devices the variable MAVO_TEST_CAMERAS names: entries separated by
     // ";", each "name|path|caps|jpeg|playFailure|pattern" where everything
-    // after the name may be left out (caps default to 320x240 at 30 fps;
+    // after the name may be left out (caps default to 320x240 at 30 fps,
+    // several modes are joined by "+";
     // "jpeg" makes the device deliver image/jpeg; pattern is a videotestsrc
     // pattern such as "blue"). Example:
     //   MAVO_TEST_CAMERAS="NOLT CAMERA|/dev/video7;AV.IO HD|/dev/video8||jpeg"
@@ -92,4 +93,10 @@ public:
     static void removeAllDevices();
     // How many devices are plugged in.
     static int deviceCount();
+    // When on, every start of a device's element writes one line to the
+    // standard error once its first frame leaves it:
+    //   mavo-test-device-stream name=<device name> caps=<the frame's caps>
+    // so that a test of another program sees what that program asked of
+    // the camera.
+    static void setReportStreams(bool report);
 };

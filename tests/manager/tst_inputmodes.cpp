@@ -224,6 +224,28 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(entryOf(manager, id).value("status").toString(), QStringLiteral("streaming"), 10000);
         QTRY_COMPARE_WITH_TIMEOUT(m_images->frameSize(id), QSize(640, 480), 5000);
         QCOMPARE(manager->outputStatus(id).value("negotiated").toMap().value("width").toInt(), 640);
+
+        // A restart: store, registry, layout and manager built afresh from
+        // the saved settings. The registration is offline until it is paired
+        // with its device again; that start asks the source for the kept
+        // mode and checks it once more.
+        m_store->save();
+        manager = newManager();
+        m_layout->loadFromSettings();
+        QVERIFY(listAndAttach(manager));
+        QVERIFY(!m_registry->cameraById(regId).value("online").toBool());
+        const QVariantMap candidate = manager->wiredReconnectCandidates().value(0).toMap();
+        QCOMPARE(candidate.value("deviceId").toString(), id);
+        QVERIFY(manager->confirmWiredReconnectCandidate(regId, QStringLiteral("1007"),
+                                                         candidate.value("stableKey").toString(), id,
+                                                         candidate.value("wiredCableSerial").toString(), true));
+        QTRY_COMPARE_WITH_TIMEOUT(entryOf(manager, id).value("status").toString(), QStringLiteral("streaming"), 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(m_images->frameSize(id), QSize(640, 480), 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(manager->statusMessage(),
+                                  QStringLiteral("카메라 입력 모드 적용 완료: 640×480 @ 30fps (YUY2)"), 6000);
+        QCOMPARE(manager->outputStatus(id).value("applied").toMap().value("width").toInt(), 640);
+        QCOMPARE(manager->outputStatus(id).value("errorCode").toString(), QString());
+        QCOMPARE(playerCount(), 1);
     }
 
     void refusedRequestsLeaveThePreviewAlone()
