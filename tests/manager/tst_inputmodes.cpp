@@ -8,8 +8,7 @@
 #include "settings/LocalSettingsStore.h"
 
 #include "LogCapture.h"
-#include "TestDeviceProvider.h"
-#include "TestEnvironment.h"
+#include "ManagerFixture.h"
 #include "WallClockStep.h"
 #include "CameraPreviewPlayer.h"
 #include "VideoImageProvider.h"
@@ -27,7 +26,6 @@
 #include <memory>
 
 using namespace mavo::app;
-using Config = TestDeviceProvider::DeviceConfig;
 
 namespace {
 
@@ -35,85 +33,19 @@ const QString kTwoModes = QStringLiteral("video/x-raw,format=YUY2,width=320,heig
                                          "video/x-raw,format=YUY2,width=640,height=480,framerate=30/1;"
                                          "video/x-raw,format=YUY2,width=800,height=600,framerate=30/1");
 
-
-Config camera(const QString& name, const QString& path, const QString& caps = QString())
-{
-    Config config;
-    config.name = name;
-    config.path = path;
-    if (!caps.isEmpty())
-        config.caps = caps;
-    return config;
-}
-
-QString deviceIdOf(const QVariantList& devices, const QString& name)
-{
-    for (const QVariant& d : devices) {
-        if (d.toMap().value(QStringLiteral("name")).toString() == name)
-            return d.toMap().value(QStringLiteral("id")).toString();
-    }
-    return {};
-}
-
-QVariantMap entryOf(CameraManager* manager, const QString& id)
-{
-    for (const QVariant& e : manager->activeCameras()) {
-        if (e.toMap().value(QStringLiteral("id")).toString() == id)
-            return e.toMap();
-    }
-    return {};
-}
-
-
-
 } // namespace
 
-class TestInputModes : public QObject
+class TestInputModes : public QObject, public ManagerFixture
 {
     Q_OBJECT
 
-    std::unique_ptr<TestEnvironment> m_env;
-    std::unique_ptr<LocalSettingsStore> m_store;
-    std::unique_ptr<CameraRegistry> m_registry;
-    std::unique_ptr<SlotLayoutController> m_layout;
-    std::unique_ptr<mavo::video::VideoImageProvider> m_images;
-    std::unique_ptr<CameraManager> m_manager;
-
     CameraManager* newManager()
     {
-        m_manager.reset();
-        m_layout.reset();
-        m_registry.reset();
-        m_store.reset();
-        m_store = std::make_unique<LocalSettingsStore>();
-        m_store->load();
-        m_registry = std::make_unique<CameraRegistry>(m_store.get());
-        m_registry->loadFromSettings();
-        m_layout = std::make_unique<SlotLayoutController>(m_store.get(), m_registry.get());
-        m_manager = std::make_unique<CameraManager>(m_images.get());
-        m_manager->setSettingsStore(m_store.get());
-        m_manager->setRegistry(m_registry.get());
-        m_manager->setDeviceRefreshTimings(50, 60000);
-        return m_manager.get();
-    }
-
-    // Lists the devices, then attaches the layout (the program's order).
-    bool listAndAttach(CameraManager* manager)
-    {
-        manager->refreshDevices(false);
-        QElapsedTimer clock;
-        clock.start();
-        while (manager->devices().size() < TestDeviceProvider::deviceCount() && clock.elapsed() < 5000)
-            QTest::qWait(10);
-        manager->setLayoutController(m_layout.get());
-        return manager->devices().size() == TestDeviceProvider::deviceCount();
-    }
-
-    QString registerDevice(const QString& name, const QString& path)
-    {
-        const QString deviceId = deviceIdOf(m_manager->devices(), name);
-        return m_registry->registerWired(path, name, deviceId, QStringLiteral("RL9+"),
-                                         QStringLiteral("100") + path.right(1));
+        Setup setup;
+        setup.withLayout = true;
+        CameraManager* manager = ManagerFixture::newManager(setup);
+        manager->setDeviceRefreshTimings(50, 60000);
+        return manager;
     }
 
     // Puts the camera into slot 1 and waits until it streams; a non-empty
@@ -123,63 +55,55 @@ class TestInputModes : public QObject
         const QString regId = regOut && !regOut->isEmpty() ? *regOut : registerDevice(name, path);
         if (regOut)
             *regOut = regId;
-        const QString id = deviceIdOf(m_manager->devices(), name);
-        if (!m_layout->assignCamera(QStringLiteral("slot-1"), regId))
+        const QString id = deviceIdOf(manager()->devices(), name);
+        if (!layout()->assignCamera(QStringLiteral("slot-1"), regId))
             return {};
         QElapsedTimer clock;
         clock.start();
-        while (entryOf(m_manager.get(), id).value("status").toString() != QLatin1String("streaming")
+        while (entryOf(manager(), id).value("status").toString() != QLatin1String("streaming")
                && clock.elapsed() < 10000)
             QTest::qWait(10);
-        return entryOf(m_manager.get(), id).value("status").toString() == QLatin1String("streaming") ? id : QString();
+        return entryOf(manager(), id).value("status").toString() == QLatin1String("streaming") ? id : QString();
+    }
+
+    // The test camera "NOLT CAMERA" with three modes of 30 fps.
+    static Config noltCamera()
+    {
+        return camera(QStringLiteral("NOLT CAMERA"), QStringLiteral("/dev/video7"), kTwoModes);
+    }
+
+    // Plugs the camera in, builds the manager, and streams the camera in
+    // slot 1 under a new registration.
+    QString streamCamera(const Config& config, QString* regOut)
+    {
+        TestDeviceProvider::addDevice(config);
+        newManager();
+        if (!listAndAttach())
+            return {};
+        return streamInSlot(config.name, config.path, regOut);
     }
 
     int playerCount() const
     {
-        return int(m_manager->findChildren<mavo::video::CameraPreviewPlayer*>().size());
+        return int(manager()->findChildren<mavo::video::CameraPreviewPlayer*>().size());
     }
 
 private Q_SLOTS:
-    void initTestCase()
-    {
-        m_env = std::make_unique<TestEnvironment>();
-        m_env->applyToCurrentProcess();
-        QCoreApplication::setOrganizationName(QStringLiteral("MAVO"));
-        QCoreApplication::setApplicationName(QStringLiteral("CameraManager"));
-        QSettings::setDefaultFormat(QSettings::IniFormat);
-        QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, m_env->settingsDir());
-        gst_init(nullptr, nullptr);
-        QVERIFY(TestDeviceProvider::registerProvider());
-        TestDeviceProvider::hideOtherProviders();
-        m_images = std::make_unique<mavo::video::VideoImageProvider>();
-    }
+    void initTestCase() { QVERIFY(setUpCase()); }
 
     void cleanup()
     {
         WallClockStep::setOffsetMs(0);
-        m_manager.reset();
-        m_layout.reset();
-        m_registry.reset();
-        m_store.reset();
-        TestDeviceProvider::removeAllDevices();
-        QSettings().clear();
-        QFile::remove(QDir(m_env->configHome()).filePath(QStringLiteral("MAVO/CameraManager/settings.json")));
-        // Pipelines go to NULL on pool workers.
-        QThreadPool::globalInstance()->waitForDone(10000);
-        QCoreApplication::processEvents();
+        tearDown(true);
     }
 
-    void cleanupTestCase()
-    {
-        m_images.reset();
-        m_env.reset();
-    }
+    void cleanupTestCase() { tearDownCase(); }
 
     void keptModeIsVerifiedAppliedAndStored()
     {
         TestDeviceProvider::addDevice(camera(QStringLiteral("NOLT CAMERA"), QStringLiteral("/dev/video7"), kTwoModes));
         CameraManager* manager = newManager();
-        QVERIFY(listAndAttach(manager));
+        QVERIFY(listAndAttach());
         QString regId;
         const QString id = streamInSlot(QStringLiteral("NOLT CAMERA"), QStringLiteral("/dev/video7"), &regId);
         QVERIFY(!id.isEmpty());
@@ -196,7 +120,7 @@ private Q_SLOTS:
                                   QStringLiteral("카메라 입력 모드 적용 완료: 640×480 @ 30fps (YUY2)"), 6000);
         QVERIFY2(clock.elapsed() > 2500, qPrintable(QString::number(clock.elapsed())));
 
-        const CaptureFormatRecord stored = m_store->cameraFormatFor(regId);
+        const CaptureFormatRecord stored = store()->cameraFormatFor(regId);
         QCOMPARE(stored.value("width").toInt(), 640);
         QCOMPARE(stored.value("height").toInt(), 480);
         QCOMPARE(stored.value("fps").toInt(), 30);
@@ -214,33 +138,33 @@ private Q_SLOTS:
 
         // The kept mode outlives the program: the settings read afresh hold
         // it, and the camera's next start asks the source for it.
-        m_store->save();
+        store()->save();
         LocalSettingsStore reread;
         reread.load();
         QCOMPARE(reread.cameraFormatFor(regId), stored);
-        QVERIFY(m_layout->clearSlot(QStringLiteral("slot-1")));
+        QVERIFY(layout()->clearSlot(QStringLiteral("slot-1")));
         QTRY_VERIFY(entryOf(manager, id).isEmpty());
-        QVERIFY(m_layout->assignCamera(QStringLiteral("slot-1"), regId));
+        QVERIFY(layout()->assignCamera(QStringLiteral("slot-1"), regId));
         QTRY_COMPARE_WITH_TIMEOUT(entryOf(manager, id).value("status").toString(), QStringLiteral("streaming"), 10000);
-        QTRY_COMPARE_WITH_TIMEOUT(m_images->frameSize(id), QSize(640, 480), 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(images()->frameSize(id), QSize(640, 480), 5000);
         QCOMPARE(manager->outputStatus(id).value("negotiated").toMap().value("width").toInt(), 640);
 
         // A restart: store, registry, layout and manager built afresh from
         // the saved settings. The registration is offline until it is paired
         // with its device again; that start asks the source for the kept
         // mode and checks it once more.
-        m_store->save();
+        store()->save();
         manager = newManager();
-        m_layout->loadFromSettings();
-        QVERIFY(listAndAttach(manager));
-        QVERIFY(!m_registry->cameraById(regId).value("online").toBool());
+        layout()->loadFromSettings();
+        QVERIFY(listAndAttach());
+        QVERIFY(!registry()->cameraById(regId).value("online").toBool());
         const QVariantMap candidate = manager->wiredReconnectCandidates().value(0).toMap();
         QCOMPARE(candidate.value("deviceId").toString(), id);
         QVERIFY(manager->confirmWiredReconnectCandidate(regId, QStringLiteral("1007"),
                                                          candidate.value("stableKey").toString(), id,
                                                          candidate.value("wiredCableSerial").toString(), true));
         QTRY_COMPARE_WITH_TIMEOUT(entryOf(manager, id).value("status").toString(), QStringLiteral("streaming"), 10000);
-        QTRY_COMPARE_WITH_TIMEOUT(m_images->frameSize(id), QSize(640, 480), 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(images()->frameSize(id), QSize(640, 480), 5000);
         QTRY_COMPARE_WITH_TIMEOUT(manager->statusMessage(),
                                   QStringLiteral("카메라 입력 모드 적용 완료: 640×480 @ 30fps (YUY2)"), 6000);
         QCOMPARE(manager->outputStatus(id).value("applied").toMap().value("width").toInt(), 640);
@@ -252,7 +176,7 @@ private Q_SLOTS:
     {
         TestDeviceProvider::addDevice(camera(QStringLiteral("NOLT CAMERA"), QStringLiteral("/dev/video7"), kTwoModes));
         CameraManager* manager = newManager();
-        QVERIFY(listAndAttach(manager));
+        QVERIFY(listAndAttach());
         const QString id = streamInSlot(QStringLiteral("NOLT CAMERA"), QStringLiteral("/dev/video7"));
         QVERIFY(!id.isEmpty());
         auto* player = manager->findChild<mavo::video::CameraPreviewPlayer*>();
@@ -282,10 +206,10 @@ private Q_SLOTS:
                                                             "framerate=60/1")));
         TestDeviceProvider::addDevice(camera(QStringLiteral("NOLT CAMERA"), QStringLiteral("/dev/video7")));
         CameraManager* manager = newManager();
-        QVERIFY(listAndAttach(manager));
+        QVERIFY(listAndAttach());
         // Started with caps, so the player knows what its source gives.
         QString regId = registerDevice(QStringLiteral("AV.IO HD"), QStringLiteral("/dev/video8"));
-        m_store->setCameraFormatFor(regId, {{"width", 1920}, {"height", 1080}, {"fps", 60}, {"pixelFormat", "YUY2"}});
+        store()->setCameraFormatFor(regId, {{"width", 1920}, {"height", 1080}, {"fps", 60}, {"pixelFormat", "YUY2"}});
         const QString id = streamInSlot(QStringLiteral("AV.IO HD"), QStringLiteral("/dev/video8"), &regId);
         QVERIFY(!id.isEmpty());
         QCOMPARE(manager->outputStatus(id).value("previewAppliedLabel").toString(),
@@ -294,12 +218,12 @@ private Q_SLOTS:
 
         manager->applyPreviewOutput(id, QStringLiteral("fit720"), QStringLiteral("fps_30"));
         QCOMPARE(manager->previewOutput(id).value("resolutionPreset").toString(), QStringLiteral("fit720"));
-        QCOMPARE(m_store->previewOutputFor(regId).value("fpsPreset").toString(), QStringLiteral("fps_30"));
+        QCOMPARE(store()->previewOutputFor(regId).value("fpsPreset").toString(), QStringLiteral("fps_30"));
         const QVariantMap status = manager->outputStatus(id);
         QCOMPARE(status.value("previewAppliedLabel").toString(), QStringLiteral("1280x720@60 / 1920x1080@30"));
         QCOMPARE(status.value("previewResolutionPreset").toString(), QStringLiteral("fit720"));
         QVERIFY(status.contains("recordingQueueDrops"));
-        QTRY_COMPARE_WITH_TIMEOUT(m_images->frameSize(id), QSize(1280, 720), 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(images()->frameSize(id), QSize(1280, 720), 5000);
         // The capture mode is untouched.
         QCOMPARE(manager->currentFormat(id).value("width").toInt(), 1920);
 
@@ -332,14 +256,12 @@ private Q_SLOTS:
         QFETCH(QString, errorCode);
         QFETCH(QString, statusPattern);
         QFETCH(int, keptWidth);
-        Config config = camera(QStringLiteral("NOLT CAMERA"), QStringLiteral("/dev/video7"), kTwoModes);
+        Config config = noltCamera();
         config.deliveredFps = deliveredFps;
-        TestDeviceProvider::addDevice(config);
-        CameraManager* manager = newManager();
-        QVERIFY(listAndAttach(manager));
         QString regId;
-        const QString id = streamInSlot(QStringLiteral("NOLT CAMERA"), QStringLiteral("/dev/video7"), &regId);
+        const QString id = streamCamera(config, &regId);
         QVERIFY(!id.isEmpty());
+        CameraManager* manager = this->manager();
 
         manager->applyFormat(id, 320, 240, 30, QStringLiteral("YUY2"));
         QTRY_VERIFY_WITH_TIMEOUT(QRegularExpression(statusPattern).match(manager->statusMessage()).hasMatch(), 7000);
@@ -352,7 +274,7 @@ private Q_SLOTS:
             // The meter of the slow mode, read just before the fallback's
             // restart reset it, is gone; the restarted mode streams and is
             // kept without another check.
-            QTRY_COMPARE_WITH_TIMEOUT(m_store->cameraFormatFor(regId).value("width").toInt(), keptWidth, 5000);
+            QTRY_COMPARE_WITH_TIMEOUT(store()->cameraFormatFor(regId).value("width").toInt(), keptWidth, 5000);
             QTRY_VERIFY_WITH_TIMEOUT(manager->outputStatus(id).value("estimatedSourceDroppedFrames").toLongLong() > 0,
                                      3000);
             QCOMPARE(manager->outputStatus(id).value("errorCode").toString(), errorCode);
@@ -360,7 +282,7 @@ private Q_SLOTS:
                                       4000);
         } else {
             QCOMPARE(status.value("health").toString(), QStringLiteral("degraded"));
-            QCOMPARE(m_store->cameraFormatFor(regId).value("width").toInt(), keptWidth);
+            QCOMPARE(store()->cameraFormatFor(regId).value("width").toInt(), keptWidth);
         }
         QCOMPARE(playerCount(), 1);
     }
@@ -371,9 +293,9 @@ private Q_SLOTS:
         config.deliveredSize = QStringLiteral("320x240");
         TestDeviceProvider::addDevice(config);
         CameraManager* manager = newManager();
-        QVERIFY(listAndAttach(manager));
+        QVERIFY(listAndAttach());
         QString regId = registerDevice(QStringLiteral("NOLT CAMERA"), QStringLiteral("/dev/video7"));
-        m_store->setCameraFormatFor(regId, {{"width", 320}, {"height", 240}, {"fps", 30}, {"pixelFormat", "YUY2"}});
+        store()->setCameraFormatFor(regId, {{"width", 320}, {"height", 240}, {"fps", 30}, {"pixelFormat", "YUY2"}});
         const QString id = streamInSlot(QStringLiteral("NOLT CAMERA"), QStringLiteral("/dev/video7"), &regId);
         QVERIFY(!id.isEmpty());
         QTRY_COMPARE_WITH_TIMEOUT(manager->statusMessage(),
@@ -390,7 +312,7 @@ private Q_SLOTS:
         // The previous mode is started again and kept as it streams.
         QTRY_COMPARE_WITH_TIMEOUT(entryOf(manager, id).value("status").toString(), QStringLiteral("streaming"), 5000);
         QTRY_COMPARE_WITH_TIMEOUT(manager->outputStatus(id).value("applied").toMap().value("width").toInt(), 320, 5000);
-        QCOMPARE(m_store->cameraFormatFor(regId).value("width").toInt(), 320);
+        QCOMPARE(store()->cameraFormatFor(regId).value("width").toInt(), 320);
         QCOMPARE(manager->outputStatus(id).value("errorCode").toString(), QStringLiteral("NEGOTIATION_MISMATCH"));
         QTest::qWait(500);
         QCOMPARE(log.count(QRegularExpression(QStringLiteral("^wired-preview-streaming cameraId=%1 ").arg(id))), 2);
@@ -419,14 +341,12 @@ private Q_SLOTS:
         QFETCH(bool, stepClockBack);
         QFETCH(QString, errorCode);
         QFETCH(QString, statusText);
-        Config config = camera(QStringLiteral("NOLT CAMERA"), QStringLiteral("/dev/video7"), kTwoModes);
+        Config config = noltCamera();
         config.frozenSize = frozenSize;
-        TestDeviceProvider::addDevice(config);
-        CameraManager* manager = newManager();
-        QVERIFY(listAndAttach(manager));
         QString regId;
-        const QString id = streamInSlot(QStringLiteral("NOLT CAMERA"), QStringLiteral("/dev/video7"), &regId);
+        const QString id = streamCamera(config, &regId);
         QVERIFY(!id.isEmpty());
+        CameraManager* manager = this->manager();
         QCOMPARE(manager->currentFormat(id).value("width").toInt(), 800);
 
         LogCapture log;
@@ -448,8 +368,8 @@ private Q_SLOTS:
         QCOMPARE(status.value("requestedLabel").toString(), QStringLiteral("800×600 @ 30fps (YUY2)"));
 
         QTRY_COMPARE_WITH_TIMEOUT(entryOf(manager, id).value("status").toString(), QStringLiteral("streaming"), 5000);
-        QTRY_COMPARE_WITH_TIMEOUT(m_store->cameraFormatFor(regId).value("width").toInt(), 800, 5000);
-        QTRY_COMPARE_WITH_TIMEOUT(m_images->frameSize(id), QSize(800, 600), 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(store()->cameraFormatFor(regId).value("width").toInt(), 800, 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(images()->frameSize(id), QSize(800, 600), 5000);
         QTRY_VERIFY_WITH_TIMEOUT(manager->outputStatus(id).value("receivedFrames").toLongLong() > 10, 3000);
         status = manager->outputStatus(id);
         QCOMPARE(status.value("applied").toMap().value("width").toInt(), 800);
@@ -484,15 +404,13 @@ private Q_SLOTS:
         QFETCH(int, openFailures);
         QFETCH(QString, statusText);
         QFETCH(QString, tileStatus);
-        Config config = camera(QStringLiteral("NOLT CAMERA"), QStringLiteral("/dev/video7"), kTwoModes);
+        Config config = noltCamera();
         config.openFailureAt = 2;
         config.openFailures = openFailures;
-        TestDeviceProvider::addDevice(config);
-        CameraManager* manager = newManager();
-        QVERIFY(listAndAttach(manager));
         QString regId;
-        const QString id = streamInSlot(QStringLiteral("NOLT CAMERA"), QStringLiteral("/dev/video7"), &regId);
+        const QString id = streamCamera(config, &regId);
         QVERIFY(!id.isEmpty());
+        CameraManager* manager = this->manager();
 
         manager->applyFormat(id, 640, 480, 30, QStringLiteral("YUY2"));
         QCOMPARE(manager->statusMessage(), statusText);
@@ -502,13 +420,13 @@ private Q_SLOTS:
         QCOMPARE(status.value("requested").toMap().value("width").toInt(), 800);
         QTRY_COMPARE_WITH_TIMEOUT(entryOf(manager, id).value("status").toString(), tileStatus, 5000);
         if (tileStatus == QLatin1String("streaming")) {
-            QTRY_COMPARE_WITH_TIMEOUT(m_store->cameraFormatFor(regId).value("width").toInt(), 800, 5000);
-            QTRY_COMPARE_WITH_TIMEOUT(m_images->frameSize(id), QSize(800, 600), 5000);
+            QTRY_COMPARE_WITH_TIMEOUT(store()->cameraFormatFor(regId).value("width").toInt(), 800, 5000);
+            QTRY_COMPARE_WITH_TIMEOUT(images()->frameSize(id), QSize(800, 600), 5000);
             QCOMPARE(manager->outputStatus(id).value("errorCode").toString(), QStringLiteral("SOURCE_START_FAILED"));
             QCOMPARE(playerCount(), 1);
         } else {
             QCOMPARE(playerCount(), 0);
-            QVERIFY(m_store->cameraFormatFor(regId).isEmpty());
+            QVERIFY(store()->cameraFormatFor(regId).isEmpty());
             QCOMPARE(manager->outputStatus(id).value("previewAppliedLabel").toString(), QStringLiteral("— / —"));
         }
     }
@@ -521,10 +439,10 @@ private Q_SLOTS:
         config.deliveredSize = QStringLiteral("160x120");
         TestDeviceProvider::addDevice(config);
         CameraManager* manager = newManager();
-        QVERIFY(listAndAttach(manager));
+        QVERIFY(listAndAttach());
         QString regId = registerDevice(QStringLiteral("NOLT CAMERA"), QStringLiteral("/dev/video7"));
         const CaptureFormatRecord stored{{"width", 320}, {"height", 240}, {"fps", 30}, {"pixelFormat", "YUY2"}};
-        m_store->setCameraFormatFor(regId, stored);
+        store()->setCameraFormatFor(regId, stored);
         LogCapture log;
         const QString id = streamInSlot(QStringLiteral("NOLT CAMERA"), QStringLiteral("/dev/video7"), &regId);
         QVERIFY(!id.isEmpty());
@@ -541,7 +459,7 @@ private Q_SLOTS:
         QCOMPARE(manager->statusMessage(), QStringLiteral("협상값 불일치 — 이전 모드로 복구"));
         QCOMPARE(entryOf(manager, id).value("status").toString(), QStringLiteral("streaming"));
         // Neither mode streamed as agreed, so none is kept.
-        QCOMPARE(m_store->cameraFormatFor(regId), stored);
+        QCOMPARE(store()->cameraFormatFor(regId), stored);
         QCOMPARE(playerCount(), 1);
     }
 
@@ -551,7 +469,7 @@ private Q_SLOTS:
                                              kTwoModes + QStringLiteral(";video/x-raw,format=YUY2,width=160,"
                                                                         "height=120,framerate=30/1")));
         CameraManager* manager = newManager();
-        QVERIFY(listAndAttach(manager));
+        QVERIFY(listAndAttach());
         QString regId;
         const QString id = streamInSlot(QStringLiteral("NOLT CAMERA"), QStringLiteral("/dev/video7"), &regId);
         QVERIFY(!id.isEmpty());
@@ -568,7 +486,7 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(playerCount(), 1, 5000);
         QCOMPARE(manager->currentFormat(id).value("width").toInt(), 640);
         QCOMPARE(manager->outputStatus(id).value("negotiated").toMap().value("width").toInt(), 640);
-        QCOMPARE(m_store->cameraFormatFor(regId).value("width").toInt(), 640);
+        QCOMPARE(store()->cameraFormatFor(regId).value("width").toInt(), 640);
         QCOMPARE(entryOf(manager, id).value("status").toString(), QStringLiteral("streaming"));
         QCOMPARE(manager->activeCount(), 1);
     }
