@@ -280,6 +280,16 @@ private Q_SLOTS:
             QCOMPARE(manager->outputStatus(id).value("errorCode").toString(), errorCode);
             QTRY_COMPARE_WITH_TIMEOUT(manager->outputStatus(id).value("health").toString(), QStringLiteral("error"),
                                       4000);
+            // A frame about every 100 ms in a 30 fps mode: each gap holds
+            // about two missing frames, and the rate settles near 10.
+            QTRY_VERIFY_WITH_TIMEOUT(manager->outputStatus(id).value("receivedFrames").toLongLong() >= 15, 4000);
+            const QVariantMap meter = manager->outputStatus(id);
+            const qint64 gaps = meter.value("receivedFrames").toLongLong() - 1;
+            const qint64 dropped = meter.value("estimatedSourceDroppedFrames").toLongLong();
+            QVERIFY2(dropped >= gaps && dropped <= 3 * gaps,
+                     qPrintable(QStringLiteral("%1 dropped over %2 gaps").arg(dropped).arg(gaps)));
+            const double measured = meter.value("measuredFps").toDouble();
+            QVERIFY2(measured > 7.0 && measured < 11.5, qPrintable(QString::number(measured)));
         } else {
             QCOMPARE(status.value("health").toString(), QStringLiteral("degraded"));
             QCOMPARE(store()->cameraFormatFor(regId).value("width").toInt(), keptWidth);
@@ -429,6 +439,35 @@ private Q_SLOTS:
             QVERIFY(store()->cameraFormatFor(regId).isEmpty());
             QCOMPARE(manager->outputStatus(id).value("previewAppliedLabel").toString(), QStringLiteral("— / —"));
         }
+    }
+
+    // The stored mode is the camera's first one, so a failed check of it at
+    // the camera's start has nothing to fall back to: the tile shows the
+    // failure, and the camera is not restarted.
+    void failedCheckWithoutAnEarlierMode()
+    {
+        Config config = noltCamera();
+        config.frozenSize = QStringLiteral("800x600");
+        TestDeviceProvider::addDevice(config);
+        CameraManager* manager = newManager();
+        QVERIFY(listAndAttach());
+        QString regId = registerDevice(QStringLiteral("NOLT CAMERA"), QStringLiteral("/dev/video7"));
+        const CaptureFormatRecord stored{{"width", 800}, {"height", 600}, {"fps", 30}, {"pixelFormat", "YUY2"}};
+        store()->setCameraFormatFor(regId, stored);
+        LogCapture log;
+        const QString id = streamInSlot(QStringLiteral("NOLT CAMERA"), QStringLiteral("/dev/video7"), &regId);
+        QVERIFY(!id.isEmpty());
+        QCOMPARE(manager->statusMessage(), QStringLiteral("실측 FPS 검증 중 (3초): 800×600 @ 30fps (YUY2)"));
+        QTRY_COMPARE_WITH_TIMEOUT(manager->outputStatus(id).value("errorCode").toString(),
+                                  QStringLiteral("FIRST_FRAME_TIMEOUT"), 6000);
+        QCOMPARE(manager->statusMessage(), QStringLiteral("첫 프레임 수신 시간 초과 — 이전 모드로 복구"));
+        QCOMPARE(entryOf(manager, id).value("status").toString(), QStringLiteral("error"));
+        QCOMPARE(manager->outputStatus(id).value("applyState").toString(), QStringLiteral("failed"));
+        QTest::qWait(1000);
+        QCOMPARE(log.count(QRegularExpression(QStringLiteral("^wired-preview-streaming cameraId=%1 ").arg(id))), 1);
+        QCOMPARE(entryOf(manager, id).value("status").toString(), QStringLiteral("error"));
+        QCOMPARE(store()->cameraFormatFor(regId), stored);
+        QCOMPARE(playerCount(), 1);
     }
 
     // A camera that delivers another size than agreed in every mode falls
