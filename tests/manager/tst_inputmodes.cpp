@@ -32,6 +32,7 @@ namespace {
 const QString kTwoModes = QStringLiteral("video/x-raw,format=YUY2,width=320,height=240,framerate=30/1;"
                                          "video/x-raw,format=YUY2,width=640,height=480,framerate=30/1;"
                                          "video/x-raw,format=YUY2,width=800,height=600,framerate=30/1");
+const CaptureFormatRecord kSmallMode{{"width", 320}, {"height", 240}, {"fps", 30}, {"pixelFormat", "YUY2"}};
 
 } // namespace
 
@@ -81,6 +82,18 @@ class TestInputModes : public QObject, public ManagerFixture
         if (!listAndAttach())
             return {};
         return streamInSlot(config.name, config.path, regOut);
+    }
+
+    // The same under a registration that already holds a kept mode.
+    QString streamCameraInStoredMode(const Config& config, const CaptureFormatRecord& stored, QString* regId)
+    {
+        TestDeviceProvider::addDevice(config);
+        newManager();
+        if (!listAndAttach())
+            return {};
+        *regId = registerDevice(config.name, config.path);
+        store()->setCameraFormatFor(*regId, stored);
+        return streamInSlot(config.name, config.path, regId);
     }
 
     int playerCount() const
@@ -299,15 +312,12 @@ private Q_SLOTS:
 
     void anotherNegotiatedSizeRestoresThePreviousMode()
     {
-        Config config = camera(QStringLiteral("NOLT CAMERA"), QStringLiteral("/dev/video7"), kTwoModes);
+        Config config = noltCamera();
         config.deliveredSize = QStringLiteral("320x240");
-        TestDeviceProvider::addDevice(config);
-        CameraManager* manager = newManager();
-        QVERIFY(listAndAttach());
-        QString regId = registerDevice(QStringLiteral("NOLT CAMERA"), QStringLiteral("/dev/video7"));
-        store()->setCameraFormatFor(regId, {{"width", 320}, {"height", 240}, {"fps", 30}, {"pixelFormat", "YUY2"}});
-        const QString id = streamInSlot(QStringLiteral("NOLT CAMERA"), QStringLiteral("/dev/video7"), &regId);
+        QString regId;
+        const QString id = streamCameraInStoredMode(config, kSmallMode, &regId);
         QVERIFY(!id.isEmpty());
+        CameraManager* manager = this->manager();
         QTRY_COMPARE_WITH_TIMEOUT(manager->statusMessage(),
                                   QStringLiteral("카메라 입력 모드 적용 완료: 320×240 @ 30fps (YUY2)"), 6000);
 
@@ -448,15 +458,12 @@ private Q_SLOTS:
     {
         Config config = noltCamera();
         config.frozenSize = QStringLiteral("800x600");
-        TestDeviceProvider::addDevice(config);
-        CameraManager* manager = newManager();
-        QVERIFY(listAndAttach());
-        QString regId = registerDevice(QStringLiteral("NOLT CAMERA"), QStringLiteral("/dev/video7"));
         const CaptureFormatRecord stored{{"width", 800}, {"height", 600}, {"fps", 30}, {"pixelFormat", "YUY2"}};
-        store()->setCameraFormatFor(regId, stored);
         LogCapture log;
-        const QString id = streamInSlot(QStringLiteral("NOLT CAMERA"), QStringLiteral("/dev/video7"), &regId);
+        QString regId;
+        const QString id = streamCameraInStoredMode(config, stored, &regId);
         QVERIFY(!id.isEmpty());
+        CameraManager* manager = this->manager();
         QCOMPARE(manager->statusMessage(), QStringLiteral("실측 FPS 검증 중 (3초): 800×600 @ 30fps (YUY2)"));
         QTRY_COMPARE_WITH_TIMEOUT(manager->outputStatus(id).value("errorCode").toString(),
                                   QStringLiteral("FIRST_FRAME_TIMEOUT"), 6000);
@@ -474,17 +481,13 @@ private Q_SLOTS:
     // back once and then stays in the mode it fell back to.
     void fallbackThatMismatchesTooDoesNotLoop()
     {
-        Config config = camera(QStringLiteral("NOLT CAMERA"), QStringLiteral("/dev/video7"), kTwoModes);
+        Config config = noltCamera();
         config.deliveredSize = QStringLiteral("160x120");
-        TestDeviceProvider::addDevice(config);
-        CameraManager* manager = newManager();
-        QVERIFY(listAndAttach());
-        QString regId = registerDevice(QStringLiteral("NOLT CAMERA"), QStringLiteral("/dev/video7"));
-        const CaptureFormatRecord stored{{"width", 320}, {"height", 240}, {"fps", 30}, {"pixelFormat", "YUY2"}};
-        store()->setCameraFormatFor(regId, stored);
         LogCapture log;
-        const QString id = streamInSlot(QStringLiteral("NOLT CAMERA"), QStringLiteral("/dev/video7"), &regId);
+        QString regId;
+        const QString id = streamCameraInStoredMode(config, kSmallMode, &regId);
         QVERIFY(!id.isEmpty());
+        CameraManager* manager = this->manager();
         QTRY_COMPARE_WITH_TIMEOUT(manager->outputStatus(id).value("errorCode").toString(),
                                   QStringLiteral("NEGOTIATION_MISMATCH"), 5000);
         QTRY_COMPARE_WITH_TIMEOUT(
@@ -498,7 +501,7 @@ private Q_SLOTS:
         QCOMPARE(manager->statusMessage(), QStringLiteral("협상값 불일치 — 이전 모드로 복구"));
         QCOMPARE(entryOf(manager, id).value("status").toString(), QStringLiteral("streaming"));
         // Neither mode streamed as agreed, so none is kept.
-        QCOMPARE(store()->cameraFormatFor(regId), stored);
+        QCOMPARE(store()->cameraFormatFor(regId), kSmallMode);
         QCOMPARE(playerCount(), 1);
     }
 
