@@ -401,8 +401,11 @@ private Q_SLOTS:
         QTest::qWait(2900 - int(clock.elapsed()));
         QVERIFY(manager->shouldDeferFirstConnectError(regId));
         QVERIFY(!log.waitFor(line(QStringLiteral("^first-connect-grace-expire regId= %1$").arg(regId)), 1000).isEmpty());
+        // Expired by the next prune after the deadline: the expiry timer's at
+        // 3050 ms, or a tick of the reconnect timer that the connecting tile
+        // started, which can come first.
         const qint64 expiredAt = clock.elapsed();
-        QVERIFY2(expiredAt >= 3040 && expiredAt < 3400, qPrintable(QString::number(expiredAt)));
+        QVERIFY2(expiredAt >= 3000 && expiredAt < 3400, qPrintable(QString::number(expiredAt)));
         QVERIFY(!manager->shouldDeferFirstConnectError(regId));
         QVERIFY(epoch.count() >= 2);
         // The placeholder without a device is pruned with the grace.
