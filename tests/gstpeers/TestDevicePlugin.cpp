@@ -1,6 +1,7 @@
 // The test device provider as a loadable GStreamer plug-in: with
 // GST_PLUGIN_PATH pointing at its folder, any GStreamer program (the real
-// program among them) lists the test cameras that MAVO_TEST_CAMERAS names.
+// program among them) lists the test cameras that MAVO_TEST_CAMERAS names,
+// and reports on its standard error in which format each of them streams.
 #include "TestDeviceProvider.h"
 
 #include <gst/gst.h>
@@ -11,6 +12,7 @@ static gboolean mavo_test_devices_init(GstPlugin* plugin)
 {
     if (!TestDeviceProvider::registerProviderIn(plugin))
         return FALSE;
+    TestDeviceProvider::setReportStreams(true);
     TestDeviceProvider::addDevicesFromEnvironment();
     return TRUE;
 }

@@ -5,6 +5,9 @@
 #include <QMutexLocker>
 #include <QRegularExpression>
 
+#include <atomic>
+#include <cstdio>
+
 // ---- the device ----
 
 typedef struct
@@ -17,10 +20,16 @@ typedef struct
     gchar* errorText;
     gchar* errorDebug;
     gchar* playFailure;
+    int playFailureCount;
     int startDelayMs;
     int deliveredFps;
     int deliveredWidth;
     int deliveredHeight;
+    int frozenWidth;
+    int frozenHeight;
+    int openFailureAt;
+    int openFailures;
+    int elementsCreated;
 } MavoTestDevice;
 
 // The element of a device that is slow to start or refuses to: a bin whose
@@ -125,6 +134,48 @@ GstPadProbeReturn rewriteCapsSize(GstPad* pad, GstPadProbeInfo*, gpointer data)
     return GST_PAD_PROBE_REMOVE;
 }
 
+struct FreezePlan
+{
+    int width;
+    int height;
+    int framesSeen;
+};
+
+// Lets the first frame of a stream in the frozen size through and drops
+// every later one.
+GstPadProbeReturn freezeAfterFirstFrame(GstPad* pad, GstPadProbeInfo*, gpointer data)
+{
+    auto* plan = static_cast<FreezePlan*>(data);
+    GstCaps* caps = gst_pad_get_current_caps(pad);
+    if (!caps)
+        return GST_PAD_PROBE_OK;
+    int width = 0;
+    int height = 0;
+    if (gst_caps_get_size(caps) > 0) {
+        const GstStructure* s = gst_caps_get_structure(caps, 0);
+        gst_structure_get_int(s, "width", &width);
+        gst_structure_get_int(s, "height", &height);
+    }
+    gst_caps_unref(caps);
+    if (width != plan->width || height != plan->height)
+        return GST_PAD_PROBE_OK;
+    return ++plan->framesSeen > 1 ? GST_PAD_PROBE_DROP : GST_PAD_PROBE_OK;
+}
+
+std::atomic<bool> g_reportStreams{false};
+
+GstPadProbeReturn reportFirstFrame(GstPad* pad, GstPadProbeInfo*, gpointer data)
+{
+    GstCaps* caps = gst_pad_get_current_caps(pad);
+    gchar* text = caps ? gst_caps_to_string(caps) : g_strdup("");
+    std::fprintf(stderr, "mavo-test-device-stream name=%s caps=%s\n", static_cast<const char*>(data), text);
+    std::fflush(stderr);
+    g_free(text);
+    if (caps)
+        gst_caps_unref(caps);
+    return GST_PAD_PROBE_REMOVE;
+}
+
 void onGhostLinked(GstPad*, GstPad* peer, gpointer data)
 {
     auto* size = static_cast<SizeRewrite*>(data);
@@ -151,14 +202,20 @@ G_DEFINE_TYPE(MavoTestDevice, mavo_test_device, GST_TYPE_DEVICE)
 static GstElement* mavo_test_device_create_element(GstDevice* device, const gchar* name)
 {
     auto* self = reinterpret_cast<MavoTestDevice*>(device);
+    const int creation = g_atomic_int_add(&self->elementsCreated, 1) + 1;
+    if (self->openFailureAt > 0 && creation >= self->openFailureAt
+        && (self->openFailures < 0 || creation < self->openFailureAt + self->openFailures))
+        return nullptr;
     GstCaps* caps = self->outputCaps;
     const GstStructure* s = gst_caps_get_size(caps) > 0 ? gst_caps_get_structure(caps, 0) : nullptr;
     const bool jpeg = s && gst_structure_has_name(s, "image/jpeg");
 
     GstElement* bin = nullptr;
-    if ((self->playFailure && *self->playFailure) || self->startDelayMs > 0) {
+    const bool failing = self->playFailure && *self->playFailure
+        && (self->playFailureCount <= 0 || creation <= self->playFailureCount);
+    if (failing || self->startDelayMs > 0) {
         bin = GST_ELEMENT(g_object_new(mavo_failing_bin_get_type(), "name", name, nullptr));
-        reinterpret_cast<MavoFailingBin*>(bin)->failure = g_strdup(self->playFailure);
+        reinterpret_cast<MavoFailingBin*>(bin)->failure = failing ? g_strdup(self->playFailure) : nullptr;
         reinterpret_cast<MavoFailingBin*>(bin)->delayMs = self->startDelayMs;
     } else {
         bin = gst_bin_new(name);
@@ -203,6 +260,15 @@ static GstElement* mavo_test_device_create_element(GstDevice* device, const gcha
         auto* size = new SizeRewrite{self->deliveredWidth, self->deliveredHeight};
         g_signal_connect_data(ghost, "linked", G_CALLBACK(onGhostLinked), size,
                               [](gpointer d, GClosure*) { delete static_cast<SizeRewrite*>(d); }, GConnectFlags(0));
+    }
+    if (g_reportStreams.load()) {
+        gchar* deviceName = gst_device_get_display_name(device);
+        gst_pad_add_probe(pad, GST_PAD_PROBE_TYPE_BUFFER, reportFirstFrame, deviceName, g_free);
+    }
+    if (self->frozenWidth > 0 && self->frozenHeight > 0) {
+        gst_pad_add_probe(pad, GST_PAD_PROBE_TYPE_BUFFER, freezeAfterFirstFrame,
+                          new FreezePlan{self->frozenWidth, self->frozenHeight, 0},
+                          [](gpointer d) { delete static_cast<FreezePlan*>(d); });
     }
     if (self->errorCount > 0) {
         auto* plan = new ErrorPlan{bin, self->errorCount, self->errorAtBuffer, 0, QByteArray(self->errorText),
@@ -320,11 +386,12 @@ QList<TestDeviceProvider::DeviceConfig> TestDeviceProvider::configsFromText(cons
         if (config.name.isEmpty())
             continue;
         config.path = fields.value(1).trimmed();
+        // Several modes are joined by "+", as ";" ends the entry.
         if (!fields.value(2).trimmed().isEmpty())
-            config.caps = fields.value(2).trimmed();
-        if (fields.value(3).trimmed() == QLatin1String("jpeg") && config.caps.startsWith(QLatin1String("video/x-raw"))) {
-            config.caps.replace(0, int(qstrlen("video/x-raw")), QStringLiteral("image/jpeg"));
-            config.caps.remove(QRegularExpression(QStringLiteral(",\\s*format=[^,]*")));
+            config.caps = fields.value(2).trimmed().replace(QLatin1Char('+'), QLatin1Char(';'));
+        if (fields.value(3).trimmed() == QLatin1String("jpeg")) {
+            config.caps.replace(QRegularExpression(QStringLiteral("(^|;)\\s*video/x-raw")), QStringLiteral("\\1image/jpeg"));
+            config.caps.remove(QRegularExpression(QStringLiteral(",\\s*format=[^,;]*")));
         }
         config.playFailure = fields.value(4).trimmed();
         if (!fields.value(5).trimmed().isEmpty())
@@ -372,11 +439,18 @@ GstDevice* TestDeviceProvider::createDevice(const DeviceConfig& pspec)
     gst_structure_free(props);
     device->pattern = g_strdup(pspec.pattern.toUtf8().constData());
     device->playFailure = pspec.playFailure.isEmpty() ? nullptr : g_strdup(pspec.playFailure.toUtf8().constData());
+    device->playFailureCount = qMax(0, pspec.playFailureCount);
     device->startDelayMs = qMax(0, pspec.startDelayMs);
     device->deliveredFps = qMax(0, pspec.deliveredFps);
     const QStringList delivered = pspec.deliveredSize.split(QLatin1Char('x'));
     device->deliveredWidth = delivered.size() == 2 ? delivered.at(0).toInt() : 0;
     device->deliveredHeight = delivered.size() == 2 ? delivered.at(1).toInt() : 0;
+    const QStringList frozen = pspec.frozenSize.split(QLatin1Char('x'));
+    device->frozenWidth = frozen.size() == 2 ? frozen.at(0).toInt() : 0;
+    device->frozenHeight = frozen.size() == 2 ? frozen.at(1).toInt() : 0;
+    device->openFailureAt = qMax(0, pspec.openFailureAt);
+    device->openFailures = pspec.openFailures;
+    device->elementsCreated = 0;
     device->outputCaps = caps;
     device->errorCount = pspec.errorsToPost;
     device->errorAtBuffer = qMax(1, pspec.errorAtBuffer);
@@ -453,4 +527,9 @@ void TestDeviceProvider::hideOtherProviders()
             gst_plugin_feature_set_rank(feature, GST_RANK_NONE);
     }
     gst_plugin_feature_list_free(providers);
+}
+
+void TestDeviceProvider::setReportStreams(bool report)
+{
+    g_reportStreams.store(report);
 }

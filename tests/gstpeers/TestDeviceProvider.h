@@ -34,6 +34,9 @@ public:
         // fails with an error message of this text (like a V4L2 camera whose
         // buffers cannot be allocated, or one that cannot be opened).
         QString playFailure;
+        // When positive, only the first this many starts of the device fail
+        // so (a camera that frees up after a while); 0 fails every start.
+        int playFailureCount = 0;
         // The element's change to PAUSED takes this long (a camera slow to
         // open), so the switch to PLAYING stays in flight meanwhile.
         int startDelayMs = 0;
@@ -44,6 +47,16 @@ public:
         // its caps although the device's caps advertised and negotiated
         // another (a camera that does not deliver the mode it agreed to).
         QString deliveredSize;
+        // When set ("WxH"), a stream of this size stops after its first
+        // frame: the element stays playing but delivers nothing more (a
+        // camera whose picture freezes in that mode).
+        QString frozenSize;
+        // The openFailureAt-th creation of the device's element (counted
+        // from 1) and the openFailures - 1 after it fail, as when the camera
+        // is busy or gone at that moment; openFailures < 0 fails every later
+        // creation. 0 never fails.
+        int openFailureAt = 0;
+        int openFailures = 1;
     };
 
     // Registers the provider (once per process); gst_init must have run.
@@ -57,7 +70,8 @@ public:
 
     // The devices the variable MAVO_TEST_CAMERAS names: entries separated by
     // ";", each "name|path|caps|jpeg|playFailure|pattern" where everything
-    // after the name may be left out (caps default to 320x240 at 30 fps;
+    // after the name may be left out (caps default to 320x240 at 30 fps,
+    // several modes are joined by "+";
     // "jpeg" makes the device deliver image/jpeg; pattern is a videotestsrc
     // pattern such as "blue"). Example:
     //   MAVO_TEST_CAMERAS="NOLT CAMERA|/dev/video7;AV.IO HD|/dev/video8||jpeg"
@@ -79,4 +93,10 @@ public:
     static void removeAllDevices();
     // How many devices are plugged in.
     static int deviceCount();
+    // When on, every start of a device's element writes one line to the
+    // standard error once its first frame leaves it:
+    //   mavo-test-device-stream name=<device name> caps=<the frame's caps>
+    // so that a test of another program sees what that program asked of
+    // the camera.
+    static void setReportStreams(bool report);
 };

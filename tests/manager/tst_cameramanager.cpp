@@ -7,8 +7,7 @@
 #include "shell/SessionLog.h"
 
 #include "LogCapture.h"
-#include "TestDeviceProvider.h"
-#include "TestEnvironment.h"
+#include "ManagerFixture.h"
 #include "VideoImageProvider.h"
 
 #include <QDir>
@@ -23,17 +22,8 @@
 #include <memory>
 
 using namespace mavo::app;
-using Config = TestDeviceProvider::DeviceConfig;
 
 namespace {
-
-Config camera(const QString& name, const QString& path)
-{
-    Config config;
-    config.name = name;
-    config.path = path;
-    return config;
-}
 
 QVariantMap storedWired(const QString& id, const QString& key, const QString& serial)
 {
@@ -52,34 +42,17 @@ QVariantMap recordNamed(const QVariantList& devices, const QString& name)
 
 } // namespace
 
-class TestCameraManager : public QObject
+class TestCameraManager : public QObject, public ManagerFixture
 {
     Q_OBJECT
 
-    std::unique_ptr<TestEnvironment> m_env;
-    std::unique_ptr<LocalSettingsStore> m_store;
-    std::unique_ptr<CameraRegistry> m_registry;
-    std::unique_ptr<mavo::video::VideoImageProvider> m_images;
-    std::unique_ptr<CameraManager> m_manager;
-
     CameraManager* newManager(bool withRegistry, const QVariantList& stored = {}, bool attachRegistry = true)
     {
-        m_manager.reset();
-        m_registry.reset();
-        m_store.reset();
-        if (withRegistry) {
-            m_store = std::make_unique<LocalSettingsStore>();
-            m_store->load();
-            if (!stored.isEmpty())
-                m_store->setRegisteredCameras(stored);
-            m_registry = std::make_unique<CameraRegistry>(m_store.get());
-            m_registry->loadFromSettings();
-        }
-        m_manager = std::make_unique<CameraManager>(m_images.get());
-        m_manager->setSettingsStore(m_store.get());
-        if (attachRegistry)
-            m_manager->setRegistry(m_registry.get());
-        return m_manager.get();
+        Setup setup;
+        setup.withStore = withRegistry;
+        setup.storedCameras = stored;
+        setup.attachRegistry = attachRegistry;
+        return ManagerFixture::newManager(setup);
     }
 
     // Waits for the next applied listing.
@@ -89,49 +62,16 @@ class TestCameraManager : public QObject
         return spy.wait(timeoutMs);
     }
 
-    static bool refreshAndWait(CameraManager* manager, bool user = false)
-    {
-        QSignalSpy spy(manager, &CameraManager::devicesChanged);
-        manager->refreshDevices(user);
-        return spy.wait(5000);
-    }
-
 private Q_SLOTS:
     void initTestCase()
     {
-        m_env = std::make_unique<TestEnvironment>();
         // Only the test provider: cameras of the machine stay out of the tests.
-        QDir(m_env->root()).mkpath(QStringLiteral("no-plugins"));
-        m_env->set(QStringLiteral("GST_PLUGIN_SYSTEM_PATH_1_0"), m_env->root() + QStringLiteral("/no-plugins"));
-        m_env->set(QStringLiteral("GST_PLUGIN_PATH_1_0"), m_env->root() + QStringLiteral("/no-plugins"));
-        m_env->set(QStringLiteral("GST_PLUGIN_PATH"), m_env->root() + QStringLiteral("/no-plugins"));
-        m_env->applyToCurrentProcess();
-        QCoreApplication::setOrganizationName(QStringLiteral("MAVO"));
-        QCoreApplication::setApplicationName(QStringLiteral("CameraManager"));
-        QSettings::setDefaultFormat(QSettings::IniFormat);
-        QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, m_env->settingsDir());
-        gst_init(nullptr, nullptr);
-        QVERIFY(TestDeviceProvider::registerProvider());
-        m_images = std::make_unique<mavo::video::VideoImageProvider>();
+        QVERIFY(setUpCase(Devices::TestDevicesWithoutPlugins));
     }
 
-    void cleanup()
-    {
-        m_manager.reset();
-        m_registry.reset();
-        m_store.reset();
-        TestDeviceProvider::removeAllDevices();
-        TestDeviceProvider::setStartFails(false);
-        TestDeviceProvider::setListingEmpty(false);
-        QSettings().clear();
-        QFile::remove(QDir(m_env->configHome()).filePath(QStringLiteral("MAVO/CameraManager/settings.json")));
-    }
+    void cleanup() { tearDown(); }
 
-    void cleanupTestCase()
-    {
-        m_images.reset();
-        m_env.reset();
-    }
+    void cleanupTestCase() { tearDownCase(); }
 
     void recordsOfListedDevices()
     {
@@ -281,7 +221,7 @@ private Q_SLOTS:
 
     void failedProviderKeepsTheList()
     {
-        const QString logPath = QDir(m_env->dataHome()).filePath(QStringLiteral("MAVO/CameraManager/logs"));
+        const QString logPath = QDir(env()->dataHome()).filePath(QStringLiteral("MAVO/CameraManager/logs"));
         startFileLog();
         TestDeviceProvider::setStartFails(true);
         TestDeviceProvider::addDevice(camera(QStringLiteral("NOLT CAMERA"), QStringLiteral("/dev/video7")));
@@ -323,11 +263,11 @@ private Q_SLOTS:
         CameraManager* manager = newManager(true);
         manager->setDeviceRefreshTimings(100, 60000);
         QVERIFY(refreshAndWait(manager));
-        const QString regId = m_registry->registerWired(QStringLiteral("/dev/video7"), QStringLiteral("Front"),
+        const QString regId = registry()->registerWired(QStringLiteral("/dev/video7"), QStringLiteral("Front"),
                                                         QStringLiteral("cam_7037daa196b3"), QStringLiteral("RL9+"),
                                                         QStringLiteral("1234"));
         QVERIFY(!regId.isEmpty());
-        QVERIFY(m_registry->cameraById(regId).value("online").toBool());
+        QVERIFY(registry()->cameraById(regId).value("online").toBool());
         // The registry's change reaches the record without a new listing.
         QTRY_VERIFY(recordNamed(manager->devices(), QStringLiteral("NOLT CAMERA")).value("registered").toBool());
         QCOMPARE(recordNamed(manager->devices(), QStringLiteral("NOLT CAMERA")).value("registeredCameraId").toString(), regId);
@@ -343,21 +283,21 @@ private Q_SLOTS:
                      "^wired-registry-miss registeredCameraId=%1 registeredStableKey=/dev/video7 registeredKeyKind=v4l2-path "
                      "discoveredStableKeys=-$").arg(regId))),
                  1);
-        QVERIFY(!m_registry->cameraById(regId).value("online").toBool());
+        QVERIFY(!registry()->cameraById(regId).value("online").toBool());
 
         // Plugged back it is listed; matching alone never brings it back,
         // the user's claim of the device does.
         TestDeviceProvider::addDevice(camera(QStringLiteral("NOLT CAMERA"), QStringLiteral("/dev/video7")));
         QTRY_COMPARE_WITH_TIMEOUT(manager->devices().size(), 1, 3000);
-        QVERIFY(!m_registry->cameraById(regId).value("online").toBool());
-        QCOMPARE(m_registry->claimWiredBySerialForCandidate(regId, QStringLiteral("1234"), QStringLiteral("/dev/video7"),
+        QVERIFY(!registry()->cameraById(regId).value("online").toBool());
+        QCOMPARE(registry()->claimWiredBySerialForCandidate(regId, QStringLiteral("1234"), QStringLiteral("/dev/video7"),
                                                             QStringLiteral("cam_7037daa196b3")),
                  regId);
-        QVERIFY(m_registry->cameraById(regId).value("online").toBool());
+        QVERIFY(registry()->cameraById(regId).value("online").toBool());
         QVERIFY(recordNamed(manager->devices(), QStringLiteral("NOLT CAMERA")).value("registered").toBool());
         // Further listings keep it online.
         QVERIFY(refreshAndWait(manager));
-        QVERIFY(m_registry->cameraById(regId).value("online").toBool());
+        QVERIFY(registry()->cameraById(regId).value("online").toBool());
         QCOMPARE(log.count(QRegularExpression(QStringLiteral("^wired-registry-miss "))), 1);
     }
 
@@ -377,7 +317,7 @@ private Q_SLOTS:
                    storedWired(junkReg, QStringLiteral("mf-usb-serial:0000"), QStringLiteral("33")),
                    storedWired(capsReg, QStringLiteral("AV.IO Capture|video/x-raw, width=(int)640, height=(int)480"),
                                QStringLiteral("22"))});
-        QCOMPARE(m_registry->count(), 3);
+        QCOMPARE(registry()->count(), 3);
 
         Config a = camera(QStringLiteral("NOLT CAMERA"), pathA);
         a.api = QStringLiteral("mediafoundation");
@@ -406,11 +346,11 @@ private Q_SLOTS:
         // A usable serial in a Media Foundation key is never re-keyed to a
         // device here; being offline, it is offered for the listed devices,
         // which leaves it unbound with the older key kept aside.
-        QCOMPARE(m_registry->cameraById(mfReg).value("stableKey").toString(), QStringLiteral("unbound-wired:") + mfReg);
-        QCOMPARE(m_registry->cameraById(mfReg).value("lastWiredLiveKey").toString(), QStringLiteral("mf-usb-serial:sn0002"));
+        QCOMPARE(registry()->cameraById(mfReg).value("stableKey").toString(), QStringLiteral("unbound-wired:") + mfReg);
+        QCOMPARE(registry()->cameraById(mfReg).value("lastWiredLiveKey").toString(), QStringLiteral("mf-usb-serial:sn0002"));
         const QString captureKey = QStringLiteral("\\\\?\\usb#vid_2b77&pid_5301#6&2f3c&0&2");
-        QCOMPARE(m_registry->cameraById(capsReg).value("stableKey").toString(), captureKey);
-        QVERIFY(m_registry->cameraById(capsReg).value("online").toBool());
+        QCOMPARE(registry()->cameraById(capsReg).value("stableKey").toString(), captureKey);
+        QVERIFY(registry()->cameraById(capsReg).value("online").toBool());
         QCOMPARE(log.count(QRegularExpression(QStringLiteral("^wired-stablekey-migrate regId=%1 from=AV\\.IO Capture\\|.* to=%2$")
                                                   .arg(capsReg, QRegularExpression::escape(captureKey)))),
                  1);
@@ -421,8 +361,8 @@ private Q_SLOTS:
         // The junk-serial key with several Windows-path devices listed: no
         // raw serial equals it, so there is no target (and the reconnect
         // offer unbinds it as it does the other).
-        QCOMPARE(m_registry->cameraById(junkReg).value("lastWiredLiveKey").toString(), QStringLiteral("mf-usb-serial:0000"));
-        QVERIFY(!m_registry->cameraById(junkReg).value("online").toBool());
+        QCOMPARE(registry()->cameraById(junkReg).value("lastWiredLiveKey").toString(), QStringLiteral("mf-usb-serial:0000"));
+        QVERIFY(!registry()->cameraById(junkReg).value("online").toBool());
     }
 
     void junkSerialKeyMigratesToTheOnlyWindowsPathDevice()
@@ -444,8 +384,8 @@ private Q_SLOTS:
         CameraManager* manager = newManager(true, stored);
         QVERIFY(refreshAndWait(manager));
         QCOMPARE(manager->devices().size(), 2);
-        QCOMPARE(m_registry->cameraById(junkReg).value("lastWiredLiveKey").toString(), QStringLiteral("mf-usb-serial:0000"));
-        QVERIFY(!m_registry->cameraById(junkReg).value("online").toBool());
+        QCOMPARE(registry()->cameraById(junkReg).value("lastWiredLiveKey").toString(), QStringLiteral("mf-usb-serial:0000"));
+        QVERIFY(!registry()->cameraById(junkReg).value("online").toBool());
 
         // A single Windows-path device is the target whatever its serial.
         TestDeviceProvider::removeAllDevices();
@@ -453,8 +393,8 @@ private Q_SLOTS:
         QSettings().clear();
         manager = newManager(true, stored);
         QVERIFY(refreshAndWait(manager));
-        QCOMPARE(m_registry->cameraById(junkReg).value("stableKey").toString(), keyA);
-        QVERIFY(m_registry->cameraById(junkReg).value("online").toBool());
+        QCOMPARE(registry()->cameraById(junkReg).value("stableKey").toString(), keyA);
+        QVERIFY(registry()->cameraById(junkReg).value("online").toBool());
         QVERIFY(manager->wiredReconnectCandidates().isEmpty());
     }
 
@@ -468,15 +408,15 @@ private Q_SLOTS:
         CameraManager* manager = newManager(true, {}, false);
         QVERIFY(refreshAndWait(manager));
         QCOMPARE(manager->devices().value(0).toMap().value("stableKey").toString(), lower);
-        const QString regId = m_registry->registerWired(upper, QStringLiteral("Front"), deviceIdForStableKey(lower),
+        const QString regId = registry()->registerWired(upper, QStringLiteral("Front"), deviceIdForStableKey(lower),
                                                         QStringLiteral("RL9+"), QStringLiteral("44"));
         QVERIFY(!regId.isEmpty());
-        QVERIFY(m_registry->cameraById(regId).value("online").toBool());
-        manager->setRegistry(m_registry.get());
+        QVERIFY(registry()->cameraById(regId).value("online").toBool());
+        manager->setRegistry(registry());
         LogCapture log;
         QVERIFY(refreshAndWait(manager));
-        QCOMPARE(m_registry->cameraById(regId).value("stableKey").toString(), lower);
-        QVERIFY(m_registry->cameraById(regId).value("online").toBool());
+        QCOMPARE(registry()->cameraById(regId).value("stableKey").toString(), lower);
+        QVERIFY(registry()->cameraById(regId).value("online").toBool());
         QCOMPARE(log.count(QRegularExpression(QStringLiteral("^wired-discovery-preremit-rebind registeredCameraId=%1 ").arg(regId))), 1);
         QVERIFY(manager->devices().value(0).toMap().value("registered").toBool());
     }
@@ -499,13 +439,13 @@ private Q_SLOTS:
         QMetaObject::invokeMethod(manager, "onFrameReady", Q_ARG(QString, id));
         QCOMPARE(ticks.size(), 1);
         QCOMPARE(sizes.size(), 0);
-        m_images->storeFrame(id, QImage(640, 480, QImage::Format_RGB32));
+        images()->storeFrame(id, QImage(640, 480, QImage::Format_RGB32));
         QMetaObject::invokeMethod(manager, "onFrameReady", Q_ARG(QString, id));
         QMetaObject::invokeMethod(manager, "onFrameReady", Q_ARG(QString, id));
         QCOMPARE(manager->frameTicks().value(id).toInt(), 3);
         QCOMPARE(sizes.size(), 1);
         QCOMPARE(manager->frameSizes().value(id).toMap().value("aspect").toDouble(), 640.0 / 480.0);
-        m_images->removeFrame(id);
+        images()->removeFrame(id);
         Q_UNUSED(device)
     }
 
@@ -513,13 +453,13 @@ private Q_SLOTS:
     {
         CameraManager* manager = newManager(true);
         QSignalSpy listings(manager, &CameraManager::devicesChanged);
-        m_store->setLanguage(QStringLiteral("en"));
+        store()->setLanguage(QStringLiteral("en"));
         QCOMPARE(listings.size(), 0);
 
         TestDeviceProvider::addDevice(camera(QStringLiteral("NOLT CAMERA"), QStringLiteral("/dev/video7")));
         QVERIFY(refreshAndWait(manager));
         listings.clear();
-        m_store->setLanguage(QStringLiteral("ja"));
+        store()->setLanguage(QStringLiteral("ja"));
         QCOMPARE(listings.size(), 1);
         QCOMPARE(manager->devices().value(0).toMap().value("discoveryOrdinal").toInt(), 1);
     }
@@ -530,7 +470,7 @@ private Q_SLOTS:
             TestDeviceProvider::addDevice(camera(QStringLiteral("NOLT CAMERA %1").arg(i), QStringLiteral("/dev/video%1").arg(i + 1)));
         CameraManager* manager = newManager(false);
         manager->refreshDevices(true);
-        m_manager.reset();
+        resetManager();
         // The queued result finds no manager and is released.
         QTest::qWait(300);
     }

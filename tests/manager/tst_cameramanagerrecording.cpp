@@ -15,9 +15,8 @@
 #include "H264Encoder.h"
 #include "HttpCameraSimulator.h"
 #include "LogCapture.h"
+#include "ManagerFixture.h"
 #include "RecordingFileFacts.h"
-#include "TestDeviceProvider.h"
-#include "TestEnvironment.h"
 #include "VideoImageProvider.h"
 
 #include <QDesktopServices>
@@ -94,38 +93,11 @@ public:
 namespace {
 
 using Access = CameraManagerTestAccess;
-using Config = TestDeviceProvider::DeviceConfig;
 
 QVariantMap storedWired(const QString& id, const QString& key, const QString& name)
 {
     return {{"registeredCameraId", id}, {"type", "wired"}, {"stableKey", key}, {"serialNumber", id.toUpper()},
             {"displayName", name},      {"nameUserEdited", true}};
-}
-
-Config cameraConfig(const QString& name, const QString& path)
-{
-    Config config;
-    config.name = name;
-    config.path = path;
-    return config;
-}
-
-QVariantMap entryOf(CameraManager* manager, const QString& id)
-{
-    for (const QVariant& value : manager->activeCameras()) {
-        if (value.toMap().value("id").toString() == id)
-            return value.toMap();
-    }
-    return {};
-}
-
-QString deviceIdNamed(CameraManager* manager, const QString& name)
-{
-    for (const QVariant& value : manager->devices()) {
-        if (value.toMap().value("name").toString() == name)
-            return value.toMap().value("id").toString();
-    }
-    return {};
 }
 
 // Captures the URLs handed to the desktop services.
@@ -140,49 +112,29 @@ public Q_SLOTS:
 
 } // namespace
 
-class TestCameraManagerRecording : public QObject
+class TestCameraManagerRecording : public QObject, public ManagerFixture
 {
     Q_OBJECT
 
-    std::unique_ptr<TestEnvironment> m_env;
-    std::unique_ptr<mavo::video::VideoImageProvider> m_images;
-    std::unique_ptr<LocalSettingsStore> m_store;
-    std::unique_ptr<CameraRegistry> m_registry;
-    std::unique_ptr<SlotLayoutController> m_layout;
     std::unique_ptr<CameraSettingsService> m_settings;
-    std::unique_ptr<CameraManager> m_manager;
     std::unique_ptr<QTemporaryDir> m_base;
 
     CameraManager* newManager(const QVariantList& stored = {})
     {
-        m_manager.reset();
-        m_layout.reset();
-        m_registry.reset();
-        m_store = std::make_unique<LocalSettingsStore>();
-        m_store->load();
-        if (!stored.isEmpty())
-            m_store->setRegisteredCameras(stored);
-        // Small recordings keep the encoder's share of the machine low.
-        m_store->setRecordingOutputProfileForSlot(1, QStringLiteral("240p30"));
-        m_store->setRecordingOutputProfileForSlot(2, QStringLiteral("240p30"));
-        m_registry = std::make_unique<CameraRegistry>(m_store.get());
-        m_registry->loadFromSettings();
-        m_layout = std::make_unique<SlotLayoutController>(m_store.get(), m_registry.get());
-        m_layout->loadFromSettings();
-        m_layout->setLayoutMode(QStringLiteral("dual"));
-        m_manager = std::make_unique<CameraManager>(m_images.get());
-        m_manager->setDeviceRefreshTimings(50, 60000);
-        m_manager->setSettingsStore(m_store.get());
-        m_manager->setRegistry(m_registry.get());
-        m_manager->setLayoutController(m_layout.get());
-        return m_manager.get();
-    }
-
-    static bool refreshAndWait(CameraManager* manager)
-    {
-        QSignalSpy spy(manager, &CameraManager::devicesChanged);
-        manager->refreshDevices(false);
-        return spy.wait(5000);
+        Setup setup;
+        setup.storedCameras = stored;
+        setup.withLayout = true;
+        setup.attachLayout = true;
+        setup.prepare = [this] {
+            // Small recordings keep the encoder's share of the machine low.
+            store()->setRecordingOutputProfileForSlot(1, QStringLiteral("240p30"));
+            store()->setRecordingOutputProfileForSlot(2, QStringLiteral("240p30"));
+            layout()->loadFromSettings();
+            layout()->setLayoutMode(QStringLiteral("dual"));
+        };
+        CameraManager* manager = ManagerFixture::newManager(setup);
+        manager->setDeviceRefreshTimings(50, 60000);
+        return manager;
     }
 
     // A discovered test camera put into a slot, previewed by the slot
@@ -190,13 +142,13 @@ class TestCameraManagerRecording : public QObject
     QString streamingCamera(const QString& deviceName, const QString& path, const QString& tileName,
                             const QString& slotId, QString* regId = nullptr)
     {
-        CameraManager* manager = m_manager.get();
-        const QString id = deviceIdNamed(manager, deviceName);
+        CameraManager* manager = this->manager();
+        const QString id = deviceIdOf(manager->devices(), deviceName);
         if (id.isEmpty())
             return {};
-        const QString reg = m_registry->registerWired(path, tileName, id, QStringLiteral("RL9+"),
+        const QString reg = registry()->registerWired(path, tileName, id, QStringLiteral("RL9+"),
                                                       QStringLiteral("100") + path.right(1));
-        if (reg.isEmpty() || !m_registry->renameCamera(reg, tileName) || !m_layout->assignCamera(slotId, reg))
+        if (reg.isEmpty() || !registry()->renameCamera(reg, tileName) || !layout()->assignCamera(slotId, reg))
             return {};
         if (regId)
             *regId = reg;
@@ -209,7 +161,7 @@ class TestCameraManagerRecording : public QObject
     QString streamingCamA(QString* regA, GstDevice** device = nullptr)
     {
         GstDevice* added =
-            TestDeviceProvider::addDevice(cameraConfig(QStringLiteral("NOLT CAMERA"), QStringLiteral("/dev/video7")));
+            TestDeviceProvider::addDevice(ManagerFixture::camera(QStringLiteral("NOLT CAMERA"), QStringLiteral("/dev/video7")));
         if (device)
             *device = added;
         CameraManager* manager = newManager();
@@ -223,8 +175,8 @@ class TestCameraManagerRecording : public QObject
     // into slotOfA, "Cam B" (device "AV.IO HD") into the other slot.
     bool twoStreamingCameras(const QString& slotOfA, QString* a, QString* b)
     {
-        TestDeviceProvider::addDevice(cameraConfig(QStringLiteral("NOLT CAMERA"), QStringLiteral("/dev/video7")));
-        TestDeviceProvider::addDevice(cameraConfig(QStringLiteral("AV.IO HD"), QStringLiteral("/dev/video8")));
+        TestDeviceProvider::addDevice(ManagerFixture::camera(QStringLiteral("NOLT CAMERA"), QStringLiteral("/dev/video7")));
+        TestDeviceProvider::addDevice(ManagerFixture::camera(QStringLiteral("AV.IO HD"), QStringLiteral("/dev/video8")));
         CameraManager* manager = newManager();
         if (!manager->setRecordingBasePath(m_base->path()) || !refreshAndWait(manager))
             return false;
@@ -239,8 +191,8 @@ class TestCameraManagerRecording : public QObject
     // stands in for the RTSP one.
     QString streamingAsWireless(const QString& deviceName, const QString& regId, const QString& tileName)
     {
-        CameraManager* manager = m_manager.get();
-        const QString id = deviceIdNamed(manager, deviceName);
+        CameraManager* manager = this->manager();
+        const QString id = deviceIdOf(manager->devices(), deviceName);
         if (id.isEmpty())
             return {};
         Access::addEntry(manager, id, tileName, QStringLiteral("wireless"), QStringLiteral("connecting"), regId);
@@ -273,19 +225,7 @@ class TestCameraManagerRecording : public QObject
     }
 
 private Q_SLOTS:
-    void initTestCase()
-    {
-        m_env = std::make_unique<TestEnvironment>();
-        m_env->applyToCurrentProcess();
-        QCoreApplication::setOrganizationName(QStringLiteral("MAVO"));
-        QCoreApplication::setApplicationName(QStringLiteral("CameraManager"));
-        QSettings::setDefaultFormat(QSettings::IniFormat);
-        QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, m_env->settingsDir());
-        gst_init(nullptr, nullptr);
-        QVERIFY(TestDeviceProvider::registerProvider());
-        TestDeviceProvider::hideOtherProviders();
-        m_images = std::make_unique<mavo::video::VideoImageProvider>();
-    }
+    void initTestCase() { QVERIFY(setUpCase()); }
 
     void init()
     {
@@ -295,25 +235,13 @@ private Q_SLOTS:
 
     void cleanup()
     {
-        m_manager.reset();
+        resetManager();
         m_settings.reset();
-        m_layout.reset();
-        m_registry.reset();
-        m_store.reset();
-        TestDeviceProvider::removeAllDevices();
-        QSettings().clear();
-        QFile::remove(QDir(m_env->configHome()).filePath(QStringLiteral("MAVO/CameraManager/settings.json")));
+        tearDown(true);
         QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
-        // Pipelines go to NULL on pool workers.
-        QThreadPool::globalInstance()->waitForDone(10000);
-        QCoreApplication::processEvents();
     }
 
-    void cleanupTestCase()
-    {
-        m_images.reset();
-        m_env.reset();
-    }
+    void cleanupTestCase() { tearDownCase(); }
 
     // ---- base folder ----
 
@@ -326,7 +254,7 @@ private Q_SLOTS:
 
         const QString folder = m_base->path() + QStringLiteral("/rec");
         QVERIFY(manager->setRecordingBasePath(QUrl::fromLocalFile(folder).toString()));
-        QCOMPARE(m_store->recordingBasePath(), folder);
+        QCOMPARE(store()->recordingBasePath(), folder);
         QCOMPARE(manager->recordingBasePath(), folder);
         QCOMPARE(manager->recordingBasePathUrl(), QUrl::fromLocalFile(folder));
         QCOMPARE(manager->statusMessage(), QStringLiteral("녹화 경로가 변경되었습니다"));
@@ -352,7 +280,7 @@ private Q_SLOTS:
 
         // The default folder chosen explicitly is stored as "no choice".
         QVERIFY(manager->setRecordingBasePath(defaultRecordingBasePath()));
-        QCOMPARE(m_store->recordingBasePath(), QString());
+        QCOMPARE(store()->recordingBasePath(), QString());
         QCOMPARE(manager->recordingBasePath(), defaultRecordingBasePath());
     }
 
@@ -383,7 +311,7 @@ private Q_SLOTS:
         const QString expected = usable ? resolve(storeValue.isEmpty() ? fallbackValue : storeValue)
                                         : defaultRecordingBasePath();
         QCOMPARE(manager->recordingBasePath(), expected);
-        QCOMPARE(m_store->recordingBasePath(), usable ? expected : QString());
+        QCOMPARE(store()->recordingBasePath(), usable ? expected : QString());
         QCOMPARE(manager->statusMessage(), QString());
     }
 
@@ -433,7 +361,7 @@ private Q_SLOTS:
                  qPrintable(first));
 
         // With stored image settings the name carries their tag.
-        m_store->setWiredImageSettingsFor(QStringLiteral("reg_a"), QVariantMap{{"flip", 0}, {"mirror", 1}, {"focus", 0},
+        store()->setWiredImageSettingsFor(QStringLiteral("reg_a"), QVariantMap{{"flip", 0}, {"mirror", 1}, {"focus", 0},
                                                                                 {"shading", 5}, {"sense", 3}});
         const QString tagged = Access::buildPath(manager, QStringLiteral("cam_a"));
         QVERIFY2(tagged.endsWith(QStringLiteral("_wired_Flip-Off_Mirror-On_FocusAssist-Off_Shading-5_Sense-3.mp4")),
@@ -446,12 +374,12 @@ private Q_SLOTS:
     {
         CameraManager* manager =
             newManager({storedWired("reg_a", "/dev/video7", "Cam A"), storedWired("reg_b", "/dev/video8", "Cam B")});
-        m_layout->setLayoutMode(QStringLiteral("dual"));
-        QVERIFY(m_layout->assignCamera(QStringLiteral("slot-1"), QStringLiteral("reg_a")));
-        QVERIFY(m_layout->assignCamera(QStringLiteral("slot-2"), QStringLiteral("reg_b")));
-        m_store->setRecordingEncodingQualityForSlot(1, QStringLiteral("lossless"));
-        m_store->setRecordingEncodingQualityForSlot(2, QStringLiteral("high_performance"));
-        m_store->setRecordingOutputProfileForSlot(2, QStringLiteral("720p30"));
+        layout()->setLayoutMode(QStringLiteral("dual"));
+        QVERIFY(layout()->assignCamera(QStringLiteral("slot-1"), QStringLiteral("reg_a")));
+        QVERIFY(layout()->assignCamera(QStringLiteral("slot-2"), QStringLiteral("reg_b")));
+        store()->setRecordingEncodingQualityForSlot(1, QStringLiteral("lossless"));
+        store()->setRecordingEncodingQualityForSlot(2, QStringLiteral("high_performance"));
+        store()->setRecordingOutputProfileForSlot(2, QStringLiteral("720p30"));
         Access::addEntry(manager, QStringLiteral("cam_a"), QStringLiteral("Cam A"), QStringLiteral("wired"),
                          QStringLiteral("connecting"), QStringLiteral("reg_a"));
         Access::addEntry(manager, QStringLiteral("cam_b"), QStringLiteral("Cam B"), QStringLiteral("wired"),
@@ -473,8 +401,8 @@ private Q_SLOTS:
         QCOMPARE(manager->recordingInfo(QStringLiteral("cam_u")).value("encodingQualityPreset").toString(),
                  QStringLiteral("lossless"));
 
-        m_store->setRecordingEncodingQualityForCamera(QStringLiteral("reg_b"), QStringLiteral("lossless"));
-        m_store->setRecordingOutputProfileForCamera(QStringLiteral("reg_b"), QStringLiteral("360p30"));
+        store()->setRecordingEncodingQualityForCamera(QStringLiteral("reg_b"), QStringLiteral("lossless"));
+        store()->setRecordingOutputProfileForCamera(QStringLiteral("reg_b"), QStringLiteral("360p30"));
         info = manager->recordingInfo(QStringLiteral("cam_b"));
         QCOMPARE(info.value("encodingQualityPreset").toString(), QStringLiteral("lossless"));
         QCOMPARE(info.value("recordingOutputProfile").toString(), QStringLiteral("360p30"));
@@ -497,19 +425,19 @@ private Q_SLOTS:
         QVariantMap wireless{{"registeredCameraId", "reg_w"}, {"type", "wireless"}, {"stableKey", "wireless:ssid:NOLT_X#sn:W1"},
                              {"serialNumber", "W1"},           {"displayName", "Air"}, {"wifiSsid", "NOLT_X"}};
         CameraManager* manager = newManager({wireless, storedWired("reg_a", "/dev/video7", "Cam A")});
-        m_layout->setLayoutMode(QStringLiteral("dual"));
+        layout()->setLayoutMode(QStringLiteral("dual"));
         LogCapture log;
-        QVERIFY(m_layout->assignCamera(QStringLiteral("slot-2"), QStringLiteral("reg_w")));
-        QCOMPARE(m_store->recordingOutputProfileForCamera(QStringLiteral("reg_w")), QStringLiteral("1080p30"));
-        QVERIFY(m_store->hasRecordingOutputProfileForCamera(QStringLiteral("reg_w")));
+        QVERIFY(layout()->assignCamera(QStringLiteral("slot-2"), QStringLiteral("reg_w")));
+        QCOMPARE(store()->recordingOutputProfileForCamera(QStringLiteral("reg_w")), QStringLiteral("1080p30"));
+        QVERIFY(store()->hasRecordingOutputProfileForCamera(QStringLiteral("reg_w")));
 
         // A wired camera before its format is known waits; a user's choice is never overwritten.
-        QVERIFY(m_layout->assignCamera(QStringLiteral("slot-1"), QStringLiteral("reg_a")));
-        QVERIFY(!m_store->hasRecordingOutputProfileForCamera(QStringLiteral("reg_a")));
+        QVERIFY(layout()->assignCamera(QStringLiteral("slot-1"), QStringLiteral("reg_a")));
+        QVERIFY(!store()->hasRecordingOutputProfileForCamera(QStringLiteral("reg_a")));
         QCOMPARE(log.count(QRegularExpression(QStringLiteral("^recording-profile-reset-pending slot= 1 regId= reg_a$"))), 1);
-        m_store->setRecordingOutputProfileForCamera(QStringLiteral("reg_a"), QStringLiteral("480p30"));
+        store()->setRecordingOutputProfileForCamera(QStringLiteral("reg_a"), QStringLiteral("480p30"));
         Access::emitFormatsChanged(manager);
-        QCOMPARE(m_store->recordingOutputProfileForCamera(QStringLiteral("reg_a")), QStringLiteral("480p30"));
+        QCOMPARE(store()->recordingOutputProfileForCamera(QStringLiteral("reg_a")), QStringLiteral("480p30"));
         QCOMPARE(log.count(QRegularExpression(QStringLiteral("^recording-profile-reset camera= reg_a"))), 0);
     }
 
@@ -517,8 +445,8 @@ private Q_SLOTS:
     {
         CameraManager* manager =
             newManager({storedWired("reg_a", "/dev/video7", "Cam A"), storedWired("reg_b", "/dev/video8", "Cam B")});
-        m_layout->setLayoutMode(QStringLiteral("dual"));
-        QVERIFY(m_layout->assignCamera(QStringLiteral("slot-1"), QStringLiteral("reg_a")));
+        layout()->setLayoutMode(QStringLiteral("dual"));
+        QVERIFY(layout()->assignCamera(QStringLiteral("slot-1"), QStringLiteral("reg_a")));
         Access::addEntry(manager, QStringLiteral("cam_a"), QStringLiteral("Cam A"), QStringLiteral("wired"),
                          QStringLiteral("streaming"), QStringLiteral("reg_a"));
         Access::addEntry(manager, QStringLiteral("cam_n"), QStringLiteral("Nowhere"), QStringLiteral("wired"),
@@ -632,7 +560,7 @@ private Q_SLOTS:
         QString regA;
         const QString id = streamingCamA(&regA);
         QVERIFY(!id.isEmpty());
-        CameraManager* manager = m_manager.get();
+        CameraManager* manager = this->manager();
         LogCapture log;
 
         QCOMPARE(manager->eligibleRecordingStartCount(), 1);
@@ -653,8 +581,8 @@ private Q_SLOTS:
         QCOMPARE(manager->activeRecordingCount(), 1);
         QVERIFY(manager->canStopRecordingAll());
         // The registry asks the manager: a recording camera keeps its name and registration.
-        QVERIFY(!m_registry->renameCamera(regA, QStringLiteral("Other")));
-        QVERIFY(!m_registry->unregisterCamera(regA));
+        QVERIFY(!registry()->renameCamera(regA, QStringLiteral("Other")));
+        QVERIFY(!registry()->unregisterCamera(regA));
         const QVariantMap info = manager->recordingInfo(id);
         QCOMPARE(info.value("recording").toBool(), true);
         QCOMPARE(info.value("appliedOutputProfile").toString(), QStringLiteral("240p30"));
@@ -702,7 +630,7 @@ private Q_SLOTS:
     {
         QString a, b;
         QVERIFY(twoStreamingCameras(QStringLiteral("slot-1"), &a, &b));
-        CameraManager* manager = m_manager.get();
+        CameraManager* manager = this->manager();
 
         QCOMPARE(manager->eligibleRecordingStartCount(), 2);
         QCOMPARE(manager->startRecordingAllEligible(), 2);
@@ -755,7 +683,7 @@ private Q_SLOTS:
             QSKIP("no second volume here");
         QString a, b;
         QVERIFY(twoStreamingCameras(QStringLiteral("slot-2"), &a, &b));
-        CameraManager* manager = m_manager.get();
+        CameraManager* manager = this->manager();
 
         manager->startRecording(b);
         if (!sameVolume)
@@ -861,10 +789,10 @@ private Q_SLOTS:
         slow.body = R"({"flip":0,"mirror":1,"showGrid":0,"shading":2,"sense":4})";
         slow.delayMs = 800;
         camera.setReply(QStringLiteral("/httpapi/disp"), slow);
-        m_env->set(QStringLiteral("MAVO_CAMERA_HTTP_PORT"), QString::number(camera.port()));
-        m_env->applyToCurrentProcess();
+        env()->set(QStringLiteral("MAVO_CAMERA_HTTP_PORT"), QString::number(camera.port()));
+        env()->applyToCurrentProcess();
 
-        TestDeviceProvider::addDevice(cameraConfig(QStringLiteral("NOLT CAMERA"), QStringLiteral("/dev/video7")));
+        TestDeviceProvider::addDevice(ManagerFixture::camera(QStringLiteral("NOLT CAMERA"), QStringLiteral("/dev/video7")));
         CameraManager* manager = newManager({storedWired("reg_a", "/dev/video7", "Cam A")});
         m_settings = std::make_unique<CameraSettingsService>();
         manager->setCameraSettingsService(m_settings.get());
@@ -890,7 +818,7 @@ private Q_SLOTS:
         QCOMPARE(log.count(QRegularExpression(QStringLiteral("^recording-start-failed cameraId= %1 reason=gone-during-settings-fetch").arg(id))), 1);
         QCOMPARE(log.count(QRegularExpression(QStringLiteral("^recording-started "))), 0);
         QCOMPARE(QDir(m_base->path()).entryList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot), QStringList());
-        m_env->unset(QStringLiteral("MAVO_CAMERA_HTTP_PORT"));
+        env()->unset(QStringLiteral("MAVO_CAMERA_HTTP_PORT"));
     }
 
     void unplugDuringRecording()
@@ -899,7 +827,7 @@ private Q_SLOTS:
         GstDevice* device = nullptr;
         const QString id = streamingCamA(&regA, &device);
         QVERIFY(!id.isEmpty());
-        CameraManager* manager = m_manager.get();
+        CameraManager* manager = this->manager();
         manager->startRecording(id);
         QVERIFY(waitRecording(manager, id));
         const QString path = manager->recordingInfo(id).value("filePath").toString();

@@ -8,8 +8,8 @@
 #include "settings/LocalSettingsStore.h"
 
 #include "LogCapture.h"
-#include "TestDeviceProvider.h"
-#include "TestEnvironment.h"
+#include "ManagerFixture.h"
+#include "WallClockStep.h"
 #include "CameraPreviewPlayer.h"
 #include "VideoImageProvider.h"
 
@@ -26,93 +26,27 @@
 #include <memory>
 
 using namespace mavo::app;
-using Config = TestDeviceProvider::DeviceConfig;
 
 namespace {
 
 const QString kTwoModes = QStringLiteral("video/x-raw,format=YUY2,width=320,height=240,framerate=30/1;"
                                          "video/x-raw,format=YUY2,width=640,height=480,framerate=30/1;"
                                          "video/x-raw,format=YUY2,width=800,height=600,framerate=30/1");
-
-
-Config camera(const QString& name, const QString& path, const QString& caps = QString())
-{
-    Config config;
-    config.name = name;
-    config.path = path;
-    if (!caps.isEmpty())
-        config.caps = caps;
-    return config;
-}
-
-QString deviceIdOf(const QVariantList& devices, const QString& name)
-{
-    for (const QVariant& d : devices) {
-        if (d.toMap().value(QStringLiteral("name")).toString() == name)
-            return d.toMap().value(QStringLiteral("id")).toString();
-    }
-    return {};
-}
-
-QVariantMap entryOf(CameraManager* manager, const QString& id)
-{
-    for (const QVariant& e : manager->activeCameras()) {
-        if (e.toMap().value(QStringLiteral("id")).toString() == id)
-            return e.toMap();
-    }
-    return {};
-}
-
-
+const CaptureFormatRecord kSmallMode{{"width", 320}, {"height", 240}, {"fps", 30}, {"pixelFormat", "YUY2"}};
 
 } // namespace
 
-class TestInputModes : public QObject
+class TestInputModes : public QObject, public ManagerFixture
 {
     Q_OBJECT
 
-    std::unique_ptr<TestEnvironment> m_env;
-    std::unique_ptr<LocalSettingsStore> m_store;
-    std::unique_ptr<CameraRegistry> m_registry;
-    std::unique_ptr<SlotLayoutController> m_layout;
-    std::unique_ptr<mavo::video::VideoImageProvider> m_images;
-    std::unique_ptr<CameraManager> m_manager;
-
     CameraManager* newManager()
     {
-        m_manager.reset();
-        m_layout.reset();
-        m_registry.reset();
-        m_store.reset();
-        m_store = std::make_unique<LocalSettingsStore>();
-        m_store->load();
-        m_registry = std::make_unique<CameraRegistry>(m_store.get());
-        m_registry->loadFromSettings();
-        m_layout = std::make_unique<SlotLayoutController>(m_store.get(), m_registry.get());
-        m_manager = std::make_unique<CameraManager>(m_images.get());
-        m_manager->setSettingsStore(m_store.get());
-        m_manager->setRegistry(m_registry.get());
-        m_manager->setDeviceRefreshTimings(50, 60000);
-        return m_manager.get();
-    }
-
-    // Lists the devices, then attaches the layout (the program's order).
-    bool listAndAttach(CameraManager* manager)
-    {
-        manager->refreshDevices(false);
-        QElapsedTimer clock;
-        clock.start();
-        while (manager->devices().size() < TestDeviceProvider::deviceCount() && clock.elapsed() < 5000)
-            QTest::qWait(10);
-        manager->setLayoutController(m_layout.get());
-        return manager->devices().size() == TestDeviceProvider::deviceCount();
-    }
-
-    QString registerDevice(const QString& name, const QString& path)
-    {
-        const QString deviceId = deviceIdOf(m_manager->devices(), name);
-        return m_registry->registerWired(path, name, deviceId, QStringLiteral("RL9+"),
-                                         QStringLiteral("100") + path.right(1));
+        Setup setup;
+        setup.withLayout = true;
+        CameraManager* manager = ManagerFixture::newManager(setup);
+        manager->setDeviceRefreshTimings(50, 60000);
+        return manager;
     }
 
     // Puts the camera into slot 1 and waits until it streams; a non-empty
@@ -122,62 +56,67 @@ class TestInputModes : public QObject
         const QString regId = regOut && !regOut->isEmpty() ? *regOut : registerDevice(name, path);
         if (regOut)
             *regOut = regId;
-        const QString id = deviceIdOf(m_manager->devices(), name);
-        if (!m_layout->assignCamera(QStringLiteral("slot-1"), regId))
+        const QString id = deviceIdOf(manager()->devices(), name);
+        if (!layout()->assignCamera(QStringLiteral("slot-1"), regId))
             return {};
         QElapsedTimer clock;
         clock.start();
-        while (entryOf(m_manager.get(), id).value("status").toString() != QLatin1String("streaming")
+        while (entryOf(manager(), id).value("status").toString() != QLatin1String("streaming")
                && clock.elapsed() < 10000)
             QTest::qWait(10);
-        return entryOf(m_manager.get(), id).value("status").toString() == QLatin1String("streaming") ? id : QString();
+        return entryOf(manager(), id).value("status").toString() == QLatin1String("streaming") ? id : QString();
+    }
+
+    // The test camera "NOLT CAMERA" with three modes of 30 fps.
+    static Config noltCamera()
+    {
+        return camera(QStringLiteral("NOLT CAMERA"), QStringLiteral("/dev/video7"), kTwoModes);
+    }
+
+    // Plugs the camera in, builds the manager, and streams the camera in
+    // slot 1 under a new registration.
+    QString streamCamera(const Config& config, QString* regOut)
+    {
+        TestDeviceProvider::addDevice(config);
+        newManager();
+        if (!listAndAttach())
+            return {};
+        return streamInSlot(config.name, config.path, regOut);
+    }
+
+    // The same under a registration that already holds a kept mode.
+    QString streamCameraInStoredMode(const Config& config, const CaptureFormatRecord& stored, QString* regId)
+    {
+        TestDeviceProvider::addDevice(config);
+        newManager();
+        if (!listAndAttach())
+            return {};
+        *regId = registerDevice(config.name, config.path);
+        store()->setCameraFormatFor(*regId, stored);
+        return streamInSlot(config.name, config.path, regId);
     }
 
     int playerCount() const
     {
-        return int(m_manager->findChildren<mavo::video::CameraPreviewPlayer*>().size());
+        return int(manager()->findChildren<mavo::video::CameraPreviewPlayer*>().size());
     }
 
 private Q_SLOTS:
-    void initTestCase()
-    {
-        m_env = std::make_unique<TestEnvironment>();
-        m_env->applyToCurrentProcess();
-        QCoreApplication::setOrganizationName(QStringLiteral("MAVO"));
-        QCoreApplication::setApplicationName(QStringLiteral("CameraManager"));
-        QSettings::setDefaultFormat(QSettings::IniFormat);
-        QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, m_env->settingsDir());
-        gst_init(nullptr, nullptr);
-        QVERIFY(TestDeviceProvider::registerProvider());
-        TestDeviceProvider::hideOtherProviders();
-        m_images = std::make_unique<mavo::video::VideoImageProvider>();
-    }
+    void initTestCase() { QVERIFY(setUpCase()); }
 
     void cleanup()
     {
-        m_manager.reset();
-        m_layout.reset();
-        m_registry.reset();
-        m_store.reset();
-        TestDeviceProvider::removeAllDevices();
-        QSettings().clear();
-        QFile::remove(QDir(m_env->configHome()).filePath(QStringLiteral("MAVO/CameraManager/settings.json")));
-        // Pipelines go to NULL on pool workers.
-        QThreadPool::globalInstance()->waitForDone(10000);
-        QCoreApplication::processEvents();
+        WallClockStep::setOffsetMs(0);
+        tearDown(true);
     }
 
-    void cleanupTestCase()
-    {
-        m_images.reset();
-        m_env.reset();
-    }
+    void cleanupTestCase() { tearDownCase(); }
 
     void keptModeIsVerifiedAppliedAndStored()
     {
         TestDeviceProvider::addDevice(camera(QStringLiteral("NOLT CAMERA"), QStringLiteral("/dev/video7"), kTwoModes));
         CameraManager* manager = newManager();
-        QVERIFY(listAndAttach(manager));
+        QVERIFY(listAndAttach());
         QString regId;
         const QString id = streamInSlot(QStringLiteral("NOLT CAMERA"), QStringLiteral("/dev/video7"), &regId);
         QVERIFY(!id.isEmpty());
@@ -194,7 +133,7 @@ private Q_SLOTS:
                                   QStringLiteral("카메라 입력 모드 적용 완료: 640×480 @ 30fps (YUY2)"), 6000);
         QVERIFY2(clock.elapsed() > 2500, qPrintable(QString::number(clock.elapsed())));
 
-        const CaptureFormatRecord stored = m_store->cameraFormatFor(regId);
+        const CaptureFormatRecord stored = store()->cameraFormatFor(regId);
         QCOMPARE(stored.value("width").toInt(), 640);
         QCOMPARE(stored.value("height").toInt(), 480);
         QCOMPARE(stored.value("fps").toInt(), 30);
@@ -212,23 +151,45 @@ private Q_SLOTS:
 
         // The kept mode outlives the program: the settings read afresh hold
         // it, and the camera's next start asks the source for it.
-        m_store->save();
+        store()->save();
         LocalSettingsStore reread;
         reread.load();
         QCOMPARE(reread.cameraFormatFor(regId), stored);
-        QVERIFY(m_layout->clearSlot(QStringLiteral("slot-1")));
+        QVERIFY(layout()->clearSlot(QStringLiteral("slot-1")));
         QTRY_VERIFY(entryOf(manager, id).isEmpty());
-        QVERIFY(m_layout->assignCamera(QStringLiteral("slot-1"), regId));
+        QVERIFY(layout()->assignCamera(QStringLiteral("slot-1"), regId));
         QTRY_COMPARE_WITH_TIMEOUT(entryOf(manager, id).value("status").toString(), QStringLiteral("streaming"), 10000);
-        QTRY_COMPARE_WITH_TIMEOUT(m_images->frameSize(id), QSize(640, 480), 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(images()->frameSize(id), QSize(640, 480), 5000);
         QCOMPARE(manager->outputStatus(id).value("negotiated").toMap().value("width").toInt(), 640);
+
+        // A restart: store, registry, layout and manager built afresh from
+        // the saved settings. The registration is offline until it is paired
+        // with its device again; that start asks the source for the kept
+        // mode and checks it once more.
+        store()->save();
+        manager = newManager();
+        layout()->loadFromSettings();
+        QVERIFY(listAndAttach());
+        QVERIFY(!registry()->cameraById(regId).value("online").toBool());
+        const QVariantMap candidate = manager->wiredReconnectCandidates().value(0).toMap();
+        QCOMPARE(candidate.value("deviceId").toString(), id);
+        QVERIFY(manager->confirmWiredReconnectCandidate(regId, QStringLiteral("1007"),
+                                                         candidate.value("stableKey").toString(), id,
+                                                         candidate.value("wiredCableSerial").toString(), true));
+        QTRY_COMPARE_WITH_TIMEOUT(entryOf(manager, id).value("status").toString(), QStringLiteral("streaming"), 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(images()->frameSize(id), QSize(640, 480), 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(manager->statusMessage(),
+                                  QStringLiteral("카메라 입력 모드 적용 완료: 640×480 @ 30fps (YUY2)"), 6000);
+        QCOMPARE(manager->outputStatus(id).value("applied").toMap().value("width").toInt(), 640);
+        QCOMPARE(manager->outputStatus(id).value("errorCode").toString(), QString());
+        QCOMPARE(playerCount(), 1);
     }
 
     void refusedRequestsLeaveThePreviewAlone()
     {
         TestDeviceProvider::addDevice(camera(QStringLiteral("NOLT CAMERA"), QStringLiteral("/dev/video7"), kTwoModes));
         CameraManager* manager = newManager();
-        QVERIFY(listAndAttach(manager));
+        QVERIFY(listAndAttach());
         const QString id = streamInSlot(QStringLiteral("NOLT CAMERA"), QStringLiteral("/dev/video7"));
         QVERIFY(!id.isEmpty());
         auto* player = manager->findChild<mavo::video::CameraPreviewPlayer*>();
@@ -258,10 +219,10 @@ private Q_SLOTS:
                                                             "framerate=60/1")));
         TestDeviceProvider::addDevice(camera(QStringLiteral("NOLT CAMERA"), QStringLiteral("/dev/video7")));
         CameraManager* manager = newManager();
-        QVERIFY(listAndAttach(manager));
+        QVERIFY(listAndAttach());
         // Started with caps, so the player knows what its source gives.
         QString regId = registerDevice(QStringLiteral("AV.IO HD"), QStringLiteral("/dev/video8"));
-        m_store->setCameraFormatFor(regId, {{"width", 1920}, {"height", 1080}, {"fps", 60}, {"pixelFormat", "YUY2"}});
+        store()->setCameraFormatFor(regId, {{"width", 1920}, {"height", 1080}, {"fps", 60}, {"pixelFormat", "YUY2"}});
         const QString id = streamInSlot(QStringLiteral("AV.IO HD"), QStringLiteral("/dev/video8"), &regId);
         QVERIFY(!id.isEmpty());
         QCOMPARE(manager->outputStatus(id).value("previewAppliedLabel").toString(),
@@ -270,12 +231,12 @@ private Q_SLOTS:
 
         manager->applyPreviewOutput(id, QStringLiteral("fit720"), QStringLiteral("fps_30"));
         QCOMPARE(manager->previewOutput(id).value("resolutionPreset").toString(), QStringLiteral("fit720"));
-        QCOMPARE(m_store->previewOutputFor(regId).value("fpsPreset").toString(), QStringLiteral("fps_30"));
+        QCOMPARE(store()->previewOutputFor(regId).value("fpsPreset").toString(), QStringLiteral("fps_30"));
         const QVariantMap status = manager->outputStatus(id);
         QCOMPARE(status.value("previewAppliedLabel").toString(), QStringLiteral("1280x720@60 / 1920x1080@30"));
         QCOMPARE(status.value("previewResolutionPreset").toString(), QStringLiteral("fit720"));
         QVERIFY(status.contains("recordingQueueDrops"));
-        QTRY_COMPARE_WITH_TIMEOUT(m_images->frameSize(id), QSize(1280, 720), 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(images()->frameSize(id), QSize(1280, 720), 5000);
         // The capture mode is untouched.
         QCOMPARE(manager->currentFormat(id).value("width").toInt(), 1920);
 
@@ -308,14 +269,12 @@ private Q_SLOTS:
         QFETCH(QString, errorCode);
         QFETCH(QString, statusPattern);
         QFETCH(int, keptWidth);
-        Config config = camera(QStringLiteral("NOLT CAMERA"), QStringLiteral("/dev/video7"), kTwoModes);
+        Config config = noltCamera();
         config.deliveredFps = deliveredFps;
-        TestDeviceProvider::addDevice(config);
-        CameraManager* manager = newManager();
-        QVERIFY(listAndAttach(manager));
         QString regId;
-        const QString id = streamInSlot(QStringLiteral("NOLT CAMERA"), QStringLiteral("/dev/video7"), &regId);
+        const QString id = streamCamera(config, &regId);
         QVERIFY(!id.isEmpty());
+        CameraManager* manager = this->manager();
 
         manager->applyFormat(id, 320, 240, 30, QStringLiteral("YUY2"));
         QTRY_VERIFY_WITH_TIMEOUT(QRegularExpression(statusPattern).match(manager->statusMessage()).hasMatch(), 7000);
@@ -328,30 +287,37 @@ private Q_SLOTS:
             // The meter of the slow mode, read just before the fallback's
             // restart reset it, is gone; the restarted mode streams and is
             // kept without another check.
-            QTRY_COMPARE_WITH_TIMEOUT(m_store->cameraFormatFor(regId).value("width").toInt(), keptWidth, 5000);
+            QTRY_COMPARE_WITH_TIMEOUT(store()->cameraFormatFor(regId).value("width").toInt(), keptWidth, 5000);
             QTRY_VERIFY_WITH_TIMEOUT(manager->outputStatus(id).value("estimatedSourceDroppedFrames").toLongLong() > 0,
                                      3000);
             QCOMPARE(manager->outputStatus(id).value("errorCode").toString(), errorCode);
             QTRY_COMPARE_WITH_TIMEOUT(manager->outputStatus(id).value("health").toString(), QStringLiteral("error"),
                                       4000);
+            // A frame about every 100 ms in a 30 fps mode: each gap holds
+            // about two missing frames, and the rate settles near 10.
+            QTRY_VERIFY_WITH_TIMEOUT(manager->outputStatus(id).value("receivedFrames").toLongLong() >= 15, 4000);
+            const QVariantMap meter = manager->outputStatus(id);
+            const qint64 gaps = meter.value("receivedFrames").toLongLong() - 1;
+            const qint64 dropped = meter.value("estimatedSourceDroppedFrames").toLongLong();
+            QVERIFY2(dropped >= gaps && dropped <= 3 * gaps,
+                     qPrintable(QStringLiteral("%1 dropped over %2 gaps").arg(dropped).arg(gaps)));
+            const double measured = meter.value("measuredFps").toDouble();
+            QVERIFY2(measured > 7.0 && measured < 11.5, qPrintable(QString::number(measured)));
         } else {
             QCOMPARE(status.value("health").toString(), QStringLiteral("degraded"));
-            QCOMPARE(m_store->cameraFormatFor(regId).value("width").toInt(), keptWidth);
+            QCOMPARE(store()->cameraFormatFor(regId).value("width").toInt(), keptWidth);
         }
         QCOMPARE(playerCount(), 1);
     }
 
     void anotherNegotiatedSizeRestoresThePreviousMode()
     {
-        Config config = camera(QStringLiteral("NOLT CAMERA"), QStringLiteral("/dev/video7"), kTwoModes);
+        Config config = noltCamera();
         config.deliveredSize = QStringLiteral("320x240");
-        TestDeviceProvider::addDevice(config);
-        CameraManager* manager = newManager();
-        QVERIFY(listAndAttach(manager));
-        QString regId = registerDevice(QStringLiteral("NOLT CAMERA"), QStringLiteral("/dev/video7"));
-        m_store->setCameraFormatFor(regId, {{"width", 320}, {"height", 240}, {"fps", 30}, {"pixelFormat", "YUY2"}});
-        const QString id = streamInSlot(QStringLiteral("NOLT CAMERA"), QStringLiteral("/dev/video7"), &regId);
+        QString regId;
+        const QString id = streamCameraInStoredMode(config, kSmallMode, &regId);
         QVERIFY(!id.isEmpty());
+        CameraManager* manager = this->manager();
         QTRY_COMPARE_WITH_TIMEOUT(manager->statusMessage(),
                                   QStringLiteral("카메라 입력 모드 적용 완료: 320×240 @ 30fps (YUY2)"), 6000);
 
@@ -366,10 +332,176 @@ private Q_SLOTS:
         // The previous mode is started again and kept as it streams.
         QTRY_COMPARE_WITH_TIMEOUT(entryOf(manager, id).value("status").toString(), QStringLiteral("streaming"), 5000);
         QTRY_COMPARE_WITH_TIMEOUT(manager->outputStatus(id).value("applied").toMap().value("width").toInt(), 320, 5000);
-        QCOMPARE(m_store->cameraFormatFor(regId).value("width").toInt(), 320);
+        QCOMPARE(store()->cameraFormatFor(regId).value("width").toInt(), 320);
         QCOMPARE(manager->outputStatus(id).value("errorCode").toString(), QStringLiteral("NEGOTIATION_MISMATCH"));
         QTest::qWait(500);
         QCOMPARE(log.count(QRegularExpression(QStringLiteral("^wired-preview-streaming cameraId=%1 ").arg(id))), 2);
+        QCOMPARE(playerCount(), 1);
+    }
+
+    // A camera in a mode that fails its check comes back in the mode it had
+    // before, which is kept as it streams without a check of its own.
+    void failedCheckRestoresThePreviousMode_data()
+    {
+        QTest::addColumn<QString>("frozenSize");
+        QTest::addColumn<bool>("stepClockBack");
+        QTest::addColumn<QString>("errorCode");
+        QTest::addColumn<QString>("statusText");
+        QTest::newRow("picture freezes after the first frame")
+            << QStringLiteral("640x480") << false << QStringLiteral("FIRST_FRAME_TIMEOUT")
+            << QStringLiteral("첫 프레임 수신 시간 초과 — 이전 모드로 복구");
+        QTest::newRow("clock set back during the check")
+            << QString() << true << QStringLiteral("TIMESTAMP_DISCONTINUITY")
+            << QStringLiteral("타임스탬프 불연속 — 이전 모드로 복구");
+    }
+
+    void failedCheckRestoresThePreviousMode()
+    {
+        QFETCH(QString, frozenSize);
+        QFETCH(bool, stepClockBack);
+        QFETCH(QString, errorCode);
+        QFETCH(QString, statusText);
+        Config config = noltCamera();
+        config.frozenSize = frozenSize;
+        QString regId;
+        const QString id = streamCamera(config, &regId);
+        QVERIFY(!id.isEmpty());
+        CameraManager* manager = this->manager();
+        QCOMPARE(manager->currentFormat(id).value("width").toInt(), 800);
+
+        LogCapture log;
+        manager->applyFormat(id, 640, 480, 30, QStringLiteral("YUY2"));
+        QTRY_COMPARE_WITH_TIMEOUT(manager->statusMessage(),
+                                  QStringLiteral("실측 FPS 검증 중 (3초): 640×480 @ 30fps (YUY2)"), 5000);
+        if (stepClockBack) {
+            // Frames counted on the clock as it was, then the clock goes
+            // back five seconds while the camera keeps streaming.
+            QTRY_VERIFY_WITH_TIMEOUT(manager->outputStatus(id).value("receivedFrames").toLongLong() >= 3, 2000);
+            QCOMPARE(manager->outputStatus(id).value("applyState").toString(), QStringLiteral("applying"));
+            WallClockStep::setOffsetMs(-5000);
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(manager->outputStatus(id).value("errorCode").toString(), errorCode, 6000);
+        QCOMPARE(manager->statusMessage(), statusText);
+        QVariantMap status = manager->outputStatus(id);
+        QCOMPARE(status.value("applyState").toString(), QStringLiteral("failed"));
+        QCOMPARE(status.value("requested").toMap().value("width").toInt(), 800);
+        QCOMPARE(status.value("requestedLabel").toString(), QStringLiteral("800×600 @ 30fps (YUY2)"));
+
+        QTRY_COMPARE_WITH_TIMEOUT(entryOf(manager, id).value("status").toString(), QStringLiteral("streaming"), 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(store()->cameraFormatFor(regId).value("width").toInt(), 800, 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(images()->frameSize(id), QSize(800, 600), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(manager->outputStatus(id).value("receivedFrames").toLongLong() > 10, 3000);
+        status = manager->outputStatus(id);
+        QCOMPARE(status.value("applied").toMap().value("width").toInt(), 800);
+        QCOMPARE(status.value("negotiatedLabel").toString(), QStringLiteral("800×600 @ 30fps (YUY2)"));
+        QCOMPARE(status.value("errorCode").toString(), errorCode);
+        QCOMPARE(status.value("applyState").toString(), QStringLiteral("failed"));
+        // The mode it came back in is not checked again.
+        QTest::qWait(3500);
+        QCOMPARE(manager->outputStatus(id).value("errorCode").toString(), errorCode);
+        QCOMPARE(manager->statusMessage(), statusText);
+        QCOMPARE(log.count(QRegularExpression(QStringLiteral("^wired-preview-streaming cameraId=%1 ").arg(id))), 2);
+        QCOMPARE(playerCount(), 1);
+    }
+
+    // The new mode's restart cannot open the camera: the previous mode is
+    // started again, or, when the camera cannot be opened at all any more,
+    // its tile shows the failure.
+    void restartThatCannotOpenTheCamera_data()
+    {
+        QTest::addColumn<int>("openFailures");
+        QTest::addColumn<QString>("statusText");
+        QTest::addColumn<QString>("tileStatus");
+        QTest::newRow("busy for a moment") << 1 << QStringLiteral("카메라 입력 모드 시작 실패 — 이전 모드로 복구")
+                                           << QStringLiteral("streaming");
+        QTest::newRow("gone for good") << -1
+                                       << QStringLiteral("미리보기 시작 실패: Failed to create device source element")
+                                       << QStringLiteral("error");
+    }
+
+    void restartThatCannotOpenTheCamera()
+    {
+        QFETCH(int, openFailures);
+        QFETCH(QString, statusText);
+        QFETCH(QString, tileStatus);
+        Config config = noltCamera();
+        config.openFailureAt = 2;
+        config.openFailures = openFailures;
+        QString regId;
+        const QString id = streamCamera(config, &regId);
+        QVERIFY(!id.isEmpty());
+        CameraManager* manager = this->manager();
+
+        manager->applyFormat(id, 640, 480, 30, QStringLiteral("YUY2"));
+        QCOMPARE(manager->statusMessage(), statusText);
+        QVariantMap status = manager->outputStatus(id);
+        QCOMPARE(status.value("errorCode").toString(), QStringLiteral("SOURCE_START_FAILED"));
+        QCOMPARE(status.value("applyState").toString(), QStringLiteral("failed"));
+        QCOMPARE(status.value("requested").toMap().value("width").toInt(), 800);
+        QTRY_COMPARE_WITH_TIMEOUT(entryOf(manager, id).value("status").toString(), tileStatus, 5000);
+        if (tileStatus == QLatin1String("streaming")) {
+            QTRY_COMPARE_WITH_TIMEOUT(store()->cameraFormatFor(regId).value("width").toInt(), 800, 5000);
+            QTRY_COMPARE_WITH_TIMEOUT(images()->frameSize(id), QSize(800, 600), 5000);
+            QCOMPARE(manager->outputStatus(id).value("errorCode").toString(), QStringLiteral("SOURCE_START_FAILED"));
+            QCOMPARE(playerCount(), 1);
+        } else {
+            QCOMPARE(playerCount(), 0);
+            QVERIFY(store()->cameraFormatFor(regId).isEmpty());
+            QCOMPARE(manager->outputStatus(id).value("previewAppliedLabel").toString(), QStringLiteral("— / —"));
+        }
+    }
+
+    // The stored mode is the camera's first one, so a failed check of it at
+    // the camera's start has nothing to fall back to: the tile shows the
+    // failure, and the camera is not restarted.
+    void failedCheckWithoutAnEarlierMode()
+    {
+        Config config = noltCamera();
+        config.frozenSize = QStringLiteral("800x600");
+        const CaptureFormatRecord stored{{"width", 800}, {"height", 600}, {"fps", 30}, {"pixelFormat", "YUY2"}};
+        LogCapture log;
+        QString regId;
+        const QString id = streamCameraInStoredMode(config, stored, &regId);
+        QVERIFY(!id.isEmpty());
+        CameraManager* manager = this->manager();
+        QCOMPARE(manager->statusMessage(), QStringLiteral("실측 FPS 검증 중 (3초): 800×600 @ 30fps (YUY2)"));
+        QTRY_COMPARE_WITH_TIMEOUT(manager->outputStatus(id).value("errorCode").toString(),
+                                  QStringLiteral("FIRST_FRAME_TIMEOUT"), 6000);
+        QCOMPARE(manager->statusMessage(), QStringLiteral("첫 프레임 수신 시간 초과 — 이전 모드로 복구"));
+        QCOMPARE(entryOf(manager, id).value("status").toString(), QStringLiteral("error"));
+        QCOMPARE(manager->outputStatus(id).value("applyState").toString(), QStringLiteral("failed"));
+        QTest::qWait(1000);
+        QCOMPARE(log.count(QRegularExpression(QStringLiteral("^wired-preview-streaming cameraId=%1 ").arg(id))), 1);
+        QCOMPARE(entryOf(manager, id).value("status").toString(), QStringLiteral("error"));
+        QCOMPARE(store()->cameraFormatFor(regId), stored);
+        QCOMPARE(playerCount(), 1);
+    }
+
+    // A camera that delivers another size than agreed in every mode falls
+    // back once and then stays in the mode it fell back to.
+    void fallbackThatMismatchesTooDoesNotLoop()
+    {
+        Config config = noltCamera();
+        config.deliveredSize = QStringLiteral("160x120");
+        LogCapture log;
+        QString regId;
+        const QString id = streamCameraInStoredMode(config, kSmallMode, &regId);
+        QVERIFY(!id.isEmpty());
+        CameraManager* manager = this->manager();
+        QTRY_COMPARE_WITH_TIMEOUT(manager->outputStatus(id).value("errorCode").toString(),
+                                  QStringLiteral("NEGOTIATION_MISMATCH"), 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(
+            log.count(QRegularExpression(QStringLiteral("^wired-preview-streaming cameraId=%1 ").arg(id))), 2, 5000);
+        QTest::qWait(1500);
+        QCOMPARE(log.count(QRegularExpression(QStringLiteral("^wired-preview-streaming cameraId=%1 ").arg(id))), 2);
+        const QVariantMap status = manager->outputStatus(id);
+        QCOMPARE(status.value("applyState").toString(), QStringLiteral("failed"));
+        QCOMPARE(status.value("requested").toMap().value("width").toInt(), 800);
+        QCOMPARE(status.value("negotiated").toMap().value("width").toInt(), 160);
+        QCOMPARE(manager->statusMessage(), QStringLiteral("협상값 불일치 — 이전 모드로 복구"));
+        QCOMPARE(entryOf(manager, id).value("status").toString(), QStringLiteral("streaming"));
+        // Neither mode streamed as agreed, so none is kept.
+        QCOMPARE(store()->cameraFormatFor(regId), kSmallMode);
         QCOMPARE(playerCount(), 1);
     }
 
@@ -379,7 +511,7 @@ private Q_SLOTS:
                                              kTwoModes + QStringLiteral(";video/x-raw,format=YUY2,width=160,"
                                                                         "height=120,framerate=30/1")));
         CameraManager* manager = newManager();
-        QVERIFY(listAndAttach(manager));
+        QVERIFY(listAndAttach());
         QString regId;
         const QString id = streamInSlot(QStringLiteral("NOLT CAMERA"), QStringLiteral("/dev/video7"), &regId);
         QVERIFY(!id.isEmpty());
@@ -396,7 +528,7 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(playerCount(), 1, 5000);
         QCOMPARE(manager->currentFormat(id).value("width").toInt(), 640);
         QCOMPARE(manager->outputStatus(id).value("negotiated").toMap().value("width").toInt(), 640);
-        QCOMPARE(m_store->cameraFormatFor(regId).value("width").toInt(), 640);
+        QCOMPARE(store()->cameraFormatFor(regId).value("width").toInt(), 640);
         QCOMPARE(entryOf(manager, id).value("status").toString(), QStringLiteral("streaming"));
         QCOMPARE(manager->activeCount(), 1);
     }

@@ -8,8 +8,7 @@
 #include "settings/LocalSettingsStore.h"
 
 #include "LogCapture.h"
-#include "TestDeviceProvider.h"
-#include "TestEnvironment.h"
+#include "ManagerFixture.h"
 #include "VideoImageProvider.h"
 
 #include <QDir>
@@ -25,37 +24,8 @@
 #include <memory>
 
 using namespace mavo::app;
-using Config = TestDeviceProvider::DeviceConfig;
 
 namespace {
-
-Config camera(const QString& name, const QString& path, const QString& caps = QString())
-{
-    Config config;
-    config.name = name;
-    config.path = path;
-    if (!caps.isEmpty())
-        config.caps = caps;
-    return config;
-}
-
-QString deviceIdOf(const QVariantList& devices, const QString& name)
-{
-    for (const QVariant& d : devices) {
-        if (d.toMap().value(QStringLiteral("name")).toString() == name)
-            return d.toMap().value(QStringLiteral("id")).toString();
-    }
-    return {};
-}
-
-QVariantMap entryOf(CameraManager* manager, const QString& id)
-{
-    for (const QVariant& e : manager->activeCameras()) {
-        if (e.toMap().value(QStringLiteral("id")).toString() == id)
-            return e.toMap();
-    }
-    return {};
-}
 
 QRegularExpression line(const QString& pattern)
 {
@@ -92,100 +62,54 @@ int threadCount()
 
 } // namespace
 
-class TestSlotPreviews : public QObject
+class TestSlotPreviews : public QObject, public ManagerFixture
 {
     Q_OBJECT
 
-    std::unique_ptr<TestEnvironment> m_env;
-    std::unique_ptr<LocalSettingsStore> m_store;
-    std::unique_ptr<CameraRegistry> m_registry;
-    std::unique_ptr<SlotLayoutController> m_layout;
-    std::unique_ptr<mavo::video::VideoImageProvider> m_images;
-    std::unique_ptr<CameraManager> m_manager;
-
     CameraManager* newManager()
     {
-        m_manager.reset();
-        m_layout.reset();
-        m_registry.reset();
-        m_store.reset();
-        m_store = std::make_unique<LocalSettingsStore>();
-        m_store->load();
-        m_registry = std::make_unique<CameraRegistry>(m_store.get());
-        m_registry->loadFromSettings();
-        m_layout = std::make_unique<SlotLayoutController>(m_store.get(), m_registry.get());
-        m_manager = std::make_unique<CameraManager>(m_images.get());
-        m_manager->setSettingsStore(m_store.get());
-        m_manager->setRegistry(m_registry.get());
-        m_manager->setDeviceRefreshTimings(50, 60000);
-        return m_manager.get();
+        Setup setup;
+        setup.withLayout = true;
+        CameraManager* manager = ManagerFixture::newManager(setup);
+        manager->setDeviceRefreshTimings(50, 60000);
+        return manager;
     }
 
-    // Lists the devices, then attaches the layout (the program's order).
-    bool listAndAttach(CameraManager* manager)
+    // A camera whose buffers cannot be had for its first failingStarts
+    // starts (every start when 0), listed and registered but in no slot.
+    QString busyCamera(int failingStarts, QString* regId, GstDevice** device)
     {
-        manager->refreshDevices(false);
-        QElapsedTimer clock;
-        clock.start();
-        while (manager->devices().size() < TestDeviceProvider::deviceCount() && clock.elapsed() < 5000)
-            QTest::qWait(10);
-        manager->setLayoutController(m_layout.get());
-        return manager->devices().size() == TestDeviceProvider::deviceCount();
-    }
-
-    QString registerDevice(const QString& name, const QString& path)
-    {
-        const QString deviceId = deviceIdOf(m_manager->devices(), name);
-        return m_registry->registerWired(path, name, deviceId, QStringLiteral("RL9+"),
-                                         QStringLiteral("100") + path.right(1));
+        Config config = camera(QStringLiteral("Busy Camera"), QStringLiteral("/dev/video4"));
+        config.playFailure = QStringLiteral("Failed to allocate required memory.");
+        config.playFailureCount = failingStarts;
+        GstDevice* added = TestDeviceProvider::addDevice(config);
+        if (device)
+            *device = added;
+        newManager();
+        if (!listAndAttach())
+            return {};
+        *regId = registerDevice(config.name, config.path);
+        return deviceIdOf(manager()->devices(), config.name);
     }
 
 private Q_SLOTS:
-    void initTestCase()
-    {
-        m_env = std::make_unique<TestEnvironment>();
-        m_env->applyToCurrentProcess();
-        QCoreApplication::setOrganizationName(QStringLiteral("MAVO"));
-        QCoreApplication::setApplicationName(QStringLiteral("CameraManager"));
-        QSettings::setDefaultFormat(QSettings::IniFormat);
-        QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, m_env->settingsDir());
-        gst_init(nullptr, nullptr);
-        QVERIFY(TestDeviceProvider::registerProvider());
-        TestDeviceProvider::hideOtherProviders();
-        m_images = std::make_unique<mavo::video::VideoImageProvider>();
-    }
+    void initTestCase() { QVERIFY(setUpCase()); }
 
-    void cleanup()
-    {
-        m_manager.reset();
-        m_layout.reset();
-        m_registry.reset();
-        m_store.reset();
-        TestDeviceProvider::removeAllDevices();
-        QSettings().clear();
-        QFile::remove(QDir(m_env->configHome()).filePath(QStringLiteral("MAVO/CameraManager/settings.json")));
-        // Pipelines go to NULL on pool workers.
-        QThreadPool::globalInstance()->waitForDone(10000);
-        QCoreApplication::processEvents();
-    }
+    void cleanup() { tearDown(true); }
 
-    void cleanupTestCase()
-    {
-        m_images.reset();
-        m_env.reset();
-    }
+    void cleanupTestCase() { tearDownCase(); }
 
     void assignedCameraStreamsIntoItsSlot()
     {
         TestDeviceProvider::addDevice(camera(QStringLiteral("NOLT CAMERA"), QStringLiteral("/dev/video7")));
         CameraManager* manager = newManager();
-        QVERIFY(listAndAttach(manager));
+        QVERIFY(listAndAttach());
         const QString regId = registerDevice(QStringLiteral("NOLT CAMERA"), QStringLiteral("/dev/video7"));
         QVERIFY(!regId.isEmpty());
         const QString id = deviceIdOf(manager->devices(), QStringLiteral("NOLT CAMERA"));
 
         LogCapture log;
-        QVERIFY(m_layout->assignCamera(QStringLiteral("slot-1"), regId));
+        QVERIFY(layout()->assignCamera(QStringLiteral("slot-1"), regId));
         QVERIFY(!log.waitFor(line(QStringLiteral("^wired-preview-streaming cameraId=%1 regId=%2 elapsedMs=\\d+$")
                                       .arg(id, regId)),
                              10000)
@@ -206,7 +130,7 @@ private Q_SLOTS:
         const int ticks = manager->frameTicks().value(id).toInt();
         QTRY_VERIFY_WITH_TIMEOUT(manager->frameTicks().value(id).toInt() > ticks + 5, 5000);
         QSize size;
-        const QImage image = m_images->requestImage(id + QStringLiteral("?1"), &size, QSize());
+        const QImage image = images()->requestImage(id + QStringLiteral("?1"), &size, QSize());
         QCOMPARE(image.size(), QSize(320, 240));
         QVERIFY(!isBlack(image));
         QCOMPARE(manager->slotIndexForCameraId(id), 1);
@@ -219,8 +143,8 @@ private Q_SLOTS:
         TestDeviceProvider::addDevice(camera(QStringLiteral("Cam B"), QStringLiteral("/dev/video2")));
         TestDeviceProvider::addDevice(camera(QStringLiteral("Cam C"), QStringLiteral("/dev/video3")));
         CameraManager* manager = newManager();
-        m_layout->setLayoutMode(QStringLiteral("dual"));
-        QVERIFY(listAndAttach(manager));
+        layout()->setLayoutMode(QStringLiteral("dual"));
+        QVERIFY(listAndAttach());
         const QString regA = registerDevice(QStringLiteral("Cam A"), QStringLiteral("/dev/video1"));
         const QString regB = registerDevice(QStringLiteral("Cam B"), QStringLiteral("/dev/video2"));
         const QString idA = deviceIdOf(manager->devices(), QStringLiteral("Cam A"));
@@ -229,8 +153,8 @@ private Q_SLOTS:
 
         // Both slots change in one go, as a restored layout does.
         LogCapture log;
-        QVERIFY(m_layout->assignCamera(QStringLiteral("slot-1"), regA));
-        QVERIFY(m_layout->assignCamera(QStringLiteral("slot-2"), regB));
+        QVERIFY(layout()->assignCamera(QStringLiteral("slot-1"), regA));
+        QVERIFY(layout()->assignCamera(QStringLiteral("slot-2"), regB));
         QTRY_VERIFY_WITH_TIMEOUT(entryOf(manager, idA).value("status") == QStringLiteral("streaming")
                                      && entryOf(manager, idB).value("status") == QStringLiteral("streaming"),
                                  10000);
@@ -252,7 +176,7 @@ private Q_SLOTS:
         QCOMPARE(log.count(line(QStringLiteral("^wired-activate-skip cameraId=%1 regId= reason=max-active$").arg(idC))), 1);
 
         // Leaving a slot stops only that camera.
-        QVERIFY(m_layout->clearSlot(QStringLiteral("slot-2")));
+        QVERIFY(layout()->clearSlot(QStringLiteral("slot-2")));
         QTRY_VERIFY(entryOf(manager, idB).isEmpty());
         QCOMPARE(entryOf(manager, idA).value("status").toString(), QStringLiteral("streaming"));
         QCOMPARE(manager->slotIndexForCameraId(idA), 1);
@@ -265,17 +189,17 @@ private Q_SLOTS:
         TestDeviceProvider::addDevice(slow);
         TestDeviceProvider::addDevice(camera(QStringLiteral("NOLT CAMERA"), QStringLiteral("/dev/video7")));
         CameraManager* manager = newManager();
-        QVERIFY(listAndAttach(manager));
+        QVERIFY(listAndAttach());
         const QString regSlow = registerDevice(QStringLiteral("Slow Camera"), QStringLiteral("/dev/video6"));
         const QString regFast = registerDevice(QStringLiteral("NOLT CAMERA"), QStringLiteral("/dev/video7"));
         const QString idSlow = deviceIdOf(manager->devices(), QStringLiteral("Slow Camera"));
         const QString idFast = deviceIdOf(manager->devices(), QStringLiteral("NOLT CAMERA"));
 
         LogCapture log;
-        QVERIFY(m_layout->assignCamera(QStringLiteral("slot-1"), regSlow));
+        QVERIFY(layout()->assignCamera(QStringLiteral("slot-1"), regSlow));
         QVERIFY(!log.waitFor(line(QStringLiteral("^pipeline-state-playing-begin camera=%1 ").arg(idSlow)), 3000).isEmpty());
         // The slot changes while the slow camera's switch to PLAYING runs.
-        QVERIFY(m_layout->assignCamera(QStringLiteral("slot-1"), regFast));
+        QVERIFY(layout()->assignCamera(QStringLiteral("slot-1"), regFast));
         QVERIFY(!log.waitFor(line(QStringLiteral("^slot-preview-sync-queued-deactivate reason=unassigned previewId=%1 "
                                                  "regId=%2 playPending=true nested=true$")
                                       .arg(idSlow, regSlow)),
@@ -301,7 +225,7 @@ private Q_SLOTS:
                                                "waiting=false expectedPreviewId=$").arg(idSlow))),
                  1);
         // Leaving the manager with nothing running deletes nothing under a worker.
-        m_manager.reset();
+        resetManager();
         QThreadPool::globalInstance()->waitForDone(10000);
     }
 
@@ -333,16 +257,13 @@ private Q_SLOTS:
 
     void bufferPoolFailureRetriesWithBackoff()
     {
-        Config config = camera(QStringLiteral("Busy Camera"), QStringLiteral("/dev/video4"));
-        config.playFailure = QStringLiteral("Failed to allocate required memory.");
-        TestDeviceProvider::addDevice(config);
-        CameraManager* manager = newManager();
-        QVERIFY(listAndAttach(manager));
-        const QString regId = registerDevice(QStringLiteral("Busy Camera"), QStringLiteral("/dev/video4"));
-        const QString id = deviceIdOf(manager->devices(), QStringLiteral("Busy Camera"));
+        QString regId;
+        const QString id = busyCamera(0, &regId, nullptr);
+        QVERIFY(!id.isEmpty());
+        CameraManager* manager = this->manager();
 
         LogCapture log;
-        QVERIFY(m_layout->assignCamera(QStringLiteral("slot-1"), regId));
+        QVERIFY(layout()->assignCamera(QStringLiteral("slot-1"), regId));
         const QString prefix =
             QStringLiteral("^preview-start-retry cameraId= %1 reason= v4l2-buffer-pool-failed attempt= %2 max= 3 "
                            "backoffMs= %3 message= Failed to allocate required memory\\.$");
@@ -363,9 +284,71 @@ private Q_SLOTS:
                                                "message= Failed to allocate required memory\\.$")
                                     .arg(id, regId))),
                  4);
-        // The retry for a camera that left its slot ends.
-        QVERIFY(m_layout->clearSlot(QStringLiteral("slot-1")));
+        // The retry for a camera that left its slot ends when its timer
+        // finds the registration in no slot.
+        QVERIFY(layout()->clearSlot(QStringLiteral("slot-1")));
         QTRY_COMPARE(manager->activeCount(), 0);
+        QVERIFY(!log.waitFor(line(QStringLiteral("^preview-start-retry-aborted cameraId= %1 reason=slot-unassigned$")
+                                      .arg(id)),
+                             5000)
+                     .isEmpty());
+        const int attempts = log.count(line(QStringLiteral("^(preview-start-retry|wired-reconnect) cameraId= %1 ").arg(id)));
+        QTest::qWait(3500);
+        QCOMPARE(log.count(line(QStringLiteral("^(preview-start-retry|wired-reconnect) cameraId= %1 ").arg(id))), attempts);
+        QCOMPARE(manager->activeCount(), 0);
+    }
+
+    // A camera whose buffers cannot be had for its first two starts streams
+    // on the second retry; the count starts again from there.
+    void bufferPoolFailureRecoversOnARetry()
+    {
+        QString regId;
+        const QString id = busyCamera(2, &regId, nullptr);
+        QVERIFY(!id.isEmpty());
+        CameraManager* manager = this->manager();
+
+        LogCapture log;
+        QVERIFY(layout()->assignCamera(QStringLiteral("slot-1"), regId));
+        QTRY_COMPARE_WITH_TIMEOUT(entryOf(manager, id).value("status").toString(), QStringLiteral("streaming"), 10000);
+        QVERIFY(!log.waitFor(line(QStringLiteral("^preview-start-recovered cameraId= %1$").arg(id)), 2000).isEmpty());
+        QCOMPARE(log.count(line(QStringLiteral("^preview-start-retry cameraId= %1 .* attempt= 1 max= 3 backoffMs= 300 ")
+                                    .arg(id))),
+                 1);
+        QCOMPARE(log.count(line(QStringLiteral("^preview-start-retry cameraId= %1 .* attempt= 2 max= 3 backoffMs= 700 ")
+                                    .arg(id))),
+                 1);
+        QCOMPARE(log.count(line(QStringLiteral("^preview-start-retry cameraId= %1 .* attempt= 3 ").arg(id))), 0);
+        QCOMPARE(log.count(line(QStringLiteral("^preview-start-recovered cameraId= %1$").arg(id))), 1);
+        QCOMPARE(manager->activeCount(), 1);
+    }
+
+    // The camera is unplugged while a retry waits: the retry ends without
+    // starting anything.
+    void retryOfAnUnpluggedCameraEnds()
+    {
+        GstDevice* device = nullptr;
+        QString regId;
+        const QString id = busyCamera(0, &regId, &device);
+        QVERIFY(!id.isEmpty());
+        CameraManager* manager = this->manager();
+
+        LogCapture log;
+        QVERIFY(layout()->assignCamera(QStringLiteral("slot-1"), regId));
+        // Past the short backoffs: the fourth attempt waits 3000 ms.
+        QVERIFY(!log.waitFor(line(QStringLiteral("^wired-reconnect cameraId= %1 reason= v4l2-buffer-pool-failed "
+                                                 "attempt= 4 backoffMs= 3000 ")
+                                      .arg(id)),
+                             8000)
+                     .isEmpty());
+        TestDeviceProvider::removeDevice(device);
+        QTRY_VERIFY_WITH_TIMEOUT(deviceIdOf(manager->devices(), QStringLiteral("Busy Camera")).isEmpty(), 5000);
+        QVERIFY(!log.waitFor(line(QStringLiteral("^preview-start-retry-aborted cameraId= %1 reason=device-gone$").arg(id)),
+                             5000)
+                     .isEmpty());
+        const int starts = log.count(line(QStringLiteral("^wired-activate-begin cameraId=%1 ").arg(id)));
+        QTest::qWait(3500);
+        QCOMPARE(log.count(line(QStringLiteral("^wired-activate-begin cameraId=%1 ").arg(id))), starts);
+        QCOMPARE(log.count(line(QStringLiteral("^wired-reconnect cameraId= %1 .* attempt= 5 ").arg(id))), 0);
     }
 
     void openFailureRemovesTheTileWithItsText()
@@ -375,14 +358,14 @@ private Q_SLOTS:
         TestDeviceProvider::addDevice(config);
         CameraManager* manager = newManager();
         manager->setFirstConnectGraceTimings(1, 10000);
-        QVERIFY(listAndAttach(manager));
+        QVERIFY(listAndAttach());
         const QString regId = registerDevice(QStringLiteral("Locked Camera"), QStringLiteral("/dev/video5"));
         const QString id = deviceIdOf(manager->devices(), QStringLiteral("Locked Camera"));
 
         LogCapture log;
-        QVERIFY(m_layout->assignCamera(QStringLiteral("slot-1"), regId));
+        QVERIFY(layout()->assignCamera(QStringLiteral("slot-1"), regId));
         QVERIFY(!log.waitFor(line(QStringLiteral("^player-error-teardown-end cameraId= %1$").arg(id)), 5000).isEmpty());
-        QTRY_COMPARE(manager->statusMessage(), m_registry->displayNameForUiOf(regId)
+        QTRY_COMPARE(manager->statusMessage(), registry()->displayNameForUiOf(regId)
                                                    + QStringLiteral(": Could not open resource for reading and writing."));
         QVERIFY(entryOf(manager, id).isEmpty());
         QCOMPARE(log.count(line(QStringLiteral("^preview-start-retry "))), 0);
@@ -394,7 +377,7 @@ private Q_SLOTS:
     {
         TestDeviceProvider::addDevice(camera(QStringLiteral("NOLT CAMERA"), QStringLiteral("/dev/video7")));
         CameraManager* manager = newManager();
-        QVERIFY(listAndAttach(manager));
+        QVERIFY(listAndAttach());
         const QString regId = registerDevice(QStringLiteral("NOLT CAMERA"), QStringLiteral("/dev/video7"));
         // The camera goes away before it is put into a slot.
         TestDeviceProvider::removeAllDevices();
@@ -407,7 +390,7 @@ private Q_SLOTS:
         QSignalSpy epoch(manager, &CameraManager::firstConnectDeferEpochChanged);
         QElapsedTimer clock;
         clock.start();
-        QVERIFY(m_layout->assignCamera(QStringLiteral("slot-1"), regId));
+        QVERIFY(layout()->assignCamera(QStringLiteral("slot-1"), regId));
         QCOMPARE(log.count(line(QStringLiteral("^first-connect-grace-arm regId= %1 type= wired ms= 3000$").arg(regId))), 1);
         QVERIFY(manager->shouldDeferFirstConnectError(regId));
         QVERIFY(!manager->shouldDeferFirstConnectError(QString()));
@@ -418,8 +401,11 @@ private Q_SLOTS:
         QTest::qWait(2900 - int(clock.elapsed()));
         QVERIFY(manager->shouldDeferFirstConnectError(regId));
         QVERIFY(!log.waitFor(line(QStringLiteral("^first-connect-grace-expire regId= %1$").arg(regId)), 1000).isEmpty());
+        // Expired by the next prune after the deadline: the expiry timer's at
+        // 3050 ms, or a tick of the reconnect timer that the connecting tile
+        // started, which can come first.
         const qint64 expiredAt = clock.elapsed();
-        QVERIFY2(expiredAt >= 3040 && expiredAt < 3400, qPrintable(QString::number(expiredAt)));
+        QVERIFY2(expiredAt >= 3000 && expiredAt < 3400, qPrintable(QString::number(expiredAt)));
         QVERIFY(!manager->shouldDeferFirstConnectError(regId));
         QVERIFY(epoch.count() >= 2);
         // The placeholder without a device is pruned with the grace.
@@ -431,7 +417,7 @@ private Q_SLOTS:
         TestDeviceProvider::addDevice(camera(QStringLiteral("AV.IO HD"), QStringLiteral("/dev/video9"),
                                              QStringLiteral("image/jpeg,width=1920,height=1080,framerate={30/1,15/1}")));
         CameraManager* manager = newManager();
-        QVERIFY(listAndAttach(manager));
+        QVERIFY(listAndAttach());
         const QString id = deviceIdOf(manager->devices(), QStringLiteral("AV.IO HD"));
         const QVariantList formats = manager->supportedFormats(id);
         QCOMPARE(formats.size(), 2);
@@ -449,9 +435,9 @@ private Q_SLOTS:
 
         // A stored format is asked of the source at the start.
         const QString regId = registerDevice(QStringLiteral("AV.IO HD"), QStringLiteral("/dev/video9"));
-        m_store->setCameraFormatFor(regId, {{"width", 1920}, {"height", 1080}, {"fps", 15}, {"pixelFormat", "image/jpeg"}});
+        store()->setCameraFormatFor(regId, {{"width", 1920}, {"height", 1080}, {"fps", 15}, {"pixelFormat", "image/jpeg"}});
         LogCapture log;
-        QVERIFY(m_layout->assignCamera(QStringLiteral("slot-1"), regId));
+        QVERIFY(layout()->assignCamera(QStringLiteral("slot-1"), regId));
         QTRY_COMPARE_WITH_TIMEOUT(entryOf(manager, id).value("status").toString(), QStringLiteral("streaming"), 10000);
         QCOMPARE(manager->currentFormat(id).value("fps").toInt(), 15);
     }
@@ -464,10 +450,10 @@ private Q_SLOTS:
         Config config = camera(QStringLiteral("NOLT CAMERA"), QStringLiteral("/dev/video7"));
         GstDevice* device = TestDeviceProvider::addDevice(config);
         CameraManager* manager = newManager();
-        QVERIFY(listAndAttach(manager));
+        QVERIFY(listAndAttach());
         const QString regId = registerDevice(QStringLiteral("NOLT CAMERA"), QStringLiteral("/dev/video7"));
         const QString id = deviceIdOf(manager->devices(), QStringLiteral("NOLT CAMERA"));
-        QVERIFY(m_layout->assignCamera(QStringLiteral("slot-1"), regId));
+        QVERIFY(layout()->assignCamera(QStringLiteral("slot-1"), regId));
         QTRY_COMPARE_WITH_TIMEOUT(entryOf(manager, id).value("status").toString(), QStringLiteral("streaming"), 10000);
 
         LogCapture log;

@@ -8,9 +8,8 @@
 #include "settings/LocalSettingsStore.h"
 
 #include "LogCapture.h"
+#include "ManagerFixture.h"
 #include "SysfsFixture.h"
-#include "TestDeviceProvider.h"
-#include "TestEnvironment.h"
 #include "VideoImageProvider.h"
 
 #include <QDir>
@@ -24,20 +23,11 @@
 #include <memory>
 
 using namespace mavo::app;
-using Config = TestDeviceProvider::DeviceConfig;
 
 namespace {
 
 const QString kReg = QStringLiteral("reg_aaaa1111");
 const QString kOtherReg = QStringLiteral("reg_bbbb2222");
-
-Config camera(const QString& name, const QString& path)
-{
-    Config config;
-    config.name = name;
-    config.path = path;
-    return config;
-}
 
 QVariantMap storedWired(const QString& id, const QString& key, const QString& serial)
 {
@@ -50,57 +40,30 @@ QStringList idsOf(const QVariant& list)
     return list.toStringList();
 }
 
-QVariantMap entryOf(const CameraManager* manager, const QString& cameraId)
-{
-    for (const QVariant& e : manager->activeCameras()) {
-        if (e.toMap().value(QStringLiteral("id")).toString() == cameraId)
-            return e.toMap();
-    }
-    return {};
-}
-
 } // namespace
 
-class TestWiredReconnect : public QObject
+class TestWiredReconnect : public QObject, public ManagerFixture
 {
     Q_OBJECT
 
-    std::unique_ptr<TestEnvironment> m_env;
-    std::unique_ptr<LocalSettingsStore> m_store;
-    std::unique_ptr<CameraRegistry> m_registry;
-    std::unique_ptr<SlotLayoutController> m_layout;
-    std::unique_ptr<mavo::video::VideoImageProvider> m_images;
-    std::unique_ptr<CameraManager> m_manager;
     std::unique_ptr<SysfsFixture> m_sysfs;
 
     CameraManager* newManager(const QVariantList& stored, bool withLayout = false)
     {
-        m_manager.reset();
-        m_layout.reset();
-        m_registry.reset();
-        m_store = std::make_unique<LocalSettingsStore>();
-        m_store->load();
-        m_store->setRegisteredCameras(stored);
-        m_registry = std::make_unique<CameraRegistry>(m_store.get());
-        m_registry->loadFromSettings();
-        m_manager = std::make_unique<CameraManager>(m_images.get());
-        m_manager->setSettingsStore(m_store.get());
-        m_manager->setSysfsRoot(m_sysfs->root());
-        m_manager->setRegistry(m_registry.get());
-        if (withLayout) {
-            m_layout = std::make_unique<SlotLayoutController>(m_store.get(), m_registry.get());
-            m_manager->setLayoutController(m_layout.get());
-        }
+        Setup setup;
+        setup.storedCameras = stored;
+        setup.withLayout = withLayout;
+        setup.attachLayout = withLayout;
+        CameraManager* manager = ManagerFixture::newManager(setup);
+        manager->setSysfsRoot(m_sysfs->root());
         // Listings only when the test asks for them.
-        m_manager->setDeviceRefreshTimings(0, 600000);
-        return m_manager.get();
+        manager->setDeviceRefreshTimings(0, 600000);
+        return manager;
     }
 
     static bool refreshAndWait(CameraManager* manager)
     {
-        QSignalSpy spy(manager, &CameraManager::devicesChanged);
-        manager->refreshDevices(false);
-        if (!spy.wait(5000))
+        if (!ManagerFixture::refreshAndWait(manager))
             return false;
         // The automatic prompt is queued behind the listing.
         QCoreApplication::processEvents();
@@ -124,38 +87,19 @@ class TestWiredReconnect : public QObject
 private Q_SLOTS:
     void initTestCase()
     {
-        m_env = std::make_unique<TestEnvironment>();
-        m_env->applyToCurrentProcess();
-        QCoreApplication::setOrganizationName(QStringLiteral("MAVO"));
-        QCoreApplication::setApplicationName(QStringLiteral("CameraManager"));
-        QSettings::setDefaultFormat(QSettings::IniFormat);
-        QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, m_env->settingsDir());
-        gst_init(nullptr, nullptr);
-        QVERIFY(TestDeviceProvider::registerProvider());
         // The previews play the test devices; the machine's cameras stay out.
-        TestDeviceProvider::hideOtherProviders();
-        m_images = std::make_unique<mavo::video::VideoImageProvider>();
+        QVERIFY(setUpCase());
     }
 
     void init() { m_sysfs = std::make_unique<SysfsFixture>(); }
 
     void cleanup()
     {
-        m_manager.reset();
-        m_layout.reset();
-        m_registry.reset();
-        m_store.reset();
+        tearDown();
         m_sysfs.reset();
-        TestDeviceProvider::removeAllDevices();
-        QSettings().clear();
-        QFile::remove(QDir(m_env->configHome()).filePath(QStringLiteral("MAVO/CameraManager/settings.json")));
     }
 
-    void cleanupTestCase()
-    {
-        m_images.reset();
-        m_env.reset();
-    }
+    void cleanupTestCase() { tearDownCase(); }
 
     void offlineRegistrationAndNewDeviceMakeOneCandidate()
     {
@@ -183,8 +127,8 @@ private Q_SLOTS:
         QCOMPARE(candidate.value("registeredCameraId").toString(), kReg);
         QCOMPARE(candidate.value("displayName").toString(), kReg);
         QCOMPARE(candidate.value("cameraModel").toString(), QStringLiteral("RKA510"));
-        QCOMPARE(m_registry->cameraById(kReg).value("stableKey").toString(), QStringLiteral("unbound-wired:") + kReg);
-        QCOMPARE(m_registry->cameraById(kReg).value("lastWiredLiveKey").toString(), QStringLiteral("/dev/video2"));
+        QCOMPARE(registry()->cameraById(kReg).value("stableKey").toString(), QStringLiteral("unbound-wired:") + kReg);
+        QCOMPARE(registry()->cameraById(kReg).value("lastWiredLiveKey").toString(), QStringLiteral("/dev/video2"));
 
         QTRY_COMPARE(prompts.count(), 1);
         QCOMPARE(log.count(QRegularExpression(QStringLiteral("^wired-reconnect-auto-prompt occurrenceKey=%1$").arg(deviceId))), 1);
@@ -259,7 +203,7 @@ private Q_SLOTS:
         m_sysfs->addCamera(3, QStringLiteral("1-4"), "1d6b", "0104", "ABC123\n");
         TestDeviceProvider::addDevice(camera(QStringLiteral("UVC Camera"), QStringLiteral("/dev/video3")));
         CameraManager* manager = newManager({storedWired(kReg, QStringLiteral("/dev/video2"), QStringLiteral("1234"))}, true);
-        QVERIFY(m_layout->assignCamera(QStringLiteral("slot-1"), kReg));
+        QVERIFY(layout()->assignCamera(QStringLiteral("slot-1"), kReg));
         QVERIFY(refreshAndWait(manager));
         const QVariantMap candidate = manager->wiredReconnectCandidates().value(0).toMap();
         const QString deviceId = candidate.value("deviceId").toString();
@@ -269,13 +213,13 @@ private Q_SLOTS:
         QSignalSpy changes(manager, &CameraManager::wiredReconnectCandidatesChanged);
         QVERIFY(!manager->confirmWiredReconnectCandidate(kReg, QStringLiteral("9999"), key, deviceId,
                                                           candidate.value("wiredCableSerial").toString(), true));
-        QCOMPARE(m_registry->statusMessage(), QStringLiteral("입력한 S/N가 선택한 카메라와 일치하지 않습니다."));
+        QCOMPARE(registry()->statusMessage(), QStringLiteral("입력한 S/N가 선택한 카메라와 일치하지 않습니다."));
         QCOMPARE(log.count(QRegularExpression(
                      QStringLiteral("^wired-reconnect-claim-result ok=false regId=%1 syncAfter=true status=입력한 S/N가 ")
                          .arg(kReg))),
                  1);
         QCOMPARE(log.count(QRegularExpression(QStringLiteral("^wired-reconnect-claim-sync-begin$"))), 0);
-        QVERIFY(!m_registry->cameraById(kReg).value("online").toBool());
+        QVERIFY(!registry()->cameraById(kReg).value("online").toBool());
         QCOMPARE(changes.count(), 0);
 
         QVERIFY(manager->confirmWiredReconnectCandidate(kReg, QStringLiteral("1234"), key, deviceId,
@@ -295,13 +239,13 @@ private Q_SLOTS:
         const int end = int(lines.indexOf(QStringLiteral("wired-reconnect-claim-sync-end")));
         QVERIFY(begin >= 0 && end > begin);
 
-        const QVariantMap registration = m_registry->cameraById(kReg);
+        const QVariantMap registration = registry()->cameraById(kReg);
         QVERIFY(registration.value("online").toBool());
         QCOMPARE(registration.value("deviceId").toString(), deviceId);
         QCOMPARE(registration.value("stableKey").toString(), QStringLiteral("/dev/video3"));
         QCOMPARE(registration.value("wiredCableSerial").toString(), QStringLiteral("abc123"));
         QVERIFY(!registration.contains("lastWiredLiveKey"));
-        QCOMPARE(m_registry->statusMessage(), QStringLiteral("카메라가 다시 연결되었습니다."));
+        QCOMPARE(registry()->statusMessage(), QStringLiteral("카메라가 다시 연결되었습니다."));
         // The device is the registration's now: no candidate, and it stays bound after the next listing.
         QVERIFY(!manager->wiredReconnectCandidatesAvailable());
         QVERIFY(manager->devices().value(0).toMap().value("registered").toBool());
@@ -315,7 +259,7 @@ private Q_SLOTS:
         QVERIFY(entryOf(manager, QStringLiteral("cam_pending_") + kReg).isEmpty());
         QTRY_VERIFY_WITH_TIMEOUT(manager->frameTicks().value(deviceId).toInt() > 0, 5000);
         QVERIFY(refreshAndWait(manager));
-        QVERIFY(m_registry->cameraById(kReg).value("online").toBool());
+        QVERIFY(registry()->cameraById(kReg).value("online").toBool());
         QVERIFY(!manager->wiredReconnectCandidatesAvailable());
         QCOMPARE(entryOf(manager, deviceId).value("status").toString(), QStringLiteral("streaming"));
     }
@@ -341,17 +285,17 @@ private Q_SLOTS:
                 placeholderId = d.toMap().value("id").toString();
         }
         QVERIFY(!placeholderId.isEmpty());
-        const QString statusBefore = m_registry->statusMessage();
+        const QString statusBefore = registry()->statusMessage();
         QVERIFY(!manager->confirmWiredReconnectCandidate(kReg, QStringLiteral("1234"), QStringLiteral("/dev/video9"),
                                                           placeholderId));
         QCOMPARE(log.count(QRegularExpression(
                      QStringLiteral("^wired-reconnect-claim-result ok=false reason=provisional-v4l-identity regId=%1$").arg(kReg))),
                  1);
-        QCOMPARE(m_registry->statusMessage(), statusBefore);
-        QVERIFY(!m_registry->cameraById(kReg).value("online").toBool());
+        QCOMPARE(registry()->statusMessage(), statusBefore);
+        QVERIFY(!registry()->cameraById(kReg).value("online").toBool());
 
         // Without a registry nothing is claimed and the list empties at the next rebuild.
-        m_manager->setRegistry(nullptr);
+        manager->setRegistry(nullptr);
         QVERIFY(!manager->confirmWiredReconnectCandidate(kReg, QStringLiteral("1234"), QStringLiteral("/dev/video3"),
                                                           QStringLiteral("cam_x")));
         QCOMPARE(log.count(QRegularExpression(QStringLiteral("^wired-reconnect-claim-result ok=false reason=no-registry$"))), 1);
@@ -385,8 +329,8 @@ private Q_SLOTS:
         QCOMPARE(log.count(QRegularExpression(QStringLiteral("^wired-reconnect-claim-sync-begin$"))), 1);
         QCOMPARE(changes.count(), 1);
         QVERIFY(!manager->wiredReconnectCandidatesAvailable());
-        QVERIFY(m_registry->cameraById(kReg).value("online").toBool());
-        QVERIFY(m_registry->cameraById(kOtherReg).value("online").toBool());
+        QVERIFY(registry()->cameraById(kReg).value("online").toBool());
+        QVERIFY(registry()->cameraById(kOtherReg).value("online").toBool());
 
         // Already online on that device: the claim stands.
         QVERIFY(manager->confirmWiredReconnectCandidate(kReg, QStringLiteral("1234"), first.value("stableKey").toString(),
@@ -403,7 +347,7 @@ private Q_SLOTS:
         GstDevice* plugged = TestDeviceProvider::addDevice(config);
         CameraManager* manager = newManager({storedWired(kReg, QStringLiteral("/dev/video2"), QStringLiteral("1234"))}, true);
         manager->setFirstConnectGraceTimings(200, 200);
-        QVERIFY(m_layout->assignCamera(QStringLiteral("slot-1"), kReg));
+        QVERIFY(layout()->assignCamera(QStringLiteral("slot-1"), kReg));
         QVERIFY(refreshAndWait(manager));
         const QVariantMap candidate = manager->wiredReconnectCandidates().value(0).toMap();
         LogCapture log;
@@ -452,7 +396,7 @@ private Q_SLOTS:
         QCOMPARE(candidate.value("wiredCableSerial").toString(), expected);
         if (expected.isEmpty()) {
             // A refused serial is stored nowhere.
-            QVERIFY(m_registry->cameraById(kReg).value("wiredCableSerial").toString().isEmpty());
+            QVERIFY(registry()->cameraById(kReg).value("wiredCableSerial").toString().isEmpty());
             QVERIFY(candidate.value("registeredCameraId").toString().isEmpty());
             QVERIFY(log.count(QRegularExpression(
                         QStringLiteral("^wired-cable-serial-unavailable devicePath=/dev/video3 .*reason=hub-descriptor-failed$")))

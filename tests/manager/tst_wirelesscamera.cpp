@@ -12,8 +12,8 @@
 #include "FakePlatformAdapter.h"
 #include "HttpCameraSimulator.h"
 #include "LogCapture.h"
+#include "ManagerFixture.h"
 #include "RtspCameraSimulator.h"
-#include "TestEnvironment.h"
 #include "VideoImageProvider.h"
 
 #include <QDir>
@@ -65,43 +65,32 @@ public:
 
 } // namespace
 
-class TestWirelessCamera : public QObject
+class TestWirelessCamera : public QObject, public ManagerFixture
 {
     Q_OBJECT
 
-    std::unique_ptr<TestEnvironment> m_env;
-    std::unique_ptr<mavo::video::VideoImageProvider> m_images;
     std::unique_ptr<HttpCameraSimulator> m_http;
     std::unique_ptr<RtspCameraSimulator> m_rtsp;
     FakePlatformAdapter m_adapter;
     std::unique_ptr<WifiConnectService> m_wifi;
-    std::unique_ptr<LocalSettingsStore> m_store;
-    std::unique_ptr<CameraRegistry> m_registry;
-    std::unique_ptr<SlotLayoutController> m_layout;
-    std::unique_ptr<CameraManager> m_manager;
     QString m_regId;
 
     void build(const QString& rtspUrl, const QString& displayName = QString::fromLatin1(kSsid),
                bool withLayout = false)
     {
-        m_store = std::make_unique<LocalSettingsStore>();
-        m_store->load();
-        m_registry = std::make_unique<CameraRegistry>(m_store.get());
-        m_registry->loadFromSettings();
-        m_regId = m_registry->registerWireless(QString::fromLatin1(kSerial), displayName, rtspUrl, {},
-                                               QStringLiteral("RKA510"), QString::fromLatin1(kSsid));
-        QVERIFY2(!m_regId.isEmpty(), qPrintable(m_registry->statusMessage()));
-        m_wifi = std::make_unique<WifiConnectService>();
-        m_wifi->setPlatformAdapter(&m_adapter);
-        m_manager = std::make_unique<CameraManager>(m_images.get());
-        m_manager->setWirelessTimings(2000, 300, 10000);
-        m_manager->setSettingsStore(m_store.get());
-        m_manager->setRegistry(m_registry.get());
-        m_manager->setWifiConnectService(m_wifi.get());
-        if (withLayout) {
-            m_layout = std::make_unique<SlotLayoutController>(m_store.get(), m_registry.get());
-            m_manager->setLayoutController(m_layout.get());
-        }
+        Setup setup;
+        setup.withLayout = withLayout;
+        setup.attachLayout = withLayout;
+        setup.prepare = [&] {
+            m_regId = registry()->registerWireless(QString::fromLatin1(kSerial), displayName, rtspUrl, {},
+                                                   QStringLiteral("RKA510"), QString::fromLatin1(kSsid));
+            m_wifi = std::make_unique<WifiConnectService>();
+            m_wifi->setPlatformAdapter(&m_adapter);
+        };
+        CameraManager* manager = newManager(setup);
+        QVERIFY2(!m_regId.isEmpty(), qPrintable(registry()->statusMessage()));
+        manager->setWirelessTimings(2000, 300, 10000);
+        manager->setWifiConnectService(m_wifi.get());
     }
 
     // The PC's Wi-Fi reports the network; the service learns it.
@@ -113,11 +102,11 @@ class TestWirelessCamera : public QObject
         QVERIFY(refreshed.wait(3000));
     }
 
-    QString previewId() const { return m_registry->previewCameraId(m_regId); }
+    QString previewId() const { return registry()->previewCameraId(m_regId); }
 
     QString tileStatus() const
     {
-        for (const QVariant& v : m_manager->activeCameras()) {
+        for (const QVariant& v : manager()->activeCameras()) {
             if (v.toMap().value("id").toString() == previewId())
                 return v.toMap().value("status").toString();
         }
@@ -139,15 +128,8 @@ class TestWirelessCamera : public QObject
 private Q_SLOTS:
     void initTestCase()
     {
-        m_env = std::make_unique<TestEnvironment>();
-        m_env->applyToCurrentProcess();
-        QCoreApplication::setOrganizationName(QStringLiteral("MAVO"));
-        QCoreApplication::setApplicationName(QStringLiteral("CameraManager"));
-        QSettings::setDefaultFormat(QSettings::IniFormat);
-        QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, m_env->settingsDir());
+        QVERIFY(setUpCase(Devices::None));
         qputenv("MAVO_CAMERA_ADDRESS", "127.0.0.1");
-        gst_init(nullptr, nullptr);
-        m_images = std::make_unique<mavo::video::VideoImageProvider>();
         m_http = std::make_unique<HttpCameraSimulator>();
         QVERIFY(m_http->start());
         qputenv("MAVO_CAMERA_HTTP_PORT", QByteArray::number(m_http->port()));
@@ -167,21 +149,15 @@ private Q_SLOTS:
 
     void cleanup()
     {
-        m_manager.reset();
-        m_layout.reset();
-        m_registry.reset();
-        m_store.reset();
+        tearDown();
         m_wifi.reset();
-        QSettings().clear();
-        QFile::remove(QDir(m_env->configHome()).filePath(QStringLiteral("MAVO/CameraManager/settings.json")));
     }
 
     void cleanupTestCase()
     {
         m_rtsp.reset();
         m_http.reset();
-        m_images.reset();
-        m_env.reset();
+        tearDownCase();
     }
 
     void readyCameraStreamsAfterTheSettleWindow()
@@ -190,7 +166,7 @@ private Q_SLOTS:
         LogCapture log;
         join(QString::fromLatin1(kSsid));
         QTest::qWait(1100);
-        m_manager->connectWirelessCamera();
+        manager()->connectWirelessCamera();
 
         const QString id = previewId();
         QVERIFY(id.startsWith("cam_wireless_"));
@@ -200,22 +176,22 @@ private Q_SLOTS:
         QVERIFY(!log.waitFor(line("^wireless-preview-start reason=activate-wireless previewId= " + id + " "), 1000)
                      .isEmpty());
         QVERIFY(waitForTile("streaming", 10000));
-        QVERIFY(m_manager->wirelessActive());
-        QVERIFY(!m_manager->wirelessConnectFailed());
-        QTRY_VERIFY_WITH_TIMEOUT(m_manager->frameTicks().value(id).toInt() > 0, 5000);
-        QVERIFY(m_images->frameSize(id).isValid());
+        QVERIFY(manager()->wirelessActive());
+        QVERIFY(!manager()->wirelessConnectFailed());
+        QTRY_VERIFY_WITH_TIMEOUT(manager()->frameTicks().value(id).toInt() > 0, 5000);
+        QVERIFY(images()->frameSize(id).isValid());
         // Streaming ends the wait.
-        QVERIFY(!m_manager->wirelessWifiConnectPending(m_regId));
+        QVERIFY(!manager()->wirelessWifiConnectPending(m_regId));
         QVERIFY(log.count(line("^wireless-rtsp-probe-cancel previewId= " + id)) >= 1);
 
         // A second activation finds the running player.
         const QRegularExpression inFlight = line("^wireless-preview-skip reason=player-in-flight previewId= " + id);
         const int before = log.count(inFlight);
-        const int ticks = m_manager->frameTicks().value(id).toInt();
-        m_manager->connectWirelessCamera();
+        const int ticks = manager()->frameTicks().value(id).toInt();
+        manager()->connectWirelessCamera();
         QCOMPARE(log.count(inFlight), before + 1);
         QCOMPARE(tileStatus(), QStringLiteral("streaming"));
-        QTRY_VERIFY(m_manager->frameTicks().value(id).toInt() > ticks);
+        QTRY_VERIFY(manager()->frameTicks().value(id).toInt() > ticks);
     }
 
     void refusingCameraEndsInTheErrorTileAtTheCap()
@@ -228,9 +204,9 @@ private Q_SLOTS:
         QTest::qWait(1100);
         QElapsedTimer clock;
         clock.start();
-        m_manager->connectWirelessCamera();
+        manager()->connectWirelessCamera();
         QVERIFY(waitForTile("connecting", 500));
-        QVERIFY(m_manager->wirelessWifiConnectPending(m_regId));
+        QVERIFY(manager()->wirelessWifiConnectPending(m_regId));
         const QString fail = log.waitFor(line("^wireless-rtsp-probe-fail previewId= " + previewId()
                                               + " .*reason=cap capMs= 30000$"), 5000);
         QVERIFY(!fail.isEmpty());
@@ -241,9 +217,9 @@ private Q_SLOTS:
         // Retried every 750 ms, one probe at a time.
         QVERIFY2(refusals.size() >= 2 && refusals.size() <= 4, qPrintable(refusals.join('\n')));
         QCOMPARE(tileStatus(), QStringLiteral("error"));
-        QVERIFY(m_manager->wirelessConnectFailed());
-        QVERIFY(!m_manager->wirelessActive());
-        QVERIFY(!m_manager->wirelessWifiConnectPending(m_regId));
+        QVERIFY(manager()->wirelessConnectFailed());
+        QVERIFY(!manager()->wirelessActive());
+        QVERIFY(!manager()->wirelessWifiConnectPending(m_regId));
     }
 
     // The product's own cap, once.
@@ -252,20 +228,20 @@ private Q_SLOTS:
         ForbiddingRtspServer server;
         QVERIFY(server.isListening());
         build(server.url());
-        m_manager->setWirelessTimings(30000, 3000, 10000);
+        manager()->setWirelessTimings(30000, 3000, 10000);
         join(QString::fromLatin1(kSsid));
         QTest::qWait(1100);
         LogCapture log;
         QElapsedTimer clock;
         clock.start();
-        m_manager->connectWirelessCamera();
+        manager()->connectWirelessCamera();
         QVERIFY(!log.waitFor(line("^wireless-rtsp-probe-fail previewId= .*reason=cap capMs= 30000$"), 33000).isEmpty());
         QVERIFY2(clock.elapsed() >= 29900 && clock.elapsed() < 31500, qPrintable(QString::number(clock.elapsed())));
         const int refusals = log.count(line("^wireless-rtsp-probe previewId= .* ready= false status= 403 "));
         // One DESCRIBE at a time, 750 ms apart.
         QVERIFY2(refusals >= 30 && refusals <= 41, qPrintable(QString::number(refusals)));
         QCOMPARE(tileStatus(), QStringLiteral("error"));
-        QVERIFY(m_manager->wirelessConnectFailed());
+        QVERIFY(manager()->wirelessConnectFailed());
     }
 
     void activationRightAfterJoiningWaitsForTheSettleWindow()
@@ -279,7 +255,7 @@ private Q_SLOTS:
         QVERIFY(since > 0);
         while (QDateTime::currentMSecsSinceEpoch() - since < 300)
             QTest::qWait(1);
-        m_manager->connectWirelessCamera();
+        manager()->connectWirelessCamera();
         const QString held = log.waitFor(line("^wireless-preview-skip reason= settle-left previewId= "), 100);
         QVERIFY(!held.isEmpty());
         const int settleLeft =
@@ -287,7 +263,7 @@ private Q_SLOTS:
         QVERIFY2(settleLeft <= 700 && settleLeft >= 690, qPrintable(held));
         QCOMPARE(tileStatus(), QStringLiteral("connecting"));
         // A second held activation starts no second flush timer.
-        m_manager->connectWirelessCamera();
+        manager()->connectWirelessCamera();
         QCOMPARE(log.count(line("^wireless-preview-skip reason= settle-left ")), 2);
         QVERIFY(!log.waitFor(line("^wireless-association-reconnect-flush "), 1500).isEmpty());
         QTest::qWait(200);
@@ -300,23 +276,23 @@ private Q_SLOTS:
         // The PC is on another network with its radio off, and it stays off.
         m_adapter.setRadioSwitchWorks(false);
         join(QStringLiteral("OfficeNet"), false);
-        QVERIFY(!m_manager->wirelessSystemLinkOk(m_regId));
-        QSignalSpy asked(m_manager.get(), &CameraManager::wirelessWifiPasswordRequired);
+        QVERIFY(!manager()->wirelessSystemLinkOk(m_regId));
+        QSignalSpy asked(manager(), &CameraManager::wirelessWifiPasswordRequired);
         LogCapture log;
-        m_manager->reconnectWirelessWifi(m_regId);
+        manager()->reconnectWirelessWifi(m_regId);
         QVERIFY(!log.waitFor(line("^wireless-wifi-cta-radio-enable-fail regId= " + m_regId), 3000).isEmpty());
-        QCOMPARE(m_manager->statusMessage(), QStringLiteral("PC에서 Wi-Fi를 켜세요"));
+        QCOMPARE(manager()->statusMessage(), QStringLiteral("PC에서 Wi-Fi를 켜세요"));
         QCOMPARE(tileStatus(), QStringLiteral("error"));
         QCOMPARE(asked.count(), 0);
 
         // With the radio on, the password is asked for the expected network.
         join(QStringLiteral("OfficeNet"), true);
-        m_manager->reconnectWirelessWifi(m_regId);
+        manager()->reconnectWirelessWifi(m_regId);
         QCOMPARE(asked.count(), 1);
         QCOMPARE(asked.at(0).at(0).toString(), m_regId);
         QCOMPARE(asked.at(0).at(1).toString(), QString::fromLatin1(kSsid));
         // That prompt was not raised by a radio switch: closing it changes nothing.
-        m_manager->cancelWirelessWifiPasswordDialog(m_regId);
+        manager()->cancelWirelessWifiPasswordDialog(m_regId);
         QCOMPARE(log.count(line("^wireless-wifi-cta-password-cancelled ")), 0);
     }
 
@@ -327,19 +303,19 @@ private Q_SLOTS:
         LogCapture log;
         // A short first-connect grace: a slot camera without link shows its
         // error once the grace is over.
-        m_manager->setWirelessTimings(2000, 300, 300);
-        QVERIFY(m_layout->assignCamera(QStringLiteral("slot-1"), m_regId));
+        manager()->setWirelessTimings(2000, 300, 300);
+        QVERIFY(layout()->assignCamera(QStringLiteral("slot-1"), m_regId));
         QVERIFY(waitForTile("error", 3000));
-        QVERIFY(m_manager->wirelessConnectFailed());
-        QVERIFY(m_manager->connectWirelessWifiWithPassword(m_regId, QStringLiteral("secret-pass")));
-        QVERIFY(m_manager->wirelessWifiConnectPending(m_regId));
+        QVERIFY(manager()->wirelessConnectFailed());
+        QVERIFY(manager()->connectWirelessWifiWithPassword(m_regId, QStringLiteral("secret-pass")));
+        QVERIFY(manager()->wirelessWifiConnectPending(m_regId));
         QCOMPARE(tileStatus(), QStringLiteral("connecting"));
         QVERIFY(!log.waitFor(line("^wireless-wifi-os-connect-ok regId= " + m_regId), 5000).isEmpty());
         QCOMPARE(m_adapter.connectedWith(), QString::fromLatin1(kSsid));
         QCOMPARE(m_adapter.passphraseUsed(), QStringLiteral("secret-pass"));
         QVERIFY(!log.waitFor(line("^wireless-wifi-reconnect-ok regId= " + m_regId), 10000).isEmpty());
         QVERIFY(waitForTile("streaming", 15000));
-        QVERIFY(!m_manager->wirelessWifiConnectPending(m_regId));
+        QVERIFY(!manager()->wirelessWifiConnectPending(m_regId));
         for (const QString& l : log.lines())
             QVERIFY2(!l.contains("secret-pass"), qPrintable(l));
     }
@@ -350,10 +326,10 @@ private Q_SLOTS:
         join(QString::fromLatin1(kSsid));
         LogCapture log;
         const int connects = m_adapter.connectCalls.load();
-        QVERIFY(m_manager->connectWirelessWifiWithPassword(m_regId, QStringLiteral("unused")));
+        QVERIFY(manager()->connectWirelessWifiWithPassword(m_regId, QStringLiteral("unused")));
         QCOMPARE(m_adapter.connectCalls.load(), connects);
         QCOMPARE(log.count(line("^wireless-wifi-connect-already-associated regId= " + m_regId)), 1);
-        QVERIFY(m_manager->wirelessWifiConnectPending(m_regId));
+        QVERIFY(manager()->wirelessWifiConnectPending(m_regId));
     }
 
     void cameraSsidBecomesIdentityAndName()
@@ -361,19 +337,19 @@ private Q_SLOTS:
         m_http->setReply(QStringLiteral("/httpapi/wifi"), 200, R"({"SSID":"NOLT_NEW"})");
         build(m_rtsp->url());
         // A camera registered before its network name was known.
-        QVERIFY(m_registry->unregisterCamera(m_regId));
+        QVERIFY(registry()->unregisterCamera(m_regId));
         LogCapture log;
-        m_regId = m_registry->registerWireless(QString::fromLatin1(kSerial), QString(), m_rtsp->url(), {},
+        m_regId = registry()->registerWireless(QString::fromLatin1(kSerial), QString(), m_rtsp->url(), {},
                                                QStringLiteral("RKA510"));
-        QVERIFY2(!m_regId.isEmpty(), qPrintable(m_registry->statusMessage()));
-        QVERIFY(m_manager->expectedWirelessSsid(m_regId).isEmpty());
+        QVERIFY2(!m_regId.isEmpty(), qPrintable(registry()->statusMessage()));
+        QVERIFY(manager()->expectedWirelessSsid(m_regId).isEmpty());
         // The registration starts the name sync, which asks the camera.
         const QString line1 = log.waitFor(line("^wireless identity from SSID "), 5000);
         QVERIFY2(!line1.isEmpty(), qPrintable(log.lines().join('\n')));
-        const QVariantMap record = m_registry->cameraById(m_regId);
+        const QVariantMap record = registry()->cameraById(m_regId);
         QCOMPARE(record.value("displayName").toString(), QStringLiteral("NOLT_NEW"));
         QCOMPARE(record.value("stableKey").toString(), QStringLiteral("wireless:ssid:NOLT_NEW#sn:") + kSerial);
-        QCOMPARE(m_manager->expectedWirelessSsid(m_regId), QStringLiteral("NOLT_NEW"));
+        QCOMPARE(manager()->expectedWirelessSsid(m_regId), QStringLiteral("NOLT_NEW"));
         const auto requests = m_http->requests(QStringLiteral("/httpapi/wifi"));
         QVERIFY(!requests.isEmpty());
         QCOMPARE(requests.constFirst().headers.value("user-agent"), QByteArray("MAVOCameraManager/0.1"));
@@ -388,7 +364,7 @@ private Q_SLOTS:
         join(QString::fromLatin1(kSsid));
         QTest::qWait(1100);
         LogCapture log;
-        QVERIFY(m_layout->assignCamera(QStringLiteral("slot-1"), m_regId));
+        QVERIFY(layout()->assignCamera(QStringLiteral("slot-1"), m_regId));
         QVERIFY2(waitForTile("streaming", 10000), qPrintable(log.lines().join('\n')));
 
         server->stop();
@@ -405,13 +381,13 @@ private Q_SLOTS:
         build(m_rtsp->url(), QString::fromLatin1(kSsid), true);
         join(QString::fromLatin1(kSsid));
         QTest::qWait(1100);
-        QVERIFY(m_layout->assignCamera(QStringLiteral("slot-1"), m_regId));
+        QVERIFY(layout()->assignCamera(QStringLiteral("slot-1"), m_regId));
         QVERIFY(waitForTile("streaming", 10000));
         LogCapture log;
         // The PC drops the camera's network; the link watch notices it.
         m_adapter.setStatus(WifiStatus{false, true, true, {}, {}});
         QVERIFY(waitForTile("error", 5000));
-        QVERIFY(!m_manager->wirelessSystemLinkOk(m_regId));
+        QVERIFY(!manager()->wirelessSystemLinkOk(m_regId));
         QVERIFY(log.count(line("^wireless-link-down-drop-connecting regId= " + m_regId)) >= 1);
         // Back on the network: re-queued after the settle window.
         m_adapter.setStatus(WifiStatus{true, true, true, QString::fromLatin1(kSsid), {}});
@@ -436,14 +412,14 @@ private Q_SLOTS:
         join(QString::fromLatin1(kSsid));
         QTest::qWait(1100);
         LogCapture log;
-        m_manager->connectWirelessCamera();
+        manager()->connectWirelessCamera();
         QVERIFY(!log.waitFor(line("^wireless-rtsp-probe previewId= .*status= 404"), 3000).isEmpty());
         QVERIFY(request.startsWith("DESCRIBE rtsp://127.0.0.1:"));
         QVERIFY(!request.contains("hunter2pw"));
         QVERIFY(!request.contains("admin"));
         for (const QString& l : log.lines())
             QVERIFY2(!l.contains("hunter2pw"), qPrintable(l));
-        QVERIFY(!m_manager->statusMessage().contains("hunter2pw"));
+        QVERIFY(!manager()->statusMessage().contains("hunter2pw"));
     }
 };
 
