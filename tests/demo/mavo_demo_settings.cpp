@@ -9,6 +9,7 @@
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QCryptographicHash>
+#include <QRegularExpression>
 #include <QSettings>
 
 #include <cstdio>
@@ -30,7 +31,10 @@ int main(int argc, char** argv)
     const QCommandLineOption rtspUrl(QStringLiteral("rtsp-url"), QStringLiteral("The wireless camera's stream."),
                                      QStringLiteral("url"));
     const QCommandLineOption noWireless(QStringLiteral("no-wireless"), QStringLiteral("Register no wireless camera."));
-    parser.addOptions({wiredPath, ssid, rtspUrl, noWireless});
+    const QCommandLineOption firstMode(QStringLiteral("first-camera-mode"),
+                                       QStringLiteral("Input mode kept for the first USB camera, as 640x480@30/YUY2."),
+                                       QStringLiteral("mode"));
+    parser.addOptions({wiredPath, ssid, rtspUrl, noWireless, firstMode});
     parser.process(app);
 
     const QString settingsDir = qEnvironmentVariable("MAVO_TEST_SETTINGS_DIR");
@@ -66,6 +70,20 @@ int main(int argc, char** argv)
             return 1;
         }
         std::printf("wired=%s serial=%s path=%s\n", qPrintable(wired), qPrintable(serial), qPrintable(path));
+        if (i == 0 && parser.isSet(firstMode)) {
+            // What a kept input-mode change leaves in the settings.
+            static const QRegularExpression form(QStringLiteral("^(\\d+)x(\\d+)@(\\d+)/(\\w+)$"));
+            const QRegularExpressionMatch m = form.match(parser.value(firstMode));
+            if (!m.hasMatch()) {
+                std::fprintf(stderr, "mavo-demo-settings: --first-camera-mode takes WxH@FPS/FORMAT\n");
+                return 2;
+            }
+            store.setCameraFormatFor(wired, {{QStringLiteral("width"), m.captured(1).toInt()},
+                                             {QStringLiteral("height"), m.captured(2).toInt()},
+                                             {QStringLiteral("fps"), m.captured(3).toInt()},
+                                             {QStringLiteral("pixelFormat"), m.captured(4)}});
+            store.save();
+        }
         registered << wired;
     }
     if (!parser.isSet(noWireless)) {
