@@ -4,10 +4,14 @@
 #include "HttpCameraSimulator.h"
 #include "NetworkManagerMock.h"
 #include "NetworkManagerPlatformAdapter.h"
+#include "RecordingFileFacts.h"
+#include "RtspCameraSimulator.h"
 #include "SerialPeer.h"
+#include "TestDeviceProvider.h"
 
 #include "camerasettings/CameraSettingsService.h"
 #include "camerasettings/SerialUdevInstaller.h"
+#include "manager/CameraManager.h"
 #include "network/WifiChannelSurveyService.h"
 #include "settings/LocalSettingsStore.h"
 
@@ -31,8 +35,14 @@ DrawerPeers::DrawerPeers(QQmlEngine* engine, QObject* parent)
 DrawerPeers::~DrawerPeers()
 {
     releaseSerialPort();
+    m_rtsp.reset();
     if (m_survey && (m_surveyAdapter || m_nmAdapter))
         m_survey->setPlatformAdapter(nullptr);
+}
+
+void DrawerPeers::setCameraManager(mavo::app::CameraManager* manager)
+{
+    m_manager = manager;
 }
 
 mavo::app::SerialPortLister DrawerPeers::portLister()
@@ -281,6 +291,73 @@ bool DrawerPeers::useNetworkManagerSurvey(const QVariantList& accessPoints)
 int DrawerPeers::surveyCalls() const
 {
     return m_surveyAdapter ? int(m_surveyAdapter->surveyCalls) : 0;
+}
+
+int DrawerPeers::plugTestCameras(const QString& configs)
+{
+    return TestDeviceProvider::addDevicesFromText(configs);
+}
+
+void DrawerPeers::unplugTestCameras()
+{
+    TestDeviceProvider::removeAllDevices();
+}
+
+QVariantMap DrawerPeers::recordingFileFacts(const QString& path) const
+{
+    const RecordingFileFacts facts = readRecordingFile(path);
+    return {{QStringLiteral("readable"), facts.readable},
+            {QStringLiteral("width"), facts.width},
+            {QStringLiteral("height"), facts.height},
+            {QStringLiteral("durationMs"), facts.durationMs}};
+}
+
+QString DrawerPeers::startRtsp(int width, int height)
+{
+    m_rtsp.reset();
+    RtspCameraSimulator::Options options;
+    options.width = width;
+    options.height = height;
+    m_rtsp = std::make_unique<RtspCameraSimulator>(options);
+    if (!m_rtsp->start()) {
+        m_rtsp.reset();
+        return QString();
+    }
+    return m_rtsp->url();
+}
+
+void DrawerPeers::stopRtsp()
+{
+    m_rtsp.reset();
+}
+
+bool DrawerPeers::joinCameraNetwork(const QString& ssid)
+{
+    if (!m_nm)
+        return false;
+    leaveCameraNetwork();
+    const QString device = m_nm->addWifiDevice(QStringLiteral("wlan0"), QStringLiteral("wlan0"),
+                                               NetworkManagerMock::Activated);
+    const QString ap = m_nm->addAccessPoint(device, QStringLiteral("cam"), ssid, QStringLiteral("00:11:22:33:44:01"),
+                                            2437, 70, NetworkManagerMock::kSecurityWpa2Psk);
+    const QString connection = m_nm->addWifiConnection(device, QStringLiteral("cam"), ssid);
+    if (m_nm->addActiveConnection({device}, connection, ap, QStringLiteral("cam"), 2).isEmpty())
+        return false;
+    m_joinedDevice = device;
+    return true;
+}
+
+void DrawerPeers::leaveCameraNetwork()
+{
+    if (m_nm && !m_joinedDevice.isEmpty())
+        m_nm->setDeviceDisconnected(m_joinedDevice);
+    m_joinedDevice.clear();
+}
+
+void DrawerPeers::setWirelessTimings(int rtspCapMs, int linkWatchMs, int firstConnectGraceMs)
+{
+    if (m_manager)
+        m_manager->setWirelessTimings(rtspCapMs, linkWatchMs, firstConnectGraceMs);
 }
 
 namespace {

@@ -1,0 +1,58 @@
+import QtQuick
+
+// A wireless camera that streams on the real camera manager: its HTTP API
+// and its H.264 stream from the camera simulators on loopback, the PC
+// associated with its network on the NetworkManager mock, its registration
+// alone in slot 1.
+QtObject {
+    id: rig
+
+    readonly property string ssid: "NOLT_Camera001"
+    property string regId: ""
+
+    // "" when the camera is set up, else what failed.
+    function start() {
+        if (!drawerPeers.startHttp())
+            return "HTTP camera simulator"
+        drawerPeers.setWifiSettings(ssid, 6)
+        const url = drawerPeers.startRtsp(640, 360)
+        if (url === "")
+            return "RTSP camera simulator"
+        if (!drawerPeers.joinCameraNetwork(ssid))
+            return "camera network"
+        drawerPeers.setWirelessTimings(20000, 300, 10000)
+        wifiConnect.refreshConnectionStatus()
+        regId = registry.registerWireless("20250001", ssid, url, "", "RKA510", ssid)
+        if (regId === "")
+            return registry.statusMessage
+        layout.setLayoutMode("single")
+        if (!layout.assignCamera("slot-1", regId))
+            return "slot 1"
+        return ""
+    }
+
+    function stop() {
+        layout.clearSlot("slot-1")
+        drawerPeers.leaveCameraNetwork()
+        drawerPeers.stopRtsp()
+    }
+
+    function liveRow() {
+        const rows = camera.activeCameras || []
+        for (let i = 0; i < rows.length; ++i) {
+            if (rows[i].registeredCameraId === regId)
+                return rows[i]
+        }
+        return null
+    }
+
+    function liveId() {
+        const row = liveRow()
+        return row ? row.id : ""
+    }
+
+    function streaming() {
+        const row = liveRow()
+        return row !== null && row.status === "streaming"
+    }
+}
