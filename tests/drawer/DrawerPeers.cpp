@@ -16,6 +16,7 @@
 #include "settings/LocalSettingsStore.h"
 
 #include <QCoreApplication>
+#include <QDBusObjectPath>
 #include <QDir>
 #include <QFile>
 #include <QJsonObject>
@@ -333,17 +334,19 @@ void DrawerPeers::stopRtsp()
 
 bool DrawerPeers::joinCameraNetwork(const QString& ssid)
 {
-    if (!m_nm)
+    // A fresh mock: no device of an earlier test's engine is left.
+    if (!m_nm || !m_nm->restartService())
         return false;
-    leaveCameraNetwork();
     const QString device = m_nm->addWifiDevice(QStringLiteral("wlan0"), QStringLiteral("wlan0"),
                                                NetworkManagerMock::Activated);
     const QString ap = m_nm->addAccessPoint(device, QStringLiteral("cam"), ssid, QStringLiteral("00:11:22:33:44:01"),
                                             2437, 70, NetworkManagerMock::kSecurityWpa2Psk);
     const QString connection = m_nm->addWifiConnection(device, QStringLiteral("cam"), ssid);
-    if (m_nm->addActiveConnection({device}, connection, ap, QStringLiteral("cam"), 2).isEmpty())
+    const QString active = m_nm->addActiveConnection({device}, connection, ap, QStringLiteral("cam"), 2);
+    if (active.isEmpty())
         return false;
     m_joinedDevice = device;
+    m_joinedConnection = active;
     return true;
 }
 
@@ -351,7 +354,16 @@ void DrawerPeers::leaveCameraNetwork()
 {
     if (m_nm && !m_joinedDevice.isEmpty())
         m_nm->setDeviceDisconnected(m_joinedDevice);
-    m_joinedDevice.clear();
+}
+
+bool DrawerPeers::rejoinCameraNetwork()
+{
+    if (!m_nm || m_joinedDevice.isEmpty())
+        return false;
+    const QString device = QStringLiteral("org.freedesktop.NetworkManager.Device");
+    return m_nm->setProperty(m_joinedDevice, device, QStringLiteral("ActiveConnection"),
+                             QVariant::fromValue(QDBusObjectPath(m_joinedConnection)))
+        && m_nm->setProperty(m_joinedDevice, device, QStringLiteral("State"), uint(NetworkManagerMock::Activated));
 }
 
 void DrawerPeers::setWirelessTimings(int rtspCapMs, int linkWatchMs, int firstConnectGraceMs)

@@ -103,10 +103,11 @@ public:
     Q_INVOKABLE QString startRtsp(int width, int height);
     Q_INVOKABLE void stopRtsp();
     // The PC associated with the camera network of this name (a Wi-Fi
-    // device with an active connection on the NetworkManager mock), or with
-    // none.
+    // device with an active connection on the NetworkManager mock); the
+    // association lost, and back again.
     Q_INVOKABLE bool joinCameraNetwork(const QString& ssid);
     Q_INVOKABLE void leaveCameraNetwork();
+    Q_INVOKABLE bool rejoinCameraNetwork();
     // The camera manager's wireless limits: the RTSP readiness cap, the link
     // watch's period and the first-connect grace, in ms.
     Q_INVOKABLE void setWirelessTimings(int rtspCapMs, int linkWatchMs, int firstConnectGraceMs);
@@ -134,6 +135,7 @@ private:
     std::unique_ptr<RtspCameraSimulator> m_rtsp;
     QPointer<mavo::app::CameraManager> m_manager;
     QString m_joinedDevice;
+    QString m_joinedConnection;
     QPointer<mavo::app::WifiChannelSurveyService> m_survey;
     std::unique_ptr<FakePlatformAdapter> m_surveyAdapter;
     NetworkManagerMock* m_nm = nullptr;

@@ -3,11 +3,13 @@ import QtQuick
 // A wireless camera that streams on the real camera manager: its HTTP API
 // and its H.264 stream from the camera simulators on loopback, the PC
 // associated with its network on the NetworkManager mock, its registration
-// alone in slot 1.
+// in a slot (alone in slot 1 unless the test says otherwise).
 QtObject {
     id: rig
 
     readonly property string ssid: "NOLT_Camera001"
+    property string slotId: "slot-1"
+    property string layoutMode: "single"
     property string regId: ""
 
     // "" when the camera is set up, else what failed.
@@ -25,14 +27,17 @@ QtObject {
         regId = registry.registerWireless("20250001", ssid, url, "", "RKA510", ssid)
         if (regId === "")
             return registry.statusMessage
-        layout.setLayoutMode("single")
-        if (!layout.assignCamera("slot-1", regId))
-            return "slot 1"
+        layout.setLayoutMode(layoutMode)
+        if (!layout.assignCamera(slotId, regId))
+            return slotId
         return ""
     }
 
     function stop() {
-        layout.clearSlot("slot-1")
+        layout.clearSlot(slotId)
+        if (regId !== "")
+            registry.unregisterCamera(regId)
+        regId = ""
         drawerPeers.leaveCameraNetwork()
         drawerPeers.stopRtsp()
     }
