@@ -271,10 +271,16 @@ void DrawerPeers::useNoSurveyAdapter()
 
 bool DrawerPeers::useNetworkManagerSurvey(const QVariantList& accessPoints)
 {
-    if (!m_survey || !m_nm || !m_nm->restartService())
+    if (!m_survey || !m_nm)
         return false;
-    const QString device = m_nm->addWifiDevice(QStringLiteral("wlan0"), QStringLiteral("wlan0"),
-                                               NetworkManagerMock::Disconnected);
+    // The PC's association with a camera network stays; its device sees
+    // the access points as well.
+    QString device = m_joinedDevice;
+    if (device.isEmpty()) {
+        if (!m_nm->restartService())
+            return false;
+        device = m_nm->addWifiDevice(QStringLiteral("wlan0"), QStringLiteral("wlan0"), NetworkManagerMock::Disconnected);
+    }
     int index = 0;
     for (const QVariant& value : accessPoints) {
         const QVariantMap ap = value.toMap();

@@ -84,9 +84,10 @@ public:
     // ({channel, ssid, bssid} maps), or over no adapter at all.
     Q_INVOKABLE void useSurveyCells(const QVariantList& cells);
     Q_INVOKABLE void useNoSurveyAdapter();
-    // The channel survey over the NetworkManager adapter, with a fresh
-    // NetworkManager mock whose one Wi-Fi device sees these access points
-    // ({ssid, bssid, frequency} maps, frequency in MHz).
+    // The channel survey over the NetworkManager adapter; the Wi-Fi device
+    // of the camera network joined before, else of a fresh NetworkManager
+    // mock, sees these access points too ({ssid, bssid, frequency} maps,
+    // frequency in MHz).
     Q_INVOKABLE bool useNetworkManagerSurvey(const QVariantList& accessPoints);
     Q_INVOKABLE int surveyCalls() const;
 

@@ -11,6 +11,7 @@ QtObject {
     property string slotId: "slot-1"
     property string layoutMode: "single"
     property string regId: ""
+    property string rtspUrl: ""
 
     // "" when the camera is set up, else what failed.
     function start() {
@@ -24,13 +25,24 @@ QtObject {
             return "camera network"
         drawerPeers.setWirelessTimings(20000, 300, 10000)
         wifiConnect.refreshConnectionStatus()
-        regId = registry.registerWireless("20250001", ssid, url, "", "RKA510", ssid)
+        rtspUrl = url
+        return register()
+    }
+
+    // Registers the camera (again, after a test unregistered it) into its
+    // slot; "" or what failed.
+    function register() {
+        regId = registry.registerWireless("20250001", ssid, rtspUrl, "", "RKA510", ssid)
         if (regId === "")
             return registry.statusMessage
         layout.setLayoutMode(layoutMode)
         if (!layout.assignCamera(slotId, regId))
             return slotId
         return ""
+    }
+
+    function registered() {
+        return regId !== "" && registry.cameraById(regId).registeredCameraId !== undefined
     }
 
     function stop() {

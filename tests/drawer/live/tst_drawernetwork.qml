@@ -2,9 +2,11 @@ import QtQuick
 import QtQuick.Controls
 import QtTest
 import MAVOCameraManager
+import "../qml"
 
-// The network section of a wireless camera's drawer against the HTTP camera
-// simulator, and the congestion dialog over the channel survey service.
+// The network section of a streaming wireless camera's drawer against the
+// HTTP camera simulator, and the congestion dialog over the channel survey
+// service.
 TestCase {
     id: testCase
     name: "DrawerNetwork"
@@ -13,8 +15,8 @@ TestCase {
     width: 1280
     height: 800
 
-    FakeCamera {
-        id: fakeCamera
+    WirelessCameraRig {
+        id: rig
     }
 
     Component {
@@ -39,29 +41,23 @@ TestCase {
 
     property var host: null
     property var drawer: null
-    property string registeredId: ""
 
     function initTestCase() {
-        verify(drawerPeers.startHttp())
-        drawerPeers.publishCamera(fakeCamera)
+        compare(rig.start(), "")
     }
 
     function cleanupTestCase() {
-        drawerPeers.restoreCamera()
+        rig.stop()
     }
 
     function openDrawer(waitForName) {
-        if (registeredId === "" || registry.cameraById(registeredId).registeredCameraId === undefined) {
-            registeredId = registry.registerWireless("20250001", "NOLT_Camera001")
-            verify(registeredId !== "", registry.statusMessage)
-            verify(registry.cameraById(registeredId).registeredCameraId !== undefined, JSON.stringify(registry.cameraById(registeredId)))
-        }
-        fakeCamera.activeCameras = [{ id: "camN", name: "Cam N", type: "wireless", status: "streaming",
-                                      registeredCameraId: registeredId }]
-        fakeCamera.selectedCameraId = ""
+        // The name change unregisters the camera.
+        if (!rig.registered())
+            compare(rig.register(), "")
+        tryVerify(function() { return rig.streaming() }, 30000)
         host = createTemporaryObject(hostComponent, testCase)
         drawer = host.drawer
-        host.requestSettingsDrawer("camN", "slot-1")
+        host.requestSettingsDrawer(rig.liveId(), "slot-1")
         if (waitForName !== false)
             tryVerify(function() { return !cameraSettings.busy && cameraSettings.wifiSsidKnown
                                    && cameraSettings.wifiChannelKnown }, 5000)
@@ -117,7 +113,7 @@ TestCase {
 
         drawerPeers.setHttpReply("/httpapi/wifi", 200, "{}")
         drawerPeers.setHttpReply("/wifi.esp", 200, "<html><body></body></html>")
-        host.requestSettingsDrawer("camN", "slot-1")
+        host.requestSettingsDrawer(rig.liveId(), "slot-1")
         tryVerify(function() { return !cameraSettings.busy && cameraSettings.settingsReady }, 5000)
         compare(label.text, "SSID를 확인할 수 없습니다")
     }
@@ -189,8 +185,7 @@ TestCase {
         verify(posts[0].indexOf("inputSsid=ABC12345") >= 0, posts[0])
         compare(drawerPeers.simulatorWifiSsid(), "NOLT_ABC12345")
         tryCompare(registry, "statusMessage", "카메라 등록이 해제되었습니다.", 3000)
-        compare(registry.cameraById(registeredId).registeredCameraId, undefined)
-        registeredId = ""
+        compare(registry.cameraById(rig.regId).registeredCameraId, undefined)
     }
 
     function test_failedNameChangeKeepsTheDraft() {
@@ -265,7 +260,7 @@ TestCase {
         compare(drawerPeers.simulatorWifiChannel(), 0)
         tryVerify(function() { return drawerPeers.rebootCount() === reboots + 1 }, 5000)
         compare(drawer.draftWifiChannel, 0)
-        verify(registry.cameraById(registeredId).registeredCameraId !== undefined, "the registration stays")
+        verify(registry.cameraById(rig.regId).registeredCameraId !== undefined, "the registration stays")
     }
 
     function test_channelChangeStall() {
@@ -363,10 +358,11 @@ TestCase {
         tryVerify(function() { return dialog.opened }, 2000)
         tryVerify(function() { return !wifiChannelSurvey.refreshing
                                && findChild(dialog.contentItem, "congestionRow5")
-                               && findChild(findChild(dialog.contentItem, "congestionRow5"), "congestionApCount").text === "3" }, 10000)
+                               && findChild(findChild(dialog.contentItem, "congestionRow5"), "congestionApCount").text === "4" }, 10000)
+        // The camera's own network is on channel 6 as well.
         const row = findChild(dialog.contentItem, "congestionRow5")
         compare(findChild(row, "congestionLevel").text, "낮음")
-        compare(row.ToolTip.text, "Six (3)")
+        compare(row.ToolTip.text, "NOLT_Camera001\nSix (3)")
         verify(findChild(findChild(dialog.contentItem, "congestionRow0"), "congestionApCount").text === "0")
         keyClick(Qt.Key_Escape)
         tryVerify(function() { return !dialog.visible }, 2000)
