@@ -211,6 +211,17 @@ QStringList DrawerPeers::httpPostBodies(const QString& path) const
     return bodies;
 }
 
+QStringList DrawerPeers::httpRequestLog() const
+{
+    QStringList log;
+    if (!m_http)
+        return log;
+    for (const auto& request : m_http->requests())
+        log << QString::fromLatin1(request.method) + QLatin1Char(' ') + request.path + QLatin1Char(' ')
+                   + QString::fromUtf8(request.body);
+    return log;
+}
+
 void DrawerPeers::clearHttpRequests()
 {
     if (m_http)

@@ -73,6 +73,8 @@ public:
     Q_INVOKABLE int httpRequestCount(const QString& path) const;
     // The bodies of the POSTs of a path, in order.
     Q_INVOKABLE QStringList httpPostBodies(const QString& path) const;
+    // Every request so far, in order: "METHOD path body".
+    Q_INVOKABLE QStringList httpRequestLog() const;
     Q_INVOKABLE void clearHttpRequests();
     Q_INVOKABLE void setDisplaySettings(const QVariantMap& display);
     Q_INVOKABLE void setWifiSettings(const QString& ssid, int channel);

@@ -40,8 +40,9 @@ TestCase {
 
     Connections {
         target: cameraSettings
-        function onWifiSsidApplyStateChanged() { testCase.clearOrder.push("ssid:" + cameraSettings.wifiSsidApplyState) }
-        function onWifiChannelApplyStateChanged() { testCase.clearOrder.push("channel:" + cameraSettings.wifiChannelApplyState) }
+        // Each entry notes whether a confirmation dialog was still open.
+        function onWifiSsidApplyStateChanged() { testCase.clearOrder.push("ssid:" + cameraSettings.wifiSsidApplyState + testCase.dialogsOpen()) }
+        function onWifiChannelApplyStateChanged() { testCase.clearOrder.push("channel:" + cameraSettings.wifiChannelApplyState + testCase.dialogsOpen()) }
     }
 
     function deviceNamed(name) {
@@ -69,6 +70,13 @@ TestCase {
 
     // The live ids of the two cameras.
     function idA() { return liveRow(regA).id }
+
+    function dialogsOpen() {
+        if (!drawer)
+            return ""
+        const open = findChild(drawer, "wifiChannelConfirmDialog").opened || findChild(drawer, "wifiSsidConfirmDialog").opened
+        return open ? " (dialog open)" : ""
+    }
     function idW() { return rig.liveId() }
 
     function initTestCase() {
@@ -239,8 +247,15 @@ TestCase {
         cameraSettings.applyWifiSsid("NOLT_x")
         compare(cameraSettings.wifiSsidApplyState, "failed")
 
+        // Both confirmation dialogs close first.
+        const channelDialog = findChild(drawer, "wifiChannelConfirmDialog")
+        const ssidDialog = findChild(drawer, "wifiSsidConfirmDialog")
+        channelDialog.open()
+        ssidDialog.open()
+        tryVerify(function() { return channelDialog.opened && ssidDialog.opened }, 2000)
         clearOrder = []
         drawer.tabIndex = 1
+        verify(!channelDialog.opened && !ssidDialog.opened)
         compare(clearOrder, ["ssid:", "channel:"])
         compare(cameraSettings.wifiSsidApplyState, "")
         compare(cameraSettings.wifiChannelApplyState, "")

@@ -39,6 +39,13 @@ TestCase {
         signalName: "statusChanged"
     }
 
+    // What a user copies from elsewhere.
+    TextInput {
+        id: clipboardSource
+        objectName: "clipboardSource"
+        visible: false
+    }
+
     property var host: null
     property var drawer: null
 
@@ -126,10 +133,15 @@ TestCase {
         compare(field.text, "ABC12345")
         compare(drawer.draftSsid, "ABC12345")
 
-        field.selectAll()
-        field.remove(0, field.text.length)
-        field.insert(0, "NOLT_ABC12345")
+        // Pasted from the clipboard.
+        clipboardSource.text = "NOLT_ABC12345"
+        clipboardSource.selectAll()
+        clipboardSource.copy()
+        field.text = ""
+        field.forceActiveFocus()
+        field.paste()
         compare(field.text, "ABC12345")
+        compare(drawer.draftSsid, "ABC12345")
         field.text = ""
         field.insert(0, "AB CD-가나_12!")
         compare(field.text, "ABCD-_12")
@@ -184,6 +196,12 @@ TestCase {
         compare(posts.length, 1)
         verify(posts[0].indexOf("inputSsid=ABC12345") >= 0, posts[0])
         compare(drawerPeers.simulatorWifiSsid(), "NOLT_ABC12345")
+        // The name first, then the reboot.
+        const log = drawerPeers.httpRequestLog()
+        const named = log.findIndex(function(line) { return line.indexOf("POST /wifi.esp ") === 0 })
+        const rebooted = log.findIndex(function(line) {
+            return line.indexOf("POST /httpapi/system ") === 0 && line.indexOf("reboot") >= 0 })
+        verify(named >= 0 && rebooted > named, log.join("\n"))
         tryCompare(registry, "statusMessage", "카메라 등록이 해제되었습니다.", 3000)
         compare(registry.cameraById(rig.regId).registeredCameraId, undefined)
     }

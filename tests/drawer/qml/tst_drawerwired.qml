@@ -219,7 +219,7 @@ TestCase {
         verify(!hint.visible)
         verify(apply.enabled)
         wait(200)
-        compare(drawerPeers.serialWriteFrames(), [], "choices alone send nothing")
+        compare(drawerPeers.serialFrames(), [], "choices alone send nothing")
 
         // Three clicks queued in one go.
         reveal(apply)
