@@ -19,6 +19,7 @@
 #include <QDBusObjectPath>
 #include <QDir>
 #include <QFile>
+#include <QInputMethodEvent>
 #include <QJsonObject>
 #include <QQmlContext>
 #include <QQmlEngine>
@@ -387,6 +388,15 @@ void DrawerPeers::setWirelessTimings(int rtspCapMs, int linkWatchMs, int firstCo
 {
     if (m_manager)
         m_manager->setWirelessTimings(rtspCapMs, linkWatchMs, firstConnectGraceMs);
+}
+
+void DrawerPeers::sendInputMethodText(QObject* item, const QString& preedit, const QString& commit)
+{
+    if (!item)
+        return;
+    QInputMethodEvent event(preedit, {});
+    event.setCommitString(commit);
+    QCoreApplication::sendEvent(item, &event);
 }
 
 namespace {

@@ -115,6 +115,10 @@ public:
     // watch's period and the first-connect grace, in ms.
     Q_INVOKABLE void setWirelessTimings(int rtspCapMs, int linkWatchMs, int firstConnectGraceMs);
 
+    // An input method's event on the item: this composition (preedit) and
+    // this committed text, as a Korean or Japanese input method sends them.
+    Q_INVOKABLE void sendInputMethodText(QObject* item, const QString& preedit, const QString& commit);
+
     // What the settings store has written: settings.json, and one value of
     // the native settings as read back from its file.
     Q_INVOKABLE QString settingsJsonText() const;

@@ -142,6 +142,17 @@ TestCase {
         field.paste()
         compare(field.text, "ABC12345")
         compare(drawer.draftSsid, "ABC12345")
+        // An input method's composition never reaches the field; what it
+        // commits keeps only the characters of a network name.
+        field.text = ""
+        field.forceActiveFocus()
+        drawerPeers.sendInputMethodText(field, "가", "")
+        compare(field.preeditText, "")
+        compare(field.text, "")
+        drawerPeers.sendInputMethodText(field, "", "가AB 1")
+        compare(field.text, "AB1")
+        compare(drawer.draftSsid, "AB1")
+
         field.text = ""
         field.insert(0, "AB CD-가나_12!")
         compare(field.text, "ABCD-_12")
