@@ -193,16 +193,16 @@ TestCase {
 
         verify(drawerPeers.rejoinCameraNetwork())
         tryVerify(function() { return rig.liveRow() && rig.liveRow().status === "connecting" }, 10000)
-        // The manager hands its selection to another camera while this one's
-        // tile is rebuilt; the drawer shows the selected camera, so the user
-        // selects the connecting tile again.
-        camera.selectCamera(idW())
         verify(notice.visible)
         compare(notice.text, "연결 중…")
         verify(!page.enabled)
         compare(page.opacity, 0.55)
 
+        // The drawer shows the manager's selection: it stayed on this camera
+        // while its tile was rebuilt.
         tryVerify(function() { return rig.streaming() }, 20000)
+        compare(camera.selectedCameraId, idW())
+        compare(findChild(drawer, "drawerTitle").text, "설정 · " + rig.liveRow().name)
         verify(!notice.visible)
         verify(page.enabled)
         compare(page.opacity, 1.0)
