@@ -36,6 +36,10 @@ public Q_SLOTS:
         // own log, not warnings of the documents under test.
         QLoggingCategory::setFilterRules(
             QStringLiteral("mavo.camera.settings.warning=false\nmavo.camera.settings.info=false"));
+        // A wireless camera's preview may pause for a second on a loaded
+        // machine; the player logs the gap, which is no warning of the
+        // documents under test.
+        QmlWarningGuard::tolerateWarning(QStringLiteral("^rtsp-preview-stall "));
         m_process.start();
         // Before anything in the process touches the system bus.
         if (!m_nm.start())
