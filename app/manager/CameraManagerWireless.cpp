@@ -195,6 +195,9 @@ void CameraManager::activateWirelessCamera(const QString& registeredCameraId, co
     // An existing entry.
     const bool hadPlayer = m_players.contains(P);
     const int idx = activeIndexOf(P);
+    // Replacing the camera's placeholder tile with its player's tile keeps
+    // the camera selected (the deactivation in between hands the selection on).
+    bool keepSelected = false;
     if (hadPlayer || idx >= 0) {
         const bool inError = idx >= 0 && m_activeCameras.at(idx).toMap().value(kStatus).toString() == kError;
         if (!inError && hadPlayer) {
@@ -230,6 +233,7 @@ void CameraManager::activateWirelessCamera(const QString& registeredCameraId, co
         const qint64 deadline = m_rtspProbeDeadlines.value(P);
         const QString waitRegId = m_rtspProbeRegIds.value(P);
         const QString waitUrl = m_rtspProbeUrls.value(P);
+        keepSelected = m_selectedCameraId == P;
         deactivateCamera(P);
         if (wasWaiting) {
             m_rtspProbeDeadlines.insert(P, deadline);
@@ -279,7 +283,7 @@ void CameraManager::activateWirelessCamera(const QString& registeredCameraId, co
     m_players.insert(P, player);
 
     appendWirelessTile(P, name, kConnecting, R, R.isEmpty() || wirelessSystemLinkOk(R));
-    if (m_selectedCameraId.isEmpty())
+    if (m_selectedCameraId.isEmpty() || keepSelected)
         selectCamera(P);
 
     if (player->startRtsp(url, kRtspStartTimeoutMs)) {

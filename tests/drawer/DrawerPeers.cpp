@@ -4,16 +4,22 @@
 #include "HttpCameraSimulator.h"
 #include "NetworkManagerMock.h"
 #include "NetworkManagerPlatformAdapter.h"
+#include "RecordingFileFacts.h"
+#include "RtspCameraSimulator.h"
 #include "SerialPeer.h"
+#include "TestDeviceProvider.h"
 
 #include "camerasettings/CameraSettingsService.h"
 #include "camerasettings/SerialUdevInstaller.h"
+#include "manager/CameraManager.h"
 #include "network/WifiChannelSurveyService.h"
 #include "settings/LocalSettingsStore.h"
 
 #include <QCoreApplication>
+#include <QDBusObjectPath>
 #include <QDir>
 #include <QFile>
+#include <QInputMethodEvent>
 #include <QJsonObject>
 #include <QQmlContext>
 #include <QQmlEngine>
@@ -31,8 +37,14 @@ DrawerPeers::DrawerPeers(QQmlEngine* engine, QObject* parent)
 DrawerPeers::~DrawerPeers()
 {
     releaseSerialPort();
+    m_rtsp.reset();
     if (m_survey && (m_surveyAdapter || m_nmAdapter))
         m_survey->setPlatformAdapter(nullptr);
+}
+
+void DrawerPeers::setCameraManager(mavo::app::CameraManager* manager)
+{
+    m_manager = manager;
 }
 
 mavo::app::SerialPortLister DrawerPeers::portLister()
@@ -200,6 +212,17 @@ QStringList DrawerPeers::httpPostBodies(const QString& path) const
     return bodies;
 }
 
+QStringList DrawerPeers::httpRequestLog() const
+{
+    QStringList log;
+    if (!m_http)
+        return log;
+    for (const auto& request : m_http->requests())
+        log << QString::fromLatin1(request.method) + QLatin1Char(' ') + request.path + QLatin1Char(' ')
+                   + QString::fromUtf8(request.body);
+    return log;
+}
+
 void DrawerPeers::clearHttpRequests()
 {
     if (m_http)
@@ -260,10 +283,16 @@ void DrawerPeers::useNoSurveyAdapter()
 
 bool DrawerPeers::useNetworkManagerSurvey(const QVariantList& accessPoints)
 {
-    if (!m_survey || !m_nm || !m_nm->restartService())
+    if (!m_survey || !m_nm)
         return false;
-    const QString device = m_nm->addWifiDevice(QStringLiteral("wlan0"), QStringLiteral("wlan0"),
-                                               NetworkManagerMock::Disconnected);
+    // The PC's association with a camera network stays; its device sees
+    // the access points as well.
+    QString device = m_joinedDevice;
+    if (device.isEmpty()) {
+        if (!m_nm->restartService())
+            return false;
+        device = m_nm->addWifiDevice(QStringLiteral("wlan0"), QStringLiteral("wlan0"), NetworkManagerMock::Disconnected);
+    }
     int index = 0;
     for (const QVariant& value : accessPoints) {
         const QVariantMap ap = value.toMap();
@@ -281,6 +310,93 @@ bool DrawerPeers::useNetworkManagerSurvey(const QVariantList& accessPoints)
 int DrawerPeers::surveyCalls() const
 {
     return m_surveyAdapter ? int(m_surveyAdapter->surveyCalls) : 0;
+}
+
+int DrawerPeers::plugTestCameras(const QString& configs)
+{
+    return TestDeviceProvider::addDevicesFromText(configs);
+}
+
+void DrawerPeers::unplugTestCameras()
+{
+    TestDeviceProvider::removeAllDevices();
+}
+
+QVariantMap DrawerPeers::recordingFileFacts(const QString& path) const
+{
+    const RecordingFileFacts facts = readRecordingFile(path);
+    return {{QStringLiteral("readable"), facts.readable},
+            {QStringLiteral("width"), facts.width},
+            {QStringLiteral("height"), facts.height},
+            {QStringLiteral("durationMs"), facts.durationMs}};
+}
+
+QString DrawerPeers::startRtsp(int width, int height)
+{
+    m_rtsp.reset();
+    RtspCameraSimulator::Options options;
+    options.width = width;
+    options.height = height;
+    m_rtsp = std::make_unique<RtspCameraSimulator>(options);
+    if (!m_rtsp->start()) {
+        m_rtsp.reset();
+        return QString();
+    }
+    return m_rtsp->url();
+}
+
+void DrawerPeers::stopRtsp()
+{
+    m_rtsp.reset();
+}
+
+bool DrawerPeers::joinCameraNetwork(const QString& ssid)
+{
+    // A fresh mock: no device of an earlier test's engine is left.
+    if (!m_nm || !m_nm->restartService())
+        return false;
+    const QString device = m_nm->addWifiDevice(QStringLiteral("wlan0"), QStringLiteral("wlan0"),
+                                               NetworkManagerMock::Activated);
+    const QString ap = m_nm->addAccessPoint(device, QStringLiteral("cam"), ssid, QStringLiteral("00:11:22:33:44:01"),
+                                            2437, 70, NetworkManagerMock::kSecurityWpa2Psk);
+    const QString connection = m_nm->addWifiConnection(device, QStringLiteral("cam"), ssid);
+    const QString active = m_nm->addActiveConnection({device}, connection, ap, QStringLiteral("cam"), 2);
+    if (active.isEmpty())
+        return false;
+    m_joinedDevice = device;
+    m_joinedConnection = active;
+    return true;
+}
+
+void DrawerPeers::leaveCameraNetwork()
+{
+    if (m_nm && !m_joinedDevice.isEmpty())
+        m_nm->setDeviceDisconnected(m_joinedDevice);
+}
+
+bool DrawerPeers::rejoinCameraNetwork()
+{
+    if (!m_nm || m_joinedDevice.isEmpty())
+        return false;
+    const QString device = QStringLiteral("org.freedesktop.NetworkManager.Device");
+    return m_nm->setProperty(m_joinedDevice, device, QStringLiteral("ActiveConnection"),
+                             QVariant::fromValue(QDBusObjectPath(m_joinedConnection)))
+        && m_nm->setProperty(m_joinedDevice, device, QStringLiteral("State"), uint(NetworkManagerMock::Activated));
+}
+
+void DrawerPeers::setWirelessTimings(int rtspCapMs, int linkWatchMs, int firstConnectGraceMs)
+{
+    if (m_manager)
+        m_manager->setWirelessTimings(rtspCapMs, linkWatchMs, firstConnectGraceMs);
+}
+
+void DrawerPeers::sendInputMethodText(QObject* item, const QString& preedit, const QString& commit)
+{
+    if (!item)
+        return;
+    QInputMethodEvent event(preedit, {});
+    event.setCommitString(commit);
+    QCoreApplication::sendEvent(item, &event);
 }
 
 namespace {

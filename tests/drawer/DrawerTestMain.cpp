@@ -1,12 +1,14 @@
 // The settings drawer's Qt Quick Test runner: the program's real services as
 // in the shared runner, with a camera settings service that lists the test's
 // serial peer as its port, NetworkManager mocked on a private system bus, and
-// the peers published as `drawerPeers`.
+// the peers published as `drawerPeers` (and the files the program wrote as
+// `testFiles`).
 #include "DrawerPeers.h"
 #include "NetworkManagerMock.h"
 #include "QmlServicesProcess.h"
 #include "QmlTestSetup.h"
 #include "QmlWarningGuard.h"
+#include "TestFiles.h"
 
 #include "camerasettings/CameraSettingsService.h"
 #include "shell/ServiceWiring.h"
@@ -34,6 +36,10 @@ public Q_SLOTS:
         // own log, not warnings of the documents under test.
         QLoggingCategory::setFilterRules(
             QStringLiteral("mavo.camera.settings.warning=false\nmavo.camera.settings.info=false"));
+        // A wireless camera's preview may pause for a second on a loaded
+        // machine; the player logs the gap, which is no warning of the
+        // documents under test.
+        QmlWarningGuard::tolerateWarning(QStringLiteral("^rtsp-preview-stall "));
         m_process.start();
         // Before anything in the process touches the system bus.
         if (!m_nm.start())
@@ -49,7 +55,9 @@ public Q_SLOTS:
         mavo::app::createAndPublishServices(*services, *engine);
         peers->setChannelSurvey(services->wifiChannelSurvey);
         peers->setNetworkManagerMock(&m_nm);
+        peers->setCameraManager(services->camera);
         engine->rootContext()->setContextProperty(QStringLiteral("drawerPeers"), peers);
+        engine->rootContext()->setContextProperty(QStringLiteral("testFiles"), new TestFiles(engine));
         connect(engine, &QObject::destroyed, this, [services] { mavo::app::deleteServices(*services); });
     }
 

@@ -401,14 +401,19 @@ QList<TestDeviceProvider::DeviceConfig> TestDeviceProvider::configsFromText(cons
     return configs;
 }
 
-int TestDeviceProvider::addDevicesFromEnvironment()
+int TestDeviceProvider::addDevicesFromText(const QString& text)
 {
     int added = 0;
-    for (const DeviceConfig& config : configsFromText(qEnvironmentVariable("MAVO_TEST_CAMERAS"))) {
+    for (const DeviceConfig& config : configsFromText(text)) {
         if (addDevice(config))
             ++added;
     }
     return added;
+}
+
+int TestDeviceProvider::addDevicesFromEnvironment()
+{
+    return addDevicesFromText(qEnvironmentVariable("MAVO_TEST_CAMERAS"));
 }
 
 void TestDeviceProvider::setStartFails(bool fails)

@@ -76,6 +76,8 @@ public:
     // pattern such as "blue"). Example:
     //   MAVO_TEST_CAMERAS="NOLT CAMERA|/dev/video7;AV.IO HD|/dev/video8||jpeg"
     static QList<DeviceConfig> configsFromText(const QString& text);
+    // Adds the devices such a text names; returns how many were added.
+    static int addDevicesFromText(const QString& text);
     // Adds the devices of MAVO_TEST_CAMERAS; returns how many were added.
     static int addDevicesFromEnvironment();
     // A provider whose start fails (it can then only be probed), and one

@@ -17,8 +17,6 @@
 #include <QSettings>
 #include <QStandardPaths>
 
-#include <gst/gst.h>
-
 namespace {
 
 QMutex g_probeMutex;
@@ -38,28 +36,8 @@ void captureHandler(QtMsgType type, const QMessageLogContext& context, const QSt
         g_next(type, context, message);
 }
 
-// MAVO_TEST_HIDDEN_ELEMENTS names GStreamer elements (comma-separated) that
-// this process must not find, as on a PC without them; removed from the
-// registry before any service asks for them.
-void hideElements()
-{
-    const QByteArray names = qgetenv("MAVO_TEST_HIDDEN_ELEMENTS");
-    if (names.isEmpty())
-        return;
-    gst_init(nullptr, nullptr);
-    GstRegistry* registry = gst_registry_get();
-    for (const QByteArray& name : names.split(',')) {
-        GstPluginFeature* feature = gst_registry_lookup_feature(registry, name.trimmed().constData());
-        if (!feature)
-            continue;
-        gst_registry_remove_feature(registry, feature);
-        gst_object_unref(feature);
-    }
-}
-
 void registerProbe()
 {
-    hideElements();
     qmlRegisterSingletonType<MainPageProbe>("MainPageTest", 1, 0, "MainPageProbe",
                                             [](QQmlEngine*, QJSEngine*) -> QObject* { return new MainPageProbe; });
 }
@@ -170,12 +148,7 @@ QStringList MainPageProbe::filesBelow(const QString& folder, const QString& suff
 
 int MainPageProbe::plugTestCameras(const QString& configs)
 {
-    int added = 0;
-    for (const TestDeviceProvider::DeviceConfig& config : TestDeviceProvider::configsFromText(configs)) {
-        if (TestDeviceProvider::addDevice(config))
-            ++added;
-    }
-    return added;
+    return TestDeviceProvider::addDevicesFromText(configs);
 }
 
 void MainPageProbe::unplugTestCameras()

@@ -40,10 +40,21 @@ bool RtspCameraSimulator::start()
         return true;
     if (!gst_is_initialized())
         gst_init(nullptr, nullptr);
-    GstElementFactory* encoder = gst_element_factory_find("openh264enc");
-    if (!encoder)
+    // x264enc where openh264enc is missing (or hidden from the program
+    // under test, which looks for openh264enc only).
+    QString encoder;
+    for (const char* name : {"openh264enc", "x264enc"}) {
+        if (GstElementFactory* factory = gst_element_factory_find(name)) {
+            gst_object_unref(factory);
+            encoder = QString::fromLatin1(name);
+            break;
+        }
+    }
+    if (encoder.isEmpty())
         return false;
-    gst_object_unref(encoder);
+    const QString encoderStep = encoder == QLatin1String("openh264enc")
+        ? QStringLiteral("openh264enc gop-size=%1 complexity=low usage-type=camera").arg(m_options.fps)
+        : QStringLiteral("x264enc key-int-max=%1 tune=zerolatency speed-preset=ultrafast").arg(m_options.fps);
 
     m_context = g_main_context_new();
     m_loop = g_main_loop_new(m_context, FALSE);
@@ -53,12 +64,13 @@ bool RtspCameraSimulator::start()
 
     const QString launch =
         QStringLiteral("( videotestsrc is-live=true pattern=ball ! video/x-raw,width=%1,height=%2,framerate=%3/1 "
-                       "! videoconvert ! openh264enc gop-size=%3 complexity=low usage-type=camera "
+                       "! videoconvert ! %4 "
                        "! video/x-h264,profile=constrained-baseline ! h264parse "
                        "! rtph264pay name=pay0 pt=96 config-interval=1 )")
             .arg(m_options.width)
             .arg(m_options.height)
-            .arg(m_options.fps);
+            .arg(m_options.fps)
+            .arg(encoderStep);
     GstRTSPMediaFactory* factory = gst_rtsp_media_factory_new();
     gst_rtsp_media_factory_set_launch(factory, launch.toUtf8().constData());
     gst_rtsp_media_factory_set_shared(factory, TRUE);

@@ -10,7 +10,7 @@ typedef struct _GMainContext GMainContext;
 typedef struct _GMainLoop GMainLoop;
 typedef struct _GstRTSPServer GstRTSPServer;
 
-// The wireless camera's RTSP stream on loopback: H.264 (openh264enc, a key
+// The wireless camera's RTSP stream on loopback: H.264 (openh264enc or x264enc, a key
 // frame every second) at rtsp://127.0.0.1:<port>/live from a live test
 // source. The server runs its own GLib main loop on a thread of its own.
 class RtspCameraSimulator

@@ -11,6 +11,28 @@
 
 #include <gst/gst.h>
 
+namespace {
+
+// MAVO_TEST_HIDDEN_ELEMENTS names GStreamer elements (comma-separated) that
+// this process must not find, as on a PC without them; removed from the
+// registry before any service asks for them.
+void hideElements()
+{
+    const QByteArray names = qgetenv("MAVO_TEST_HIDDEN_ELEMENTS");
+    if (names.isEmpty())
+        return;
+    GstRegistry* registry = gst_registry_get();
+    for (const QByteArray& name : names.split(',')) {
+        GstPluginFeature* feature = gst_registry_lookup_feature(registry, name.trimmed().constData());
+        if (!feature)
+            continue;
+        gst_registry_remove_feature(registry, feature);
+        gst_object_unref(feature);
+    }
+}
+
+} // namespace
+
 QmlServicesProcess::QmlServicesProcess() = default;
 
 QmlServicesProcess::~QmlServicesProcess() = default;
@@ -25,6 +47,7 @@ void QmlServicesProcess::start()
     mavo::app::FontPolicy::publish(m_fonts.get());
 
     gst_init(nullptr, nullptr);
+    hideElements();
     TestDeviceProvider::registerProvider();
 }
 

@@ -11,7 +11,8 @@ class FontPolicy;
 // What a Qt Quick Test runner on the real services prepares in its process
 // before the first engine: an isolated home and settings folder, the
 // program's organisation and settings format, the fonts and AppFonts, and
-// GStreamer with the in-process test device provider.
+// GStreamer with the in-process test device provider, without the elements
+// that MAVO_TEST_HIDDEN_ELEMENTS names.
 class QmlServicesProcess
 {
 public:

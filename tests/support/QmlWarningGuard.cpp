@@ -21,6 +21,17 @@ QMutex g_mutex;
 QStringList g_outsideLog;
 QmlWarningGuard::MessageTap g_tap = nullptr;
 QList<QRegularExpression> g_expectedOffThread;
+QList<QRegularExpression> g_tolerated;
+
+bool isTolerated(const QString& message)
+{
+    QMutexLocker lock(&g_mutex);
+    for (const QRegularExpression& pattern : std::as_const(g_tolerated)) {
+        if (pattern.match(message).hasMatch())
+            return true;
+    }
+    return false;
+}
 
 // Messages of the offscreen platform itself, not of the program's QML.
 bool isPlatformNoise(const QString& message)
@@ -72,7 +83,7 @@ void guardHandler(QtMsgType type, const QMessageLogContext& context, const QStri
 {
     if (g_tap)
         g_tap(type, context, message);
-    if (type == QtWarningMsg && !isPlatformNoise(message)) {
+    if (type == QtWarningMsg && !isPlatformNoise(message) && !isTolerated(message)) {
         if (onGuiThread())
             QTest::failOnWarning(message.toUtf8().constData());
         else
@@ -87,7 +98,7 @@ void outsideHandler(QtMsgType type, const QMessageLogContext& context, const QSt
 {
     if (g_tap)
         g_tap(type, context, message);
-    if (type == QtWarningMsg && !isPlatformNoise(message))
+    if (type == QtWarningMsg && !isPlatformNoise(message) && !isTolerated(message))
         collect(message);
     forward(g_original, type, context, message);
 }
@@ -123,6 +134,12 @@ void QmlWarningGuard::expectOffThreadWarning(const QString& pattern)
 {
     QMutexLocker lock(&g_mutex);
     g_expectedOffThread.append(QRegularExpression(pattern));
+}
+
+void QmlWarningGuard::tolerateWarning(const QString& pattern)
+{
+    QMutexLocker lock(&g_mutex);
+    g_tolerated.append(QRegularExpression(pattern));
 }
 
 void QmlWarningGuard::setMessageTap(MessageTap tap)

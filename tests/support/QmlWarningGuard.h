@@ -32,6 +32,9 @@ public:
     // ignoreWarning cannot reach): messages matching the regular expression
     // no longer fail the run, for the rest of it.
     static void expectOffThreadWarning(const QString& pattern);
+    // A warning of the program's own log that a run may or may not see, on
+    // any thread (a live peer's timing): it is logged but fails nothing.
+    static void tolerateWarning(const QString& pattern);
     // Sees every message of every level the guard's handlers get (QtTest's
     // own handler passes nothing on), on whatever thread sent it.
     using MessageTap = void (*)(QtMsgType, const QMessageLogContext&, const QString&);

@@ -1,8 +1,9 @@
 import QtQuick
 
-// Stands in for the camera manager's members that the drawer reads and that
-// the manager does not offer yet: the active rows of wireless and RKA310
-// cameras, the recording info and the source-matched output profile.
+// Stands in for the camera manager where a test needs a camera state that the
+// real manager does not hold long enough (see tst_drawerrecordingstates):
+// the active rows, the recording info and the source-matched output profile,
+// as the manager reports them.
 QtObject {
     id: fake
 

@@ -2,8 +2,10 @@ import QtQuick
 import QtTest
 import MAVOCameraManager
 
-// A wired RKA310 in the drawer: its settings port on a socat pair served by
-// the serial register simulator, and the one-batch Apply of its drafts.
+// A wired RKA310 of the real camera manager in the drawer (a streaming test
+// camera registered with that model): its settings port on a socat pair
+// served by the serial register simulator, and the one-batch Apply of its
+// drafts. An RKA510 beside it has no settings port.
 TestCase {
     id: testCase
     name: "DrawerWired"
@@ -11,10 +13,6 @@ TestCase {
     visible: true
     width: 1000
     height: 700
-
-    FakeCamera {
-        id: fakeCamera
-    }
 
     Component {
         id: hostComponent
@@ -29,28 +27,64 @@ TestCase {
 
     property var host: null
     property var drawer: null
+    // Registration id by model.
+    property var regs: ({})
 
-    function wiredRow(model) {
-        return { id: "camW", name: "Cam W", type: "wired", status: "streaming", registeredCameraId: "reg-w",
-                 cameraModel: model, modelConfidence: "user", modelSource: "registration" }
+    function deviceNamed(name) {
+        const list = camera.devices || []
+        for (let i = 0; i < list.length; ++i) {
+            if (list[i].name === name)
+                return list[i]
+        }
+        return null
+    }
+
+    function liveRow(regId) {
+        const rows = camera.activeCameras || []
+        for (let i = 0; i < rows.length; ++i) {
+            if (rows[i].registeredCameraId === regId)
+                return rows[i]
+        }
+        return null
+    }
+
+    function streaming(regId) {
+        const row = liveRow(regId)
+        return row !== null && row.status === "streaming"
     }
 
     function initTestCase() {
-        drawerPeers.publishCamera(fakeCamera)
+        compare(drawerPeers.plugTestCameras("Cam W|/dev/video7;Cam V|/dev/video8"), 2)
+        camera.refreshDevices(true)
+        tryVerify(function() { return deviceNamed("Cam W") && deviceNamed("Cam V") }, 10000)
+        const w = deviceNamed("Cam W")
+        const v = deviceNamed("Cam V")
+        const all = {}
+        all.RKA310 = registry.registerWired(w.stableKey, "Cam W", w.id, "RKA310", "701")
+        all.RKA510 = registry.registerWired(v.stableKey, "Cam V", v.id, "RKA510", "702")
+        verify(all.RKA310 !== "" && all.RKA510 !== "", registry.statusMessage)
+        regs = all
+        layout.setLayoutMode("dual")
+        verify(layout.assignCamera("slot-1", all.RKA310))
+        verify(layout.assignCamera("slot-2", all.RKA510))
+        tryVerify(function() { return streaming(all.RKA310) && streaming(all.RKA510) }, 20000)
     }
 
     function cleanupTestCase() {
         drawerPeers.stopSerialPeer()
-        drawerPeers.restoreCamera()
+        layout.clearSlot("slot-1")
+        layout.clearSlot("slot-2")
+        drawerPeers.unplugTestCameras()
     }
 
     function openFor(model) {
-        fakeCamera.activeCameras = [wiredRow(model)]
-        fakeCamera.selectedCameraId = ""
+        const row = liveRow(regs[model])
+        verify(row, model)
+        compare(row.cameraModel, model)
         host = createTemporaryObject(hostComponent, testCase)
         verify(host)
         drawer = host.drawer
-        host.requestSettingsDrawer("camW", "slot-1")
+        host.requestSettingsDrawer(row.id, model === "RKA310" ? "slot-1" : "slot-2")
         verify(drawer.open)
         // The deferred control update of the first draft sync.
         tryVerify(function() { return !drawer.syncingDraft }, 1000)
@@ -185,7 +219,7 @@ TestCase {
         verify(!hint.visible)
         verify(apply.enabled)
         wait(200)
-        compare(drawerPeers.serialWriteFrames(), [], "choices alone send nothing")
+        compare(drawerPeers.serialFrames(), [], "choices alone send nothing")
 
         // Three clicks queued in one go.
         reveal(apply)

@@ -1,9 +1,10 @@
 import QtQuick
 import QtTest
 import MAVOCameraManager
+import "../qml"
 
-// A wireless camera's image settings in the drawer, written through to the
-// HTTP camera simulator.
+// A streaming wireless camera's image settings in the drawer, written
+// through to the HTTP camera simulator.
 TestCase {
     id: testCase
     name: "DrawerWireless"
@@ -12,8 +13,8 @@ TestCase {
     width: 1000
     height: 700
 
-    FakeCamera {
-        id: fakeCamera
+    WirelessCameraRig {
+        id: rig
     }
 
     Component {
@@ -25,23 +26,20 @@ TestCase {
     property var drawer: null
 
     function initTestCase() {
-        verify(drawerPeers.startHttp())
-        drawerPeers.publishCamera(fakeCamera)
+        compare(rig.start(), "")
     }
 
     function cleanupTestCase() {
-        drawerPeers.restoreCamera()
+        rig.stop()
     }
 
     function init() {
         drawerPeers.clearHttpScripts()
         drawerPeers.setDisplaySettings({ flip: 1, mirror: 0, showgrid: 0, shading: 0, sense: 3 })
-        fakeCamera.activeCameras = [{ id: "camL", name: "Cam L", type: "wireless", status: "streaming",
-                                      registeredCameraId: "reg-l" }]
-        fakeCamera.selectedCameraId = ""
+        tryVerify(function() { return rig.streaming() }, 30000)
         host = createTemporaryObject(hostComponent, testCase)
         drawer = host.drawer
-        host.requestSettingsDrawer("camL", "slot-1")
+        host.requestSettingsDrawer(rig.liveId(), "slot-1")
         tryVerify(function() { return cameraSettings.settingsReady && !cameraSettings.busy && !drawer.syncingDraft }, 5000)
         drawerPeers.clearHttpRequests()
     }

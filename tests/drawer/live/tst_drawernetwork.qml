@@ -2,9 +2,11 @@ import QtQuick
 import QtQuick.Controls
 import QtTest
 import MAVOCameraManager
+import "../qml"
 
-// The network section of a wireless camera's drawer against the HTTP camera
-// simulator, and the congestion dialog over the channel survey service.
+// The network section of a streaming wireless camera's drawer against the
+// HTTP camera simulator, and the congestion dialog over the channel survey
+// service.
 TestCase {
     id: testCase
     name: "DrawerNetwork"
@@ -13,8 +15,8 @@ TestCase {
     width: 1280
     height: 800
 
-    FakeCamera {
-        id: fakeCamera
+    WirelessCameraRig {
+        id: rig
     }
 
     Component {
@@ -37,31 +39,32 @@ TestCase {
         signalName: "statusChanged"
     }
 
+    // What a user copies from elsewhere.
+    TextInput {
+        id: clipboardSource
+        objectName: "clipboardSource"
+        visible: false
+    }
+
     property var host: null
     property var drawer: null
-    property string registeredId: ""
 
     function initTestCase() {
-        verify(drawerPeers.startHttp())
-        drawerPeers.publishCamera(fakeCamera)
+        compare(rig.start(), "")
     }
 
     function cleanupTestCase() {
-        drawerPeers.restoreCamera()
+        rig.stop()
     }
 
     function openDrawer(waitForName) {
-        if (registeredId === "" || registry.cameraById(registeredId).registeredCameraId === undefined) {
-            registeredId = registry.registerWireless("20250001", "NOLT_Camera001")
-            verify(registeredId !== "", registry.statusMessage)
-            verify(registry.cameraById(registeredId).registeredCameraId !== undefined, JSON.stringify(registry.cameraById(registeredId)))
-        }
-        fakeCamera.activeCameras = [{ id: "camN", name: "Cam N", type: "wireless", status: "streaming",
-                                      registeredCameraId: registeredId }]
-        fakeCamera.selectedCameraId = ""
+        // The name change unregisters the camera.
+        if (!rig.registered())
+            compare(rig.register(), "")
+        tryVerify(function() { return rig.streaming() }, 30000)
         host = createTemporaryObject(hostComponent, testCase)
         drawer = host.drawer
-        host.requestSettingsDrawer("camN", "slot-1")
+        host.requestSettingsDrawer(rig.liveId(), "slot-1")
         if (waitForName !== false)
             tryVerify(function() { return !cameraSettings.busy && cameraSettings.wifiSsidKnown
                                    && cameraSettings.wifiChannelKnown }, 5000)
@@ -117,7 +120,7 @@ TestCase {
 
         drawerPeers.setHttpReply("/httpapi/wifi", 200, "{}")
         drawerPeers.setHttpReply("/wifi.esp", 200, "<html><body></body></html>")
-        host.requestSettingsDrawer("camN", "slot-1")
+        host.requestSettingsDrawer(rig.liveId(), "slot-1")
         tryVerify(function() { return !cameraSettings.busy && cameraSettings.settingsReady }, 5000)
         compare(label.text, "SSID를 확인할 수 없습니다")
     }
@@ -130,10 +133,26 @@ TestCase {
         compare(field.text, "ABC12345")
         compare(drawer.draftSsid, "ABC12345")
 
-        field.selectAll()
-        field.remove(0, field.text.length)
-        field.insert(0, "NOLT_ABC12345")
+        // Pasted from the clipboard.
+        clipboardSource.text = "NOLT_ABC12345"
+        clipboardSource.selectAll()
+        clipboardSource.copy()
+        field.text = ""
+        field.forceActiveFocus()
+        field.paste()
         compare(field.text, "ABC12345")
+        compare(drawer.draftSsid, "ABC12345")
+        // An input method's composition never reaches the field; what it
+        // commits keeps only the characters of a network name.
+        field.text = ""
+        field.forceActiveFocus()
+        drawerPeers.sendInputMethodText(field, "가", "")
+        compare(field.preeditText, "")
+        compare(field.text, "")
+        drawerPeers.sendInputMethodText(field, "", "가AB 1")
+        compare(field.text, "AB1")
+        compare(drawer.draftSsid, "AB1")
+
         field.text = ""
         field.insert(0, "AB CD-가나_12!")
         compare(field.text, "ABCD-_12")
@@ -188,9 +207,14 @@ TestCase {
         compare(posts.length, 1)
         verify(posts[0].indexOf("inputSsid=ABC12345") >= 0, posts[0])
         compare(drawerPeers.simulatorWifiSsid(), "NOLT_ABC12345")
+        // The name first, then the reboot.
+        const log = drawerPeers.httpRequestLog()
+        const named = log.findIndex(function(line) { return line.indexOf("POST /wifi.esp ") === 0 })
+        const rebooted = log.findIndex(function(line) {
+            return line.indexOf("POST /httpapi/system ") === 0 && line.indexOf("reboot") >= 0 })
+        verify(named >= 0 && rebooted > named, log.join("\n"))
         tryCompare(registry, "statusMessage", "카메라 등록이 해제되었습니다.", 3000)
-        compare(registry.cameraById(registeredId).registeredCameraId, undefined)
-        registeredId = ""
+        compare(registry.cameraById(rig.regId).registeredCameraId, undefined)
     }
 
     function test_failedNameChangeKeepsTheDraft() {
@@ -265,7 +289,7 @@ TestCase {
         compare(drawerPeers.simulatorWifiChannel(), 0)
         tryVerify(function() { return drawerPeers.rebootCount() === reboots + 1 }, 5000)
         compare(drawer.draftWifiChannel, 0)
-        verify(registry.cameraById(registeredId).registeredCameraId !== undefined, "the registration stays")
+        verify(registry.cameraById(rig.regId).registeredCameraId !== undefined, "the registration stays")
     }
 
     function test_channelChangeStall() {
@@ -280,27 +304,11 @@ TestCase {
         const started = Date.now()
         mouseClick(part(dialog, "wifiChannelConfirmAcceptButton"))
         tryCompare(cameraSettings, "wifiChannelApplyState", "failed", 6000)
-        verify(Date.now() - started >= 2900, "after " + (Date.now() - started) + " ms")
+        // The transfer time-out is a coarse timer, which may end up to 5 % early.
+        verify(Date.now() - started >= 2850, "after " + (Date.now() - started) + " ms")
         compare(findChild(drawer, "wifiChannelResultLine").text,
                 "카메라에 연결할 수 없습니다. AP 연결과 네트워크 상태를 확인하세요.")
         compare(drawer.draftWifiChannel, 1, "a failure keeps the draft")
-    }
-
-    function test_recordingLocksTheChannel() {
-        openDrawer()
-        const combo = findChild(drawer, "wifiChannelCombo")
-        combo.currentIndex = 3
-        combo.activated(3)
-        fakeCamera.setRow("camN", { recording: true })
-        const lock = findChild(drawer, "wifiChannelRecordingLock")
-        verify(lock.visible)
-        compare(lock.text, "녹화 중에는 채널을 변경할 수 없습니다.")
-        verify(!combo.enabled)
-        verify(!findChild(drawer, "applyWifiChannelButton").enabled)
-        compare(drawer.draftWifiChannel, 3)
-        verify(findChild(drawer, "ssidField").enabled, "a recording does not lock the name")
-        fakeCamera.setRow("camN", { recording: false })
-        verify(findChild(drawer, "applyWifiChannelButton").enabled)
     }
 
     function test_draftsSurviveTabSwitches() {
@@ -379,10 +387,11 @@ TestCase {
         tryVerify(function() { return dialog.opened }, 2000)
         tryVerify(function() { return !wifiChannelSurvey.refreshing
                                && findChild(dialog.contentItem, "congestionRow5")
-                               && findChild(findChild(dialog.contentItem, "congestionRow5"), "congestionApCount").text === "3" }, 10000)
+                               && findChild(findChild(dialog.contentItem, "congestionRow5"), "congestionApCount").text === "4" }, 10000)
+        // The camera's own network is on channel 6 as well.
         const row = findChild(dialog.contentItem, "congestionRow5")
         compare(findChild(row, "congestionLevel").text, "낮음")
-        compare(row.ToolTip.text, "Six (3)")
+        compare(row.ToolTip.text, "NOLT_Camera001\nSix (3)")
         verify(findChild(findChild(dialog.contentItem, "congestionRow0"), "congestionApCount").text === "0")
         keyClick(Qt.Key_Escape)
         tryVerify(function() { return !dialog.visible }, 2000)

@@ -2,11 +2,18 @@ import QtQuick
 import QtTest
 import MAVOCameraManager
 
-// The Recording tab over the real settings store: which scope it reads and
-// writes, the migration of older profiles and the locks.
+// The Recording tab over the real settings store in the states of a camera
+// that the real camera manager does not hold long enough to test (its tests
+// on the real manager are in the recording test area): a registered camera
+// in slot 2 without a profile of its own (the manager stores the profile
+// that matches its mode when it is assigned, so only older settings have
+// one), a live camera without a registration (the next slot sync, at the
+// latest after the periodic device listing, stops it), frames dropped by the
+// recording queue (a stalled encoder), and a wired camera whose mode is
+// unknown (a listed device always reports its modes).
 TestCase {
     id: testCase
-    name: "DrawerRecording"
+    name: "DrawerRecordingStates"
     when: windowShown
     visible: true
     width: 1000
@@ -57,17 +64,6 @@ TestCase {
                  cameraModel: "RKA510" }
     }
 
-    function wireless(id, reg) {
-        return { id: id, name: "Wireless " + id, type: "wireless", status: "streaming", registeredCameraId: reg }
-    }
-
-    function labels(combo) {
-        const out = []
-        for (let i = 0; i < combo.count; ++i)
-            out.push(combo.textAt(i))
-        return out
-    }
-
     function chooseRow(combo, index) {
         mouseClick(combo)
         tryVerify(function() { return combo.popup.opened }, 2000)
@@ -77,15 +73,6 @@ TestCase {
         else
             combo.activated(index)
         tryVerify(function() { return !combo.popup.visible }, 2000)
-    }
-
-    function test_rows() {
-        openFor(wired("camR", "reg-rows"), "slot-1")
-        compare(labels(findChild(drawer, "outputProfileCombo")),
-                ["1080p 30fps", "1080p 15fps", "720p 30fps", "540p 30fps", "360p 30fps", "480p 30fps", "240p 30fps"])
-        compare(labels(findChild(drawer, "encodingQualityCombo")), ["표준", "고품질 (고용량)", "절약"])
-        compare(drawer.encodingQualityModel[1].dangerSuffixAfter, " (")
-        verify(!findChild(drawer, "drawerStatusLine").visible)
     }
 
     function test_cameraInSlotTwoFollowsItsSlotUntilItHasItsOwn() {
@@ -111,16 +98,22 @@ TestCase {
         compare(combo.displayText, "720p 30fps")
     }
 
-    function test_unregisteredCameraWritesItsSlot() {
-        fakeCamera.setInfo("camU", { slotIndex: 2 })
+    // The manager reports slot 1 for a camera in no slot, and a camera
+    // without a registration is in none: its choices are slot 1's, whatever
+    // slot the drawer was opened for.
+    function test_unregisteredCameraWritesTheSlotItReports() {
+        fakeCamera.setInfo("camU", { slotIndex: 1 })
+        const slotTwo = settingsStore.recordingEncodingQualityForSlot(2)
         openFor(wired("camU", ""), "slot-2")
+        compare(drawer.recordingPrefsSlotIndex, 1)
         const quality = findChild(drawer, "encodingQualityCombo")
         mouseClick(quality)
         tryVerify(function() { return quality.popup.opened }, 2000)
         quality.currentIndex = 2
         quality.activated(2)
         quality.popup.close()
-        compare(settingsStore.recordingEncodingQualityForSlot(2), "high_performance")
+        compare(settingsStore.recordingEncodingQualityForSlot(1), "high_performance")
+        compare(settingsStore.recordingEncodingQualityForSlot(2), slotTwo)
     }
 
     function test_queueDropsWarn() {
@@ -130,58 +123,6 @@ TestCase {
         fakeCamera.setInfo("camQ", { recordingQueueDrops: 3 })
         verify(warning.visible)
         compare(warning.text, "녹화 큐 드롭: 3 — 영상 품질을 표준/절약으로 선택하세요.")
-    }
-
-    function test_lockedWhileRecording() {
-        openFor(wired("camK", "reg-k"), "slot-1")
-        const profile = findChild(drawer, "outputProfileCombo")
-        const quality = findChild(drawer, "encodingQualityCombo")
-        verify(profile.enabled)
-        verify(quality.enabled)
-        fakeCamera.setRow("camK", { recording: true })
-        verify(!profile.enabled)
-        verify(!quality.enabled)
-        fakeCamera.setRow("camK", { recording: false, recordingPending: true })
-        verify(!profile.enabled)
-        fakeCamera.setRow("camK", { recordingPending: false })
-        verify(profile.enabled)
-    }
-
-    function test_wirelessWithoutReencodeIsLocked() {
-        fakeCamera.reencodeAvailable = false
-        openFor(wireless("camN", "reg-n"), "slot-1")
-        const profile = findChild(drawer, "outputProfileCombo")
-        const quality = findChild(drawer, "encodingQualityCombo")
-        verify(profile.enabled, "the picker stays open; its rows are locked")
-        verify(!profile.profileEnabled("720p30"))
-        verify(!quality.enabled)
-        const holder = findChild(drawer, "outputProfileHolder")
-        mouseMove(holder, holder.width / 2, holder.height / 2)
-        wait(200)
-        verify(!holder.ToolTip.visible, "the tip waits its delay")
-        tryVerify(function() { return holder.ToolTip.toolTip.visible }, 2000)
-        compare(holder.ToolTip.text, "무선 재인코딩에 필요한 디코더/인코더가 없습니다.")
-
-        // A keyboard choice of a locked row changes nothing stored.
-        const before = drawer.drawerRecordingOutputProfile
-        profile.currentIndex = 3
-        profile.activated(3)
-        compare(drawer.drawerRecordingOutputProfile, before)
-        compare(profile.currentIndex, 0)
-    }
-
-    function test_olderProfilesAreMigrated() {
-        settingsStore.setRecordingOutputProfileForCamera("reg-old", "original")
-        compare(settingsStore.recordingOutputProfileForCamera("reg-old"), "original")
-        openFor(wireless("camO", "reg-old"), "slot-1")
-        compare(settingsStore.recordingOutputProfileForCamera("reg-old"), "1080p30")
-        compare(findChild(drawer, "outputProfileCombo").displayText, "1080p 30fps")
-
-        settingsStore.setRecordingOutputProfileForCamera("reg-src", "source")
-        fakeCamera.currentFormats = { camF: { width: 1280, height: 720, fps: 60 } }
-        openFor(wired("camF", "reg-src"), "slot-1")
-        compare(settingsStore.recordingOutputProfileForCamera("reg-src"), "720p30")
-        compare(findChild(drawer, "outputProfileCombo").displayText, "720p 30fps")
     }
 
     function test_unknownWiredSourceKeepsTheStoredValue() {
