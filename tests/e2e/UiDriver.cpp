@@ -9,7 +9,7 @@
 // QJSEngine of its own with one global object, `driver`. Items are named by
 // objectName, looked up in every Qt Quick window (popups' content under the
 // overlay included); "a/b" means an object b inside a, "b[1]" the second
-// shown b. Every call is a step and waits for what it needs; a step that
+// shown b, "row_*" any name that starts with "row_". Every call is a step and waits for what it needs; a step that
 // cannot be done throws "step N call: reason", which ends the scenario.
 //
 //   exists(name), isShown(name), count(name)
@@ -19,9 +19,12 @@
 //   click(name), doubleClick(name), hover(name)   real mouse events at the
 //                                            item's centre, if shown and enabled
 //   typeText(name, text)                     click to focus, then key presses
-//   key("Ctrl+A"), wheel(name, steps), wait(ms)   (the event loop keeps running)
+//   key("Ctrl+A"), wheel(name, steps), scrollTo(name)   (the wheel over the
+//                                            view that holds it, until it shows)
+//   wait(ms)                                 (the event loop keeps running)
 //   closeWindow([name])                      the close a window manager sends
 //   screenshot(path, [name]), log(text), fail(reason)
+//   include(file)                            another script (beside the scenario) into this one
 //   env(name), readFile(path), listFiles(folder, [filter])
 //
 // The result file gets "PASS" or "FAIL <reason>" when the script ends; on a
@@ -104,12 +107,31 @@ QQuickItem* asItem(QObject* object)
     return nullptr;
 }
 
-void collect(QObject* object, const QString& name, QSet<QObject*>& seen, QList<QObject*>& found)
+// An objectName, or a pattern with * (regRow_*).
+struct NamePattern
+{
+    explicit NamePattern(const QString& text)
+        : name(text)
+        , wildcard(text.contains(QLatin1Char('*')))
+        , expression(wildcard ? QRegularExpression(QRegularExpression::wildcardToRegularExpression(text))
+                              : QRegularExpression())
+    {
+    }
+    bool matches(const QString& objectName) const
+    {
+        return wildcard ? expression.match(objectName).hasMatch() : objectName == name;
+    }
+    QString name;
+    bool wildcard;
+    QRegularExpression expression;
+};
+
+void collect(QObject* object, const NamePattern& name, QSet<QObject*>& seen, QList<QObject*>& found)
 {
     if (!object || seen.contains(object))
         return;
     seen.insert(object);
-    if (object->objectName() == name)
+    if (name.matches(object->objectName()))
         found << object;
     if (auto* window = qobject_cast<QQuickWindow*>(object))
         collect(window->contentItem(), name, seen, found);
@@ -126,8 +148,9 @@ void collect(QObject* object, const QString& name, QSet<QObject*>& seen, QList<Q
         collect(qvariant_cast<QQuickItem*>(object->property("contentItem")), name, seen, found);
 }
 
-QList<QObject*> matches(const QList<QObject*>& roots, const QString& name)
+QList<QObject*> matches(const QList<QObject*>& roots, const QString& text)
 {
+    const NamePattern name(text);
     QSet<QObject*> seen;
     QList<QObject*> found;
     for (QObject* root : roots) {
@@ -297,7 +320,6 @@ bool UiDriver::waitUntil(const std::function<bool()>& condition, int timeoutMs)
         QEventLoop loop;
         QTimer::singleShot(25, &loop, &QEventLoop::quit);
         loop.exec();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
     return true;
 }
@@ -517,7 +539,9 @@ QQuickItem* UiDriver::clickTarget(const QString& name, QPoint* centre)
         return nullptr;
     }
     *centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint();
-    // The pointer arrives before it presses, as a hand moves a mouse.
+    // The pointer arrives a moment before it presses, as a hand moves a
+    // mouse: a tap handler takes no press that comes with the pointer's
+    // first move into the window.
     QTest::mouseMove(item->window(), *centre);
     return item;
 }
@@ -527,7 +551,14 @@ void UiDriver::click(const QString& name)
     beginStep(QStringLiteral("click(%1)").arg(quoted(name)));
     QPoint centre;
     if (QQuickItem* item = clickTarget(name, &centre))
-        QTest::mouseClick(item->window(), Qt::LeftButton, Qt::NoModifier, centre);
+        press(item->window(), centre);
+}
+
+void UiDriver::press(QQuickWindow* window, const QPoint& at)
+{
+    // A finger holds a button down for a moment; the press and the release
+    // are apart in time as in the events' time stamps.
+    QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, at);
 }
 
 void UiDriver::doubleClick(const QString& name)
@@ -555,7 +586,7 @@ void UiDriver::typeText(const QString& name, const QString& text)
     if (!item)
         return;
     QQuickWindow* window = item->window();
-    QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, centre);
+    press(window, centre);
     const bool focused = waitUntil(
         [&] {
             const QQuickItem* focus = window->activeFocusItem();
@@ -605,11 +636,45 @@ void UiDriver::wheel(const QString& name, int steps)
     // One notch is 120; a positive step turns the wheel away from the user.
     const int direction = steps < 0 ? -1 : 1;
     for (int i = 0; i < qAbs(steps); ++i) {
-        QWheelEvent event(centre, window->mapToGlobal(centre), QPoint(), QPoint(0, -120 * direction), Qt::NoButton,
+        QWheelEvent event(centre, window->mapToGlobal(centre), QPoint(), QPoint(0, 120 * direction), Qt::NoButton,
                           Qt::NoModifier, Qt::NoScrollPhase, false);
         QCoreApplication::sendEvent(window, &event);
         waitUntil([] { return false; }, 30);
     }
+}
+
+void UiDriver::scrollTo(const QString& name)
+{
+    beginStep(QStringLiteral("scrollTo(%1)").arg(quoted(name)));
+    QQuickItem* item = needShownItem(name, 10000);
+    if (!item)
+        return;
+    QQuickItem* view = item->parentItem();
+    while (view && view->metaObject()->indexOfProperty("contentY") < 0)
+        view = view->parentItem();
+    if (!view) {
+        throwFailure(QStringLiteral("it is not inside anything that scrolls"));
+        return;
+    }
+    QQuickWindow* window = item->window();
+    const QPointF wheelAt = view->mapToScene(QPointF(view->width() / 2, view->height() / 2));
+    QTest::mouseMove(window, wheelAt.toPoint());
+    const QRectF windowArea(0, 0, window->width(), window->height());
+    for (int notch = 0; notch < 60; ++notch) {
+        const QPointF centre = item->mapToItem(view, QPointF(item->width() / 2, item->height() / 2));
+        const QPointF inScene = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
+        const bool above = centre.y() < 0 || inScene.y() < 0;
+        const bool below = centre.y() > view->height() || inScene.y() > windowArea.height();
+        if (!above && !below)
+            return;
+        // A notch away from the user (positive) shows what lies above.
+        QWheelEvent event(wheelAt, window->mapToGlobal(wheelAt), QPoint(), QPoint(0, above ? 120 : -120),
+                          Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+        event.setAccepted(false);
+        QCoreApplication::sendEvent(window, &event);
+        waitUntil([] { return false; }, 40);
+    }
+    throwFailure(QStringLiteral("the wheel does not bring it into view"));
 }
 
 void UiDriver::wait(int ms)
@@ -639,6 +704,24 @@ void UiDriver::screenshot(const QString& path, const QString& name)
     const QImage image = window->grabWindow();
     if (image.isNull() || !image.save(path))
         throwFailure(QStringLiteral("the window could not be saved"));
+}
+
+void UiDriver::include(const QString& path)
+{
+    beginStep(QStringLiteral("include(%1)").arg(quoted(path)));
+    const QString scenario = qEnvironmentVariable("MAVO_UI_DRIVER_SCRIPT");
+    const QString file = QDir(QFileInfo(scenario).absolutePath()).absoluteFilePath(path);
+    QFile script(file);
+    if (!script.open(QIODevice::ReadOnly)) {
+        throwFailure(QStringLiteral("%1 cannot be read").arg(file));
+        return;
+    }
+    const QJSValue result = m_engine->evaluate(QString::fromUtf8(script.readAll()), file);
+    if (result.isError())
+        throwFailure(QStringLiteral("%1:%2: %3")
+                         .arg(QFileInfo(file).fileName())
+                         .arg(result.property(QStringLiteral("lineNumber")).toInt())
+                         .arg(result.property(QStringLiteral("message")).toString()));
 }
 
 void UiDriver::log(const QString& text)
