@@ -54,6 +54,7 @@
 #include <QTimer>
 #include <QWheelEvent>
 
+#include <algorithm>
 #include <cstdio>
 
 namespace {
@@ -209,6 +210,47 @@ QObject* lookUp(const QString& path, bool wantShown)
         scope = {current};
     }
     return current;
+}
+
+// Whether a press on the item stops there: a mouse area, a control, or a
+// tap or drag handler (a hover handler lets it through).
+bool takesPresses(const QQuickItem* item)
+{
+    if (item->acceptedMouseButtons() != Qt::NoButton)
+        return true;
+    const QObjectList children = item->children();
+    return std::any_of(children.cbegin(), children.cend(), [](const QObject* child) {
+        return child->inherits("QQuickPointerHandler") && !child->inherits("QQuickHoverHandler")
+               && child->property("enabled").toBool();
+    });
+}
+
+// The item a press at the scene point meets first: the deepest shown item
+// under it, the last painted first (children by z, later siblings on top).
+QQuickItem* topItemAt(QQuickItem* item, const QPointF& scenePoint)
+{
+    if (!item->isVisible() || item->opacity() <= 0.0)
+        return nullptr;
+    QList<QQuickItem*> children = item->childItems();
+    std::stable_sort(children.begin(), children.end(),
+                     [](const QQuickItem* a, const QQuickItem* b) { return a->z() < b->z(); });
+    for (auto it = children.crbegin(); it != children.crend(); ++it) {
+        if (QQuickItem* hit = topItemAt(*it, scenePoint))
+            return hit;
+    }
+    const QPointF local = item->mapFromScene(scenePoint);
+    const bool inside = local.x() >= 0 && local.y() >= 0 && local.x() < item->width() && local.y() < item->height();
+    return inside && takesPresses(item) ? item : nullptr;
+}
+
+QString describe(const QQuickItem* item)
+{
+    QStringList names;
+    for (; item; item = item->parentItem()) {
+        if (!item->objectName().isEmpty())
+            names.prepend(item->objectName());
+    }
+    return names.join(QLatin1Char('/'));
 }
 
 bool sameValue(const QJSValue& actual, const QJSValue& expected)
@@ -538,7 +580,27 @@ QQuickItem* UiDriver::clickTarget(const QString& name, QPoint* centre)
         throwFailure(why);
         return nullptr;
     }
-    *centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint();
+    // A hand waits for a moving target (a dialog opening, a panel sliding)
+    // to come to rest before it presses.
+    const auto here = [item] { return item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint(); };
+    QPoint last = here();
+    int still = 0;
+    if (!waitUntil(
+            [&] {
+                const QPoint now = here();
+                still = now == last ? still + 1 : 0;
+                last = now;
+                return still >= 3;
+            },
+            3000)) {
+        throwFailure(QStringLiteral("it does not stop moving"));
+        return nullptr;
+    }
+    *centre = last;
+    // What lies on top there, for the reader of a failed scenario.
+    QQuickItem* top = topItemAt(item->window()->contentItem(), *centre);
+    if (top && top != item && !item->isAncestorOf(top))
+        say(QStringLiteral("  the press lands on %1").arg(describe(top)));
     // The pointer arrives a moment before it presses, as a hand moves a
     // mouse: a tap handler takes no press that comes with the pointer's
     // first move into the window.
