@@ -34,7 +34,6 @@
 #include "UiDriver.h"
 
 #include <QCoreApplication>
-#include <QDateTime>
 #include <QDir>
 #include <QDirIterator>
 #include <QElapsedTimer>
@@ -44,7 +43,6 @@
 #include <QGuiApplication>
 #include <QJSEngine>
 #include <QKeySequence>
-#include <QMetaProperty>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QRegularExpression>

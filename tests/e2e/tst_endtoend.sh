@@ -6,11 +6,14 @@
 # the UI driver through two scenarios:
 #   first.js    registers both cameras through the wizard, streams them in
 #               the dual grid, changes a wired and a wireless image setting,
-#               records both, switches the language and closes the window;
-#   restart.js  finds all of it again, then provokes the disk-full dialog.
+#               records both, switches the language, folds the device panel
+#               and closes the window;
+#   restart.js  finds all of it again (pairing the wired camera through the
+#               reconnect prompt), then provokes the disk-full dialog.
 # Between and after them this script checks what the peers received, the
 # recordings and that nothing it started is left running. Screenshots go to
-# MAVO_E2E_SCREENSHOTS (default: <build>/e2e-screenshots).
+# MAVO_E2E_SCREENSHOTS (default: <build>/e2e-screenshots); MAVO_E2E_KEEP=1
+# keeps the work folder (program output, peers' records, settings).
 set -uo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
 build=$(cd "${BUILD_DIR:-$root/build}" && pwd)
