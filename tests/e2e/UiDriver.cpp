@@ -9,7 +9,8 @@
 // QJSEngine of its own with one global object, `driver`. Items are named by
 // objectName, looked up in every Qt Quick window (popups' content under the
 // overlay included); "a/b" means an object b inside a, "b[1]" the second
-// shown b, "row_*" any name that starts with "row_". Every call is a step and waits for what it needs; a step that
+// shown b, "row_*" any name that starts with "row_", "text=Open" an item
+// that shows the text "Open". Every call is a step and waits for what it needs; a step that
 // cannot be done throws "step N call: reason", which ends the scenario.
 //
 //   exists(name), isShown(name), count(name)
@@ -106,21 +107,28 @@ QQuickItem* asItem(QObject* object)
     return nullptr;
 }
 
-// An objectName, or a pattern with * (regRow_*).
+// An objectName, a pattern with * (regRow_*), or text=... for an item
+// without a name that shows that text (the buttons of Qt's own dialogs).
 struct NamePattern
 {
-    explicit NamePattern(const QString& text)
-        : name(text)
-        , wildcard(text.contains(QLatin1Char('*')))
-        , expression(wildcard ? QRegularExpression(QRegularExpression::wildcardToRegularExpression(text))
+    explicit NamePattern(const QString& pattern)
+        : name(pattern)
+        , byText(pattern.startsWith(QLatin1String("text=")))
+        , wildcard(!byText && pattern.contains(QLatin1Char('*')))
+        , expression(wildcard ? QRegularExpression(QRegularExpression::wildcardToRegularExpression(pattern))
                               : QRegularExpression())
     {
+        if (byText)
+            name = pattern.mid(5);
     }
-    bool matches(const QString& objectName) const
+    bool matches(const QObject* object) const
     {
-        return wildcard ? expression.match(objectName).hasMatch() : objectName == name;
+        if (byText)
+            return object->metaObject()->indexOfProperty("text") >= 0 && object->property("text").toString() == name;
+        return wildcard ? expression.match(object->objectName()).hasMatch() : object->objectName() == name;
     }
     QString name;
+    bool byText;
     bool wildcard;
     QRegularExpression expression;
 };
@@ -130,7 +138,7 @@ void collect(QObject* object, const NamePattern& name, QSet<QObject*>& seen, QLi
     if (!object || seen.contains(object))
         return;
     seen.insert(object);
-    if (name.matches(object->objectName()))
+    if (name.matches(object))
         found << object;
     if (auto* window = qobject_cast<QQuickWindow*>(object))
         collect(window->contentItem(), name, seen, found);
