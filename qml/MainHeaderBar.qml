@@ -83,10 +83,12 @@ ToolBar {
                     Layout.alignment: Qt.AlignVCenter
 
                     Repeater {
-                        // Retranslated by the engine on a language switch.
+                        // A constant model: a language switch must not make
+                        // the buttons anew inside the running layout (the
+                        // button translates its own name).
                         model: [
-                            { mode: "single", panes: 1, accessibleName: qsTranslate("Main", "1분할") },
-                            { mode: "dual", panes: 2, accessibleName: qsTranslate("Main", "2분할") }
+                            { mode: "single", panes: 1 },
+                            { mode: "dual", panes: 2 }
                         ]
                         delegate: SplitModeButton {}
                     }

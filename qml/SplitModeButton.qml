@@ -9,6 +9,9 @@ Button {
     objectName: "splitModeButton_" + control.modelData.mode
 
     required property var modelData
+    // Retranslated by the engine on a language switch.
+    readonly property string accessibleName: control.modelData.panes === 1 ? qsTranslate("Main", "1분할")
+                                                                         : qsTranslate("Main", "2분할")
 
     Layout.preferredWidth: 36
     Layout.preferredHeight: window.headerControlHeight
@@ -18,10 +21,10 @@ Button {
     padding: 0
 
     Accessible.role: Accessible.Button
-    Accessible.name: control.modelData.accessibleName
+    Accessible.name: control.accessibleName
     ToolTip.visible: control.hovered
     ToolTip.delay: 600
-    ToolTip.text: control.modelData.accessibleName
+    ToolTip.text: control.accessibleName
 
     onClicked: window.requestLayoutMode(control.modelData.mode)
 

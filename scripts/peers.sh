@@ -6,7 +6,7 @@
 #   trap peers_cleanup EXIT
 #   peers_start_system_bus
 #   peers_start_networkmanager NOLT_X joined|visible
-#   peers_start_camera_simulator NOLT_X   # exports MAVO_CAMERA_*; requests logged
+#   peers_start_camera_simulator NOLT_X [pattern]   # exports MAVO_CAMERA_*; requests logged
 #   peers_use_test_cameras 'NOLT CAMERA|/dev/video7'
 #   peers_start_settings_port             # socat pair + serial_register_sim
 #   peers_program_command                 # the command that starts the program
@@ -119,10 +119,11 @@ PY
 }
 
 # The wireless camera: its HTTP API (each request appended to
-# camera-requests.log) and its RTSP stream.
+# camera-requests.log) and its RTSP stream (picture: a videotestsrc pattern).
 peers_start_camera_simulator() {
-    local ssid=$1
-    "$peers_build/mavo-camera-simulator" --rtsp --ssid "$ssid" --request-log "$peers_work/camera-requests.log" \
+    local ssid=$1 pattern=${2:-ball}
+    "$peers_build/mavo-camera-simulator" --rtsp --ssid "$ssid" --rtsp-pattern "$pattern" \
+        --request-log "$peers_work/camera-requests.log" \
         >"$peers_work/simulator.out" 2>"$peers_work/simulator.err" &
     peers_pids+=($!)
     peers_wait 100 grep -q '^rtsp-port=' "$peers_work/simulator.out" 2>/dev/null

@@ -9,6 +9,7 @@
 set -euo pipefail
 folder=$1 pty=$2
 shift 2
+rm -rf "$folder"
 mkdir -p "$folder/dev-upper" "$folder/dev-work" "$folder/dev-lower"
 
 # The adapter and its tty, where the system's virtual ttys were.

@@ -9,7 +9,8 @@
 // QJSEngine of its own with one global object, `driver`. Items are named by
 // objectName, looked up in every Qt Quick window (popups' content under the
 // overlay included); "a/b" means an object b inside a, "b[1]" the second
-// shown b. Every call is a step and waits for what it needs; a step that
+// shown b, "row_*" any name that starts with "row_", "text=Open" an item
+// that shows the text "Open". Every call is a step and waits for what it needs; a step that
 // cannot be done throws "step N call: reason", which ends the scenario.
 //
 //   exists(name), isShown(name), count(name)
@@ -19,9 +20,12 @@
 //   click(name), doubleClick(name), hover(name)   real mouse events at the
 //                                            item's centre, if shown and enabled
 //   typeText(name, text)                     click to focus, then key presses
-//   key("Ctrl+A"), wheel(name, steps), wait(ms)   (the event loop keeps running)
+//   key("Ctrl+A"), wheel(name, steps), scrollTo(name)   (the wheel over the
+//                                            view that holds it, until it shows)
+//   wait(ms)                                 (the event loop keeps running)
 //   closeWindow([name])                      the close a window manager sends
 //   screenshot(path, [name]), log(text), fail(reason)
+//   include(file)                            another script (beside the scenario) into this one
 //   env(name), readFile(path), listFiles(folder, [filter])
 //
 // The result file gets "PASS" or "FAIL <reason>" when the script ends; on a
@@ -31,7 +35,6 @@
 #include "UiDriver.h"
 
 #include <QCoreApplication>
-#include <QDateTime>
 #include <QDir>
 #include <QDirIterator>
 #include <QElapsedTimer>
@@ -41,7 +44,6 @@
 #include <QGuiApplication>
 #include <QJSEngine>
 #include <QKeySequence>
-#include <QMetaProperty>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QRegularExpression>
@@ -51,6 +53,7 @@
 #include <QTimer>
 #include <QWheelEvent>
 
+#include <algorithm>
 #include <cstdio>
 
 namespace {
@@ -104,12 +107,38 @@ QQuickItem* asItem(QObject* object)
     return nullptr;
 }
 
-void collect(QObject* object, const QString& name, QSet<QObject*>& seen, QList<QObject*>& found)
+// An objectName, a pattern with * (regRow_*), or text=... for an item
+// without a name that shows that text (the buttons of Qt's own dialogs).
+struct NamePattern
+{
+    explicit NamePattern(const QString& pattern)
+        : name(pattern)
+        , byText(pattern.startsWith(QLatin1String("text=")))
+        , wildcard(!byText && pattern.contains(QLatin1Char('*')))
+        , expression(wildcard ? QRegularExpression(QRegularExpression::wildcardToRegularExpression(pattern))
+                              : QRegularExpression())
+    {
+        if (byText)
+            name = pattern.mid(5);
+    }
+    bool matches(const QObject* object) const
+    {
+        if (byText)
+            return object->metaObject()->indexOfProperty("text") >= 0 && object->property("text").toString() == name;
+        return wildcard ? expression.match(object->objectName()).hasMatch() : object->objectName() == name;
+    }
+    QString name;
+    bool byText;
+    bool wildcard;
+    QRegularExpression expression;
+};
+
+void collect(QObject* object, const NamePattern& name, QSet<QObject*>& seen, QList<QObject*>& found)
 {
     if (!object || seen.contains(object))
         return;
     seen.insert(object);
-    if (object->objectName() == name)
+    if (name.matches(object))
         found << object;
     if (auto* window = qobject_cast<QQuickWindow*>(object))
         collect(window->contentItem(), name, seen, found);
@@ -126,8 +155,9 @@ void collect(QObject* object, const QString& name, QSet<QObject*>& seen, QList<Q
         collect(qvariant_cast<QQuickItem*>(object->property("contentItem")), name, seen, found);
 }
 
-QList<QObject*> matches(const QList<QObject*>& roots, const QString& name)
+QList<QObject*> matches(const QList<QObject*>& roots, const QString& text)
 {
+    const NamePattern name(text);
     QSet<QObject*> seen;
     QList<QObject*> found;
     for (QObject* root : roots) {
@@ -186,6 +216,47 @@ QObject* lookUp(const QString& path, bool wantShown)
         scope = {current};
     }
     return current;
+}
+
+// Whether a press on the item stops there: a mouse area, a control, or a
+// tap or drag handler (a hover handler lets it through).
+bool takesPresses(const QQuickItem* item)
+{
+    if (item->acceptedMouseButtons() != Qt::NoButton)
+        return true;
+    const QObjectList children = item->children();
+    return std::any_of(children.cbegin(), children.cend(), [](const QObject* child) {
+        return child->inherits("QQuickPointerHandler") && !child->inherits("QQuickHoverHandler")
+               && child->property("enabled").toBool();
+    });
+}
+
+// The item a press at the scene point meets first: the deepest shown item
+// under it, the last painted first (children by z, later siblings on top).
+QQuickItem* topItemAt(QQuickItem* item, const QPointF& scenePoint)
+{
+    if (!item->isVisible() || item->opacity() <= 0.0)
+        return nullptr;
+    QList<QQuickItem*> children = item->childItems();
+    std::stable_sort(children.begin(), children.end(),
+                     [](const QQuickItem* a, const QQuickItem* b) { return a->z() < b->z(); });
+    for (auto it = children.crbegin(); it != children.crend(); ++it) {
+        if (QQuickItem* hit = topItemAt(*it, scenePoint))
+            return hit;
+    }
+    const QPointF local = item->mapFromScene(scenePoint);
+    const bool inside = local.x() >= 0 && local.y() >= 0 && local.x() < item->width() && local.y() < item->height();
+    return inside && takesPresses(item) ? item : nullptr;
+}
+
+QString describe(const QQuickItem* item)
+{
+    QStringList names;
+    for (; item; item = item->parentItem()) {
+        if (!item->objectName().isEmpty())
+            names.prepend(item->objectName());
+    }
+    return names.join(QLatin1Char('/'));
 }
 
 bool sameValue(const QJSValue& actual, const QJSValue& expected)
@@ -297,7 +368,6 @@ bool UiDriver::waitUntil(const std::function<bool()>& condition, int timeoutMs)
         QEventLoop loop;
         QTimer::singleShot(25, &loop, &QEventLoop::quit);
         loop.exec();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
     return true;
 }
@@ -516,8 +586,30 @@ QQuickItem* UiDriver::clickTarget(const QString& name, QPoint* centre)
         throwFailure(why);
         return nullptr;
     }
-    *centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint();
-    // The pointer arrives before it presses, as a hand moves a mouse.
+    // A hand waits for a moving target (a dialog opening, a panel sliding)
+    // to come to rest before it presses.
+    const auto here = [item] { return item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint(); };
+    QPoint last = here();
+    int still = 0;
+    if (!waitUntil(
+            [&] {
+                const QPoint now = here();
+                still = now == last ? still + 1 : 0;
+                last = now;
+                return still >= 3;
+            },
+            3000)) {
+        throwFailure(QStringLiteral("it does not stop moving"));
+        return nullptr;
+    }
+    *centre = last;
+    // What lies on top there, for the reader of a failed scenario.
+    QQuickItem* top = topItemAt(item->window()->contentItem(), *centre);
+    if (top && top != item && !item->isAncestorOf(top))
+        say(QStringLiteral("  the press lands on %1").arg(describe(top)));
+    // The pointer arrives a moment before it presses, as a hand moves a
+    // mouse: a tap handler takes no press that comes with the pointer's
+    // first move into the window.
     QTest::mouseMove(item->window(), *centre);
     return item;
 }
@@ -527,7 +619,14 @@ void UiDriver::click(const QString& name)
     beginStep(QStringLiteral("click(%1)").arg(quoted(name)));
     QPoint centre;
     if (QQuickItem* item = clickTarget(name, &centre))
-        QTest::mouseClick(item->window(), Qt::LeftButton, Qt::NoModifier, centre);
+        press(item->window(), centre);
+}
+
+void UiDriver::press(QQuickWindow* window, const QPoint& at)
+{
+    // A finger holds a button down for a moment; the press and the release
+    // are apart in time as in the events' time stamps.
+    QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, at);
 }
 
 void UiDriver::doubleClick(const QString& name)
@@ -555,7 +654,7 @@ void UiDriver::typeText(const QString& name, const QString& text)
     if (!item)
         return;
     QQuickWindow* window = item->window();
-    QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, centre);
+    press(window, centre);
     const bool focused = waitUntil(
         [&] {
             const QQuickItem* focus = window->activeFocusItem();
@@ -605,11 +704,45 @@ void UiDriver::wheel(const QString& name, int steps)
     // One notch is 120; a positive step turns the wheel away from the user.
     const int direction = steps < 0 ? -1 : 1;
     for (int i = 0; i < qAbs(steps); ++i) {
-        QWheelEvent event(centre, window->mapToGlobal(centre), QPoint(), QPoint(0, -120 * direction), Qt::NoButton,
+        QWheelEvent event(centre, window->mapToGlobal(centre), QPoint(), QPoint(0, 120 * direction), Qt::NoButton,
                           Qt::NoModifier, Qt::NoScrollPhase, false);
         QCoreApplication::sendEvent(window, &event);
         waitUntil([] { return false; }, 30);
     }
+}
+
+void UiDriver::scrollTo(const QString& name)
+{
+    beginStep(QStringLiteral("scrollTo(%1)").arg(quoted(name)));
+    QQuickItem* item = needShownItem(name, 10000);
+    if (!item)
+        return;
+    QQuickItem* view = item->parentItem();
+    while (view && view->metaObject()->indexOfProperty("contentY") < 0)
+        view = view->parentItem();
+    if (!view) {
+        throwFailure(QStringLiteral("it is not inside anything that scrolls"));
+        return;
+    }
+    QQuickWindow* window = item->window();
+    const QPointF wheelAt = view->mapToScene(QPointF(view->width() / 2, view->height() / 2));
+    QTest::mouseMove(window, wheelAt.toPoint());
+    const QRectF windowArea(0, 0, window->width(), window->height());
+    for (int notch = 0; notch < 60; ++notch) {
+        const QPointF centre = item->mapToItem(view, QPointF(item->width() / 2, item->height() / 2));
+        const QPointF inScene = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
+        const bool above = centre.y() < 0 || inScene.y() < 0;
+        const bool below = centre.y() > view->height() || inScene.y() > windowArea.height();
+        if (!above && !below)
+            return;
+        // A notch away from the user (positive) shows what lies above.
+        QWheelEvent event(wheelAt, window->mapToGlobal(wheelAt), QPoint(), QPoint(0, above ? 120 : -120),
+                          Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+        event.setAccepted(false);
+        QCoreApplication::sendEvent(window, &event);
+        waitUntil([] { return false; }, 40);
+    }
+    throwFailure(QStringLiteral("the wheel does not bring it into view"));
 }
 
 void UiDriver::wait(int ms)
@@ -639,6 +772,24 @@ void UiDriver::screenshot(const QString& path, const QString& name)
     const QImage image = window->grabWindow();
     if (image.isNull() || !image.save(path))
         throwFailure(QStringLiteral("the window could not be saved"));
+}
+
+void UiDriver::include(const QString& path)
+{
+    beginStep(QStringLiteral("include(%1)").arg(quoted(path)));
+    const QString scenario = qEnvironmentVariable("MAVO_UI_DRIVER_SCRIPT");
+    const QString file = QDir(QFileInfo(scenario).absolutePath()).absoluteFilePath(path);
+    QFile script(file);
+    if (!script.open(QIODevice::ReadOnly)) {
+        throwFailure(QStringLiteral("%1 cannot be read").arg(file));
+        return;
+    }
+    const QJSValue result = m_engine->evaluate(QString::fromUtf8(script.readAll()), file);
+    if (result.isError())
+        throwFailure(QStringLiteral("%1:%2: %3")
+                         .arg(QFileInfo(file).fileName())
+                         .arg(result.property(QStringLiteral("lineNumber")).toInt())
+                         .arg(result.property(QStringLiteral("message")).toString()));
 }
 
 void UiDriver::log(const QString& text)

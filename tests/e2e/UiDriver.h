@@ -40,11 +40,13 @@ public:
     Q_INVOKABLE void typeText(const QString& name, const QString& text);
     Q_INVOKABLE void key(const QString& keys);
     Q_INVOKABLE void wheel(const QString& name, int steps);
+    Q_INVOKABLE void scrollTo(const QString& name);
     Q_INVOKABLE void wait(int ms);
     Q_INVOKABLE void closeWindow(const QString& name = QString());
 
     // Evidence and the scenario's own needs.
     Q_INVOKABLE void screenshot(const QString& path, const QString& name = QString());
+    Q_INVOKABLE void include(const QString& path);
     Q_INVOKABLE void log(const QString& text);
     Q_INVOKABLE void fail(const QString& reason);
     Q_INVOKABLE QString env(const QString& name) const;
@@ -62,6 +64,7 @@ private:
     bool waitUntil(const std::function<bool()>& condition, int timeoutMs);
     bool clickable(QQuickItem* item, QString* why) const;
     QQuickItem* clickTarget(const QString& name, QPoint* centre);
+    void press(QQuickWindow* window, const QPoint& at);
     QQuickWindow* mainWindow() const;
     // The window of a shown item, else the main window; throws when there is none.
     QQuickWindow* windowOf(const QString& name);

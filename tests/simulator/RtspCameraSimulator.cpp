@@ -63,14 +63,15 @@ bool RtspCameraSimulator::start()
     gst_rtsp_server_set_service(m_server, QByteArray::number(m_options.port).constData());
 
     const QString launch =
-        QStringLiteral("( videotestsrc is-live=true pattern=ball ! video/x-raw,width=%1,height=%2,framerate=%3/1 "
+        QStringLiteral("( videotestsrc is-live=true pattern=%5 ! video/x-raw,width=%1,height=%2,framerate=%3/1 "
                        "! videoconvert ! %4 "
                        "! video/x-h264,profile=constrained-baseline ! h264parse "
                        "! rtph264pay name=pay0 pt=96 config-interval=1 )")
             .arg(m_options.width)
             .arg(m_options.height)
             .arg(m_options.fps)
-            .arg(encoderStep);
+            .arg(encoderStep)
+            .arg(m_options.pattern);
     GstRTSPMediaFactory* factory = gst_rtsp_media_factory_new();
     gst_rtsp_media_factory_set_launch(factory, launch.toUtf8().constData());
     gst_rtsp_media_factory_set_shared(factory, TRUE);

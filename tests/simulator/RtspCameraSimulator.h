@@ -21,6 +21,8 @@ public:
         int width = 640;
         int height = 360;
         int fps = 30;
+        // A videotestsrc pattern nick ("ball", "smpte", "colors", ...).
+        QString pattern = QStringLiteral("ball");
         QString path = QStringLiteral("/live");
         // 0 picks a free port.
         int port = 0;

@@ -9,6 +9,7 @@
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QFile>
+#include <QRegularExpression>
 
 #include <cstdio>
 #include <memory>
@@ -35,7 +36,10 @@ int main(int argc, char** argv)
     const QCommandLineOption requestLog(QStringLiteral("request-log"),
                                         QStringLiteral("Appends each request as \"METHOD path body\" to this file."),
                                         QStringLiteral("file"));
-    parser.addOptions({httpPort, model, ssid, rtsp, rtspPort, rtspSize, requestLog});
+    const QCommandLineOption rtspPattern(QStringLiteral("rtsp-pattern"),
+                                         QStringLiteral("Picture of the stream: a videotestsrc pattern name."),
+                                         QStringLiteral("pattern"), QStringLiteral("ball"));
+    parser.addOptions({httpPort, model, ssid, rtsp, rtspPort, rtspSize, requestLog, rtspPattern});
     parser.process(app);
 
     HttpCameraSimulator http;
@@ -72,6 +76,13 @@ int main(int argc, char** argv)
             options.width = size.at(0).toInt();
             options.height = size.at(1).toInt();
         }
+        // A name only: it becomes part of the stream's pipeline description.
+        static const QRegularExpression patternName(QStringLiteral("^[a-z0-9-]{1,32}$"));
+        if (!patternName.match(parser.value(rtspPattern)).hasMatch()) {
+            std::fprintf(stderr, "mavo-camera-simulator: --rtsp-pattern takes a pattern name such as ball or colors\n");
+            return 2;
+        }
+        options.pattern = parser.value(rtspPattern);
         stream = std::make_unique<RtspCameraSimulator>(options);
         if (!stream->start()) {
             std::fprintf(stderr, "mavo-camera-simulator: cannot serve RTSP on 127.0.0.1:%s (is openh264enc installed?)\n",
