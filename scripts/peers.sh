@@ -175,3 +175,9 @@ peers_program_command() {
             "${peers_command[@]}")
     fi
 }
+
+# Prints the QML warnings (a document's address, a line and the message) that
+# a program's output holds; succeeds only when there is none.
+peers_no_qml_warnings() {
+    ! grep -E '^(qrc|file):[^ ]*\.qml(:[0-9]+)*: ' "$1"
+}

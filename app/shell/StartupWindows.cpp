@@ -28,11 +28,17 @@ void prepareRoots(QQmlApplicationEngine& engine, const RuntimeSupportVerdict& ve
 
 } // namespace
 
+void addProgramImportPaths(QQmlEngine& engine)
+{
+    engine.addImportPath(QStringLiteral(":/"));
+    engine.addImportPath(QStringLiteral(":/styles"));
+}
+
 void runSupportWarning(const RuntimeSupportVerdict& verdict)
 {
     qWarning().noquote() << verdict.logLine;
     auto engine = std::make_unique<QQmlApplicationEngine>();
-    engine->addImportPath(QStringLiteral(":/styles"));
+    addProgramImportPaths(*engine);
     engine->load(QUrl(QStringLiteral("qrc:/MAVOCameraManager/SupportWarning.qml")));
     if (engine->rootObjects().isEmpty()) {
         qWarning("SupportWarning failed to load; continuing with best-effort start");
@@ -48,7 +54,7 @@ int runCompatibilityGate(QGuiApplication& app, const RuntimeSupportVerdict& verd
 {
     qWarning().noquote() << verdict.logLine;
     auto engine = std::make_unique<QQmlApplicationEngine>();
-    engine->addImportPath(QStringLiteral(":/styles"));
+    addProgramImportPaths(*engine);
     QObject::connect(
         engine.get(), &QQmlApplicationEngine::objectCreationFailed, &app,
         [](const QUrl&) { QCoreApplication::exit(64); }, Qt::QueuedConnection);

@@ -96,7 +96,7 @@ int main(int argc, char** argv)
     // instance it serves is published once the fonts are loaded.
     FontPolicy::declareQmlSingleton();
     auto* engine = new QQmlApplicationEngine;
-    engine->addImportPath(QStringLiteral(":/styles"));
+    addProgramImportPaths(*engine);
     QObject::connect(
         engine, &QQmlApplicationEngine::objectCreationFailed, &app,
         [](const QUrl&) { qWarning("AppShell failed to create"); }, Qt::QueuedConnection);

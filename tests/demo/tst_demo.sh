@@ -68,6 +68,9 @@ done
 for _ in $(seq 100); do [[ -s $work/driver-result.txt ]] && break; sleep 0.1; done
 [[ $(cat "$work/driver-result.txt" 2>/dev/null) == PASS ]] || fail "the pairing scenario did not pass"
 [[ -s $MAVO_UI_DRIVER_OUT/demo-two-slots.png ]] || fail "no picture of the page"
+# shellcheck source=scripts/peers.sh
+source "$root/scripts/peers.sh"
+peers_no_qml_warnings "$work/demo.out" || fail "the program's QML wrote warnings"
 grep -q 'wired-reconnect-auto-prompt occurrenceKey=' "$logs"/*.log || fail "the USB camera was not offered for pairing"
 grep -q 'wireless-rtsp-probe previewId= cam_wireless_.* ready= true status= 200 detail= ok-200' "$logs"/*.log \
     || fail "no ready readiness probe in the log"

@@ -44,6 +44,8 @@ peers_start_camera_simulator "$ssid" colors || fail "no camera simulator"
 peers_use_test_cameras 'AV.IO HD|/dev/video8'
 peers_can_show_settings_port || fail "the settings port needs root and unshare"
 peers_start_settings_port || fail "no settings port"
+# The folder a person picks as the recording folder in the folder dialog.
+mkdir -p "$HOME/Videos/MAVO/Recordings/Clips"
 peers_program_command
 
 export QT_QPA_PLATFORM=xcb MAVO_E2E_WORK=$work MAVO_E2E_SSID=$ssid
@@ -65,6 +67,7 @@ play() {
     result=$(cat "$work/result.txt" 2>/dev/null || echo "no result (exit code $status)")
     [[ $result == PASS ]] || fail "$scenario: $result"
     ((status == 0)) || fail "$scenario: the program ended with $status after the window's close"
+    peers_no_qml_warnings "$work/program.out" || fail "$scenario: the program's QML wrote warnings"
 }
 
 started=$SECONDS
@@ -79,6 +82,7 @@ grep -q '^POST /httpapi/disp ' "$work/camera-requests.log" || fail "the camera r
 # the page showed.
 folder=$(sed -n 's/^ui-driver: .* recording-folder=//p' "$work/program.out")
 [[ -d $folder ]] || fail "the page showed no recording folder ($folder)"
+[[ $folder == "$HOME/Videos/MAVO/Recordings/Clips" ]] || fail "the recording folder is $folder, not the chosen Clips"
 mapfile -t movies < <(find "$folder" -name '*.mp4' | sort)
 ((${#movies[@]} == 2)) || fail "expected two recordings, found: ${movies[*]:-none}"
 for movie in "${movies[@]}"; do

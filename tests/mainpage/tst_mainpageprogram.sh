@@ -42,6 +42,7 @@ status=$?
 [[ $(cat "$work/result.txt" 2>/dev/null) == PASS ]] || fail "the scenario did not pass"
 ((status == 0)) || fail "the program ended with $status after the window's close"
 [[ -s $out/two-cameras.png ]] || fail "no picture of the page"
+peers_no_qml_warnings "$work/program.out" || fail "the program's QML wrote warnings"
 logs=$work/data/MAVO/CameraManager/logs
 streaming=$(grep -ho 'wired-preview-streaming cameraId=cam_[0-9a-f]*' "$logs"/*.log | sort -u | wc -l)
 ((streaming == 2)) || fail "$streaming wired cameras streamed, not 2"

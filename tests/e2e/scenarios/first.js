@@ -1,5 +1,5 @@
 // The first run: a person registers both cameras, watches them, changes an
-// image setting of each, records both, tries the languages, folds the
+// image setting of each, picks a recording folder, records both, tries the languages, folds the
 // device panel away and closes the window. Paths come from tst_endtoend.sh.
 const shots = driver.env("MAVO_E2E_SCREENSHOTS")
 
@@ -80,6 +80,15 @@ driver.waitFor(function() {
     return /^POST \/httpapi\/disp /m.test(peerRecord("camera-requests.log"))
 }, 10000, "an image-setting POST at the camera")
 closeDrawer()
+
+// ---- the recording folder, changed through the folder dialog ----
+// The test made the folder "Clips" inside the default recording folder.
+driver.click("changePathButton")
+driver.waitForShown("folderDialogDelegate0", 10000)
+driver.click("folderDialogDelegate0")
+driver.click("text=Open")
+driver.waitFor(function() { return /\/Clips$/.test(driver.property("recordingFolderPathLabel", "text")) }, 10000,
+               "the chosen folder on the page")
 
 // ---- record both, stop, two files ----
 toggleRecording("slot-1", true)

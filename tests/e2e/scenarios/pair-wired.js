@@ -42,5 +42,8 @@ for (let i = 0; i < slots.length; ++i)
     driver.waitForShown("slotCell_" + slots[i] + "/videoImage", 20000)
 driver.wait(1500)
 driver.screenshot(driver.env("MAVO_UI_DRIVER_OUT") + "/" + driver.env("MAVO_PAIR_SCREENSHOT"))
+// The program's first tooltip, in the program's style.
+driver.hover("langCombo")
+driver.waitForShown("toolTipText", 5000)
 if (driver.env("MAVO_PAIR_CLOSE") === "1")
     driver.closeWindow()
