@@ -1659,7 +1659,7 @@
     </message>
     <message>
         <source>이 앱에서는 NOLT_로 시작하는 카메라 Wi-Fi만 연결할 수 있습니다.</source>
-        <translation>このアプリでは NOLT_ で始まるカメラの Wi-Fi にのみ接続できます。</translation>
+        <translation>このアプリではNOLT_で始まるカメラWi-Fiのみ接続できます。</translation>
     </message>
     <message>
         <source>Wi-Fi 연결에 실패했습니다.</source>
