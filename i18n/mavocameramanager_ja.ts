@@ -5,31 +5,31 @@
     <name>CameraTile</name>
     <message>
         <source>연결 실패</source>
-        <translation type="unfinished"></translation>
+        <translation>接続失敗</translation>
     </message>
     <message>
         <source>연결 중…</source>
-        <translation type="unfinished"></translation>
+        <translation>接続中…</translation>
     </message>
     <message>
         <source>이 PC가 카메라 Wi-Fi에 연결되어 있지 않습니다</source>
-        <translation type="unfinished"></translation>
+        <translation>このPCはカメラWi-Fiに接続されていません</translation>
     </message>
     <message>
         <source>카메라 Wi-Fi에 연결</source>
-        <translation type="unfinished"></translation>
+        <translation>カメラWi-Fiに接続</translation>
     </message>
     <message>
         <source>REC 경고</source>
-        <translation type="unfinished"></translation>
+        <translation>REC 警告</translation>
     </message>
     <message>
         <source>REC %1</source>
-        <translation type="unfinished"></translation>
+        <translation>REC %1</translation>
     </message>
     <message>
         <source>슬롯에서 제거</source>
-        <translation type="unfinished"></translation>
+        <translation>スロットから削除</translation>
     </message>
     <message>
         <source>무선</source>
@@ -86,34 +86,34 @@
     <name>DiskFullDialog</name>
     <message>
         <source>저장 공간 부족</source>
-        <translation type="unfinished"></translation>
+        <translation>保存容量不足</translation>
     </message>
     <message>
         <source>저장 공간이 부족해 녹화를 멈췄습니다.</source>
-        <translation type="unfinished"></translation>
+        <translation>保存容量が不足したため、録画を停止しました。</translation>
     </message>
     <message>
         <source>저장 공간이 부족해 녹화 파일을 저장하지 못했습니다.</source>
-        <translation type="unfinished"></translation>
+        <translation>保存容量が不足したため、録画ファイルを保存できませんでした。</translation>
     </message>
     <message>
         <source>슬롯 %1 · %2</source>
-        <translation type="unfinished"></translation>
+        <translation>スロット%1 · %2</translation>
     </message>
     <message>
         <source>폴더 열기</source>
-        <translation type="unfinished"></translation>
+        <translation>フォルダを開く</translation>
     </message>
     <message>
         <source>확인</source>
-        <translation type="unfinished"></translation>
+        <translation>確認</translation>
     </message>
 </context>
 <context>
     <name>EncoderUnavailableDialog</name>
     <message>
         <source>녹화를 시작할 수 없습니다</source>
-        <translation type="unfinished"></translation>
+        <translation>録画を開始できません</translation>
     </message>
     <message>
         <source>이 PC에서 사용할 수 있는 H.264 영상 인코더를 찾지 못했습니다. 녹화에는 인코더가 반드시 필요합니다.
@@ -123,11 +123,17 @@
 · 문제가 계속되면 진단 로그와 함께 support@mavo.co.kr 로 문의
 
 이 상태는 정상적인 설치에서는 발생하지 않습니다.</source>
-        <translation type="unfinished"></translation>
+        <translation>このPCで使用できるH.264映像エンコーダが見つかりませんでした。録画にはエンコーダが必要です。
+
+次の点を確認してください。
+· グラフィックドライバーを最新バージョンに更新する
+· 問題が解決しない場合は、診断ログを添えて support@mavo.co.kr までお問い合わせください
+
+この状態は通常のインストールでは発生しません。</translation>
     </message>
     <message>
         <source>확인</source>
-        <translation type="unfinished"></translation>
+        <translation>確認</translation>
     </message>
 </context>
 <context>
@@ -545,19 +551,19 @@
     </message>
     <message>
         <source>새 장치 식별자가 비어 있습니다.</source>
-        <translation type="unfinished"></translation>
+        <translation>新しいデバイス識別子が空です。</translation>
     </message>
     <message>
         <source>카메라 장치가 다시 배정되었습니다.</source>
-        <translation type="unfinished"></translation>
+        <translation>カメラのデバイスを再割り当てしました。</translation>
     </message>
     <message>
         <source>이미 연결된 카메라입니다.</source>
-        <translation type="unfinished"></translation>
+        <translation>すでに接続されているカメラです。</translation>
     </message>
     <message>
         <source>등록된 카메라가 아닙니다.</source>
-        <translation type="unfinished"></translation>
+        <translation>登録済みのカメラではありません。</translation>
     </message>
     <message>
         <source>카메라 이름이 비어 있습니다.</source>
@@ -605,7 +611,7 @@
     </message>
     <message>
         <source>녹화 중에는 카메라 이름을 변경할 수 없습니다.</source>
-        <translation type="unfinished"></translation>
+        <translation>録画中はカメラ名を変更できません。</translation>
     </message>
     <message>
         <source>녹화 중에는 카메라 등록을 해제할 수 없습니다.</source>
@@ -613,11 +619,11 @@
     </message>
     <message>
         <source>카메라 등록이 해제되었습니다.</source>
-        <translation type="unfinished"></translation>
+        <translation>カメラの登録を解除しました。</translation>
     </message>
     <message>
         <source>시리얼 번호가 너무 깁니다.</source>
-        <translation type="unfinished"></translation>
+        <translation>シリアル番号が長すぎます。</translation>
     </message>
     <message>
         <source>카메라 이름을 가져오지 못했습니다.</source>
@@ -648,15 +654,15 @@
     <name>RenameDialog</name>
     <message>
         <source>녹화 중에는 카메라 이름을 변경할 수 없습니다.</source>
-        <translation type="unfinished"></translation>
+        <translation>録画中はカメラ名を変更できません。</translation>
     </message>
     <message>
         <source>카메라 이름 변경</source>
-        <translation type="unfinished"></translation>
+        <translation>カメラ名の変更</translation>
     </message>
     <message>
         <source>새 카메라 이름</source>
-        <translation type="unfinished"></translation>
+        <translation>新しいカメラ名</translation>
     </message>
     <message>
         <source>취소</source>
@@ -664,7 +670,7 @@
     </message>
     <message>
         <source>확인</source>
-        <translation type="unfinished"></translation>
+        <translation>確認</translation>
     </message>
 </context>
 <context>
@@ -695,7 +701,7 @@
     </message>
     <message>
         <source>상하 반전·좌우 반전·포커스 어시스트를 모두 선택하면 적용할 수 있습니다.</source>
-        <translation type="unfinished"></translation>
+        <translation>上下反転・左右反転・フォーカスアシストをすべて選択すると適用できます。</translation>
     </message>
     <message>
         <source>적용 중…</source>
@@ -703,11 +709,11 @@
     </message>
     <message>
         <source>적용</source>
-        <translation type="unfinished"></translation>
+        <translation>適用</translation>
     </message>
     <message>
         <source>설정 다시 불러오기</source>
-        <translation type="unfinished"></translation>
+        <translation>設定を再読み込み</translation>
     </message>
     <message>
         <source>녹화 출력 프로파일</source>
@@ -1041,23 +1047,23 @@
     <name>VideoGrid</name>
     <message>
         <source>빈 슬롯</source>
-        <translation type="unfinished"></translation>
+        <translation>空きスロット</translation>
     </message>
     <message>
         <source>카메라를 배정하세요</source>
-        <translation type="unfinished"></translation>
+        <translation>カメラを割り当ててください</translation>
     </message>
     <message>
         <source>연결 실패</source>
-        <translation type="unfinished"></translation>
+        <translation>接続失敗</translation>
     </message>
     <message>
         <source>카메라 연결 상태를 확인하세요</source>
-        <translation type="unfinished"></translation>
+        <translation>カメラの接続状態を確認してください</translation>
     </message>
     <message>
         <source>(비어 있음)</source>
-        <translation type="unfinished"></translation>
+        <translation>(空)</translation>
     </message>
     <message>
         <source>무선</source>
@@ -1069,50 +1075,50 @@
     </message>
     <message>
         <source>슬롯 위치 바꾸기</source>
-        <translation type="unfinished"></translation>
+        <translation>スロットの位置を入れ替え</translation>
     </message>
     <message>
         <source>전체 녹화 종료</source>
-        <translation type="unfinished"></translation>
+        <translation>一括録画終了</translation>
     </message>
     <message>
         <source>전체 녹화 시작</source>
-        <translation type="unfinished"></translation>
+        <translation>一括録画開始</translation>
     </message>
     <message>
         <source>녹화 중인 슬롯 전부 종료</source>
-        <translation type="unfinished"></translation>
+        <translation>録画中のスロットをすべて終了</translation>
     </message>
     <message>
         <source>녹화 가능한 슬롯 전부 시작</source>
-        <translation type="unfinished"></translation>
+        <translation>録画可能なスロットをすべて開始</translation>
     </message>
     <message>
         <source>화면 축소</source>
-        <translation type="unfinished"></translation>
+        <translation>画面を縮小</translation>
     </message>
     <message>
         <source>화면 확대/축소 초기화</source>
-        <translation type="unfinished"></translation>
+        <translation>拡大/縮小をリセット</translation>
     </message>
     <message>
         <source>화면 확대</source>
-        <translation type="unfinished"></translation>
+        <translation>画面を拡大</translation>
     </message>
 </context>
 <context>
     <name>mavo::app::CameraManager</name>
     <message>
         <source>경로가 비어 있습니다</source>
-        <translation type="unfinished"></translation>
+        <translation>パスが空です</translation>
     </message>
     <message>
         <source>폴더를 만들 수 없습니다</source>
-        <translation type="unfinished"></translation>
+        <translation>フォルダを作成できません</translation>
     </message>
     <message>
         <source>쓰기 권한이 없습니다</source>
-        <translation type="unfinished"></translation>
+        <translation>書き込み権限がありません</translation>
     </message>
     <message>
         <source>녹화 경로가 비어 있습니다</source>
@@ -1132,27 +1138,27 @@
     </message>
     <message>
         <source>잘못된 슬롯입니다</source>
-        <translation type="unfinished"></translation>
+        <translation>無効なスロットです</translation>
     </message>
     <message>
         <source>슬롯 %1 녹화 경로를 기본값으로 되돌렸습니다</source>
-        <translation type="unfinished"></translation>
+        <translation>スロット%1の録画パスを既定値に戻しました</translation>
     </message>
     <message>
         <source>슬롯 %1 녹화 경로가 변경되었습니다</source>
-        <translation type="unfinished"></translation>
+        <translation>スロット%1の録画パスが変更されました</translation>
     </message>
     <message>
         <source>프로필 기본</source>
-        <translation type="unfinished"></translation>
+        <translation>プロファイル既定</translation>
     </message>
     <message>
         <source>무선 카메라는 해상도/FPS를 변경할 수 없습니다</source>
-        <translation type="unfinished"></translation>
+        <translation>無線カメラは解像度/FPSを変更できません</translation>
     </message>
     <message>
         <source>녹화 중에는 카메라 입력 모드를 변경할 수 없습니다. 녹화를 중지하세요.</source>
-        <translation type="unfinished"></translation>
+        <translation>録画中はカメラ入力モードを変更できません。録画を停止してください。</translation>
     </message>
     <message>
         <source>장치를 찾을 수 없습니다</source>
@@ -1160,51 +1166,51 @@
     </message>
     <message>
         <source>지원하지 않는 해상도/FPS 조합입니다</source>
-        <translation type="unfinished"></translation>
+        <translation>サポートされていない解像度/FPSの組み合わせです</translation>
     </message>
     <message>
         <source>카메라 입력 모드 적용 중: %1</source>
-        <translation type="unfinished"></translation>
+        <translation>カメラ入力モードを適用中: %1</translation>
     </message>
     <message>
         <source>카메라 입력 모드 시작 실패 — 이전 모드로 복구</source>
-        <translation type="unfinished"></translation>
+        <translation>カメラ入力モードの開始に失敗 — 以前のモードに復元</translation>
     </message>
     <message>
         <source>실측 FPS 검증 중 (3초): %1</source>
-        <translation type="unfinished"></translation>
+        <translation>実測FPSを検証中 (3秒): %1</translation>
     </message>
     <message>
         <source>카메라 입력 모드 적용 완료: %1</source>
-        <translation type="unfinished"></translation>
+        <translation>カメラ入力モードの適用完了: %1</translation>
     </message>
     <message>
         <source>적용됨 (성능 저하): %1</source>
-        <translation type="unfinished"></translation>
+        <translation>適用済み (性能低下): %1</translation>
     </message>
     <message>
         <source>협상값 불일치 — 이전 모드로 복구</source>
-        <translation type="unfinished"></translation>
+        <translation>ネゴシエーション値の不一致 — 以前のモードに復元</translation>
     </message>
     <message>
         <source>타임스탬프 불연속 — 이전 모드로 복구</source>
-        <translation type="unfinished"></translation>
+        <translation>タイムスタンプの不連続 — 以前のモードに復元</translation>
     </message>
     <message>
         <source>첫 프레임 수신 시간 초과 — 이전 모드로 복구</source>
-        <translation type="unfinished"></translation>
+        <translation>最初のフレームの受信がタイムアウト — 以前のモードに復元</translation>
     </message>
     <message>
         <source>실측 FPS 부족 (%1 fps, 요청 %2) — 이전 모드로 복구</source>
-        <translation type="unfinished"></translation>
+        <translation>実測FPS不足 (%1 fps、要求 %2) — 以前のモードに復元</translation>
     </message>
     <message>
         <source>카메라 재연결 중…</source>
-        <translation type="unfinished"></translation>
+        <translation>カメラを再接続しています…</translation>
     </message>
     <message>
         <source>연결되었습니다</source>
-        <translation type="unfinished"></translation>
+        <translation>接続されました</translation>
     </message>
     <message>
         <source>카메라 재시작 중…</source>
@@ -1216,19 +1222,19 @@
     </message>
     <message>
         <source>미리보기 시작 실패: %1</source>
-        <translation type="unfinished"></translation>
+        <translation>プレビューの開始に失敗しました: %1</translation>
     </message>
     <message>
         <source>원본</source>
-        <translation type="unfinished"></translation>
+        <translation>オリジナル</translation>
     </message>
     <message>
         <source>원본 FPS</source>
-        <translation type="unfinished"></translation>
+        <translation>オリジナルFPS</translation>
     </message>
     <message>
         <source>녹화할 카메라가 없습니다</source>
-        <translation type="unfinished"></translation>
+        <translation>録画するカメラがありません</translation>
     </message>
     <message>
         <source>이전 녹화 종료가 아직 진행 중입니다</source>
@@ -1236,7 +1242,7 @@
     </message>
     <message>
         <source>스트리밍 중인 카메라만 녹화할 수 있습니다</source>
-        <translation type="unfinished"></translation>
+        <translation>ストリーミング中のカメラのみ録画できます</translation>
     </message>
     <message>
         <source>이미 녹화 중입니다</source>
@@ -1244,43 +1250,43 @@
     </message>
     <message>
         <source>녹화 시작: %1</source>
-        <translation type="unfinished"></translation>
+        <translation>録画開始: %1</translation>
     </message>
     <message>
         <source>녹화 시작 실패: %1</source>
-        <translation type="unfinished"></translation>
+        <translation>録画の開始に失敗しました: %1</translation>
     </message>
     <message>
         <source>녹화 저장 중…</source>
-        <translation type="unfinished"></translation>
+        <translation>録画を保存しています…</translation>
     </message>
     <message>
         <source>전체 녹화 시작: %1대</source>
-        <translation type="unfinished"></translation>
+        <translation>一括録画開始: %1台</translation>
     </message>
     <message>
         <source>녹화 가능한 슬롯이 없습니다</source>
-        <translation type="unfinished"></translation>
+        <translation>録画可能なスロットがありません</translation>
     </message>
     <message>
         <source>전체 녹화 종료: %1대</source>
-        <translation type="unfinished"></translation>
+        <translation>一括録画終了: %1台</translation>
     </message>
     <message>
         <source>종료할 녹화가 없습니다</source>
-        <translation type="unfinished"></translation>
+        <translation>終了する録画がありません</translation>
     </message>
     <message>
         <source>%1: 녹화 중 일부 프레임이 누락되었습니다</source>
-        <translation type="unfinished"></translation>
+        <translation>%1: 録画中に一部のフレームが欠落しました</translation>
     </message>
     <message>
         <source>녹화 저장 완료: %1</source>
-        <translation type="unfinished"></translation>
+        <translation>録画の保存完了: %1</translation>
     </message>
     <message>
         <source>녹화 종료: %1</source>
-        <translation type="unfinished"></translation>
+        <translation>録画終了: %1</translation>
     </message>
     <message>
         <source>녹화 폴더를 열 수 없습니다</source>
@@ -1296,23 +1302,23 @@
     </message>
     <message>
         <source>슬롯 이동: 진행 중이던 녹화를 종료했습니다</source>
-        <translation type="unfinished"></translation>
+        <translation>スロット移動: 進行中の録画を終了しました</translation>
     </message>
     <message>
         <source>최대 %1대까지 표시할 수 있습니다</source>
-        <translation type="unfinished"></translation>
+        <translation>最大%1台まで表示できます</translation>
     </message>
     <message>
         <source>%1 연결 중</source>
-        <translation type="unfinished"></translation>
+        <translation>%1 に接続中</translation>
     </message>
     <message>
         <source>PC에서 Wi-Fi를 켜세요</source>
-        <translation type="unfinished"></translation>
+        <translation>PCでWi-Fiをオンにしてください</translation>
     </message>
     <message>
         <source>카메라 Wi-Fi 이름을 확인할 수 없습니다</source>
-        <translation type="unfinished"></translation>
+        <translation>カメラWi-Fi名を確認できません</translation>
     </message>
 </context>
 <context>
@@ -1653,7 +1659,7 @@
     </message>
     <message>
         <source>이 앱에서는 NOLT_로 시작하는 카메라 Wi-Fi만 연결할 수 있습니다.</source>
-        <translation>このアプリでは NOLT_ で始まるカメラの Wi-Fi にのみ接続できます。</translation>
+        <translation>このアプリではNOLT_で始まるカメラWi-Fiのみ接続できます。</translation>
     </message>
     <message>
         <source>Wi-Fi 연결에 실패했습니다.</source>
