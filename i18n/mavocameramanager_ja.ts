@@ -447,7 +447,7 @@
     </message>
     <message>
         <source>번역 파일을 찾지 못했습니다: %1</source>
-        <translation>翻訳ファイルが見つかりません: %1</translation>
+        <translation>翻訳ファイルが見つかりませんでした: %1</translation>
     </message>
     <message>
         <source>Wi-Fi API를 열지 못했습니다.</source>
@@ -483,23 +483,23 @@
     </message>
     <message>
         <source>위치/장치 권한이 없어 로컬 Wi-Fi 채널을 조회할 수 없습니다. 시스템 설정에서 권한을 허용한 뒤 다시 조회하세요.</source>
-        <translation>位置情報/デバイスの権限がないため、ローカルの Wi-Fi チャンネルを照会できません。システム設定で権限を許可してから、もう一度照会してください。</translation>
+        <translation>位置情報/デバイス権限がないため、ローカルWi-Fiチャネルを取得できません。システム設定で権限を許可してから再取得してください。</translation>
     </message>
     <message>
         <source>로컬 Wi-Fi 채널 조회가 시간 초과되었습니다.</source>
-        <translation>ローカル Wi-Fi チャンネルの照会がタイムアウトしました。</translation>
+        <translation>ローカルWi-Fiチャネルの取得がタイムアウトしました。</translation>
     </message>
     <message>
         <source>로컬 PC에서 Wi-Fi 채널 스캔 결과를 찾을 수 없습니다.</source>
-        <translation>この PC で Wi-Fi チャンネルのスキャン結果が見つかりません。</translation>
+        <translation>このPCでWi-Fiチャネルのスキャン結果が見つかりません。</translation>
     </message>
     <message>
         <source>이 환경에서는 Wi-Fi 채널 혼잡도 조회를 지원하지 않습니다.</source>
-        <translation>この環境では Wi-Fi チャンネルの混雑度の照会はサポートされていません。</translation>
+        <translation>この環境ではWi-Fiチャネル混雑度の取得に対応していません。</translation>
     </message>
     <message>
         <source>로컬 Wi-Fi 채널 조회에 실패했습니다.</source>
-        <translation>ローカル Wi-Fi チャンネルの照会に失敗しました。</translation>
+        <translation>ローカルWi-Fiチャネルの取得に失敗しました。</translation>
     </message>
     <message>
         <source>이미 등록된 시리얼 번호입니다.</source>
@@ -1643,11 +1643,11 @@
     <name>mavo::app::WifiConnectService</name>
     <message>
         <source>Wi-Fi 네트워크를 검색하는 중…</source>
-        <translation>Wi-Fi ネットワークを検索しています…</translation>
+        <translation>Wi-Fiネットワークを検索しています…</translation>
     </message>
     <message>
         <source>NOLT_로 시작하는 카메라 Wi-Fi를 선택한 뒤 연결하세요.</source>
-        <translation>NOLT_ で始まるカメラの Wi-Fi を選択してから接続してください。</translation>
+        <translation>NOLT_で始まるカメラWi-Fiを選択して接続してください。</translation>
     </message>
     <message>
         <source>카메라 Wi-Fi는 NOLT_로 시작합니다. 목록에 없으면 카메라 전원과 PC 위치 서비스를 확인한 뒤 다시 검색하세요.</source>
@@ -1655,7 +1655,7 @@
     </message>
     <message>
         <source>Wi-Fi에 연결하는 중…</source>
-        <translation>Wi-Fi に接続しています…</translation>
+        <translation>Wi-Fiに接続しています…</translation>
     </message>
     <message>
         <source>이 앱에서는 NOLT_로 시작하는 카메라 Wi-Fi만 연결할 수 있습니다.</source>
@@ -1663,7 +1663,7 @@
     </message>
     <message>
         <source>Wi-Fi 연결에 실패했습니다.</source>
-        <translation>Wi-Fi 接続に失敗しました。</translation>
+        <translation>Wi-Fi接続に失敗しました。</translation>
     </message>
     <message>
         <source>카메라 연결을 확인하는 중…</source>
@@ -1683,7 +1683,7 @@
     </message>
     <message>
         <source>Wi-Fi 제어를 사용할 수 없습니다.</source>
-        <translation>Wi-Fi の制御を使用できません。</translation>
+        <translation>Wi-Fi制御を使用できません。</translation>
     </message>
     <message>
         <source>Wi-Fi를 켜는 중…</source>

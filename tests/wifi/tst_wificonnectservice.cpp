@@ -236,13 +236,13 @@ private Q_SLOTS:
         QVERIFY(store.setLanguageAndRetranslate("en"));
         QCOMPARE(service.statusMessage(), QString("Wi-Fi control is not available."));
         QVERIFY(store.setLanguageAndRetranslate("ja"));
-        QCOMPARE(service.statusMessage(), QString("Wi-Fi の制御を使用できません。"));
+        QCOMPARE(service.statusMessage(), QString("Wi-Fi制御を使用できません。"));
 
         // A store given up no longer reaches the service.
         mavo::app::LocalSettingsStore other;
         service.setSettingsStore(&other);
         QVERIFY(store.setLanguageAndRetranslate("en"));
-        QCOMPARE(service.statusMessage(), QString("Wi-Fi の制御を使用できません。"));
+        QCOMPARE(service.statusMessage(), QString("Wi-Fi制御を使用できません。"));
         QVERIFY(store.setLanguageAndRetranslate("ko"));
         service.setSettingsStore(nullptr);
     }
