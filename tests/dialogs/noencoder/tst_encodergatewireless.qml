@@ -59,6 +59,7 @@ TestCase {
         }
         wiredIds = []
         MainPageProbe.unplugTestCameras()
+        camera.refreshDevices(true)
         if (layout.layoutMode !== "single" || !rig.liveRow()) {
             layout.setLayoutMode("single")
             verify(layout.assignCamera("slot-1", rig.regId))
@@ -79,7 +80,13 @@ TestCase {
     // one whose every start fails.
     function addWired(streams) {
         const config = streams ? "NOLT CAMERA|/dev/video7" : "NOLT CAMERA|/dev/video7|||busy"
-        const regId = TestCameras.registerStreamingCameras(testCase, MainPageProbe, config)[0]
+        compare(MainPageProbe.plugTestCameras(config), 1)
+        // While a wireless camera is active only an explicit scan lists it.
+        camera.refreshDevices(true)
+        tryVerify(function() { return camera.devices.length === 1 }, 10000, "test camera listed")
+        const d = camera.devices[0]
+        const regId = registry.registerWired(d.stableKey, "", d.id, "RKA310", "701")
+        verify(regId !== "", registry.statusMessage)
         wiredIds = wiredIds.concat([regId])
         layout.setLayoutMode("dual")
         verify(layout.assignCamera("slot-2", regId))
