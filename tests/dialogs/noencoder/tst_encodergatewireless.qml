@@ -232,6 +232,7 @@ TestCase {
     function test_bulkWhileRecordingTakesTheStopBranch() {
         addWired(true)
         gate.requestRecording(rig.liveId())
+        verify(rig.liveRow().recordingPending, "the start is in flight")
         verify(gate.bulkRecordStopCount > 0)
         // Starting: nothing can be stopped yet, and nothing else starts.
         gate.requestBulkRecordToggle()
