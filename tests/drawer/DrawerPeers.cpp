@@ -1,26 +1,21 @@
 #include "DrawerPeers.h"
 
 #include "FakePlatformAdapter.h"
-#include "HttpCameraSimulator.h"
 #include "NetworkManagerMock.h"
 #include "NetworkManagerPlatformAdapter.h"
-#include "RecordingFileFacts.h"
-#include "RtspCameraSimulator.h"
 #include "SerialPeer.h"
 #include "TestDeviceProvider.h"
+#include "WirelessCameraPeers.h"
 
 #include "camerasettings/CameraSettingsService.h"
 #include "camerasettings/SerialUdevInstaller.h"
-#include "manager/CameraManager.h"
 #include "network/WifiChannelSurveyService.h"
 #include "settings/LocalSettingsStore.h"
 
 #include <QCoreApplication>
-#include <QDBusObjectPath>
 #include <QDir>
 #include <QFile>
 #include <QInputMethodEvent>
-#include <QJsonObject>
 #include <QQmlContext>
 #include <QQmlEngine>
 #include <QSettings>
@@ -37,14 +32,8 @@ DrawerPeers::DrawerPeers(QQmlEngine* engine, QObject* parent)
 DrawerPeers::~DrawerPeers()
 {
     releaseSerialPort();
-    m_rtsp.reset();
     if (m_survey && (m_surveyAdapter || m_nmAdapter))
         m_survey->setPlatformAdapter(nullptr);
-}
-
-void DrawerPeers::setCameraManager(mavo::app::CameraManager* manager)
-{
-    m_manager = manager;
 }
 
 mavo::app::SerialPortLister DrawerPeers::portLister()
@@ -149,112 +138,19 @@ int DrawerPeers::udevLauncherRuns() const
     return int(record.readAll().count('\n'));
 }
 
-bool DrawerPeers::startHttp()
-{
-    if (m_http)
-        return true;
-    m_http = std::make_unique<HttpCameraSimulator>();
-    if (!m_http->start()) {
-        m_http.reset();
-        return false;
-    }
-    qputenv("MAVO_CAMERA_HTTP_PORT", QByteArray::number(m_http->port()));
-    return true;
-}
 
-void DrawerPeers::stopHttp()
-{
-    m_http.reset();
-}
 
-void DrawerPeers::setHttpReply(const QString& path, int status, const QString& body)
-{
-    if (m_http)
-        m_http->setReply(path, status, body.toUtf8());
-}
 
-void DrawerPeers::setHttpPostReply(const QString& path, int status, const QString& body, bool hang)
-{
-    if (!m_http)
-        return;
-    HttpCameraSimulator::Reply reply;
-    reply.status = status;
-    reply.body = body.toUtf8();
-    reply.hang = hang;
-    m_http->setPostReply(path, reply);
-}
 
-void DrawerPeers::clearHttpScripts()
-{
-    if (!m_http)
-        return;
-    for (const QString& path : {QStringLiteral("/httpapi/disp"), QStringLiteral("/httpapi/wifi"),
-                                QStringLiteral("/wifi.esp"), QStringLiteral("/httpapi/system")}) {
-        m_http->clearReply(path);
-        m_http->clearPostReply(path);
-    }
-}
 
-int DrawerPeers::httpRequestCount(const QString& path) const
-{
-    return m_http ? m_http->requestCount(path) : 0;
-}
 
-QStringList DrawerPeers::httpPostBodies(const QString& path) const
-{
-    QStringList bodies;
-    if (!m_http)
-        return bodies;
-    for (const auto& request : m_http->requests(path)) {
-        if (request.method == "POST")
-            bodies << QString::fromUtf8(request.body);
-    }
-    return bodies;
-}
 
-QStringList DrawerPeers::httpRequestLog() const
-{
-    QStringList log;
-    if (!m_http)
-        return log;
-    for (const auto& request : m_http->requests())
-        log << QString::fromLatin1(request.method) + QLatin1Char(' ') + request.path + QLatin1Char(' ')
-                   + QString::fromUtf8(request.body);
-    return log;
-}
 
-void DrawerPeers::clearHttpRequests()
-{
-    if (m_http)
-        m_http->clearRequests();
-}
 
-void DrawerPeers::setDisplaySettings(const QVariantMap& display)
-{
-    if (m_http)
-        m_http->setDisplaySettings(QJsonObject::fromVariantMap(display));
-}
 
-void DrawerPeers::setWifiSettings(const QString& ssid, int channel)
-{
-    if (m_http)
-        m_http->setWifiSettings(ssid, channel);
-}
 
-QString DrawerPeers::simulatorWifiSsid() const
-{
-    return m_http ? m_http->wifiSsid() : QString();
-}
 
-int DrawerPeers::simulatorWifiChannel() const
-{
-    return m_http ? m_http->wifiChannel() : -1;
-}
 
-int DrawerPeers::rebootCount() const
-{
-    return m_http ? m_http->rebootCount() : 0;
-}
 
 void DrawerPeers::useSurveyCells(const QVariantList& cells)
 {
@@ -283,20 +179,21 @@ void DrawerPeers::useNoSurveyAdapter()
 
 bool DrawerPeers::useNetworkManagerSurvey(const QVariantList& accessPoints)
 {
-    if (!m_survey || !m_nm)
+    NetworkManagerMock* nm = m_wireless ? m_wireless->networkManager() : nullptr;
+    if (!m_survey || !nm)
         return false;
     // The PC's association with a camera network stays; its device sees
     // the access points as well.
-    QString device = m_joinedDevice;
+    QString device = m_wireless->joinedDevice();
     if (device.isEmpty()) {
-        if (!m_nm->restartService())
+        if (!nm->restartService())
             return false;
-        device = m_nm->addWifiDevice(QStringLiteral("wlan0"), QStringLiteral("wlan0"), NetworkManagerMock::Disconnected);
+        device = nm->addWifiDevice(QStringLiteral("wlan0"), QStringLiteral("wlan0"), NetworkManagerMock::Disconnected);
     }
     int index = 0;
     for (const QVariant& value : accessPoints) {
         const QVariantMap ap = value.toMap();
-        m_nm->addAccessPoint(device, QStringLiteral("ap%1").arg(index++), ap.value(QStringLiteral("ssid")).toString(),
+        nm->addAccessPoint(device, QStringLiteral("ap%1").arg(index++), ap.value(QStringLiteral("ssid")).toString(),
                              ap.value(QStringLiteral("bssid")).toString(),
                              ap.value(QStringLiteral("frequency")).toUInt(), 50, NetworkManagerMock::kSecurityNone);
     }
@@ -322,73 +219,12 @@ void DrawerPeers::unplugTestCameras()
     TestDeviceProvider::removeAllDevices();
 }
 
-QVariantMap DrawerPeers::recordingFileFacts(const QString& path) const
-{
-    const RecordingFileFacts facts = readRecordingFile(path);
-    return {{QStringLiteral("readable"), facts.readable},
-            {QStringLiteral("width"), facts.width},
-            {QStringLiteral("height"), facts.height},
-            {QStringLiteral("durationMs"), facts.durationMs}};
-}
 
-QString DrawerPeers::startRtsp(int width, int height)
-{
-    m_rtsp.reset();
-    RtspCameraSimulator::Options options;
-    options.width = width;
-    options.height = height;
-    m_rtsp = std::make_unique<RtspCameraSimulator>(options);
-    if (!m_rtsp->start()) {
-        m_rtsp.reset();
-        return QString();
-    }
-    return m_rtsp->url();
-}
 
-void DrawerPeers::stopRtsp()
-{
-    m_rtsp.reset();
-}
 
-bool DrawerPeers::joinCameraNetwork(const QString& ssid)
-{
-    // A fresh mock: no device of an earlier test's engine is left.
-    if (!m_nm || !m_nm->restartService())
-        return false;
-    const QString device = m_nm->addWifiDevice(QStringLiteral("wlan0"), QStringLiteral("wlan0"),
-                                               NetworkManagerMock::Activated);
-    const QString ap = m_nm->addAccessPoint(device, QStringLiteral("cam"), ssid, QStringLiteral("00:11:22:33:44:01"),
-                                            2437, 70, NetworkManagerMock::kSecurityWpa2Psk);
-    const QString connection = m_nm->addWifiConnection(device, QStringLiteral("cam"), ssid);
-    const QString active = m_nm->addActiveConnection({device}, connection, ap, QStringLiteral("cam"), 2);
-    if (active.isEmpty())
-        return false;
-    m_joinedDevice = device;
-    m_joinedConnection = active;
-    return true;
-}
 
-void DrawerPeers::leaveCameraNetwork()
-{
-    if (m_nm && !m_joinedDevice.isEmpty())
-        m_nm->setDeviceDisconnected(m_joinedDevice);
-}
 
-bool DrawerPeers::rejoinCameraNetwork()
-{
-    if (!m_nm || m_joinedDevice.isEmpty())
-        return false;
-    const QString device = QStringLiteral("org.freedesktop.NetworkManager.Device");
-    return m_nm->setProperty(m_joinedDevice, device, QStringLiteral("ActiveConnection"),
-                             QVariant::fromValue(QDBusObjectPath(m_joinedConnection)))
-        && m_nm->setProperty(m_joinedDevice, device, QStringLiteral("State"), uint(NetworkManagerMock::Activated));
-}
 
-void DrawerPeers::setWirelessTimings(int rtspCapMs, int linkWatchMs, int firstConnectGraceMs)
-{
-    if (m_manager)
-        m_manager->setWirelessTimings(rtspCapMs, linkWatchMs, firstConnectGraceMs);
-}
 
 void DrawerPeers::sendInputMethodText(QObject* item, const QString& preedit, const QString& commit)
 {

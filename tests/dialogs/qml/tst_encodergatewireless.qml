@@ -1,17 +1,14 @@
 import QtQuick
-import QtQuick.Controls
 import QtTest
 import MAVOCameraManager
+import MainPageTest
+import "../../support/qml"
+import "../testcameras.js" as TestCameras
 
-// The encoder check's walk over states that need a streaming wireless camera:
-// a stream copy under "original", recording or starting without an encoder,
-// a wireless and a wired camera streaming side by side. A wireless camera
-// streams only over a Wi-Fi link to the camera's RTSP server, which these
-// services do not have (its tile waits at "connecting"; the cases the real
-// manager can reach run in tst_encodergate.qml of both runs). The camera
-// manager's recording members are stood in for here by a fake that holds
-// exactly the members the check reads and calls, and counts recordingInfo
-// to show that availability is asked first.
+// The encoder check with a wireless camera that really streams on the real
+// camera manager beside a streaming wired test camera, on a PC with an
+// encoder: every request goes on to the manager and the dialog never opens.
+// The cases without an encoder run in noencoder/tst_encodergatewireless.qml.
 TestCase {
     id: testCase
     name: "EncoderGateStreamingWireless"
@@ -20,15 +17,52 @@ TestCase {
     visible: true
     when: windowShown
 
+    WirelessCameraRig {
+        id: rig
+    }
+
+    EncoderUnavailableDialog {
+        id: encoderDialog
+    }
+
+    // The real camera manager, counting the requirement's look-ups to show
+    // that availability is asked first.
+    QtObject {
+        id: countingCamera
+        readonly property bool h264EncoderAvailable: camera.h264EncoderAvailable
+        readonly property var activeCameras: camera.activeCameras
+        property int infoCalls: 0
+        function recordingInfo(id) { ++infoCalls; return camera.recordingInfo(id) }
+        function toggleRecording(id) { camera.toggleRecording(id) }
+        function startRecordingAllEligible() { return camera.startRecordingAllEligible() }
+        function activeRecordingCount() { return camera.activeRecordingCount() }
+        function canStopRecordingAll() { return camera.canStopRecordingAll() }
+        function stopRecordingAll() { return camera.stopRecordingAll() }
+    }
+
+    RecordingRequestGate {
+        id: gate
+        cameraService: countingCamera
+        encoderDialog: encoderDialog
+    }
+
+    SignalSpy {
+        id: openedSpy
+        target: encoderDialog
+        signalName: "opened"
+    }
+
+    // Without an encoder no wired camera records or stays pending (its start
+    // fails at once), so the walk's skip of such rows, which would otherwise
+    // need an encoder, is shown on a stand-in that holds exactly the members
+    // the check reads and calls.
     QtObject {
         id: fakeCamera
         property bool h264EncoderAvailable: false
-        property string recordingOutputProfile: "1080p30"
+        property string recordingOutputProfile: "original"
         property var activeCameras: []
         property var calls: []
-        property int infoCalls: 0
         function recordingInfo(id) {
-            ++infoCalls
             const row = activeCameras.filter(function(r) { return r.id === id })[0]
             return { recording: !!(row && row.recording), recordingOutputProfile: recordingOutputProfile }
         }
@@ -41,118 +75,81 @@ TestCase {
         function stopRecordingAll() { calls = calls.concat(["stopAll"]); return 0 }
     }
 
-    EncoderUnavailableDialog {
-        id: encoderDialog
-    }
-
     RecordingRequestGate {
-        id: gate
+        id: fakeGate
         cameraService: fakeCamera
         encoderDialog: encoderDialog
     }
 
-    SignalSpy {
-        id: openedSpy
-        target: encoderDialog
-        signalName: "opened"
-    }
+    property string wiredId: ""
 
-    function row(id, type, status, recording, pending) {
-        return { id: id, type: type, status: status || "streaming", recording: !!recording,
-                 recordingPending: !!pending }
+    function initTestCase() {
+        verify(camera.h264EncoderAvailable)
+        compare(rig.start(), "")
+        tryVerify(function() { return rig.streaming() }, 30000, "the wireless camera streams")
     }
 
     function init() {
-        fakeCamera.h264EncoderAvailable = false
-        fakeCamera.recordingOutputProfile = "1080p30"
-        fakeCamera.activeCameras = []
-        fakeCamera.calls = []
-        fakeCamera.infoCalls = 0
         openedSpy.clear()
     }
 
     function cleanup() {
         encoderDialog.close()
         tryCompare(encoderDialog, "visible", false)
+        TestCameras.stopAllRecordings(testCase)
     }
 
-    // Without an encoder only a stream copy records, so a recording to stop
-    // is a wireless camera's.
-    function test_stoppingARunningRecordingNeedsNoEncoder_data() {
-        return [
-            { tag: "wireless copy", rows: [row("r", "wireless", "streaming", true)], profile: "original" },
-            { tag: "under another profile now", rows: [row("r", "wireless", "streaming", true)], profile: "720p30" },
-        ]
-    }
-
-    function test_stoppingARunningRecordingNeedsNoEncoder(data) {
-        fakeCamera.activeCameras = data.rows
-        fakeCamera.recordingOutputProfile = data.profile
-        gate.requestRecording("r")
-        wait(0)
-        compare(openedSpy.count, 0)
-        compare(fakeCamera.calls, ["toggle r"])
-    }
-
-    function test_aMixedBulkStartOpensOnceAndStartsNothing_data() {
-        return [
-            { tag: "wireless first", rows: [row("r", "wireless"), row("w", "wired")] },
-            { tag: "wired first", rows: [row("w", "wired"), row("r", "wireless")] },
-        ]
-    }
-
-    function test_aMixedBulkStartOpensOnceAndStartsNothing(data) {
-        fakeCamera.recordingOutputProfile = "original"
-        fakeCamera.activeCameras = data.rows
-        compare(gate.bulkRecordStopCount, 0)
-        gate.requestBulkRecordToggle()
-        tryCompare(openedSpy, "count", 1)
-        wait(0)
-        compare(openedSpy.count, 1)
-        compare(fakeCamera.calls, [])
-    }
-
-    function test_bulkStartOfWirelessCopiesGoesToTheManager() {
-        fakeCamera.recordingOutputProfile = "original"
-        fakeCamera.activeCameras = [row("r", "wireless"), row("w", "wired", "connecting"), row("e", "wired", "error")]
-        gate.requestBulkRecordToggle()
-        wait(0)
-        compare(openedSpy.count, 0)
-        compare(fakeCamera.calls, ["startAll"])
-    }
-
-    function test_theEligibleWalkSkipsRecordingAndPendingRows() {
-        fakeCamera.recordingOutputProfile = "original"
-        fakeCamera.activeCameras = [row("w", "wired", "streaming", true), row("p", "wired", "streaming", false, true),
-                                    row("r", "wireless")]
-        gate.requestRecordingAllEligible()
-        wait(0)
-        compare(openedSpy.count, 0)
-        compare(fakeCamera.calls, ["startAll"])
-    }
-
-    function test_bulkWhileRecordingTakesTheStopBranch() {
-        fakeCamera.activeCameras = [row("w", "wired", "streaming", true), row("v", "wired")]
-        compare(gate.bulkRecordStopCount, 1)
-        gate.requestBulkRecordToggle()
-        fakeCamera.activeCameras = [row("w", "wired", "streaming", false, true), row("v", "wired")]
-        compare(gate.bulkRecordStopCount, 1)
-        gate.requestBulkRecordToggle()
-        wait(0)
-        compare(openedSpy.count, 0)
-        compare(fakeCamera.calls, ["stopAll", "stopAll"])
+    function cleanupTestCase() {
+        if (wiredId !== "") {
+            layout.clearSlot("slot-2")
+            registry.unregisterCamera(wiredId)
+            MainPageProbe.unplugTestCameras()
+        }
+        rig.stop()
     }
 
     function test_withAnEncoderTheDialogNeverOpens() {
-        fakeCamera.h264EncoderAvailable = true
-        fakeCamera.activeCameras = [row("w", "wired"), row("r", "wireless")]
-        gate.requestRecording("w")
-        gate.requestRecording("r")
+        // The smallest profile keeps the re-encode cheap.
+        settingsStore.setRecordingOutputProfileForCamera(rig.regId, "240p30")
+        compare(MainPageProbe.plugTestCameras("NOLT CAMERA|/dev/video7"), 1)
+        // While a wireless camera is active only an explicit scan lists it.
+        camera.refreshDevices(true)
+        tryVerify(function() { return camera.devices.length === 1 }, 10000, "test camera listed")
+        const d = camera.devices[0]
+        wiredId = registry.registerWired(d.stableKey, "", d.id, "RKA310", "701")
+        verify(wiredId !== "", registry.statusMessage)
+        layout.setLayoutMode("dual")
+        verify(layout.assignCamera("slot-2", wiredId))
+        tryVerify(function() { const r = TestCameras.liveRow(wiredId); return r !== null && r.status === "streaming" },
+                  15000, "wired streams")
+        countingCamera.infoCalls = 0
+
+        gate.requestRecording(TestCameras.liveRow(wiredId).id)
+        gate.requestRecording(rig.liveId())
+        tryVerify(function() { return TestCameras.recordingRuns(wiredId) && TestCameras.recordingRuns(rig.regId) },
+                  20000, "both record")
+        compare(camera.recordingInfo(rig.liveId()).recordingStreamCopy, false)
+        TestCameras.stopAllRecordings(testCase)
         gate.requestBulkRecordToggle()
+        compare(camera.statusMessage, "전체 녹화 시작: 2대")
+        tryVerify(function() { return TestCameras.recordingRuns(wiredId) && TestCameras.recordingRuns(rig.regId) },
+                  20000, "both record again")
         wait(0)
         compare(openedSpy.count, 0)
-        compare(fakeCamera.calls, ["toggle w", "toggle r", "startAll"])
         // Availability is asked first; the requirement is never looked at.
-        compare(fakeCamera.infoCalls, 0)
+        compare(countingCamera.infoCalls, 0)
+    }
+
+    function test_theEligibleWalkSkipsRecordingAndPendingWiredRows() {
+        fakeCamera.calls = []
+        fakeCamera.activeCameras = [
+            { id: "w", type: "wired", status: "streaming", recording: true, recordingPending: false },
+            { id: "p", type: "wired", status: "streaming", recording: false, recordingPending: true },
+            { id: "r", type: "wireless", status: "streaming", recording: false, recordingPending: false },
+        ]
+        fakeGate.requestRecordingAllEligible()
+        wait(0)
+        compare(openedSpy.count, 0)
+        compare(fakeCamera.calls, ["startAll"])
     }
 }

@@ -2,6 +2,7 @@ import QtQuick
 import QtTest
 import MAVOCameraManager
 import "../qml"
+import "../../support/qml"
 
 // The drawer's frame over the live rows of the real camera manager: a wired
 // test camera "Cam A" in slot 1 and a wireless camera, answered by the HTTP
@@ -98,7 +99,7 @@ TestCase {
     }
 
     function init() {
-        drawerPeers.clearHttpScripts()
+        wirelessPeers.clearHttpScripts()
         tryVerify(function() { return streaming(regA) && rig.streaming() }, 20000)
         host = createTemporaryObject(hostComponent, testCase)
         verify(host)
@@ -180,7 +181,7 @@ TestCase {
         verify(!notice.visible)
         compare(page.opacity, 1.0)
 
-        drawerPeers.leaveCameraNetwork()
+        wirelessPeers.leaveCameraNetwork()
         tryVerify(function() { return rig.liveRow() && rig.liveRow().status === "error" }, 10000)
         verify(notice.visible)
         compare(notice.text, "연결이 끊겼습니다")
@@ -191,7 +192,7 @@ TestCase {
         verify(notice.visible, "the notice shows on both tabs")
         drawer.tabIndex = 0
 
-        verify(drawerPeers.rejoinCameraNetwork())
+        verify(wirelessPeers.rejoinCameraNetwork())
         tryVerify(function() { return rig.liveRow() && rig.liveRow().status === "connecting" }, 10000)
         verify(notice.visible)
         compare(notice.text, "연결 중…")
@@ -224,13 +225,13 @@ TestCase {
         drawer.tabIndex = 0
         verify(status.visible)
 
-        drawerPeers.setHttpPostReply("/httpapi/disp", 500, "")
+        wirelessPeers.setHttpPostReply("/httpapi/disp", 500, "")
         cameraSettings.setFlip(false)
         tryVerify(function() { return !cameraSettings.busy && cameraSettings.lastError !== "" }, 5000)
         verify(status.visible)
         verify(Qt.colorEqual(status.color, "#FF6F6F"))
 
-        drawerPeers.clearHttpScripts()
+        wirelessPeers.clearHttpScripts()
         cameraSettings.rebootWireless()
         tryVerify(function() { return cameraSettings.statusTrSource === "카메라 재시작 중…" }, 5000)
         verify(!status.visible)

@@ -3,6 +3,7 @@ import QtQuick.Controls
 import QtTest
 import MAVOCameraManager
 import "../qml"
+import "../../support/qml"
 
 // The network section of a streaming wireless camera's drawer against the
 // HTTP camera simulator, and the congestion dialog over the channel survey
@@ -71,9 +72,9 @@ TestCase {
     }
 
     function init() {
-        drawerPeers.clearHttpScripts()
-        drawerPeers.setWifiSettings("NOLT_Camera001", 6)
-        drawerPeers.clearHttpRequests()
+        wirelessPeers.clearHttpScripts()
+        wirelessPeers.setWifiSettings("NOLT_Camera001", 6)
+        wirelessPeers.clearHttpRequests()
     }
 
     function cleanup() {
@@ -100,7 +101,7 @@ TestCase {
     }
 
     function wifiPosts() {
-        return drawerPeers.httpPostBodies("/wifi.esp")
+        return wirelessPeers.httpPostBodies("/wifi.esp")
     }
 
     function typeText(item, text) {
@@ -118,8 +119,8 @@ TestCase {
         compare(drawer.draftSsid, "Camera001")
         drawer.open = false
 
-        drawerPeers.setHttpReply("/httpapi/wifi", 200, "{}")
-        drawerPeers.setHttpReply("/wifi.esp", 200, "<html><body></body></html>")
+        wirelessPeers.setHttpReply("/httpapi/wifi", 200, "{}")
+        wirelessPeers.setHttpReply("/wifi.esp", 200, "<html><body></body></html>")
         host.requestSettingsDrawer(rig.liveId(), "slot-1")
         tryVerify(function() { return !cameraSettings.busy && cameraSettings.settingsReady }, 5000)
         compare(label.text, "SSID를 확인할 수 없습니다")
@@ -191,7 +192,7 @@ TestCase {
         }
 
         registryStatusSpy.clear()
-        const reboots = drawerPeers.rebootCount()
+        const reboots = wirelessPeers.rebootCount()
         mouseClick(apply)
         tryVerify(function() { return dialog.opened }, 2000)
         compare(part(dialog, "wifiSsidConfirmBodyLabel").text,
@@ -202,13 +203,13 @@ TestCase {
         verify(cameraSettings.wifiSsidApplying)
         verify(!drawer.panelControlsEnabled)
         compare(findChild(drawer, "devicePage").opacity, 0.55)
-        tryVerify(function() { return drawerPeers.rebootCount() === reboots + 1 }, 5000)
+        tryVerify(function() { return wirelessPeers.rebootCount() === reboots + 1 }, 5000)
         const posts = wifiPosts()
         compare(posts.length, 1)
         verify(posts[0].indexOf("inputSsid=ABC12345") >= 0, posts[0])
-        compare(drawerPeers.simulatorWifiSsid(), "NOLT_ABC12345")
+        compare(wirelessPeers.simulatorWifiSsid(), "NOLT_ABC12345")
         // The name first, then the reboot.
-        const log = drawerPeers.httpRequestLog()
+        const log = wirelessPeers.httpRequestLog()
         const named = log.findIndex(function(line) { return line.indexOf("POST /wifi.esp ") === 0 })
         const rebooted = log.findIndex(function(line) {
             return line.indexOf("POST /httpapi/system ") === 0 && line.indexOf("reboot") >= 0 })
@@ -219,7 +220,7 @@ TestCase {
 
     function test_failedNameChangeKeepsTheDraft() {
         openDrawer()
-        drawerPeers.setHttpPostReply("/wifi.esp", 500, "")
+        wirelessPeers.setHttpPostReply("/wifi.esp", 500, "")
         const field = findChild(drawer, "ssidField")
         field.text = "ABC12345"
         mouseClick(reveal(findChild(drawer, "applySsidButton")))
@@ -239,8 +240,8 @@ TestCase {
     }
 
     function test_unknownChannel() {
-        drawerPeers.setHttpReply("/httpapi/wifi", 200, "{\"ssid\":\"NOLT_Camera001\"}")
-        drawerPeers.setHttpReply("/wifi.esp", 200, "<html><body></body></html>")
+        wirelessPeers.setHttpReply("/httpapi/wifi", 200, "{\"ssid\":\"NOLT_Camera001\"}")
+        wirelessPeers.setHttpReply("/wifi.esp", 200, "<html><body></body></html>")
         openDrawer(false)
         const combo = findChild(drawer, "wifiChannelCombo")
         const hint = findChild(drawer, "wifiChannelFirmwareHint")
@@ -273,7 +274,7 @@ TestCase {
         compare(drawer.draftWifiChannel, 0)
         verify(apply.enabled)
         const dialog = findChild(drawer, "wifiChannelConfirmDialog")
-        const reboots = drawerPeers.rebootCount()
+        const reboots = wirelessPeers.rebootCount()
         mouseClick(reveal(apply))
         tryVerify(function() { return dialog.opened }, 2000)
         compare(dialog.pendingChannel, 0)
@@ -286,15 +287,15 @@ TestCase {
         compare(result.text, "채널이 적용되었습니다. 카메라를 재시작합니다.")
         verify(Qt.colorEqual(result.color, "#00B280"))
         verify(wifiPosts()[0].indexOf("input-channel=0") >= 0, wifiPosts()[0])
-        compare(drawerPeers.simulatorWifiChannel(), 0)
-        tryVerify(function() { return drawerPeers.rebootCount() === reboots + 1 }, 5000)
+        compare(wirelessPeers.simulatorWifiChannel(), 0)
+        tryVerify(function() { return wirelessPeers.rebootCount() === reboots + 1 }, 5000)
         compare(drawer.draftWifiChannel, 0)
         verify(registry.cameraById(rig.regId).registeredCameraId !== undefined, "the registration stays")
     }
 
     function test_channelChangeStall() {
         openDrawer()
-        drawerPeers.setHttpPostReply("/wifi.esp", 200, "", true)
+        wirelessPeers.setHttpPostReply("/wifi.esp", 200, "", true)
         const combo = findChild(drawer, "wifiChannelCombo")
         combo.currentIndex = 1
         combo.activated(1)

@@ -164,7 +164,7 @@ TestCase {
             made = testFiles.filesBelow(camera.recordingBasePath, ".mp4").filter(function(p) { return before.indexOf(p) < 0 })
             return made.length === 1
         }, 20000)
-        const facts = drawerPeers.recordingFileFacts(made[0])
+        const facts = wirelessPeers.recordingFileFacts(made[0])
         verify(facts.readable, made[0])
         compare(facts.width, 1280)
         compare(facts.height, 720)

@@ -2,6 +2,7 @@ import QtQuick
 import QtTest
 import MAVOCameraManager
 import "../qml"
+import "../../support/qml"
 
 // A streaming wireless camera's image settings in the drawer, written
 // through to the HTTP camera simulator.
@@ -34,14 +35,14 @@ TestCase {
     }
 
     function init() {
-        drawerPeers.clearHttpScripts()
-        drawerPeers.setDisplaySettings({ flip: 1, mirror: 0, showgrid: 0, shading: 0, sense: 3 })
+        wirelessPeers.clearHttpScripts()
+        wirelessPeers.setDisplaySettings({ flip: 1, mirror: 0, showgrid: 0, shading: 0, sense: 3 })
         tryVerify(function() { return rig.streaming() }, 30000)
         host = createTemporaryObject(hostComponent, testCase)
         drawer = host.drawer
         host.requestSettingsDrawer(rig.liveId(), "slot-1")
         tryVerify(function() { return cameraSettings.settingsReady && !cameraSettings.busy && !drawer.syncingDraft }, 5000)
-        drawerPeers.clearHttpRequests()
+        wirelessPeers.clearHttpRequests()
     }
 
     function cleanup() {
@@ -49,7 +50,7 @@ TestCase {
     }
 
     function dispPosts() {
-        return drawerPeers.httpPostBodies("/httpapi/disp").map(function(body) { return JSON.parse(body) })
+        return wirelessPeers.httpPostBodies("/httpapi/disp").map(function(body) { return JSON.parse(body) })
     }
 
     // Drags the handle across the track step by step, noting the readouts.
@@ -102,7 +103,7 @@ TestCase {
     }
 
     function test_failedWriteKeepsTheAttempt() {
-        drawerPeers.setHttpPostReply("/httpapi/disp", 500, "")
+        wirelessPeers.setHttpPostReply("/httpapi/disp", 500, "")
         dragShadingTo(4 / 9)
         tryVerify(function() { return !cameraSettings.busy && cameraSettings.lastError !== "" }, 5000)
         const status = findChild(drawer, "drawerStatusLine")
@@ -128,7 +129,7 @@ TestCase {
     }
 
     function test_reloadReadsAgain() {
-        drawerPeers.setDisplaySettings({ flip: 0, mirror: 1, showgrid: 1, shading: 6, sense: 10 })
+        wirelessPeers.setDisplaySettings({ flip: 0, mirror: 1, showgrid: 1, shading: 6, sense: 10 })
         mouseClick(findChild(drawer, "reloadButton"))
         tryVerify(function() { return cameraSettings.settingsReady && !cameraSettings.busy && !drawer.syncingDraft }, 5000)
         verify(!findChild(drawer, "flipSwitch").checked)

@@ -2,6 +2,7 @@ import QtQuick
 import QtTest
 import MAVOCameraManager
 import "../qml"
+import "../../support/qml"
 
 // A wireless camera that streams and records on the real camera manager:
 // the migration of its stream-copy profile, and what its recording locks in
@@ -108,7 +109,7 @@ TestCase {
             made = testFiles.filesBelow(camera.recordingBasePath, ".mp4").filter(function(p) { return before.indexOf(p) < 0 })
             return made.length === 1
         }, 20000)
-        const facts = drawerPeers.recordingFileFacts(made[0])
+        const facts = wirelessPeers.recordingFileFacts(made[0])
         verify(facts.readable, made[0])
         compare(facts.width, 426)
         compare(facts.height, 240)

@@ -3,6 +3,7 @@ import QtQuick.Controls
 import QtTest
 import MAVOCameraManager
 import "../qml"
+import "../../support/qml"
 
 // The Recording tab of a streaming wireless camera on a PC without the H.264
 // encoder the program re-encodes with: every profile row is locked and says

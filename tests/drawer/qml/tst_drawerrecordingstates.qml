@@ -32,7 +32,7 @@ TestCase {
     property var drawer: null
 
     function initTestCase() {
-        verify(drawerPeers.startHttp())
+        verify(wirelessPeers.startHttp())
         drawerPeers.publishCamera(fakeCamera)
     }
 

@@ -15,15 +15,15 @@ QtObject {
 
     // "" when the camera is set up, else what failed.
     function start() {
-        if (!drawerPeers.startHttp())
+        if (!wirelessPeers.startHttp())
             return "HTTP camera simulator"
-        drawerPeers.setWifiSettings(ssid, 6)
-        const url = drawerPeers.startRtsp(640, 360)
+        wirelessPeers.setWifiSettings(ssid, 6)
+        const url = wirelessPeers.startRtsp(640, 360)
         if (url === "")
             return "RTSP camera simulator"
-        if (!drawerPeers.joinCameraNetwork(ssid))
+        if (!wirelessPeers.joinCameraNetwork(ssid))
             return "camera network"
-        drawerPeers.setWirelessTimings(20000, 300, 10000)
+        wirelessPeers.setWirelessTimings(20000, 300, 10000)
         wifiConnect.refreshConnectionStatus()
         rtspUrl = url
         return register()
@@ -50,8 +50,8 @@ QtObject {
         if (regId !== "")
             registry.unregisterCamera(regId)
         regId = ""
-        drawerPeers.leaveCameraNetwork()
-        drawerPeers.stopRtsp()
+        wirelessPeers.leaveCameraNetwork()
+        wirelessPeers.stopRtsp()
     }
 
     function liveRow() {
