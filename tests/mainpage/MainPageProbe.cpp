@@ -1,5 +1,6 @@
 #include "MainPageProbe.h"
 
+#include "QmlWarningGuard.h"
 #include "TestDeviceProvider.h"
 #include "settings/LocalSettingsStore.h"
 
@@ -21,19 +22,16 @@ namespace {
 
 QMutex g_probeMutex;
 QPointer<MainPageProbe> g_probe;
-QtMessageHandler g_next = nullptr;
 
-void captureHandler(QtMsgType type, const QMessageLogContext& context, const QString& message)
+// Sees every message through the warning guard, which stays the runner's
+// only message handler.
+void captureTap(QtMsgType, const QMessageLogContext& context, const QString& message)
 {
-    {
-        QMutexLocker lock(&g_probeMutex);
-        if (g_probe) {
-            const QString category = context.category ? QString::fromLatin1(context.category) : QString();
-            g_probe->appendLogLine(category + QStringLiteral(": ") + message);
-        }
+    QMutexLocker lock(&g_probeMutex);
+    if (g_probe) {
+        const QString category = context.category ? QString::fromLatin1(context.category) : QString();
+        g_probe->appendLogLine(category + QStringLiteral(": ") + message);
     }
-    if (g_next)
-        g_next(type, context, message);
 }
 
 void registerProbe()
@@ -58,7 +56,7 @@ MainPageProbe::~MainPageProbe()
     QMutexLocker lock(&g_probeMutex);
     if (g_probe == this) {
         g_probe = nullptr;
-        qInstallMessageHandler(g_next);
+        QmlWarningGuard::setMessageTap(nullptr);
     }
 }
 
@@ -83,7 +81,7 @@ void MainPageProbe::startLogCapture()
     if (!m_capturing) {
         m_capturing = true;
         g_probe = this;
-        g_next = qInstallMessageHandler(captureHandler);
+        QmlWarningGuard::setMessageTap(captureTap);
     }
 }
 

@@ -5,6 +5,8 @@
 // scan runs once the engine is up. `testFiles` lets a test look at the files
 // the program wrote.
 #include "QmlServicesProcess.h"
+#include "QmlTestSetup.h"
+#include "QmlWarningGuard.h"
 #include "TestDeviceProvider.h"
 #include "TestFiles.h"
 
@@ -27,6 +29,7 @@ class RealServicesSetup : public QObject
 public Q_SLOTS:
     void applicationAvailable()
     {
+        QmlWarningGuard::install();
         m_process.start();
         TestDeviceProvider::addDevicesFromEnvironment();
     }
@@ -50,6 +53,10 @@ private:
     QmlServicesProcess m_process;
 };
 
-QUICK_TEST_MAIN_WITH_SETUP(mavo_qml_services, RealServicesSetup)
+int main(int argc, char** argv)
+{
+    RealServicesSetup setup;
+    return runQmlTests(argc, argv, "mavo_qml_services", &setup);
+}
 
 #include "QmlServicesTestMain.moc"

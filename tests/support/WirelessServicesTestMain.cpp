@@ -2,6 +2,7 @@
 // really streams (WirelessServicesSetup); the first device scan runs once
 // the engine is up.
 #include "QmlTestSetup.h"
+#include "QmlWarningGuard.h"
 #include "WirelessServicesSetup.h"
 
 #include "shell/ServiceWiring.h"
@@ -16,12 +17,8 @@ namespace {
 class ScannedWirelessServicesSetup : public WirelessServicesSetup
 {
 public:
-    // Without the warning guard, as the plain services runner: the main
-    // page's probe captures the log with a message handler of its own,
-    // which the guard's return to the top of the chain at each test
-    // function would call in a circle.
     ScannedWirelessServicesSetup()
-        : WirelessServicesSetup(false)
+        : WirelessServicesSetup(true)
     {
     }
 
@@ -37,5 +34,12 @@ protected:
 int main(int argc, char** argv)
 {
     ScannedWirelessServicesSetup setup;
+    // The program's own log of what these tests provoke on purpose: a test
+    // camera that is always busy, and recordings stopped before their first
+    // picture reached the file. QML warnings still fail the run.
+    QmlWarningGuard::tolerateWarning(QStringLiteral("^player-error-teardown-(begin|end) "));
+    QmlWarningGuard::tolerateWarning(QStringLiteral("^preview-bus-error "));
+    QmlWarningGuard::tolerateWarning(QStringLiteral("^recording finalize rejected .*reason=headers-only "));
+    QmlWarningGuard::tolerateWarning(QStringLiteral("^recording-finished-error .*message= 녹화 파일이 비어 있습니다$"));
     return runQmlTests(argc, argv, "mavo_wireless_services", &setup);
 }
