@@ -10,6 +10,7 @@
 #   peers_use_test_cameras 'NOLT CAMERA|/dev/video7'
 #   peers_start_settings_port             # socat pair + serial_register_sim
 #   peers_program_command                 # the command that starts the program
+#   peers_play scenario.js result.txt program.out 60 [VAR=value ...]   # under Xvfb, driven by the UI driver
 #
 # Everything started is remembered in peers_pids and ended by peers_cleanup
 # in reverse order.
@@ -174,6 +175,19 @@ peers_program_command() {
             bash "$peers_root/scripts/settings-port-namespace.sh" "$peers_work/settings-port-ns" "$peers_settings_port"
             "${peers_command[@]}")
     fi
+}
+
+# Runs the program (peers_program_command) on a virtual display with the UI
+# driver playing a scenario: peers_play <scenario> <result file> <output file>
+# <seconds> [VAR=value ...]. Returns the program's exit code; the result file
+# then holds PASS or the failed step.
+peers_play() {
+    local scenario=$1 result=$2 output=$3 limit=$4
+    shift 4
+    rm -f "$result"
+    env "$@" MAVO_UI_DRIVER_SCRIPT="$scenario" MAVO_UI_DRIVER_RESULT="$result" \
+        timeout -k 5 "$limit" xvfb-run -a -s "-screen 0 1600x1000x24" \
+        env LD_PRELOAD="$peers_build/tests/libmavo_uidriver.so" "${peers_command[@]}" >"$output" 2>&1
 }
 
 # Prints the QML warnings (a document's address, a line and the message) that

@@ -56,11 +56,8 @@ unset QT_QUICK_CONTROLS_HOVER_ENABLED
 play() {
     local scenario=$1
     shift
-    rm -f "$work/result.txt"
     echo "tst_endtoend: $scenario"
-    env "$@" MAVO_UI_DRIVER_SCRIPT="$root/tests/e2e/scenarios/$scenario" MAVO_UI_DRIVER_RESULT="$work/result.txt" \
-        timeout -k 5 150 xvfb-run -a -s "-screen 0 1440x900x24" \
-        env LD_PRELOAD="$build/tests/libmavo_uidriver.so" "${peers_command[@]}" >"$work/program.out" 2>&1
+    peers_play "$root/tests/e2e/scenarios/$scenario" "$work/result.txt" "$work/program.out" 150 "$@"
     local status=$?
     grep '^ui-driver:' "$work/program.out" | tail -n 3
     local result

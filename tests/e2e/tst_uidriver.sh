@@ -20,11 +20,9 @@ fail() {
 }
 
 # Runs one scenario; sets status to the program's exit code.
+peers_program_command
 play() {
-    rm -f "$work/result.txt"
-    MAVO_UI_DRIVER_SCRIPT=$root/tests/e2e/scenarios/$1 MAVO_UI_DRIVER_RESULT=$work/result.txt \
-        timeout -k 5 60 xvfb-run -a -s "-screen 0 1600x1000x24" \
-        env LD_PRELOAD="$build/tests/libmavo_uidriver.so" "$build/mavo-camera-manager" >"$work/program.out" 2>&1
+    peers_play "$root/tests/e2e/scenarios/$1" "$work/result.txt" "$work/program.out" 60
     status=$?
 }
 

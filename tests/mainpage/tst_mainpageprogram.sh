@@ -30,13 +30,11 @@ peers_use_test_cameras "NOLT CAMERA|/dev/video7|$modes;AV.IO HD|/dev/video8||jpe
 out=$build/tests/mainpage
 mkdir -p "$out"
 rm -f "$out/two-cameras.png"
-export QT_QPA_PLATFORM=xcb MAVO_UI_DRIVER_OUT=$out MAVO_UI_DRIVER_RESULT=$work/result.txt
-export MAVO_UI_DRIVER_SCRIPT=$root/tests/e2e/scenarios/pair-wired.js
+export QT_QPA_PLATFORM=xcb MAVO_UI_DRIVER_OUT=$out
 export MAVO_PAIR_DEVICES="20250001=NOLT CAMERA;20250003=AV.IO HD" MAVO_PAIR_STREAMING_SLOTS=slot-1,slot-2
 export MAVO_PAIR_SCREENSHOT=two-cameras.png MAVO_PAIR_CLOSE=1
 peers_program_command
-timeout -k 5 90 xvfb-run -a -s "-screen 0 1600x1000x24" \
-    env LD_PRELOAD="$build/tests/libmavo_uidriver.so" "${peers_command[@]}" >"$work/program.out" 2>&1
+peers_play "$root/tests/e2e/scenarios/pair-wired.js" "$work/result.txt" "$work/program.out" 90
 status=$?
 
 [[ $(cat "$work/result.txt" 2>/dev/null) == PASS ]] || fail "the scenario did not pass"
