@@ -47,9 +47,6 @@ const Untranslated kUntranslated[] = {
     {"UnregisterConfirmDialog", "녹화 중에는 카메라 등록을 해제할 수 없습니다.", {"en", "ja"}},
     {"mavo::app::WifiConnectService", "Wi-Fi를 켜는 중…", {"en", "ja"}},
     {"mavo::app::WifiConnectService", "PC에서 Wi-Fi를 켜세요.", {"en", "ja"}},
-    // The registration wizard's own refusal of a network without a camera
-    // name; the Wi-Fi service's text of the same words is translated.
-    {"Main", "이 앱에서는 NOLT_로 시작하는 카메라 Wi-Fi만 연결할 수 있습니다.", {"en", "ja"}},
 };
 
 bool untranslatedOnPurpose(const QString& language, const Entry& entry)
