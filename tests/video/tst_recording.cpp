@@ -293,6 +293,54 @@ private Q_SLOTS:
         player.stop();
     }
 
+    // The camera's stream is joined, and the recording started, wherever its
+    // group of pictures happens to be; the file still begins at a key frame,
+    // with its time base there.
+    void streamCopyStartsAtAKeyFrame_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<int>("height");
+        QTest::addColumn<int>("keyFrameInterval");
+        QTest::newRow("1080p, a key frame a second") << 1920 << 1080 << 0;
+        // Started a second into a three-second group of pictures.
+        QTest::newRow("in the middle of a group") << 640 << 360 << 90;
+    }
+    void streamCopyStartsAtAKeyFrame()
+    {
+        QFETCH(int, width);
+        QFETCH(int, height);
+        QFETCH(int, keyFrameInterval);
+        RtspCameraSimulator::Options options;
+        options.width = width;
+        options.height = height;
+        options.keyFrameInterval = keyFrameInterval;
+        RtspCameraSimulator camera(options);
+        VideoImageProvider provider;
+        CameraPreviewPlayer player(&provider, QStringLiteral("cam_wireless_0123456789ab"));
+        QVERIFY(startRtspPreview(player, camera));
+        QTest::qWait(1000);
+        QSignalSpy ready(&player, &CameraPreviewPlayer::recordingReady);
+        QSignalSpy finished(&player, &CameraPreviewPlayer::recordingFinished);
+        const QString path = dayFolder() + QStringLiteral("/keyframe-%1x%2-%3.mp4").arg(width).arg(height).arg(keyFrameInterval);
+        QVERIFY2(player.startRecording(path, QStringLiteral("original"), QStringLiteral("standard")),
+                 qPrintable(player.lastError()));
+        QVERIFY(player.isStreamCopy());
+        QVERIFY(ready.wait(15000) || ready.size() == 1);
+        QTest::qWait(1500);
+        player.stopRecording(QStringLiteral("user_stop"));
+        QTRY_COMPARE_WITH_TIMEOUT(finished.size(), 1, 20000);
+        QCOMPARE(finished.at(0).at(2).toBool(), true);
+        const RecordingFileFacts facts = readRecordingFile(finished.at(0).at(1).toString());
+        QVERIFY(facts.readable);
+        QCOMPARE(facts.width, width);
+        QCOMPARE(facts.height, height);
+        QCOMPARE(facts.leadingDeltaSamples, 0);
+        QVERIFY(facts.firstSampleHasIdr);
+        QCOMPARE(facts.firstPtsNs, qint64(0));
+        QVERIFY2(facts.durationMs >= 1000, qPrintable(QString::number(facts.durationMs)));
+        player.stop();
+    }
+
     void rtspReencode()
     {
         RtspCameraSimulator camera;
