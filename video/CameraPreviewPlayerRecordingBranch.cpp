@@ -315,12 +315,13 @@ bool CameraPreviewPlayer::buildStreamCopyBranch(const QString& stagingPath)
     qInfo().noquote() << QStringLiteral("recording timestamp overlay skipped camera=%1 reason=stream-copy").arg(m_cameraId);
 
     GstElement* queue = makeRecordingQueue(&m_lastError);
-    GstElement* parse = queue ? createElement("h264parse", "rec_parse", &m_lastError) : nullptr;
+    GstElement* identity = queue ? createElement("identity", "rec_segment", &m_lastError) : nullptr;
+    GstElement* parse = identity ? createElement("h264parse", "rec_parse", &m_lastError) : nullptr;
     GstElement* capsFilter = parse ? createElement("capsfilter", "rec_h264_caps", &m_lastError) : nullptr;
     GstElement* mux = capsFilter ? createElement("mp4mux", "rec_mux", &m_lastError) : nullptr;
     GstElement* sink = mux ? createElement("filesink", "rec_sink", &m_lastError) : nullptr;
     if (!sink) {
-        for (GstElement* e : {queue, parse, capsFilter, mux}) {
+        for (GstElement* e : {queue, identity, parse, capsFilter, mux}) {
             if (e) {
                 gst_object_ref_sink(e);
                 gst_object_unref(e);
@@ -334,15 +335,21 @@ bool CameraPreviewPlayer::buildStreamCopyBranch(const QString& stagingPath)
         g_object_set(capsFilter, "caps", caps, nullptr);
         gst_caps_unref(caps);
     }
+    // The camera's stream keeps the preview's segment, which starts where the
+    // preview started, while the file's time base starts at the recording's
+    // first key frame: without one segment from zero the muxer clips that key
+    // frame and the frames after it as lying before the segment, and the
+    // file begins with delta frames that cannot be decoded.
+    g_object_set(identity, "single-segment", TRUE, nullptr);
     configureRecordingTail(parse, mux, sink, stagingPath);
-    for (GstElement* e : {queue, parse, capsFilter, mux, sink})
+    for (GstElement* e : {queue, identity, parse, capsFilter, mux, sink})
         addRecordingElement(e);
     m_recordingQueue = queue;
     m_ctx->recordingQueue.store(queue);
     m_recordingMux = mux;
     m_recordingCapsFilter = capsFilter;
     m_ctx->recordingSink.store(sink);
-    if (!gst_element_link_many(queue, parse, capsFilter, mux, sink, nullptr)) {
+    if (!gst_element_link_many(queue, identity, parse, capsFilter, mux, sink, nullptr)) {
         m_lastError = QStringLiteral("Failed to link wireless stream-copy chain");
         return false;
     }

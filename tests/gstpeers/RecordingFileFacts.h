@@ -3,7 +3,10 @@
 #include <QString>
 
 // What GStreamer reads back from a recorded file: whether it plays, its video
-// caps name, size and length, and the time stamp of its first video buffer.
+// caps name, size and length, the time stamp of its first video buffer, and
+// how its video begins: how many samples come before the first one the file
+// marks as a sync sample, and whether the first sample holds an IDR slice
+// (a decoder can start there).
 struct RecordingFileFacts
 {
     bool readable = false;
@@ -12,6 +15,8 @@ struct RecordingFileFacts
     int height = 0;
     qint64 durationMs = 0;
     qint64 firstPtsNs = -1;
+    int leadingDeltaSamples = -1;
+    bool firstSampleHasIdr = false;
 };
 
 RecordingFileFacts readRecordingFile(const QString& path);

@@ -52,9 +52,10 @@ bool RtspCameraSimulator::start()
     }
     if (encoder.isEmpty())
         return false;
+    const int keyFrameInterval = m_options.keyFrameInterval > 0 ? m_options.keyFrameInterval : m_options.fps;
     const QString encoderStep = encoder == QLatin1String("openh264enc")
-        ? QStringLiteral("openh264enc gop-size=%1 complexity=low usage-type=camera").arg(m_options.fps)
-        : QStringLiteral("x264enc key-int-max=%1 tune=zerolatency speed-preset=ultrafast").arg(m_options.fps);
+        ? QStringLiteral("openh264enc gop-size=%1 complexity=low usage-type=camera").arg(keyFrameInterval)
+        : QStringLiteral("x264enc key-int-max=%1 tune=zerolatency speed-preset=ultrafast").arg(keyFrameInterval);
 
     m_context = g_main_context_new();
     m_loop = g_main_loop_new(m_context, FALSE);

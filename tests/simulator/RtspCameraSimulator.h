@@ -11,7 +11,7 @@ typedef struct _GMainLoop GMainLoop;
 typedef struct _GstRTSPServer GstRTSPServer;
 
 // The wireless camera's RTSP stream on loopback: H.264 (openh264enc or x264enc, a key
-// frame every second) at rtsp://127.0.0.1:<port>/live from a live test
+// frame every second unless told otherwise) at rtsp://127.0.0.1:<port>/live from a live test
 // source. The server runs its own GLib main loop on a thread of its own.
 class RtspCameraSimulator
 {
@@ -21,6 +21,8 @@ public:
         int width = 640;
         int height = 360;
         int fps = 30;
+        // Frames from one key frame to the next; 0 gives one a second.
+        int keyFrameInterval = 0;
         // A videotestsrc pattern nick ("ball", "smpte", "colors", ...).
         QString pattern = QStringLiteral("ball");
         QString path = QStringLiteral("/live");

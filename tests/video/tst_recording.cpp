@@ -6,6 +6,7 @@
 #include "RecordingFileFacts.h"
 #include "RecordingPtsRebase.h"
 #include "RtspCameraSimulator.h"
+#include "StandardErrorCapture.h"
 #include "TestDeviceProvider.h"
 #include "TestEnvironment.h"
 #include "VideoImageProvider.h"
@@ -16,6 +17,8 @@
 #include <QJsonObject>
 #include <QThreadPool>
 #include <QtTest>
+
+#include <memory>
 
 #include <gst/app/gstappsink.h>
 #include <gst/pbutils/pbutils.h>
@@ -32,6 +35,27 @@ QJsonObject readJson(const QString& path)
     if (!file.open(QIODevice::ReadOnly))
         return {};
     return QJsonDocument::fromJson(file.readAll()).object();
+}
+
+// How many lines OpenH264 prints for one stream through a bare openh264enc,
+// from its first frame to its end of stream; -1 when the stream did not end.
+int openH264LinesOfABareStream()
+{
+    StandardErrorCapture capture;
+    GstElement* launched = gst_parse_launch("videotestsrc num-buffers=30 "
+                                            "! video/x-raw,format=I420,width=320,height=240,framerate=30/1 "
+                                            "! openh264enc ! fakesink",
+                                            nullptr);
+    if (!capture.isActive() || !launched)
+        return -1;
+    g_autoptr(GstElement) pipeline = GST_ELEMENT(gst_object_ref_sink(launched));
+    g_autoptr(GstBus) bus = gst_element_get_bus(pipeline);
+    gst_element_set_state(pipeline, GST_STATE_PLAYING);
+    g_autoptr(GstMessage) message =
+        gst_bus_timed_pop_filtered(bus, 10 * GST_SECOND, GstMessageType(GST_MESSAGE_EOS | GST_MESSAGE_ERROR));
+    const bool ended = message && GST_MESSAGE_TYPE(message) == GST_MESSAGE_EOS;
+    gst_element_set_state(pipeline, GST_STATE_NULL);
+    return ended ? capture.count("[OpenH264]") : -1;
 }
 
 } // namespace
@@ -293,6 +317,54 @@ private Q_SLOTS:
         player.stop();
     }
 
+    // The camera's stream is joined, and the recording started, wherever its
+    // group of pictures happens to be; the file still begins at a key frame,
+    // with its time base there.
+    void streamCopyStartsAtAKeyFrame_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<int>("height");
+        QTest::addColumn<int>("keyFrameInterval");
+        QTest::newRow("1080p, a key frame a second") << 1920 << 1080 << 0;
+        // Started a second into a three-second group of pictures.
+        QTest::newRow("in the middle of a group") << 640 << 360 << 90;
+    }
+    void streamCopyStartsAtAKeyFrame()
+    {
+        QFETCH(int, width);
+        QFETCH(int, height);
+        QFETCH(int, keyFrameInterval);
+        RtspCameraSimulator::Options options;
+        options.width = width;
+        options.height = height;
+        options.keyFrameInterval = keyFrameInterval;
+        RtspCameraSimulator camera(options);
+        VideoImageProvider provider;
+        CameraPreviewPlayer player(&provider, QStringLiteral("cam_wireless_0123456789ab"));
+        QVERIFY(startRtspPreview(player, camera));
+        QTest::qWait(1000);
+        QSignalSpy ready(&player, &CameraPreviewPlayer::recordingReady);
+        QSignalSpy finished(&player, &CameraPreviewPlayer::recordingFinished);
+        const QString path = dayFolder() + QStringLiteral("/keyframe-%1x%2-%3.mp4").arg(width).arg(height).arg(keyFrameInterval);
+        QVERIFY2(player.startRecording(path, QStringLiteral("original"), QStringLiteral("standard")),
+                 qPrintable(player.lastError()));
+        QVERIFY(player.isStreamCopy());
+        QVERIFY(ready.wait(15000) || ready.size() == 1);
+        QTest::qWait(1500);
+        player.stopRecording(QStringLiteral("user_stop"));
+        QTRY_COMPARE_WITH_TIMEOUT(finished.size(), 1, 20000);
+        QCOMPARE(finished.at(0).at(2).toBool(), true);
+        const RecordingFileFacts facts = readRecordingFile(finished.at(0).at(1).toString());
+        QVERIFY(facts.readable);
+        QCOMPARE(facts.width, width);
+        QCOMPARE(facts.height, height);
+        QCOMPARE(facts.leadingDeltaSamples, 0);
+        QVERIFY(facts.firstSampleHasIdr);
+        QCOMPARE(facts.firstPtsNs, qint64(0));
+        QVERIFY2(facts.durationMs >= 1000, qPrintable(QString::number(facts.durationMs)));
+        player.stop();
+    }
+
     void rtspReencode()
     {
         RtspCameraSimulator camera;
@@ -317,6 +389,61 @@ private Q_SLOTS:
         QCOMPARE(facts.height, 240);
         QCOMPARE(facts.firstPtsNs, qint64(0));
         player.stop();
+    }
+
+    // OpenH264 prints "cmInitParaError" for a picture it is handed outside its
+    // initialisation. openh264enc hands it one itself at each end of stream
+    // (its drain encodes an empty picture), so a bare encoder prints one line
+    // per stream: a recording's start, stop and the preview running on after
+    // it may print no more than that, however often it records.
+    void reencodingFeedsTheEncoderNothingOutsideItsLife_data()
+    {
+        QTest::addColumn<bool>("wireless");
+        QTest::newRow("wired") << false;
+        QTest::newRow("wireless") << true;
+    }
+    void reencodingFeedsTheEncoderNothingOutsideItsLife()
+    {
+        QFETCH(bool, wireless);
+        const int perStream = openH264LinesOfABareStream();
+        QVERIFY(perStream >= 0);
+        VideoImageProvider provider;
+        CameraPreviewPlayer player(&provider, wireless ? QStringLiteral("cam_wireless_0123456789ab") : m_id);
+        player.setRecordingTimings(fastTimings());
+        std::unique_ptr<RtspCameraSimulator> camera;
+        GstDevice* device = nullptr;
+        if (wireless) {
+            camera = std::make_unique<RtspCameraSimulator>();
+            QVERIFY(startRtspPreview(player, *camera));
+        } else {
+            device = startTestCamera(player, QStringLiteral("video/x-raw,format=I420,width=640,height=360,framerate=30/1"));
+            QVERIFY(device);
+        }
+        StandardErrorCapture standardError;
+        QVERIFY(standardError.isActive());
+        QSignalSpy ready(&player, &CameraPreviewPlayer::recordingReady);
+        QSignalSpy finished(&player, &CameraPreviewPlayer::recordingFinished);
+        QSignalSpy frames(&player, &CameraPreviewPlayer::frameReady);
+        const int recordings = 2;
+        for (int i = 0; i < recordings; ++i) {
+            const QString path = dayFolder() + QStringLiteral("/encoder-life-%1.mp4").arg(wireless ? 1 : 0);
+            QVERIFY2(player.startRecording(path, QStringLiteral("240p30"), QStringLiteral("high_performance")),
+                     qPrintable(player.lastError()));
+            QCOMPARE(player.recordingEncoderName(), QStringLiteral("openh264enc"));
+            QTRY_COMPARE_WITH_TIMEOUT(ready.size(), i + 1, 10000);
+            QTest::qWait(1000);
+            player.stopRecording(QStringLiteral("user_stop"));
+            QTRY_COMPARE_WITH_TIMEOUT(finished.size(), i + 1, 20000);
+            QCOMPARE(finished.at(i).at(2).toBool(), true);
+            frames.clear();
+            QTRY_VERIFY_WITH_TIMEOUT(frames.size() >= 10, 10000);
+        }
+        player.stop();
+        QVERIFY2(standardError.count("[OpenH264]") == recordings * perStream,
+                 standardError.text().constData());
+        QCOMPARE(standardError.count("cmInitParaError"), recordings * perStream);
+        if (device)
+            gst_object_unref(device);
     }
 
     void serverGoneDuringRecordingKeepsTheFile()
