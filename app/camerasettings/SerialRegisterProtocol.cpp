@@ -53,6 +53,18 @@ bool decodeReadReply(const QByteArray& reply, quint32* value)
     return true;
 }
 
+bool isReplyOfAnotherRegister(const QByteArray& reply, quint16 address, quint16* replyAddress)
+{
+    if (reply.size() != kReadReplySize || reply.at(0) != kStart || reply.at(1) != kRead || reply.at(8) != kEnd)
+        return false;
+    const quint16 named = quint16((quint8(reply.at(2)) << 8) | quint8(reply.at(3)));
+    if (named == address)
+        return false;
+    if (replyAddress)
+        *replyAddress = named;
+    return true;
+}
+
 quint32 shadingRegisterValue(int shading)
 {
     return (quint32(0x34) << 24) | (quint32(std::clamp(shading, 0, 9)) << 16);

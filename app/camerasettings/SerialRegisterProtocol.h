@@ -24,6 +24,10 @@ QByteArray buildReadRequest(quint16 address);
 QByteArray buildWriteFrame(quint16 address, quint32 value);
 // A 9-byte reply framed by 02 ... 03; bytes 1 to 3 are not examined.
 bool decodeReadReply(const QByteArray& reply, quint32* value);
+// A framed 9-byte read reply (02 20 AH AL .. 03) that names another register
+// than the one asked for; replyAddress gets the register it names. Replies
+// with other header bytes do not count.
+bool isReplyOfAnotherRegister(const QByteArray& reply, quint16 address, quint16* replyAddress = nullptr);
 
 quint32 shadingRegisterValue(int shading);
 quint32 senseRegisterValue(int sense);

@@ -32,37 +32,6 @@ bool writeFrame(QSerialPort* port, const QByteArray& frame, const SerialTiming& 
     return true;
 }
 
-// A reply that comes after its read timed out would otherwise be taken as
-// the answer to whatever is asked next, with that register's meaning. Waits
-// until no byte has come for the quiet time (never longer than the limit)
-// and drops everything that came.
-void letLineFallQuiet(QSerialPort* port, quint16 address, const SerialTiming& timing)
-{
-    QElapsedTimer total;
-    total.start();
-    QElapsedTimer quiet;
-    quiet.start();
-    qint64 discarded = port->readAll().size();
-    while (quiet.elapsed() < timing.settleQuietMs && total.elapsed() < timing.settleLimitMs) {
-        const qint64 left = qMin<qint64>(timing.settleQuietMs - quiet.elapsed(), timing.settleLimitMs - total.elapsed());
-        if (left <= 0)
-            break;
-        if (port->waitForReadyRead(int(qMin<qint64>(left, timing.replyPollMs)))) {
-            discarded += port->readAll().size();
-            quiet.restart();
-        }
-    }
-    discarded += port->readAll().size();
-    port->clear(QSerialPort::Input);
-    const bool settled = quiet.elapsed() >= timing.settleQuietMs;
-    qCInfo(cameraSettingsLog()).noquote()
-        << QStringLiteral("serial-rx-settle address=0x%1 discarded=%2 elapsedMs=%3 quiet=%4")
-               .arg(formatRegisterAddress(address))
-               .arg(discarded)
-               .arg(total.elapsed())
-               .arg(settled ? QLatin1String("true") : QLatin1String("false"));
-}
-
 bool applyLine(QSerialPort* port, bool isDtr, bool level)
 {
     return isDtr ? port->setDataTerminalReady(level) : port->setRequestToSend(level);
@@ -185,6 +154,16 @@ bool readSerialRegisterOnce(QSerialPort* port, quint16 address, quint32* value, 
             continue;
         const qint64 missing = kReadReplySize - reply.size();
         reply.append(port->read(qMin<qint64>(missing, port->bytesAvailable())));
+        // A camera that answered an earlier request after its time-out: that
+        // answer belongs to another register and must not be read as this one.
+        quint16 replyAddress = 0;
+        if (isReplyOfAnotherRegister(reply, address, &replyAddress)) {
+            qCWarning(cameraSettingsLog()).noquote()
+                << QStringLiteral("serial-rx-stale address=0x%1 replyAddress=0x%2 bytes=%3")
+                       .arg(formatRegisterAddress(address), formatRegisterAddress(replyAddress),
+                            formatSerialBytes(reply));
+            reply.clear();
+        }
     }
     if (reply.size() < kReadReplySize) {
         qCWarning(cameraSettingsLog()).noquote()
@@ -192,7 +171,6 @@ bool readSerialRegisterOnce(QSerialPort* port, quint16 address, quint32* value, 
                    .arg(formatRegisterAddress(address))
                    .arg(reply.size())
                    .arg(formatSerialBytes(reply));
-        letLineFallQuiet(port, address, timing);
         setError(error, kSerialReadTimeoutText);
         return false;
     }

@@ -22,11 +22,6 @@ struct SerialTiming
     int interRegisterPauseMs = 80;  // between the reads of all settings
     int afterWritePauseMs = 100;    // after every write frame
     int verifyPauseMs = 100;        // between the writes and the read back
-    // After a read timed out, the camera may still be answering it: the line
-    // must stay quiet this long, waiting at most settleLimitMs, before the
-    // next request goes out.
-    int settleQuietMs = 500;
-    int settleLimitMs = 2000;
 };
 
 enum class EnvSwitch { Unset, On, Off };
@@ -43,6 +38,9 @@ inline constexpr char kNoSettingsPortText[] = QT_TRANSLATE_NOOP("mavo::app::Came
 bool openSettingsSerialPort(QSerialPort* port, const QString& portName, QString* error = nullptr,
                             bool* accessDenied = nullptr);
 
+// A reply to another register (a camera answering an earlier request after
+// its time-out) is skipped, and the read goes on waiting for its own within
+// the same time.
 bool readSerialRegisterOnce(QSerialPort* port, quint16 address, quint32* value, QString* error = nullptr,
                             const SerialTiming& timing = {});
 // Up to three exchanges.

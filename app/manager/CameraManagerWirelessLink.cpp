@@ -59,10 +59,10 @@ bool CameraManager::registeredCameraLinkOk(const QString& registeredCameraId) co
         return false;
     if (record.value(QStringLiteral("type")).toString() == kWireless)
         return wirelessSystemLinkOk(id);
-    if (!record.value(QStringLiteral("online")).toBool())
-        return false;
-    const QString deviceId = record.value(QStringLiteral("deviceId")).toString().trimmed();
-    return !deviceId.isEmpty() && m_deviceObjects.contains(deviceId);
+    // A suppressed camera is not started again, so its slot shows an error
+    // however present its device is; a registration that is not bound to a
+    // listed device (offline, unbound, keyed by caps) has no link either.
+    return !m_wiredAutoActivateSuppression.contains(id) && !wiredDeviceIdFor(id).isEmpty();
 }
 
 bool CameraManager::wirelessWifiConnectPending(const QString& registeredCameraId) const

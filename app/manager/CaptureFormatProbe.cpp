@@ -2,6 +2,7 @@
 
 #include "CameraPreviewPlayer.h"
 #include "manager/CaptureFormats.h"
+#include "manager/CaptureModeShortlist.h"
 
 #include <QPair>
 
@@ -79,7 +80,17 @@ QList<FrameSize> frameSizesOf(const QList<int>& widths, bool widthRange, const Q
     return kept;
 }
 
-void appendStructureCandidates(const GstStructure* structure, QList<CaptureMode>& out)
+// What one caps structure offers: every pixel format at every size and rate.
+struct StructureModes
+{
+    QStringList pixelFormats;
+    QList<FrameSize> sizes;
+    QList<int> rates; // ascending
+    bool verified = false;
+};
+
+// False for a structure that offers no mode.
+bool readStructureModes(const GstStructure* structure, StructureModes* out)
 {
     const QString name = QString::fromUtf8(gst_structure_get_name(structure));
     QStringList pixelFormats;
@@ -90,7 +101,7 @@ void appendStructureCandidates(const GstStructure* structure, QList<CaptureMode>
         if (pixelFormats.isEmpty())
             pixelFormats << QStringLiteral("video/x-raw");
     } else {
-        return;
+        return false;
     }
 
     const GValue* widthValue = gst_structure_get_value(structure, "width");
@@ -106,30 +117,39 @@ void appendStructureCandidates(const GstStructure* structure, QList<CaptureMode>
 
     const QList<FrameSize> sizes = frameSizesOf(widths, widthRange, heights, heightRange);
     if (sizes.isEmpty())
-        return;
+        return false;
     collectFpsValues(rateValue, rates);
     rates = sortedUniqueInts(rates);
     if (rates.isEmpty())
-        return;
+        return false;
 
-    const bool verified = !widthRange && !heightRange && !isRangeValue(rateValue) && widths.size() == 1
+    out->pixelFormats = pixelFormats;
+    out->sizes = sizes;
+    out->rates = rates;
+    out->verified = !widthRange && !heightRange && !isRangeValue(rateValue) && widths.size() == 1
         && heights.size() == 1;
-    for (const QString& pixelFormat : qAsConst(pixelFormats)) {
-        for (const FrameSize& size : sizes) {
-            for (int fps : qAsConst(rates)) {
-                if (fps <= 0)
-                    continue;
-                CaptureMode mode;
-                mode.pixelFormat = pixelFormat;
-                mode.width = size.first;
-                mode.height = size.second;
-                mode.fps = fps;
-                mode.verified = verified;
-                out.append(mode);
-            }
-        }
-    }
+    return true;
 }
+
+QList<StructureModes> structureModesOf(const GstCaps* caps)
+{
+    QList<StructureModes> structures;
+    const guint count = caps ? gst_caps_get_size(caps) : 0;
+    for (guint i = 0; i < count; ++i) {
+        StructureModes modes;
+        if (readStructureModes(gst_caps_get_structure(caps, i), &modes))
+            structures.append(modes);
+    }
+    return structures;
+}
+
+// One pixel format at one size of a structure, at its highest rate; its
+// other rates sort after it.
+struct ModeRun
+{
+    CaptureMode best;
+    const QList<int>* rates = nullptr;
+};
 
 } // namespace
 
@@ -191,19 +211,56 @@ QList<int> sortedUniqueInts(QList<int> values)
 QList<CaptureMode> captureCandidatesFromCaps(const GstCaps* caps)
 {
     QList<CaptureMode> candidates;
-    if (!caps)
-        return candidates;
-    const guint count = gst_caps_get_size(caps);
-    for (guint i = 0; i < count; ++i)
-        appendStructureCandidates(gst_caps_get_structure(caps, i), candidates);
+    for (const StructureModes& structure : structureModesOf(caps)) {
+        for (const QString& pixelFormat : structure.pixelFormats) {
+            for (const FrameSize& size : structure.sizes) {
+                for (int fps : structure.rates)
+                    candidates.append({pixelFormat, size.first, size.second, fps, structure.verified});
+            }
+        }
+    }
     return candidates;
 }
 
-QVariantList captureFormatsFromCaps(const GstCaps* caps)
+QVariantList captureFormatsFromCaps(const GstCaps* caps, qint64* candidatesExamined)
 {
+    if (candidatesExamined)
+        *candidatesExamined = 0;
     if (!caps || gst_caps_is_empty(caps))
         return {};
-    return captureFormatRecords(captureCandidatesFromCaps(caps));
+    // The modes multiply (formats by sizes by rates) into more than any list
+    // can hold for a long caps text. Taken run by run, best run first, and
+    // each run from its highest rate down, the modes stop making the
+    // shortlist at the first one it refuses: within a run, and for the run
+    // whose best mode it refuses, for every run after it.
+    const QList<StructureModes> structures = structureModesOf(caps);
+    QList<ModeRun> runs;
+    for (const StructureModes& structure : structures) {
+        for (const QString& pixelFormat : structure.pixelFormats) {
+            for (const FrameSize& size : structure.sizes)
+                runs.append({{pixelFormat, size.first, size.second, structure.rates.constLast(), structure.verified},
+                             &structure.rates});
+        }
+    }
+    std::sort(runs.begin(), runs.end(),
+              [](const ModeRun& a, const ModeRun& b) { return captureModeSortsBefore(a.best, b.best); });
+
+    CaptureModeShortlist shortlist(kMaxCaptureFormatCandidates);
+    for (const ModeRun& run : qAsConst(runs)) {
+        CaptureMode mode = run.best;
+        bool refusedAtOnce = true;
+        for (auto rate = run.rates->crbegin(); rate != run.rates->crend(); ++rate) {
+            mode.fps = *rate;
+            if (!shortlist.offer(mode))
+                break;
+            refusedAtOnce = false;
+        }
+        if (refusedAtOnce)
+            break;
+    }
+    if (candidatesExamined)
+        *candidatesExamined = shortlist.offered();
+    return captureFormatRecords(shortlist);
 }
 
 QVariantList probeCaptureFormats(GstDevice* device)

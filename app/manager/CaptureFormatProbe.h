@@ -23,11 +23,14 @@ QList<int> sortedUniqueInts(QList<int> values);
 
 // Every candidate mode of the image/jpeg, image/jpg and video/x-raw
 // structures; a mode is verified only when its structure fixes one width and
-// one height and none of its sizes or rates is a range.
+// one height and none of its sizes or rates is a range. All of them, formats
+// by sizes by rates: the listing below never builds this list.
 QList<CaptureMode> captureCandidatesFromCaps(const GstCaps* caps);
 // The listed rows (see captureFormatRecords) of the caps; empty for null or
-// empty caps.
-QVariantList captureFormatsFromCaps(const GstCaps* caps);
+// empty caps. Only the modes that can still make the first
+// kMaxCaptureFormatCandidates are looked at; candidatesExamined gets their
+// number.
+QVariantList captureFormatsFromCaps(const GstCaps* caps, qint64* candidatesExamined = nullptr);
 // The listed rows of a device's caps; empty without a device or caps.
 QVariantList probeCaptureFormats(GstDevice* device);
 

@@ -44,11 +44,6 @@ bool hasFormatPrefix(const QString& part)
     return part.startsWith(kFormatPrefix, Qt::CaseInsensitive);
 }
 
-bool sameMode(const CaptureMode& a, const CaptureMode& b)
-{
-    return a.width == b.width && a.height == b.height && a.fps == b.fps && a.pixelFormat == b.pixelFormat;
-}
-
 bool listsSize(const QVariantList& rows, int width, int height)
 {
     return std::any_of(rows.cbegin(), rows.cend(), [&](const QVariant& row) {
@@ -121,27 +116,10 @@ QString capsForFormat(const QVariantMap& format)
     return caps + QStringLiteral(",width=%1,height=%2,framerate=%3/1").arg(width).arg(height).arg(fps);
 }
 
-QVariantList captureFormatRecords(QList<CaptureMode> candidates)
+QVariantList captureFormatRecords(const CaptureModeShortlist& shortlist)
 {
-    // Of two equal modes the exact one sorts first and survives the repeat
-    // removal, so a mode one structure gives exactly stays listed although
-    // another structure covers it only through a range.
-    std::sort(candidates.begin(), candidates.end(), [](const CaptureMode& a, const CaptureMode& b) {
-        if (captureModeBefore(a, b) || captureModeBefore(b, a))
-            return captureModeBefore(a, b);
-        return a.verified && !b.verified;
-    });
-    QList<CaptureMode> unique;
-    for (const CaptureMode& mode : qAsConst(candidates)) {
-        if (!unique.isEmpty() && sameMode(unique.constLast(), mode))
-            continue;
-        unique.append(mode);
-        if (unique.size() == kMaxCaptureFormatCandidates)
-            break;
-    }
-
     QVariantList rows;
-    for (const CaptureMode& mode : qAsConst(unique)) {
+    for (const CaptureMode& mode : shortlist.modes()) {
         if (!mode.verified)
             continue;
         QVariantMap row{

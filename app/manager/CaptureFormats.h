@@ -1,5 +1,6 @@
 #pragma once
 
+#include "manager/CaptureModeShortlist.h"
 #include "settings/RecordingPresets.h"
 #include "settings/SettingsRecords.h"
 
@@ -17,8 +18,8 @@
 // a missing number reads as 0 and a missing text as empty.
 namespace mavo::app {
 
-// More candidates than this are cut before the unverified ones are dropped,
-// so a device with a very long caps list cannot slow the queries down.
+// Only this many of the first candidates (repeats removed) are considered,
+// before the unverified ones are dropped.
 inline constexpr int kMaxCaptureFormatCandidates = 40;
 
 // "MJPEG" for the JPEG names, the format name (upper case) of a raw caps text,
@@ -32,11 +33,10 @@ QString formatLabel(const QVariantMap& format);
 // pixel format is empty.
 QString capsForFormat(const QVariantMap& format);
 
-// The listed rows from all candidates of a device's caps: sorted (area, rate
-// descending, pixel format ascending; of equal modes the verified one first),
-// repeats removed, cut to kMaxCaptureFormatCandidates, then the verified ones
-// as records with id, label and caps.
-QVariantList captureFormatRecords(QList<CaptureMode> candidates);
+// The listed rows from the shortlist of a device's candidates (the first
+// kMaxCaptureFormatCandidates in the capture-format order): its verified
+// modes as records with id, label and caps.
+QVariantList captureFormatRecords(const CaptureModeShortlist& shortlist);
 
 // Only a wired camera has selectable modes: false for an empty id, the fixed
 // id of an unregistered wireless camera and a camera whose type is "wireless".

@@ -8,6 +8,7 @@ qt_add_library(mavo_manager_logic STATIC
     ${CMAKE_CURRENT_LIST_DIR}/WiredKeyForms.h ${CMAKE_CURRENT_LIST_DIR}/WiredKeyForms.cpp
     ${CMAKE_CURRENT_LIST_DIR}/UsbSerialReader.h ${CMAKE_CURRENT_LIST_DIR}/UsbSerialReader.cpp
     ${CMAKE_CURRENT_LIST_DIR}/CaptureFormats.h ${CMAKE_CURRENT_LIST_DIR}/CaptureFormats.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/CaptureModeShortlist.h ${CMAKE_CURRENT_LIST_DIR}/CaptureModeShortlist.cpp
     ${CMAKE_CURRENT_LIST_DIR}/RecordingPaths.h ${CMAKE_CURRENT_LIST_DIR}/RecordingPaths.cpp
     ${CMAKE_CURRENT_LIST_DIR}/RecordingProfileRules.h ${CMAKE_CURRENT_LIST_DIR}/RecordingProfileRules.cpp
     ${CMAKE_CURRENT_LIST_DIR}/ManagerText.h

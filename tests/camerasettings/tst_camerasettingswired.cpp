@@ -80,7 +80,6 @@ class TestCameraSettingsWired : public QObject
         m_service = std::make_unique<CameraSettingsService>(nullptr, [ports] { return *ports; });
         SerialTiming timing;
         timing.replyTimeoutMs = 300;
-        timing.settleQuietMs = 150;
         m_service->setSerialTiming(timing);
         m_service->setSettingsStore(m_store.get());
         return *m_service;
@@ -226,30 +225,52 @@ private Q_SLOTS:
         QCOMPARE(m_store->wiredImageSettingsFor("reg-1").value("flip").toInt(), 1);
     }
 
-    // A camera that answers every read after its time-out. The pauses are set
-    // so that each late reply lands inside the window of the next read: the
-    // replies of the shading register would read as sense and orientation
-    // (flip and mirror on) if a late reply were ever taken for a later one.
-    void lateRepliesAreNeverTakenForLaterReads()
+    // Cameras that answer late or not at all, with the camera's own waits.
+    // The registers hold values that tell them apart: a reply taken for
+    // another register reads as another shading, sense or mirror.
+    void lateOrSilentCamera_data()
     {
-        startPeer({"--mode", "late", "--late-ms", "450"});
+        QTest::addColumn<QStringList>("simArgs");
+        QTest::addColumn<bool>("loaded");
+        QTest::addColumn<int>("maxMs");
+        // Each reply comes in the next attempt's window, or in the next register's.
+        QTest::newRow("1.3 s late") << QStringList{"--mode", "late", "--late-ms", "1300"} << true << 0;
+        // Every reply comes after the third attempt has given up.
+        QTest::newRow("3.6 s late") << QStringList{"--mode", "late", "--late-ms", "3600"} << false << 4500;
+        QTest::newRow("silent") << QStringList{"--mode", "silent"} << false << 4500;
+    }
+    void lateOrSilentCamera()
+    {
+        QFETCH(QStringList, simArgs);
+        QFETCH(bool, loaded);
+        QFETCH(int, maxMs);
+        startPeer(simArgs + QStringList{"--reg", "8011=34050000", "--reg", "8012=40070000", "--reg", "8018=00010100"});
         auto& s = makeService();
-        SerialTiming timing = s.serialTiming();
-        timing.retryPauseMs = 20;
-        timing.interRegisterPauseMs = 200;
-        timing.settleQuietMs = 400;
-        s.setSerialTiming(timing);
+        s.setSerialTiming(SerialTiming());
         s.bindCamera("cam-1", "wired", wiredIdentity("RKA310"));
         CapturedLog log;
+        QElapsedTimer clock;
+        clock.start();
         s.loadSettings();
+        const qint64 elapsed = clock.elapsed();
+        if (maxMs > 0)
+            QVERIFY2(elapsed < maxMs, qPrintable(QString::number(elapsed)));
+        if (loaded) {
+            QCOMPARE(s.statusMessage(), QStringLiteral("장치값을 불러왔습니다"));
+            QCOMPARE(s.imageSettings(), draft(1, 0, 1, 5, 7));
+            QCOMPARE(s.imageSettingsSource(), QStringLiteral("device"));
+            QVERIFY(s.wiredRxCapable());
+            return;
+        }
         QCOMPARE(s.statusMessage(), QStringLiteral("장치가 설정 응답을 보내지 않습니다 — 전송 전용으로 계속합니다"));
         QVERIFY(!s.wiredRxCapable());
         QVERIFY(s.imageSettingsSource() != QLatin1String("device"));
-        QCOMPARE(s.imageSettings().value("flip", 0).toInt(), 0);
-        QCOMPARE(s.imageSettings().value("mirror", 0).toInt(), 0);
+        QCOMPARE(m_peer->frames(), QStringList(3, QStringLiteral("02 20 80 11 03")));
         QVERIFY2(!log.contains("serial-rx address="), qPrintable(log.lines().join('\n')));
         QVERIFY(log.contains(QStringLiteral("serial-read-register-failed address=0x8011 error=%1")
                                  .arg(QString::fromUtf8(kSerialReadTimeoutText))));
+        QCOMPARE(s.imageSettings().value("flip", 0).toInt(), 0);
+        QCOMPARE(s.imageSettings().value("mirror", 0).toInt(), 0);
 
         // Focus alone: flip and mirror stay as they were known (off).
         m_peer->clearFrames();

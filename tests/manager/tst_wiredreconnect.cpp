@@ -337,24 +337,37 @@ private Q_SLOTS:
                                                          first.value("deviceId").toString()));
     }
 
-    void goneDeviceLeavesTheSuppression()
+    // A camera in slot 1 that cannot be opened, claimed for kReg: its tile
+    // goes, and once the grace runs out the registration is held back from
+    // starting again. linkOkBefore: the link right after the claim.
+    CameraManager* suppressFailingCamera(GstDevice** plugged, LogCapture& log, bool* linkOkBefore = nullptr)
     {
         m_sysfs->addCamera(3, QStringLiteral("1-4"), "1d6b", "0104", "ABC123\n");
         Config config = camera(QStringLiteral("UVC Camera"), QStringLiteral("/dev/video3"));
-        // A camera that cannot be opened: its tile goes, and once the grace
-        // runs out the registration is held back from starting again.
         config.playFailure = QStringLiteral("Could not open resource for reading and writing.");
-        GstDevice* plugged = TestDeviceProvider::addDevice(config);
+        *plugged = TestDeviceProvider::addDevice(config);
         CameraManager* manager = newManager({storedWired(kReg, QStringLiteral("/dev/video2"), QStringLiteral("1234"))}, true);
         manager->setFirstConnectGraceTimings(200, 200);
-        QVERIFY(layout()->assignCamera(QStringLiteral("slot-1"), kReg));
-        QVERIFY(refreshAndWait(manager));
+        if (!layout()->assignCamera(QStringLiteral("slot-1"), kReg) || !refreshAndWait(manager))
+            return nullptr;
         const QVariantMap candidate = manager->wiredReconnectCandidates().value(0).toMap();
+        if (!manager->confirmWiredReconnectCandidate(kReg, QStringLiteral("1234"), candidate.value("stableKey").toString(),
+                                                      candidate.value("deviceId").toString()))
+            return nullptr;
+        if (linkOkBefore)
+            *linkOkBefore = manager->registeredCameraLinkOk(kReg);
+        if (log.waitFor(QRegularExpression(QStringLiteral("^wired-auto-activate-suppress regId= %1 ").arg(kReg)), 5000)
+                .isEmpty())
+            return nullptr;
+        return manager;
+    }
+
+    void goneDeviceLeavesTheSuppression()
+    {
+        GstDevice* plugged = nullptr;
         LogCapture log;
-        QVERIFY(manager->confirmWiredReconnectCandidate(kReg, QStringLiteral("1234"), candidate.value("stableKey").toString(),
-                                                         candidate.value("deviceId").toString()));
-        QVERIFY(!log.waitFor(QRegularExpression(QStringLiteral("^wired-auto-activate-suppress regId= %1 ").arg(kReg)), 5000)
-                     .isEmpty());
+        CameraManager* manager = suppressFailingCamera(&plugged, log);
+        QVERIFY(manager);
         QVERIFY(manager->wiredAutoActivateSuppressed(kReg));
 
         // Listed again, the device keeps it; unplugged, the suppression goes with it.
@@ -366,6 +379,59 @@ private Q_SLOTS:
         QCOMPARE(log.count(QRegularExpression(
                      QStringLiteral("^wired-auto-activate-suppress-drop regId= %1 reason=device-gone$").arg(kReg))),
                  1);
+    }
+
+    // The panel's dot of a suppressed camera says what its slot says: not there.
+    void suppressedCameraHasNoLink()
+    {
+        GstDevice* plugged = nullptr;
+        LogCapture log;
+        bool linkOkBefore = false;
+        CameraManager* manager = suppressFailingCamera(&plugged, log, &linkOkBefore);
+        QVERIFY(manager);
+        QVERIFY(linkOkBefore);
+        QVERIFY(manager->wiredAutoActivateSuppressed(kReg));
+        QVERIFY(registry()->cameraById(kReg).value("online").toBool());
+        QVERIFY(!manager->registeredCameraLinkOk(kReg));
+        QVERIFY(refreshAndWait(manager));
+        QVERIFY(!manager->registeredCameraLinkOk(kReg));
+    }
+
+    // A registration the registry holds online on a listed device links only
+    // when its key binds it to a device. The manager matches a new key again
+    // as soon as the registry announces it, so the link is read by whoever
+    // hears the announcement first, as a view of the registry's list may.
+    void linkNeedsABoundKey_data()
+    {
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<bool>("linkOk");
+        QTest::newRow("device path") << "/dev/video3" << true;
+        QTest::newRow("unbound") << "unbound-wired:" + kReg << false;
+        QTest::newRow("caps fallback") << "UVC Camera|video/x-raw,format=YUY2" << false;
+    }
+    void linkNeedsABoundKey()
+    {
+        QFETCH(QString, key);
+        QFETCH(bool, linkOk);
+        TestDeviceProvider::addDevice(camera(QStringLiteral("UVC Camera"), QStringLiteral("/dev/video3")));
+        QList<bool> heard;
+        Setup setup;
+        setup.storedCameras = {storedWired(kReg, QStringLiteral("/dev/video2"), QStringLiteral("1234"))};
+        setup.prepare = [this, &heard] {
+            connect(registry(), &CameraRegistry::camerasChanged, registry(), [this, &heard] {
+                if (manager() && registry()->cameraById(kReg).value("online").toBool())
+                    heard.append(manager()->registeredCameraLinkOk(kReg));
+            });
+        };
+        CameraManager* manager = ManagerFixture::newManager(setup);
+        manager->setDeviceRefreshTimings(0, 600000);
+        QVERIFY(refreshAndWait(manager));
+        const QString deviceId = manager->devices().value(0).toMap().value("id").toString();
+        QVERIFY(!deviceId.isEmpty());
+        QVERIFY(heard.isEmpty());
+        QVERIFY(registry()->rebindStableKey(kReg, key, deviceId));
+        QCOMPARE(heard, QList<bool>{linkOk});
+        QCOMPARE(manager->registeredCameraLinkOk(kReg), linkOk);
     }
 
     void cableSerialFromSysfs_data()

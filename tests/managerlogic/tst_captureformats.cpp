@@ -3,9 +3,15 @@
 #include "TestDeviceProvider.h"
 #include "TestEnvironment.h"
 
+#include <QElapsedTimer>
+#include <QHash>
 #include <QTest>
 
 #include <gst/gst.h>
+
+#include <random>
+
+#include <sys/resource.h>
 
 using namespace mavo::app;
 
@@ -61,6 +67,147 @@ QVariantList rowsOf(const QString& caps)
     return formatsOfCaps(caps);
 }
 
+// The rows as sorting every candidate gives them: all of them in the
+// capture-format order (of equal modes the verified one first), repeats
+// removed, the first 40, the verified ones. Caps with two sizes of the same
+// area are left out: their order was never fixed.
+bool sortedRows(const QString& text, QString* rows)
+{
+    GstCaps* caps = gst_caps_from_string(text.toUtf8().constData());
+    if (!caps)
+        return false;
+    QList<CaptureMode> candidates = captureCandidatesFromCaps(caps);
+    gst_caps_unref(caps);
+    QHash<qint64, QPair<int, int>> sizeOfArea;
+    for (const CaptureMode& mode : candidates) {
+        const qint64 area = qint64(mode.width) * mode.height;
+        const auto size = qMakePair(mode.width, mode.height);
+        if (sizeOfArea.value(area, size) != size)
+            return false;
+        sizeOfArea.insert(area, size);
+    }
+    std::sort(candidates.begin(), candidates.end(), [](const CaptureMode& a, const CaptureMode& b) {
+        if (captureModeBefore(a, b) || captureModeBefore(b, a))
+            return captureModeBefore(a, b);
+        return a.verified && !b.verified;
+    });
+    QList<CaptureMode> first;
+    for (const CaptureMode& mode : qAsConst(candidates)) {
+        const bool repeat = !first.isEmpty() && first.constLast().width == mode.width
+            && first.constLast().height == mode.height && first.constLast().fps == mode.fps
+            && first.constLast().pixelFormat == mode.pixelFormat;
+        if (!repeat)
+            first.append(mode);
+        if (first.size() == kMaxCaptureFormatCandidates)
+            break;
+    }
+    QStringList parts;
+    for (const CaptureMode& mode : qAsConst(first)) {
+        if (mode.verified)
+            parts << QStringLiteral("%1x%2@%3/%4").arg(mode.width).arg(mode.height).arg(mode.fps).arg(mode.pixelFormat);
+    }
+    *rows = parts.join(QLatin1Char(' '));
+    return true;
+}
+
+// Caps of every shape the probe reads: one to six structures of JPEG or raw
+// media (with and without formats, and one it skips), single sizes, size
+// lists and ranges, rate lists with zero and NTSC rates, rate ranges.
+QString randomCaps(std::mt19937& random)
+{
+    static const QList<QPair<int, int>> sizes{{3840, 2160}, {2560, 1440}, {1920, 1080}, {1600, 1200}, {1280, 960},
+                                              {1280, 720},  {1024, 768},  {960, 540},   {800, 600},   {640, 480},
+                                              {640, 360},   {424, 240},   {352, 288},   {320, 240},   {176, 144}};
+    static const QStringList rates{"0/1",   "5/1",  "10/1", "15/1", "24/1",       "25/1",
+                                   "30/1",  "50/1", "60/1", "120/1", "30000/1001", "15000/1001"};
+    static const QStringList formats{"YUY2", "NV12", "I420", "RGB", "GRAY8"};
+    const auto pick = [&random](int count) { return int(random() % unsigned(count)); };
+    const auto listOf = [&](const QStringList& values, int most) {
+        QStringList chosen;
+        const int count = 1 + pick(most);
+        for (int i = 0; i < count; ++i)
+            chosen << values.at(pick(values.size()));
+        return QStringLiteral("{%1}").arg(chosen.join(QLatin1Char(',')));
+    };
+
+    QStringList structures;
+    const int structureCount = 1 + pick(8);
+    for (int i = 0; i < structureCount; ++i) {
+        QString structure;
+        switch (pick(5)) {
+        case 0: structure = QStringLiteral("image/jpeg"); break;
+        case 1: structure = QStringLiteral("image/jpg"); break;
+        case 2: structure = QStringLiteral("video/x-raw,format=") + listOf(formats, 5); break;
+        case 3: structure = QStringLiteral("video/x-raw"); break;
+        default: structure = pick(4) == 0 ? QStringLiteral("video/x-h264") : QStringLiteral("image/jpeg"); break;
+        }
+        const QPair<int, int> a = sizes.at(pick(sizes.size()));
+        const QPair<int, int> b = sizes.at(pick(sizes.size()));
+        switch (pick(4)) {
+        case 0:
+        case 1:
+            structure += QStringLiteral(",width=%1,height=%2").arg(a.first).arg(a.second);
+            break;
+        case 2:
+            structure += QStringLiteral(",width={%1,%2},height={%3,%4}").arg(a.first).arg(b.first).arg(a.second).arg(b.second);
+            break;
+        default:
+            structure += QStringLiteral(",width=[%1,%2],height=[%3,%4]")
+                             .arg(qMin(a.first, b.first))
+                             .arg(qMax(a.first, b.first) + 1)
+                             .arg(qMin(a.second, b.second))
+                             .arg(qMax(a.second, b.second) + 1);
+            break;
+        }
+        if (pick(5) == 0)
+            structure += QStringLiteral(",framerate=[%1/1,%2/1]").arg(1 + pick(15)).arg(30 + pick(30));
+        else
+            structure += QStringLiteral(",framerate=") + listOf(rates, 10);
+        structures << structure;
+    }
+    return structures.join(QStringLiteral("; "));
+}
+
+// N formats, sizes and rates in one structure, as a camera that lists all it
+// can do in one go: widths and heights are lists that pair up, so nothing is
+// exact.
+QString longPairedCaps(int n)
+{
+    QStringList formats, widths, heights, rates;
+    for (int i = 0; i < n; ++i) {
+        formats << QStringLiteral("F%1").arg(i, 3, 10, QLatin1Char('0'));
+        widths << QString::number(16 + 16 * i);
+        heights << QString::number(9 + 9 * i);
+        rates << QStringLiteral("%1/1").arg(i + 1);
+    }
+    return QStringLiteral("video/x-raw,format={%1},width={%2},height={%3},framerate={%4}")
+        .arg(formats.join(','), widths.join(','), heights.join(','), rates.join(','));
+}
+
+// N exact sizes, smallest first, each with N formats and N rates.
+QString longExactCaps(int n)
+{
+    QStringList formats, rates, structures;
+    for (int i = 0; i < n; ++i) {
+        formats << QStringLiteral("F%1").arg(i, 3, 10, QLatin1Char('0'));
+        rates << QStringLiteral("%1/1").arg(i + 1);
+    }
+    for (int i = 0; i < n; ++i)
+        structures << QStringLiteral("video/x-raw,format={%1},width=%2,height=%3,framerate={%4}")
+                          .arg(formats.join(','))
+                          .arg(16 + 16 * i)
+                          .arg(9 + 9 * i)
+                          .arg(rates.join(','));
+    return structures.join(QStringLiteral("; "));
+}
+
+qint64 peakResidentKiB()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss;
+}
+
 const QString kTwoMjpegModes = QStringLiteral(
     "image/jpeg,width=1920,height=1080,framerate={30/1,15/1}; "
     "image/jpeg,width=1280,height=720,framerate=30/1; "
@@ -81,6 +228,60 @@ private Q_SLOTS:
         m_env.applyToCurrentProcess();
         gst_init(nullptr, nullptr);
         QVERIFY(TestDeviceProvider::registerProvider());
+    }
+
+    // First, while the process's peak memory is still low. The modes of
+    // these caps number a million; the rows are the first 40 of them.
+    void longCapsCostBoundedWork_data()
+    {
+        QTest::addColumn<QString>("caps");
+        QTest::addColumn<QString>("rows");
+        QTest::newRow("100 formats x 100 sizes x 100 rates") << longPairedCaps(100) << QString();
+        QStringList best;
+        for (int i = 0; i < kMaxCaptureFormatCandidates; ++i)
+            best << QStringLiteral("1600x900@100/F%1").arg(i, 3, 10, QLatin1Char('0'));
+        QTest::newRow("100 exact sizes smallest first") << longExactCaps(100) << best.join(QLatin1Char(' '));
+    }
+    void longCapsCostBoundedWork()
+    {
+        QFETCH(QString, caps);
+        QFETCH(QString, rows);
+        GstCaps* parsed = gst_caps_from_string(caps.toUtf8().constData());
+        QVERIFY(parsed);
+        const qint64 peakBefore = peakResidentKiB();
+        QElapsedTimer clock;
+        clock.start();
+        qint64 examined = 0;
+        const QVariantList listed = captureFormatsFromCaps(parsed, &examined);
+        const qint64 elapsed = clock.elapsed();
+        const qint64 peakGrowth = peakResidentKiB() - peakBefore;
+        gst_caps_unref(parsed);
+        QCOMPARE(summary(listed), rows);
+        QVERIFY2(examined <= 2000, qPrintable(QString::number(examined)));
+        QVERIFY2(peakGrowth < 20 * 1024, qPrintable(QStringLiteral("%1 KiB").arg(peakGrowth)));
+        // Far above what it takes, even under a sanitizer on a busy machine.
+        QVERIFY2(elapsed < 250, qPrintable(QStringLiteral("%1 ms").arg(elapsed)));
+    }
+
+    void sameRowsAsSortingEveryCandidate()
+    {
+        std::mt19937 random(20261227);
+        int compared = 0;
+        int overForty = 0;
+        for (int i = 0; i < 400; ++i) {
+            const QString caps = randomCaps(random);
+            QString expected;
+            if (!sortedRows(caps, &expected))
+                continue;
+            ++compared;
+            GstCaps* parsed = gst_caps_from_string(caps.toUtf8().constData());
+            overForty += captureCandidatesFromCaps(parsed).size() > kMaxCaptureFormatCandidates ? 1 : 0;
+            gst_caps_unref(parsed);
+            QVERIFY2(summary(formatsOfCaps(caps)) == expected, qPrintable(caps));
+        }
+        // The table must have put the cut to work.
+        QVERIFY2(compared >= 300, qPrintable(QString::number(compared)));
+        QVERIFY2(overForty >= 80, qPrintable(QString::number(overForty)));
     }
 
     void jpegModeGivesLabelAndCaps()
@@ -135,6 +336,13 @@ private Q_SLOTS:
                "image/jpeg,width=1920,height=1080,framerate=30/1"
             << "1920x1080@30/image/jpeg";
         QTest::newRow("negative size dropped") << "image/jpeg,width=-5,height=480,framerate=30/1" << "";
+        QTest::newRow("equal areas: the wider first")
+            << "image/jpeg,width=1080,height=1920,framerate=30/1; image/jpeg,width=1920,height=1080,framerate=30/1"
+            << "1920x1080@30/image/jpeg 1080x1920@30/image/jpeg";
+        QTest::newRow("equal areas: an exact mode beats its range duplicate")
+            << "image/jpeg,width=[1080,1920],height=[1080,1920],framerate=30/1; "
+               "image/jpeg,width=1080,height=1920,framerate=30/1; image/jpeg,width=1920,height=1080,framerate=30/1"
+            << "1920x1080@30/image/jpeg 1080x1920@30/image/jpeg";
     }
     void capsRows()
     {

@@ -9,8 +9,7 @@
 // MODE: answer (default), silent, split (reply in two pieces), short (8 of
 // the 9 bytes), badframe (first byte 0x06), late (the whole reply MS
 // milliseconds after the request, 1300 unless --late-ms says; requests that
-// come meanwhile are still read and answered late in turn), drip (one
-// byte 0xFF every 100 ms for 3 s: a line that never falls quiet). With
+// come meanwhile are still read and answered late in turn). With
 // --mode-reads N only the first N read requests get MODE; later ones are
 // answered normally.
 #include <QCoreApplication>
@@ -218,12 +217,6 @@ int main(int argc, char** argv)
                                       (unsigned char)value, 0x03};
             if (current == "silent")
                 continue;
-            if (current == "drip") {
-                for (int k = 1; k <= 30; ++k)
-                    lateReplies.push_back({Clock::now() + std::chrono::milliseconds(100 * k),
-                                           std::vector<unsigned char>(1, 0xFF)});
-                continue;
-            }
             if (current == "late") {
                 lateReplies.push_back({Clock::now() + std::chrono::milliseconds(lateMs),
                                        std::vector<unsigned char>(reply, reply + 9)});

@@ -19,7 +19,6 @@ private:
     {
         SerialTiming t;
         t.replyTimeoutMs = 400;
-        t.settleQuietMs = 150;
         return t;
     }
 
@@ -159,31 +158,62 @@ private Q_SLOTS:
         QVERIFY(log.contains("serial-read-attempt address=0x8018 attempt=3/3 ok=true"));
     }
 
-    // After a time-out the port waits for the line to fall quiet, but never
-    // longer than its limit, even when the camera keeps sending.
-    void settleAfterTimeoutIsBounded()
+    // The camera's own waits: a silent camera costs one reply time, no more.
+    void readGivesUpWithinTheReplyTime()
     {
         SerialPeer peer;
-        QVERIFY(peer.start({"--mode", "drip"}));
-        CapturedLog log;
+        QVERIFY(peer.start({"--mode", "silent"}));
         QSerialPort port;
         QVERIFY(openSettingsSerialPort(&port, peer.portPath()));
-        SerialTiming timing = fastTiming();
-        timing.settleQuietMs = 300;
-        timing.settleLimitMs = 600;
         quint32 value = 0;
         QString error;
         QElapsedTimer clock;
         clock.start();
-        QVERIFY(!readSerialRegisterOnce(&port, kShadingRegister, &value, &error, timing));
+        QVERIFY(!readSerialRegisterOnce(&port, kShadingRegister, &value, &error));
         const qint64 elapsed = clock.elapsed();
         QCOMPARE(error, QString::fromUtf8(kSerialReadTimeoutText));
-        QVERIFY2(elapsed >= timing.replyTimeoutMs + timing.settleLimitMs - 50, qPrintable(QString::number(elapsed)));
-        QVERIFY2(elapsed < timing.replyTimeoutMs + timing.settleLimitMs + 500, qPrintable(QString::number(elapsed)));
-        const QStringList settle = log.linesContaining("serial-rx-settle address=0x8011 ");
-        QCOMPARE(settle.size(), 1);
-        QVERIFY2(settle.at(0).endsWith(" quiet=false"), qPrintable(settle.at(0)));
-        QVERIFY2(!settle.at(0).contains(" discarded=0 "), qPrintable(settle.at(0)));
+        QVERIFY2(elapsed >= 1000 && elapsed <= 1150, qPrintable(QString::number(elapsed)));
+    }
+
+    void replyOfAnotherRegister_data()
+    {
+        QTest::addColumn<QByteArray>("reply");
+        QTest::addColumn<bool>("stale");
+        QTest::addColumn<int>("replyAddress");
+        QTest::newRow("sense reply to a shading read") << hex("02 20 80 12 40 07 00 00 03") << true << 0x8012;
+        QTest::newRow("its own register") << hex("02 20 80 11 34 05 00 00 03") << false << 0;
+        QTest::newRow("other header bytes") << hex("02 FF FF FF 00 00 01 01 03") << false << 0;
+        QTest::newRow("write command byte") << hex("02 10 80 12 40 07 00 00 03") << false << 0;
+        QTest::newRow("unframed") << hex("06 20 80 12 40 07 00 00 03") << false << 0;
+        QTest::newRow("eight bytes") << hex("02 20 80 12 40 07 00 00") << false << 0;
+    }
+    void replyOfAnotherRegister()
+    {
+        QFETCH(QByteArray, reply);
+        QFETCH(bool, stale);
+        QFETCH(int, replyAddress);
+        quint16 named = 0;
+        QCOMPARE(isReplyOfAnotherRegister(reply, kShadingRegister, &named), stale);
+        QCOMPARE(int(named), replyAddress);
+    }
+
+    // The shading read times out; its reply comes while the sense register
+    // is being read, and is skipped for the sense register's own reply.
+    void lateReplyOfAnotherRegisterIsSkipped()
+    {
+        SerialPeer peer;
+        QVERIFY(peer.start({"--mode", "late", "--late-ms", "600", "--reg", "8012=40070000"}));
+        CapturedLog log;
+        QSerialPort port;
+        QVERIFY(openSettingsSerialPort(&port, peer.portPath()));
+        quint32 value = 0;
+        QString error;
+        QVERIFY(!readSerialRegisterOnce(&port, kShadingRegister, &value, &error, fastTiming()));
+        QVERIFY2(readSerialRegisterOnce(&port, kSenseRegister, &value, &error), qPrintable(error));
+        QCOMPARE(value, quint32(0x40070000));
+        QVERIFY2(log.contains("serial-rx-stale address=0x8012 replyAddress=0x8011 bytes=02 20 80 11 34 03 00 00 03"),
+                 qPrintable(log.lines().join('\n')));
+        QVERIFY(log.contains("serial-rx address=0x8012 bytes=02 20 80 12 40 07 00 00 03 value=0x40070000"));
     }
 
     void readFailsAfterThreeAttempts()
