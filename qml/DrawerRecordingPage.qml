@@ -156,7 +156,8 @@ DrawerScrollPage {
                          && page.drawer.drawerRecordingOutputProfile !== "original"
             }
 
-            ToolTip.visible: outputProfileHover.hovered
+            // The open list lies where the tip would be drawn.
+            ToolTip.visible: outputProfileHover.hovered && !outputProfileCombo.popup.visible
             ToolTip.delay: 500
             ToolTip.text: page.drawer.outputProfileDisabledTooltip
         }

@@ -307,6 +307,23 @@ TestCase {
         compare(combo.currentIndex, 1)
     }
 
+    // The open list lies right below the selector, where its tooltip shows.
+    function test_languageTooltipHidesWhileTheListIsOpen() {
+        const combo = find("langCombo")
+        mouseMove(combo, combo.width / 2, combo.height / 2)
+        const tip = combo.ToolTip.toolTip
+        tryCompare(tip, "visible", true, 1500)
+        compare(tip.text, "언어 선택")
+        mouseClick(combo)
+        tryCompare(combo.popup, "opened", true)
+        tryCompare(tip, "visible", false, 1000)
+        wait(700)
+        compare(tip.visible, false)
+        keyClick(Qt.Key_Escape)
+        tryCompare(combo.popup, "visible", false)
+        compare(settingsStore.language, "ko")
+    }
+
     function test_comboWidthFitsTheWidestLabel() {
         const widest = Math.max(
             testCase.page.langComboWidth - 37, 0)
