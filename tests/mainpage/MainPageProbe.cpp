@@ -198,3 +198,8 @@ void MainPageProbe::clearTextMarks()
     if (m_engine)
         m_engine->retranslate();
 }
+
+bool MainPageProbe::makeFolder(const QString& path) const
+{
+    return QDir().mkpath(path);
+}

@@ -35,6 +35,7 @@ public:
     Q_INVOKABLE QString homePath() const;
     Q_INVOKABLE QString moviesPath() const;
     Q_INVOKABLE bool folderExists(const QString& path) const;
+    Q_INVOKABLE bool makeFolder(const QString& path) const;
     Q_INVOKABLE QStringList filesBelow(const QString& folder, const QString& suffix) const;
     // Test cameras of the in-process device provider: "name|path" entries
     // separated by ";", as MAVO_TEST_CAMERAS takes them.
