@@ -33,7 +33,8 @@ QPalette themePalette(const QObject& theme)
     palette.setColor(QPalette::Midlight, token("controlHover"));
     palette.setColor(QPalette::Mid, token("scrollbarThumb"));
     palette.setColor(QPalette::Dark, token("border"));
-    palette.setColor(QPalette::Shadow, token("overlayScrim"));
+    // Shadow stays the style's: it is the modal dimming behind the program's
+    // own dialogs.
     palette.setColor(QPalette::ToolTipBase, token("surfaceRaised"));
     palette.setColor(QPalette::ToolTipText, token("textPrimary"));
     palette.setColor(QPalette::Link, token("primary"));
