@@ -434,6 +434,18 @@ This should not happen on a normal installation.</translation>
         <source>해제</source>
         <translation>Del</translation>
     </message>
+    <message>
+        <source>녹화 중에는 카메라 등록을 해제할 수 없습니다.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>등록 해제</source>
+        <translation>Unregister</translation>
+    </message>
+    <message>
+        <source>이 카메라 등록을 해제할까요?</source>
+        <translation>Unregister this camera?</translation>
+    </message>
 </context>
 <context>
     <name>QObject</name>
@@ -1018,29 +1030,6 @@ This should not happen on a normal installation.</translation>
     <message>
         <source>SSID 적용</source>
         <translation>Apply SSID</translation>
-    </message>
-</context>
-<context>
-    <name>UnregisterConfirmDialog</name>
-    <message>
-        <source>녹화 중에는 카메라 등록을 해제할 수 없습니다.</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>등록 해제</source>
-        <translation>Unregister</translation>
-    </message>
-    <message>
-        <source>이 카메라 등록을 해제할까요?</source>
-        <translation>Unregister this camera?</translation>
-    </message>
-    <message>
-        <source>취소</source>
-        <translation>Cancel</translation>
-    </message>
-    <message>
-        <source>해제</source>
-        <translation>Del</translation>
     </message>
 </context>
 <context>

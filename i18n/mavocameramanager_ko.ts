@@ -434,6 +434,18 @@
         <source>해제</source>
         <translation>해제</translation>
     </message>
+    <message>
+        <source>녹화 중에는 카메라 등록을 해제할 수 없습니다.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>등록 해제</source>
+        <translation>등록 해제</translation>
+    </message>
+    <message>
+        <source>이 카메라 등록을 해제할까요?</source>
+        <translation>이 카메라 등록을 해제할까요?</translation>
+    </message>
 </context>
 <context>
     <name>QObject</name>
@@ -1018,29 +1030,6 @@
     <message>
         <source>SSID 적용</source>
         <translation>SSID 적용</translation>
-    </message>
-</context>
-<context>
-    <name>UnregisterConfirmDialog</name>
-    <message>
-        <source>녹화 중에는 카메라 등록을 해제할 수 없습니다.</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>등록 해제</source>
-        <translation>등록 해제</translation>
-    </message>
-    <message>
-        <source>이 카메라 등록을 해제할까요?</source>
-        <translation>이 카메라 등록을 해제할까요?</translation>
-    </message>
-    <message>
-        <source>취소</source>
-        <translation>취소</translation>
-    </message>
-    <message>
-        <source>해제</source>
-        <translation>해제</translation>
     </message>
 </context>
 <context>

@@ -134,7 +134,8 @@ ComboBox {
         }
     }
 
-    ToolTip.visible: control.hovered && !control.textEditable && !field.showingPlaceholder
+    // The open list lies where the tooltip would be drawn; its rows have tips of their own.
+    ToolTip.visible: control.hovered && !control.popup.visible && !control.textEditable && !field.showingPlaceholder
                      && field.resolvedPlain !== "" && fieldLabel.elided
     ToolTip.text: field.resolvedPlain
     ToolTip.delay: 400

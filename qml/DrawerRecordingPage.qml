@@ -141,7 +141,10 @@ DrawerScrollPage {
                 Connections {
                     target: page.drawer
                     function onSelectedCameraIdChanged() { outputProfileCombo.syncProfile() }
-                    function onRecordingPrefsSlotIndexChanged() { outputProfileCombo.syncProfile() }
+                    // The slot can come from the camera's recording info while the
+                    // drawer is still taking it in; the sync may store a profile,
+                    // which renews that info, so it waits until the info is in.
+                    function onRecordingPrefsSlotIndexChanged() { Qt.callLater(outputProfileCombo.syncProfile) }
                     function onFormatsRevChanged() { outputProfileCombo.syncProfile() }
                 }
             }
@@ -153,7 +156,8 @@ DrawerScrollPage {
                          && page.drawer.drawerRecordingOutputProfile !== "original"
             }
 
-            ToolTip.visible: outputProfileHover.hovered
+            // The open list lies where the tip would be drawn.
+            ToolTip.visible: outputProfileHover.hovered && !outputProfileCombo.popup.visible
             ToolTip.delay: 500
             ToolTip.text: page.drawer.outputProfileDisabledTooltip
         }

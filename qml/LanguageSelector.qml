@@ -25,7 +25,8 @@ ComboBox {
 
     Accessible.role: Accessible.Button
     Accessible.name: qsTranslate("Main", "언어 선택")
-    ToolTip.visible: langHover.hovered
+    // The open list lies where the tooltip would be drawn.
+    ToolTip.visible: langHover.hovered && !langCombo.popup.visible
     ToolTip.text: qsTranslate("Main", "언어 선택")
     ToolTip.delay: 500
 

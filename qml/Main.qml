@@ -234,6 +234,29 @@ Page {
         camera.setRecordingBasePath(chosen)
     }
 
+    // Qt's own folder dialog lays its path bar on a fixed white field, where
+    // the light text of the program's palette would vanish: the field takes
+    // the colour of the program's input fields.
+    function themeFolderDialogPathBar() {
+        const bar = folderPathBarBelow(window.Overlay.overlay)
+        if (bar && bar.background)
+            bar.background.color = Theme.background
+    }
+
+    function folderPathBarBelow(item) {
+        if (!item)
+            return null
+        if (item.upButton !== undefined && item.textField !== undefined)
+            return item
+        const kids = item.children
+        for (let i = 0; i < kids.length; ++i) {
+            const found = folderPathBarBelow(kids[i])
+            if (found)
+                return found
+        }
+        return null
+    }
+
     function openRecordingFolderPicker() {
         if (camera.tryPickRecordingBasePath())
             return
@@ -310,6 +333,10 @@ Page {
         title: qsTr("녹화 저장 폴더 선택")
         currentFolder: camera.recordingBasePathUrl
         onAccepted: window.acceptRecordingFolder(recordingFolderDialog.selectedFolder)
+        onVisibleChanged: {
+            if (visible)
+                Qt.callLater(window.themeFolderDialogPathBar)
+        }
     }
 
     RenameDialog {

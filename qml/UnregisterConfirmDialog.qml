@@ -29,7 +29,7 @@ ThemedDialog {
             return
         if (dialog.cameraService.isRegisteredCameraRecording(id)) {
             // No catalogue translates it: it reads the same in every language.
-            dialog.unregisterError = qsTr("녹화 중에는 카메라 등록을 해제할 수 없습니다.")
+            dialog.unregisterError = qsTranslate("Main", "녹화 중에는 카메라 등록을 해제할 수 없습니다.")
             return
         }
         if (!registry.unregisterCamera(id)) {
@@ -43,7 +43,7 @@ ThemedDialog {
 
     header: DialogHeaderBand {
         bandHeight: dialog.confirmHeaderHeight
-        title: qsTr("등록 해제")
+        title: qsTranslate("Main", "등록 해제")
         CloseIconButton {
             objectName: "unregisterConfirmCloseButton"
             onClicked: dialog.close()
@@ -65,7 +65,7 @@ ThemedDialog {
             Label {
                 objectName: "unregisterConfirmBodyLabel"
                 width: parent.width
-                text: qsTr("이 카메라 등록을 해제할까요?")
+                text: qsTranslate("Main", "이 카메라 등록을 해제할까요?")
                 color: Theme.textPrimary
                 font.pixelSize: Theme.fontSizeBody
                 wrapMode: Text.WordWrap
@@ -90,12 +90,12 @@ ThemedDialog {
         SecondaryButton {
             objectName: "unregisterConfirmCancelButton"
             implicitWidth: 96
-            text: qsTr("취소")
+            text: qsTranslate("Main", "취소")
             onClicked: dialog.close()
         }
         DestructiveButton {
             objectName: "unregisterConfirmAcceptButton"
-            text: qsTr("해제")
+            text: qsTranslate("Main", "해제")
             onClicked: dialog.acceptUnregister()
         }
     }

@@ -10,6 +10,9 @@
 #include <QVariantList>
 #include <QVariantMap>
 
+#include <memory>
+#include <vector>
+
 class QQmlEngine;
 class QSettings;
 class QTranslator;
@@ -157,6 +160,7 @@ private:
     void persist();
     void writeThrough();
     void setStatusMessage(const QString& text);
+    void installQtTranslators(const QString& language);
     void resetToDefaults();
     void normalizeSlots();
     void ensureSlotRecordingPrefs(QString profile, QString quality);
@@ -197,6 +201,9 @@ private:
     QVariantMap m_pendingWifiRejoin;
     QPointer<QQmlEngine> m_engine;
     QTranslator* m_translator = nullptr;
+    // Qt's own catalogues for the same language (each removes itself from
+    // the application when deleted).
+    std::vector<std::unique_ptr<QTranslator>> m_qtTranslators;
     bool m_loaded = false;
     bool m_rewritePending = false;
 };

@@ -7,6 +7,8 @@
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
+#include <QLibraryInfo>
+#include <QLocale>
 #include <QQmlEngine>
 #include <QTranslator>
 
@@ -54,9 +56,30 @@ bool LocalSettingsStore::applyStoredLanguage()
     return installTranslators(m_language);
 }
 
+// Qt's own texts (the standard buttons, its non-native dialogs) and its
+// date and number formats follow the interface language, not the system's.
+// A catalogue Qt does not ship leaves them in English.
+void LocalSettingsStore::installQtTranslators(const QString& language)
+{
+    m_qtTranslators.clear();
+    QLocale::setDefault(QLocale(language));
+    const QString folder = QLibraryInfo::path(QLibraryInfo::TranslationsPath);
+    for (const QString& module : {QStringLiteral("qtbase"), QStringLiteral("qtdeclarative")}) {
+        const QString name = module + QLatin1Char('_') + language;
+        auto translator = std::make_unique<QTranslator>();
+        const bool loaded = translator->load(name, folder);
+        qInfo().noquote() << QStringLiteral("qt-catalogue language=%1 name=%2 folder=%3 loaded=%4")
+                                 .arg(language, name, folder,
+                                      loaded ? QStringLiteral("true") : QStringLiteral("false"));
+        if (loaded && QCoreApplication::installTranslator(translator.get()))
+            m_qtTranslators.push_back(std::move(translator));
+    }
+}
+
 bool LocalSettingsStore::installTranslators(const QString& code)
 {
     const QString language = normalizeLanguage(code);
+    installQtTranslators(language);
     if (m_translator) {
         QCoreApplication::removeTranslator(m_translator);
         delete m_translator;

@@ -10,6 +10,7 @@
 #include "settings/LocalSettingsStore.h"
 #include "shell/DigitOnlyImeGuard.h"
 #include "shell/Startup.h"
+#include "shell/ThemePalette.h"
 
 #include "PlatformAdapter.h"
 #include "VideoImageProvider.h"
@@ -108,6 +109,7 @@ void createAndPublishServices(AppServices& s, QQmlEngine& engine, const ServiceW
                          handleWifiSsidApplied(registry, registeredCameraId, ssid);
                      });
 
+    applyThemePalette(engine);
     s.settingsStore->setEngine(&engine);
     s.settingsStore->applyStoredLanguage();
     s.registry->retranslateDefaultNames();

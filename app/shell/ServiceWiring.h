@@ -53,8 +53,9 @@ struct ServiceWiringHooks
 
 // Creates every service, hands each its collaborators, loads the
 // registrations and the slot layout, connects the services to each other,
-// installs the stored language, registers the image provider "preview" and
-// publishes the eight context properties. GStreamer must be initialised.
+// gives the application the Theme's palette, installs the stored language,
+// registers the image provider "preview" and publishes the eight context
+// properties. GStreamer must be initialised.
 // A platform adapter or a camera settings service already in `services` is
 // used instead of the system's (tests hand in one that lists their ports).
 void createAndPublishServices(AppServices& services, QQmlEngine& engine, const ServiceWiringHooks& hooks = {});

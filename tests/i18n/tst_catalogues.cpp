@@ -44,7 +44,7 @@ const Untranslated kUntranslated[] = {
     // Shown in Korean in every language.
     {"QObject", "녹화 중에는 카메라 등록을 해제할 수 없습니다.", {"en", "ja"}},
     {"QObject", "PC에서 Wi-Fi를 켜세요.", {"en", "ja"}},
-    {"UnregisterConfirmDialog", "녹화 중에는 카메라 등록을 해제할 수 없습니다.", {"en", "ja"}},
+    {"Main", "녹화 중에는 카메라 등록을 해제할 수 없습니다.", {"en", "ja"}},
     {"mavo::app::WifiConnectService", "Wi-Fi를 켜는 중…", {"en", "ja"}},
     {"mavo::app::WifiConnectService", "PC에서 Wi-Fi를 켜세요.", {"en", "ja"}},
 };

@@ -1,5 +1,7 @@
 #include "MainPageProbe.h"
 
+#include "ContextMarkTranslator.h"
+
 #include "QmlWarningGuard.h"
 #include "TestDeviceProvider.h"
 #include "settings/LocalSettingsStore.h"
@@ -37,7 +39,11 @@ void captureTap(QtMsgType, const QMessageLogContext& context, const QString& mes
 void registerProbe()
 {
     qmlRegisterSingletonType<MainPageProbe>("MainPageTest", 1, 0, "MainPageProbe",
-                                            [](QQmlEngine*, QJSEngine*) -> QObject* { return new MainPageProbe; });
+                                            [](QQmlEngine* engine, QJSEngine*) -> QObject* {
+                                                auto* probe = new MainPageProbe;
+                                                probe->setEngine(engine);
+                                                return probe;
+                                            });
 }
 
 } // namespace
@@ -52,6 +58,8 @@ MainPageProbe::MainPageProbe(QObject* parent)
 
 MainPageProbe::~MainPageProbe()
 {
+    if (m_marks)
+        QCoreApplication::removeTranslator(m_marks.get());
     QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
     QMutexLocker lock(&g_probeMutex);
     if (g_probe == this) {
@@ -170,4 +178,28 @@ bool MainPageProbe::storeWiredImageSettings(QObject* settingsStore, const QStrin
         return false;
     store->setWiredImageSettingsFor(registeredCameraId, settings);
     return true;
+}
+
+void MainPageProbe::markTextsOfContext(const QString& context)
+{
+    clearTextMarks();
+    m_marks = std::make_unique<ContextMarkTranslator>(context);
+    QCoreApplication::installTranslator(m_marks.get());
+    if (m_engine)
+        m_engine->retranslate();
+}
+
+void MainPageProbe::clearTextMarks()
+{
+    if (!m_marks)
+        return;
+    QCoreApplication::removeTranslator(m_marks.get());
+    m_marks.reset();
+    if (m_engine)
+        m_engine->retranslate();
+}
+
+bool MainPageProbe::makeFolder(const QString& path) const
+{
+    return QDir().mkpath(path);
 }

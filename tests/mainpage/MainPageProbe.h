@@ -5,6 +5,11 @@
 #include <QUrl>
 #include <QVariantList>
 
+#include <memory>
+
+class ContextMarkTranslator;
+class QQmlEngine;
+
 // What the Qt Quick tests of the main page and its dialogs look at outside
 // QML: the URLs the desktop services were asked to open (a "file" URL
 // handler stands in for the file manager), the log lines written while a
@@ -30,6 +35,7 @@ public:
     Q_INVOKABLE QString homePath() const;
     Q_INVOKABLE QString moviesPath() const;
     Q_INVOKABLE bool folderExists(const QString& path) const;
+    Q_INVOKABLE bool makeFolder(const QString& path) const;
     Q_INVOKABLE QStringList filesBelow(const QString& folder, const QString& suffix) const;
     // Test cameras of the in-process device provider: "name|path" entries
     // separated by ";", as MAVO_TEST_CAMERAS takes them.
@@ -43,6 +49,13 @@ public:
     Q_INVOKABLE bool storeWiredImageSettings(QObject* settingsStore, const QString& registeredCameraId,
                                              const QVariantMap& settings);
 
+    // Every text of the translation context now reads "[context] source",
+    // above whatever catalogue the language installed, until cleared; the
+    // engine is retranslated at once.
+    Q_INVOKABLE void markTextsOfContext(const QString& context);
+    Q_INVOKABLE void clearTextMarks();
+
+    void setEngine(QQmlEngine* engine) { m_engine = engine; }
     void appendLogLine(const QString& line);
 
 public Q_SLOTS:
@@ -55,4 +68,6 @@ private:
     QVariantList m_openedUrls;
     QStringList m_logLines;
     bool m_capturing = false;
+    QQmlEngine* m_engine = nullptr;
+    std::unique_ptr<ContextMarkTranslator> m_marks;
 };

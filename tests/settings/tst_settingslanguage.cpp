@@ -2,6 +2,8 @@
 #include "SettingsFixture.h"
 
 #include <QCoreApplication>
+#include <QLibraryInfo>
+#include <QLocale>
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QRegularExpression>
@@ -196,6 +198,44 @@ private Q_SLOTS:
         QVERIFY(loadAppTranslation(&translator, "ko"));
         QVERIFY(translator.isEmpty());
         QVERIFY(!loadAppTranslation(&translator, "en"));
+    }
+
+    // Qt's own texts (the standard buttons of its dialogs from qtbase, the
+    // engine's from qtdeclarative) and the default locale follow each switch,
+    // whether or not the program has a catalogue for the language.
+    void qtCataloguesAndLocaleFollowTheLanguage()
+    {
+        const QString folder = QLibraryInfo::path(QLibraryInfo::TranslationsPath);
+        QVERIFY2(QFile::exists(folder + "/qtbase_ja.qm"),
+                 qPrintable(folder + ": Qt's catalogues are missing (package qt6-translations-l10n)"));
+        struct Step
+        {
+            const char* code;
+            const char* open;
+            const char* engineText;
+            const char* locale;
+        };
+        // Each switch replaces the catalogues of the one before.
+        const Step steps[] = {
+            {"ja", "開く", "無効なグループ化されたプロパティへのアクセスです", "ja_JP"},
+            {"ko", "열기", "잘못된 그룹 속성 접근", "ko_KR"},
+            {"en", "Open", "Invalid grouped property access", "en_US"},
+            {"ja", "開く", "無効なグループ化されたプロパティへのアクセスです", "ja_JP"},
+        };
+        SettingsFixture fx;
+        const auto open = [] { return QCoreApplication::translate("QPlatformTheme", "Open"); };
+        {
+            LocalSettingsStore store;
+            for (const Step& step : steps) {
+                store.setLanguageAndRetranslate(QString::fromLatin1(step.code));
+                QCOMPARE(open(), QString::fromUtf8(step.open));
+                QCOMPARE(QCoreApplication::translate("QQmlPropertyValidator", "Invalid grouped property access"),
+                         QString::fromUtf8(step.engineText));
+                QCOMPARE(QLocale().name(), QString::fromLatin1(step.locale));
+            }
+        }
+        // The store takes Qt's catalogues with it.
+        QCOMPARE(open(), QStringLiteral("Open"));
     }
 
     void searchOrder()

@@ -492,6 +492,26 @@ TestCase {
         tryCompare(tip, "visible", false)
     }
 
+    // The open list starts right below the field, where the tooltip is drawn.
+    function test_tooltip_hides_while_the_popup_is_open() {
+        const longText = "A camera name far too long for a narrow field"
+        const combo = makeCombo({ x: 140, y: 100, width: 120, model: [{ label: longText }, { label: "B" }],
+                                  currentIndex: 0 })
+        mouseMove(combo, 30, 10)
+        const tip = combo.ToolTip.toolTip
+        tryCompare(tip, "visible", true, 1000)
+        openPopup(combo)
+        tryCompare(tip, "visible", false, 1000)
+        wait(600)
+        compare(tip.visible, false)
+        compare(combo.ToolTip.visible, false)
+        keyClick(Qt.Key_Escape)
+        tryCompare(combo.popup, "visible", false)
+        mouseMove(combo, 32, 12)
+        tryCompare(tip, "visible", true, 1000)
+        compare(tip.parent, combo)
+    }
+
     function test_tooltip_stays_inside_the_window() {
         const combo = makeCombo({ x: 0, y: 0, width: 60, model: [{ label: "A rather long name for the first camera" }],
                                   currentIndex: 0 })

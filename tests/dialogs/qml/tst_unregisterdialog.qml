@@ -54,6 +54,7 @@ TestCase {
     }
 
     function cleanup() {
+        MainPageProbe.clearTextMarks()
         if (settingsStore.language !== "ko")
             verify(settingsStore.setLanguageAndRetranslate("ko"))
     }
@@ -255,5 +256,20 @@ TestCase {
         compare(child(dialog, "unregisterConfirmAcceptButton").text, "解除")
         // A stored refusal keeps the language of its moment.
         compare(dialog.unregisterError, refusal)
+    }
+
+    // The dialog's texts are the main page's: its accept button takes the
+    // same entry as the row's unregister button, so a translator who changes
+    // one changes both.
+    function test_textsAreLookedUpInTheMainPagesContext() {
+        const dialog = openFor(recordingCamera())
+        MainPageProbe.markTextsOfContext("Main")
+        compare(qsTranslate("Main", "해제"), "[Main] 해제")
+        compare(Helpers.findChild(dialog.header, "headerTitle").text, "[Main] 등록 해제")
+        compare(child(dialog, "unregisterConfirmBodyLabel").text, "[Main] 이 카메라 등록을 해제할까요?")
+        compare(child(dialog, "unregisterConfirmCancelButton").text, "[Main] 취소")
+        compare(child(dialog, "unregisterConfirmAcceptButton").text, "[Main] 해제")
+        mouseClick(child(dialog, "unregisterConfirmAcceptButton"))
+        compare(dialog.unregisterError, "[Main] " + refusal)
     }
 }

@@ -82,4 +82,26 @@ TestCase {
         profile.popup.close()
         tryVerify(function() { return !profile.popup.visible }, 2000)
     }
+
+    // The list opens right below the picker, where the tip is drawn; the
+    // locked rows say why on their own.
+    function test_theTipHidesWhileTheListIsOpen() {
+        const host = createTemporaryObject(hostComponent, testCase)
+        drawer = host.drawer
+        host.requestSettingsDrawer(rig.liveId(), "slot-1")
+        drawer.tabIndex = 1
+        waitForRendering(drawer)
+        const holder = findChild(drawer, "outputProfileHolder")
+        const profile = findChild(drawer, "outputProfileCombo")
+        const tip = holder.ToolTip.toolTip
+        mouseMove(holder, holder.width / 2, holder.height / 2)
+        tryVerify(function() { return tip.visible && tip.parent === holder }, 3000)
+        mouseClick(profile)
+        tryVerify(function() { return profile.popup.opened }, 2000)
+        tryVerify(function() { return !tip.visible }, 1000, "the tip closes with the list open")
+        wait(700)
+        verify(!tip.visible, "the tip stays closed while the list is open")
+        profile.popup.close()
+        tryVerify(function() { return !profile.popup.visible }, 2000)
+    }
 }

@@ -116,6 +116,27 @@ TestCase {
         compare(settingsStore.recordingEncodingQualityForSlot(2), slotTwo)
     }
 
+    // A camera without a registration that the manager reports in slot 2,
+    // whose slot keeps an older "source" profile: opened without a slot or
+    // from the layout-zoom tile, the drawer takes the slot from the camera's
+    // recording info and replaces the stored profile with the one matching
+    // the camera's mode. The write comes back to the drawer as a change of
+    // the stored preferences, while it is still taking in the info.
+    function test_slotTwoSourceProfileOfACameraWithoutRegistration_data() {
+        return [{ tag: "no slot", slot: "" }, { tag: "zoom", slot: "zoom" }]
+    }
+
+    function test_slotTwoSourceProfileOfACameraWithoutRegistration(data) {
+        settingsStore.setRecordingOutputProfileForSlot(2, "source")
+        fakeCamera.setInfo("camZ", { slotIndex: 2 })
+        fakeCamera.currentFormats = { camZ: { width: 1280, height: 720, fps: 30 } }
+        openFor(wired("camZ", ""), data.slot)
+        compare(drawer.targetSlotId, data.slot)
+        compare(drawer.recordingPrefsSlotIndex, 2)
+        compare(settingsStore.recordingOutputProfileForSlot(2), "720p30")
+        compare(findChild(drawer, "outputProfileCombo").displayText, "720p 30fps")
+    }
+
     function test_queueDropsWarn() {
         openFor(wired("camQ", "reg-q"), "slot-1")
         const warning = findChild(drawer, "recordingQueueDropWarning")

@@ -86,7 +86,10 @@ closeDrawer()
 driver.click("changePathButton")
 driver.waitForShown("folderDialogDelegate0", 10000)
 driver.click("folderDialogDelegate0")
-driver.click("text=Open")
+// Qt's own dialog speaks the interface language: its accept button is Qt's
+// "Open" in Korean. The closed drawer's network section shows "열기" as well,
+// before the dialog; each button is found with the label inside it.
+driver.click("text=열기[" + (driver.count("text=열기") - 2) + "]")
 driver.waitFor(function() { return /\/Clips$/.test(driver.property("recordingFolderPathLabel", "text")) }, 10000,
                "the chosen folder on the page")
 

@@ -54,7 +54,13 @@ TestCase {
         languageSpy.clear()
     }
 
+    property string savedRecordingBasePath: ""
+
     function cleanup() {
+        if (testCase.savedRecordingBasePath !== "") {
+            camera.setRecordingBasePath(testCase.savedRecordingBasePath)
+            testCase.savedRecordingBasePath = ""
+        }
         if (testCase.page && testCase.page.settingsDrawer)
             testCase.page.settingsDrawer.open = false
         // A prompt of the manager's own may have opened the reconnect dialog;
@@ -305,6 +311,96 @@ TestCase {
         compare(MainPageProbe.countLogLines("translation-load language=en"), 1)
         compare(languageSpy.count, 1)
         compare(combo.currentIndex, 1)
+    }
+
+    // The open list lies right below the selector, where its tooltip shows.
+    function test_languageTooltipHidesWhileTheListIsOpen() {
+        const combo = find("langCombo")
+        mouseMove(combo, combo.width / 2, combo.height / 2)
+        const tip = combo.ToolTip.toolTip
+        tryCompare(tip, "visible", true, 1500)
+        compare(tip.text, "언어 선택")
+        mouseClick(combo)
+        tryCompare(combo.popup, "opened", true)
+        tryCompare(tip, "visible", false, 1000)
+        wait(700)
+        compare(tip.visible, false)
+        keyClick(Qt.Key_Escape)
+        tryCompare(combo.popup, "visible", false)
+        compare(settingsStore.language, "ko")
+    }
+
+    // WCAG's contrast ratio of two colours.
+    function contrast(a, b) {
+        function channel(c) { return c <= 0.03928 ? c / 12.92 : Math.pow((c + 0.055) / 1.055, 2.4) }
+        function luminance(c) { return 0.2126 * channel(c.r) + 0.7152 * channel(c.g) + 0.0722 * channel(c.b) }
+        const la = luminance(a)
+        const lb = luminance(b)
+        return (Math.max(la, lb) + 0.05) / (Math.min(la, lb) + 0.05)
+    }
+
+    // "폴더 변경" opens Qt's own folder dialog (there is no platform dialog
+    // here) on a recording folder with two subfolders; the first is selected.
+    function openFolderDialog() {
+        const base = MainPageProbe.homePath() + "/folder-dialog-test"
+        verify(MainPageProbe.makeFolder(base + "/Alpha"))
+        verify(MainPageProbe.makeFolder(base + "/Beta"))
+        testCase.savedRecordingBasePath = camera.recordingBasePath
+        verify(camera.setRecordingBasePath(base))
+        mouseClick(find("changePathButton"))
+        let row = null
+        tryVerify(function() {
+            row = Helpers.findChild(testCase.Overlay.overlay, "folderDialogDelegate0")
+            return row !== null && row.dialog.opened && row.fileName === "Alpha"
+        }, 5000, "the folder dialog lists the recording folder's subfolders")
+        return row
+    }
+
+    // Its buttons, dates and colours follow the interface language and the
+    // program's dark look; the pictures stay in the test's build folder.
+    function test_folderDialogSpeaksTheLanguageInTheProgramsColours_data() {
+        return [
+            { tag: "ko", accept: "열기", cancel: "취소", locale: "ko_KR" },
+            { tag: "en", accept: "Open", cancel: "Cancel", locale: "en_US" },
+            { tag: "ja", accept: "開く", cancel: "キャンセル", locale: "ja_JP" },
+        ]
+    }
+
+    function test_folderDialogSpeaksTheLanguageInTheProgramsColours(data) {
+        verify(settingsStore.setLanguageAndRetranslate(data.tag))
+        const row = openFolderDialog()
+        const dialog = row.dialog
+        compare(dialog.title, qsTranslate("Main", "녹화 저장 폴더 선택"))
+        compare(dialog.footer.standardButton(Dialog.Open).text, data.accept)
+        compare(dialog.footer.standardButton(Dialog.Cancel).text, data.cancel)
+        compare(Qt.locale().name, data.locale)
+        const dateLabel = row.contentItem.children[0].children[1]
+        compare(dateLabel.text, row.fileModified.toLocaleString(Qt.locale(data.locale), Locale.ShortFormat))
+
+        verify(Qt.colorEqual(dialog.background.color, Theme.surface), String(dialog.background.color))
+        verify(row.highlighted, "the first folder is the selected one")
+        verify(row.background.visible)
+        const selectedText = row.icon.color
+        const selectedFill = row.background.color
+        verify(contrast(selectedText, selectedFill) >= 4.5,
+               "selected row " + selectedText + " on " + selectedFill + ": " + contrast(selectedText, selectedFill))
+        // The path bar's folder names on the bar's own field.
+        const bar = testCase.page.folderPathBarBelow(dialog.header)
+        verify(bar, "the folder dialog has its path bar")
+        tryVerify(function() { return contrast(bar.palette.windowText, bar.background.color) >= 4.5 }, 1000,
+                  "path bar " + bar.palette.windowText + " on " + bar.background.color)
+        const other = Helpers.findChild(testCase.Overlay.overlay, "folderDialogDelegate1")
+        verify(other && !other.highlighted)
+        verify(contrast(other.icon.color, dialog.background.color) >= 4.5,
+               "row " + other.icon.color + " on " + dialog.background.color)
+
+        let saved = false
+        verify(testCase.Window.contentItem.grabToImage(function(result) {
+            saved = result.saveToFile("folder-dialog-" + data.tag + ".png")
+        }))
+        tryVerify(function() { return saved }, 5000)
+        mouseClick(dialog.footer.standardButton(Dialog.Cancel))
+        tryCompare(dialog, "visible", false)
     }
 
     function test_comboWidthFitsTheWidestLabel() {
