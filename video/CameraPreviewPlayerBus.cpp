@@ -2,6 +2,8 @@
 // branch, the first-error-per-session rule and the sampled RTSP warnings.
 #include "CameraPreviewPlayer.h"
 
+#include "settings/RecordingPresets.h"
+
 #include <QCoreApplication>
 #include <QRegularExpression>
 
@@ -82,6 +84,10 @@ GstBusSyncReply CameraPreviewPlayer::onBusMessage(GstBus* /*bus*/, GstMessage* m
         }
         const QString domain = error ? QString::fromLatin1(g_quark_to_string(error->domain)) : QString();
         const int code = error ? error->code : -1;
+        // A muxer or sink that ran out of space may say so only in its debug
+        // text ("Failed to write ..." with "No space left on device" below).
+        const bool noSpace = mavo::app::isDiskFullMessage(text) || mavo::app::isDiskFullMessage(debug)
+            || (error && error->domain == GST_RESOURCE_ERROR && error->code == GST_RESOURCE_ERROR_NO_SPACE_LEFT);
         if (error)
             g_error_free(error);
         g_free(debugText);
@@ -93,9 +99,9 @@ GstBusSyncReply CameraPreviewPlayer::onBusMessage(GstBus* /*bus*/, GstMessage* m
             qWarning().noquote() << QStringLiteral("recording-bus-error camera=%1 src=%2 streamCopy=%3 encoder=%4 msg=%5 dbg=%6")
                                         .arg(ctx->cameraId, source, boolText(ctx->streamCopy.load()),
                                              ctx->encoderName(), text, debug);
-            ctx->post([text](CameraPreviewPlayer* player) {
+            ctx->post([text, noSpace](CameraPreviewPlayer* player) {
                 if (!player->m_ctx->stopping.load())
-                    player->onRecordingBranchError(text);
+                    player->onRecordingBranchError(text, noSpace);
             });
             break;
         }
