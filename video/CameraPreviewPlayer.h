@@ -237,8 +237,7 @@ private:
     void checkRecordingDiskSpace();
     void onRecordingFileSinkEos(quint64 session);
     void onRecordingQueueOverrun();
-    // noSpace: the error, its debug text or its code says the device is full.
-    void onRecordingBranchError(const QString& message, bool noSpace);
+    void onRecordingBranchError(const QString& message);
     void deliverRecordingSinkEos(quint64 session);
     void handleRecordingOnPreviewError(const QString& message);
     bool tryEncoderFallback(const QString& reason);

@@ -82,12 +82,13 @@ GstBusSyncReply CameraPreviewPlayer::onBusMessage(GstBus* /*bus*/, GstMessage* m
                        || debug.contains(QLatin1String("403")))) {
             text += QStringLiteral(" Forbidden (403)");
         }
+        // An element that ran out of space may say so only in its debug text
+        // ("Failed to write ..." with "No space left on device" below it);
+        // the text then says it too, so every reader of it sees a full disk.
+        if (!mavo::app::isDiskFullMessage(text) && mavo::app::isDiskFullMessage(debug))
+            text += QStringLiteral(" (No space left on device)");
         const QString domain = error ? QString::fromLatin1(g_quark_to_string(error->domain)) : QString();
         const int code = error ? error->code : -1;
-        // A muxer or sink that ran out of space may say so only in its debug
-        // text ("Failed to write ..." with "No space left on device" below).
-        const bool noSpace = mavo::app::isDiskFullMessage(text) || mavo::app::isDiskFullMessage(debug)
-            || (error && error->domain == GST_RESOURCE_ERROR && error->code == GST_RESOURCE_ERROR_NO_SPACE_LEFT);
         if (error)
             g_error_free(error);
         g_free(debugText);
@@ -99,9 +100,9 @@ GstBusSyncReply CameraPreviewPlayer::onBusMessage(GstBus* /*bus*/, GstMessage* m
             qWarning().noquote() << QStringLiteral("recording-bus-error camera=%1 src=%2 streamCopy=%3 encoder=%4 msg=%5 dbg=%6")
                                         .arg(ctx->cameraId, source, boolText(ctx->streamCopy.load()),
                                              ctx->encoderName(), text, debug);
-            ctx->post([text, noSpace](CameraPreviewPlayer* player) {
+            ctx->post([text](CameraPreviewPlayer* player) {
                 if (!player->m_ctx->stopping.load())
-                    player->onRecordingBranchError(text, noSpace);
+                    player->onRecordingBranchError(text);
             });
             break;
         }

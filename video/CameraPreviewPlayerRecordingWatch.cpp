@@ -132,8 +132,9 @@ void CameraPreviewPlayer::handleRecordingOnPreviewError(const QString& message)
     Q_EMIT errorOccurred(m_cameraId, message);
 }
 
-void CameraPreviewPlayer::onRecordingBranchError(const QString& message, bool noSpace)
+void CameraPreviewPlayer::onRecordingBranchError(const QString& message)
 {
+    const bool noSpace = isDiskFullMessage(message);
     PreviewPlayerContext& ctx = *m_ctx;
     if (ctx.stopping.load())
         return;
@@ -157,7 +158,7 @@ void CameraPreviewPlayer::onRecordingBranchError(const QString& message, bool no
         }
         return;
     }
-    if (noSpace || isDiskFullMessage(message)) {
+    if (noSpace) {
         qWarning().noquote() << QStringLiteral("recording-disk-full camera=%1 msg=%2").arg(m_cameraId, message);
         stopRecording(QStringLiteral("disk_full"));
         return;

@@ -4,7 +4,9 @@
 #include "EncoderPeers.h"
 #include "LogCapture.h"
 #include "RecordingFileFacts.h"
+#include "FragmentedMp4.h"
 #include "RecordingPtsRebase.h"
+#include "RecordingRecovery.h"
 #include "RtspCameraSimulator.h"
 #include "TestDeviceProvider.h"
 #include "TestEnvironment.h"
@@ -15,12 +17,14 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QThreadPool>
+#include <QtEndian>
 #include <QtTest>
 
 #include <gst/app/gstappsink.h>
 #include <gst/pbutils/pbutils.h>
 
 using mavo::video::CameraPreviewPlayer;
+using mavo::video::Mp4FileFacts;
 using mavo::video::PtsRebaseState;
 using mavo::video::VideoImageProvider;
 
@@ -32,6 +36,29 @@ QJsonObject readJson(const QString& path)
     if (!file.open(QIODevice::ReadOnly))
         return {};
     return QJsonDocument::fromJson(file.readAll()).object();
+}
+
+// The types of a file's top-level boxes, in order.
+QStringList topLevelBoxes(const QString& path)
+{
+    QFile file(path);
+    QStringList types;
+    if (!file.open(QIODevice::ReadOnly))
+        return types;
+    qint64 at = 0;
+    while (file.seek(at)) {
+        const QByteArray header = file.read(16);
+        if (header.size() < 8)
+            break;
+        qint64 size = qFromBigEndian<quint32>(reinterpret_cast<const uchar*>(header.constData()));
+        if (size == 1 && header.size() == 16)
+            size = qint64(qFromBigEndian<quint64>(reinterpret_cast<const uchar*>(header.constData() + 8)));
+        types.append(QString::fromLatin1(header.mid(4, 4)));
+        if (size < 8)
+            break;
+        at += size;
+    }
+    return types;
 }
 
 } // namespace
@@ -467,6 +494,104 @@ private Q_SLOTS:
         QCOMPARE(finished.at(0).at(3).toString(), QStringLiteral("연결 해제 — 녹화 종료"));
         QCOMPARE(player.lastStopReason(), QStringLiteral("pipeline_error"));
         QVERIFY(readRecordingFile(path).readable);
+        player.stop();
+        gst_object_unref(device);
+    }
+
+    // The staging file is fragmented while it is written; a clean stop
+    // finishes it in place into a plain MP4 with its index at the end.
+    void aFinishedRecordingIsOnePlainFile()
+    {
+        VideoImageProvider provider;
+        CameraPreviewPlayer player(&provider, m_id);
+        GstDevice* device = startTestCamera(player, QStringLiteral("video/x-raw,format=I420,width=320,height=240,framerate=30/1"));
+        QVERIFY(device);
+        QSignalSpy ready(&player, &CameraPreviewPlayer::recordingReady);
+        QSignalSpy finished(&player, &CameraPreviewPlayer::recordingFinished);
+        const QString path = dayFolder() + QStringLiteral("/plain.mp4");
+        QVERIFY(player.startRecording(path, QStringLiteral("original"), QStringLiteral("standard")));
+        QVERIFY(ready.wait(10000) || ready.size() == 1);
+        QTest::qWait(2500);
+        const Mp4FileFacts writing = mavo::video::inspectMp4File(path + QStringLiteral(".part"));
+        QVERIFY(writing.fragmented);
+        QVERIFY2(writing.completeFragments >= 1, qPrintable(QString::number(writing.completeFragments)));
+        player.stopRecording(QStringLiteral("user_stop"));
+        QTRY_COMPARE_WITH_TIMEOUT(finished.size(), 1, 20000);
+        QCOMPARE(finished.at(0).at(2).toBool(), true);
+        const QStringList boxes = topLevelBoxes(path);
+        QVERIFY2(boxes.size() >= 3 && boxes.first() == "ftyp" && boxes.last() == "moov" && boxes.count("mdat") == 1
+                     && !boxes.contains("moof"),
+                 qPrintable(boxes.join(',')));
+        QStringList files = QDir(dayFolder()).entryList({QStringLiteral("plain.mp4*")}, QDir::Files);
+        QCOMPARE(files, QStringList{QStringLiteral("plain.mp4")});
+        const Mp4FileFacts done = mavo::video::inspectMp4File(path);
+        QVERIFY(!done.fragmented);
+        const RecordingFileFacts facts = readRecordingFile(path);
+        QVERIFY(facts.readable);
+        QVERIFY2(qAbs(facts.durationMs - done.durationMs) <= 100,
+                 qPrintable(QStringLiteral("%1 %2").arg(facts.durationMs).arg(done.durationMs)));
+        player.stop();
+        gst_object_unref(device);
+    }
+
+    // An error that says only in its debug text that the device is full
+    // ends the recording as a full disk, which keeps the file.
+    void noSpaceInTheDebugTextIsAFullDisk()
+    {
+        VideoImageProvider provider;
+        CameraPreviewPlayer player(&provider, m_id);
+        TestDeviceProvider::DeviceConfig pspec;
+        pspec.caps = QStringLiteral("video/x-raw,format=I420,width=320,height=240,framerate=30/1");
+        pspec.errorsToPost = 1;
+        pspec.errorAtBuffer = 75;
+        pspec.errorText = QStringLiteral("Failed to write to temporary file");
+        pspec.errorDebug = QStringLiteral("gstqtmux.c(1234): gst_qt_mux_send_buffer (): No space left on device");
+        GstDevice* device = TestDeviceProvider::createDevice(pspec);
+        QVERIFY(startWired(player, device, pspec.caps));
+        QSignalSpy ready(&player, &CameraPreviewPlayer::recordingReady);
+        QSignalSpy finished(&player, &CameraPreviewPlayer::recordingFinished);
+        QSignalSpy errors(&player, &CameraPreviewPlayer::errorOccurred);
+        QSignalSpy stopRequested(&player, &CameraPreviewPlayer::recordingStopRequested);
+        const QString path = dayFolder() + QStringLiteral("/no-space.mp4");
+        QVERIFY(player.startRecording(path, QStringLiteral("original"), QStringLiteral("standard")));
+        QVERIFY(ready.wait(10000) || ready.size() == 1);
+        QTRY_COMPARE_WITH_TIMEOUT(finished.size(), 1, 20000);
+        QCOMPARE(stopRequested.size(), 1);
+        QCOMPARE(stopRequested.at(0).at(1).toString(), QStringLiteral("disk_full"));
+        QCOMPARE(finished.at(0).at(2).toBool(), true);
+        QCOMPARE(finished.at(0).at(3).toString(), QStringLiteral("disk_full_salvaged"));
+        QCOMPARE(player.lastStopReason(), QStringLiteral("disk_full"));
+        QCOMPARE(errors.size(), 0);
+        QVERIFY(readRecordingFile(path).readable);
+        player.stop();
+        gst_object_unref(device);
+    }
+
+    // The recovery of an earlier run's files, run while a recording of this
+    // run writes its staging file, leaves that file to the recording.
+    void recoveryLeavesARunningRecordingAlone()
+    {
+        VideoImageProvider provider;
+        CameraPreviewPlayer player(&provider, m_id);
+        GstDevice* device = startTestCamera(player, QStringLiteral("video/x-raw,format=I420,width=320,height=240,framerate=30/1"));
+        QVERIFY(device);
+        QSignalSpy ready(&player, &CameraPreviewPlayer::recordingReady);
+        QSignalSpy finished(&player, &CameraPreviewPlayer::recordingFinished);
+        const QString path = dayFolder() + QStringLiteral("/in-use.mp4");
+        QVERIFY(player.startRecording(path, QStringLiteral("original"), QStringLiteral("standard")));
+        QVERIFY(ready.wait(10000) || ready.size() == 1);
+        QTest::qWait(2500);
+        QVERIFY(mavo::video::inspectMp4File(path + QStringLiteral(".part")).frames > 0);
+        for (const mavo::video::RecoveredStagingFile& file : mavo::video::recoverStagingFiles(m_recordDir))
+            QVERIFY2(file.stagingPath != path + QStringLiteral(".part"), qPrintable(file.stagingPath));
+        QVERIFY(QFile::exists(path + QStringLiteral(".part")));
+        QVERIFY(!QFile::exists(path));
+        player.stopRecording(QStringLiteral("user_stop"));
+        QTRY_COMPARE_WITH_TIMEOUT(finished.size(), 1, 20000);
+        QCOMPARE(finished.at(0).at(1).toString(), path);
+        QCOMPARE(finished.at(0).at(2).toBool(), true);
+        // Once finished, its file is nobody's: a later scan finds nothing.
+        QVERIFY(mavo::video::recoverStagingFiles(m_recordDir).isEmpty());
         player.stop();
         gst_object_unref(device);
     }
