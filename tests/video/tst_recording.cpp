@@ -1,6 +1,7 @@
 // Recording against real encoders, muxer and file sink, with the files read
 // back through GStreamer.
 #include "CameraPreviewPlayer.h"
+#include "settings/AppFolders.h"
 #include "EncoderPeers.h"
 #include "LogCapture.h"
 #include "RecordingFileFacts.h"
@@ -18,6 +19,8 @@
 #include <QJsonObject>
 #include <QThreadPool>
 #include <QtEndian>
+
+#include <unistd.h>
 #include <QtTest>
 
 #include <gst/app/gstappsink.h>
@@ -59,6 +62,20 @@ QStringList topLevelBoxes(const QString& path)
         at += size;
     }
     return types;
+}
+
+// Every key of a document, nested ones as "outer.inner", sorted.
+QStringList keyPaths(const QJsonObject& object, const QString& prefix = QString())
+{
+    QStringList paths;
+    for (auto it = object.begin(); it != object.end(); ++it) {
+        const QString path = prefix + it.key();
+        paths.append(path);
+        if (it.value().isObject())
+            paths += keyPaths(it.value().toObject(), path + QLatin1Char('.'));
+    }
+    paths.sort();
+    return paths;
 }
 
 } // namespace
@@ -565,6 +582,130 @@ private Q_SLOTS:
         QVERIFY(readRecordingFile(path).readable);
         player.stop();
         gst_object_unref(device);
+    }
+
+    // The document the program writes beside a recording: its keys and the
+    // values of both kinds of recording, written aside and moved over an
+    // earlier document (a full disk leaves the earlier one whole).
+    void metadataDocumentOfARecording_data()
+    {
+        QTest::addColumn<bool>("wireless");
+        QTest::newRow("wired") << false;
+        QTest::newRow("wireless stream copy") << true;
+    }
+    void metadataDocumentOfARecording()
+    {
+        QFETCH(bool, wireless);
+        RtspCameraSimulator camera;
+        VideoImageProvider provider;
+        CameraPreviewPlayer player(&provider, wireless ? QStringLiteral("cam_wireless_0123456789ab") : m_id);
+        GstDevice* device = nullptr;
+        if (wireless) {
+            QVERIFY(startRtspPreview(player, camera));
+        } else {
+            device = startTestCamera(player, QStringLiteral("video/x-raw,format=I420,width=320,height=240,framerate=30/1"));
+            QVERIFY(device);
+        }
+        const QString name = wireless ? QStringLiteral("meta-wireless.mp4") : QStringLiteral("meta-wired.mp4");
+        const QString path = dayFolder() + QLatin1Char('/') + name;
+        const QString metaPath = mavo::app::recordingMetaPathFor(path);
+        // An earlier document of that name, with a second name for its bytes.
+        QFile earlier(metaPath);
+        QVERIFY(earlier.open(QIODevice::WriteOnly));
+        earlier.write("{\"earlier\": true}");
+        earlier.close();
+        QFile::remove(metaPath + QStringLiteral(".link"));
+        QCOMPARE(::link(QFile::encodeName(metaPath).constData(), QFile::encodeName(metaPath + ".link").constData()), 0);
+
+        QSignalSpy ready(&player, &CameraPreviewPlayer::recordingReady);
+        QSignalSpy finished(&player, &CameraPreviewPlayer::recordingFinished);
+        QVERIFY(player.startRecording(path, wireless ? QStringLiteral("original") : QStringLiteral("240p30"),
+                                      QStringLiteral("standard")));
+        QVERIFY(ready.wait(10000) || ready.size() == 1);
+        QTest::qWait(1500);
+        player.stopRecording(QStringLiteral("user_stop"));
+        QTRY_COMPARE_WITH_TIMEOUT(finished.size(), 1, 20000);
+        QCOMPARE(finished.at(0).at(2).toBool(), true);
+
+        // Written aside and renamed: the earlier document's bytes are untouched.
+        QFile link(metaPath + QStringLiteral(".link"));
+        QVERIFY(link.open(QIODevice::ReadOnly));
+        QCOMPARE(link.readAll(), QByteArray("{\"earlier\": true}"));
+        const QJsonObject doc = readJson(metaPath);
+        QStringList expected{
+            "cameraId", "cameraType", "startedAt", "endedAt", "durationSec", "filePath", "codec", "encoder", "preset",
+            "requestedPreset", "fallback", "pixelFormat", "queue_dropped_frame_count", "droppedRecordingFrames", "ok",
+            "stop_reason", "stopReason", "fileSizeBytes", "captureSource", "captureSource.media",
+            "captureSource.format", "captureSource.width", "captureSource.height", "captureSource.fps", "decode",
+            "decode.outputFormat", "preview", "preview.outputFormat", "preview.maxWidth", "preview.maxHeight",
+            "preview.targetFps", "preview.preserveSourceSize", "preview.preserveSourceFps", "recording",
+            "recording.requestedPreset", "recording.appliedPreset", "recording.requested_output_profile",
+            "recording.applied_output_profile", "recording.stream_copy", "recording.planned_output_width",
+            "recording.planned_output_height", "recording.planned_output_fps", "recording.planned_encoder_candidates",
+            "recording.planned_encoder", "recording.planned_bitrate_kbps", "recording.planned_quantizer",
+            "recording.planned_qp", "recording.planned_speed_preset", "recording.planned_tune",
+            "recording.planned_key_int_max", "recording.encoder", "recording.encoder.actual",
+            "recording.encoder.fallback", "recording.encoder.fallbackFrom", "recording.actual_encoder",
+            "recording.fallback", "recording.actual_fallback_from", "recording.encoderSettings",
+            "recording.encoderSettings.bitrateKbps", "recording.encoderSettings.keyIntMax",
+            "recording.encoderSettings.quantizer", "recording.encoderSettings.speedPreset",
+            "recording.encoderSettings.tune", "recording.actual_bitrate_kbps", "recording.actual_quantizer",
+            "recording.actual_qp", "recording.actual_speed_preset", "recording.actual_tune",
+            "recording.actual_key_int_max", "recording.input", "recording.input.pixelFormat", "recording.output",
+            "recording.output.codec", "recording.output.width", "recording.output.height", "recording.output.fps",
+            "recording.output.profileId", "recording.planned_input_format", "recording.actual_input_format",
+            "recording.output_codec", "recording.planned_capture_source", "recording.planned_capture_source.media",
+            "recording.planned_capture_source.format", "recording.planned_capture_source.width",
+            "recording.planned_capture_source.height", "recording.planned_capture_source.fps",
+            "recording.planned_preview_policy", "recording.planned_preview_policy.outputFormat",
+            "recording.planned_preview_policy.maxWidth", "recording.planned_preview_policy.maxHeight",
+            "recording.planned_preview_policy.targetFps", "recording.planned_preview_policy.preserveSourceSize",
+            "recording.planned_preview_policy.preserveSourceFps"};
+        if (wireless) {
+            expected += QStringList{"rtsp", "rtsp.latency_ms", "rtsp.drop_on_latency", "rtsp.jitter_profile",
+                                    "rtsp.pipeline_warning_count", "rtsp.decoder", "rtsp.preview_stall_count",
+                                    "rtsp.preview_delivered_frames", "rtsp.preview_skipped_frames", "rtsp.os"};
+        }
+        expected.sort();
+        QCOMPARE(keyPaths(doc), expected);
+
+        QCOMPARE(doc["filePath"].toString(), path);
+        QCOMPARE(doc["fileSizeBytes"].toInteger(), QFileInfo(path).size());
+        QCOMPARE(doc["codec"].toString(), QStringLiteral("h264"));
+        QCOMPARE(doc["ok"].toBool(), true);
+        QCOMPARE(doc["stop_reason"].toString(), QStringLiteral("user_stop"));
+        QCOMPARE(doc["preset"].toString(), QStringLiteral("standard"));
+        QCOMPARE(doc["cameraType"].toString(), wireless ? QStringLiteral("wireless") : QStringLiteral("wired"));
+        const QJsonObject capture = doc["captureSource"].toObject();
+        const QJsonObject rec = doc["recording"].toObject();
+        QCOMPARE(rec["planned_capture_source"].toObject(), capture);
+        QCOMPARE(rec["planned_preview_policy"].toObject(), doc["preview"].toObject());
+        if (wireless) {
+            QCOMPARE(doc["encoder"].toString(), QStringLiteral("stream-copy"));
+            QCOMPARE(doc["pixelFormat"].toString(), QStringLiteral("H264"));
+            // What the preview decodes the stream into.
+            QCOMPARE(capture, (QJsonObject{{"media", "video/x-raw"}, {"format", "BGRA"}, {"width", 640},
+                                           {"height", 360}, {"fps", 30}}));
+            QCOMPARE(rec["planned_encoder"].toString(), QStringLiteral("stream-copy"));
+            QVERIFY(rec["actual_bitrate_kbps"].isNull());
+            QCOMPARE(rec["planned_speed_preset"].toString(), QStringLiteral("superfast"));
+            QCOMPARE(doc["rtsp"].toObject()["decoder"].toString().isEmpty(), false);
+        } else {
+            QCOMPARE(doc["encoder"].toString(), QStringLiteral("openh264enc"));
+            QCOMPARE(capture, (QJsonObject{{"media", "video/x-raw"}, {"format", "I420"}, {"width", 320},
+                                           {"height", 240}, {"fps", 30}}));
+            QCOMPARE(rec["planned_bitrate_kbps"].toInteger(), 8000);
+            QVERIFY(rec["planned_quantizer"].isNull());
+            QCOMPARE(rec["planned_speed_preset"].toString(), QStringLiteral("superfast"));
+            QCOMPARE(rec["planned_tune"].toString(), QStringLiteral("zerolatency"));
+            QCOMPARE(rec["planned_key_int_max"].toInteger(), 30);
+            QCOMPARE(rec["output"].toObject(), (QJsonObject{{"codec", "H.264"}, {"width", 426}, {"height", 240},
+                                                            {"fps", 30}, {"profileId", "240p30"}}));
+        }
+        QFile::remove(metaPath + QStringLiteral(".link"));
+        player.stop();
+        if (device)
+            gst_object_unref(device);
     }
 
     // The recovery of an earlier run's files, run while a recording of this
