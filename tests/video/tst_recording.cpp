@@ -17,9 +17,11 @@
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QMutex>
 #include <QThreadPool>
 #include <QtEndian>
 
+#include <dlfcn.h>
 #include <unistd.h>
 #include <QtTest>
 
@@ -64,6 +66,17 @@ QStringList topLevelBoxes(const QString& path)
     return types;
 }
 
+// The paths this process flushed to storage, in order: the test's own
+// fsync stands in front of the C library's and notes what it flushes.
+QMutex g_flushedMutex;
+QStringList g_flushed;
+
+QStringList flushedPaths()
+{
+    QMutexLocker lock(&g_flushedMutex);
+    return g_flushed;
+}
+
 // Every key of a document, nested ones as "outer.inner", sorted.
 QStringList keyPaths(const QJsonObject& object, const QString& prefix = QString())
 {
@@ -79,6 +92,20 @@ QStringList keyPaths(const QJsonObject& object, const QString& prefix = QString(
 }
 
 } // namespace
+
+extern "C" int fsync(int fd)
+{
+    char target[4096];
+    const ssize_t length = ::readlink(QByteArray("/proc/self/fd/" + QByteArray::number(fd)).constData(), target,
+                                      sizeof target - 1);
+    if (length > 0) {
+        QMutexLocker lock(&g_flushedMutex);
+        g_flushed.append(QFile::decodeName(QByteArray(target, int(length))));
+    }
+    using Fsync = int (*)(int);
+    static const auto real = reinterpret_cast<Fsync>(::dlsym(RTLD_NEXT, "fsync"));
+    return real ? real(fd) : -1;
+}
 
 class TestRecording : public QObject
 {
@@ -706,6 +733,31 @@ private Q_SLOTS:
         player.stop();
         if (device)
             gst_object_unref(device);
+    }
+
+    // A recording reported saved is on storage: the file, the metadata
+    // document and the folder entries naming them were flushed first.
+    void aSavedRecordingIsOnStorage()
+    {
+        VideoImageProvider provider;
+        CameraPreviewPlayer player(&provider, m_id);
+        GstDevice* device = startTestCamera(player, QStringLiteral("video/x-raw,format=I420,width=320,height=240,framerate=30/1"));
+        QVERIFY(device);
+        QSignalSpy ready(&player, &CameraPreviewPlayer::recordingReady);
+        QStringList flushedWhenSaved;
+        connect(&player, &CameraPreviewPlayer::recordingFinished, this,
+                [&flushedWhenSaved] { flushedWhenSaved = flushedPaths(); });
+        const QString path = dayFolder() + QStringLiteral("/flushed.mp4");
+        QVERIFY(player.startRecording(path, QStringLiteral("original"), QStringLiteral("standard")));
+        QVERIFY(ready.wait(10000) || ready.size() == 1);
+        QTest::qWait(1000);
+        player.stopRecording(QStringLiteral("user_stop"));
+        QTRY_VERIFY_WITH_TIMEOUT(!flushedWhenSaved.isEmpty(), 20000);
+        const QString meta = mavo::app::recordingMetaPathFor(path);
+        for (const QString& expected : {path, dayFolder(), meta, QFileInfo(meta).absolutePath()})
+            QVERIFY2(flushedWhenSaved.contains(expected), qPrintable(expected + " in " + flushedWhenSaved.join(' ')));
+        player.stop();
+        gst_object_unref(device);
     }
 
     // The recovery of an earlier run's files, run while a recording of this
