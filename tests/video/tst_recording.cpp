@@ -760,6 +760,77 @@ private Q_SLOTS:
         gst_object_unref(device);
     }
 
+    // What a run that died leaves, cut at several points: whatever holds a
+    // complete fragment is published with its playable length, a file with
+    // no frame is removed, and one that is no MP4 at all is left alone.
+    void recoveryOfWhatADeadRunLeft_data()
+    {
+        QTest::addColumn<QString>("cut");
+        QTest::addColumn<QString>("outcome");
+        QTest::newRow("all fragments") << "none" << "published";
+        QTest::newRow("inside the last fragment") << "last-fragment" << "published";
+        QTest::newRow("inside the first fragment") << "first-fragment" << "removed";
+        QTest::newRow("no MP4") << "garbage" << "kept";
+    }
+    void recoveryOfWhatADeadRunLeft()
+    {
+        QFETCH(QString, cut);
+        QFETCH(QString, outcome);
+        const QString folder = m_recordDir + QStringLiteral("/Dead/2024-05-01");
+        QVERIFY(QDir().mkpath(folder));
+        const QString staging = folder + QStringLiteral("/20240501-120000_wired.mp4.part");
+        const QString final = folder + QStringLiteral("/20240501-120000_wired.mp4");
+        // A few seconds in one-second fragments, by a muxer that never saw
+        // the end of its stream.
+        const QString launch = QStringLiteral("videotestsrc is-live=true ! video/x-raw,width=160,height=120,framerate=30/1 "
+                                              "! openh264enc ! h264parse ! mp4mux fragment-duration=1000 "
+                                              "fragment-mode=first-moov-then-finalise ! filesink location=\"%1\"")
+                                   .arg(staging);
+        GstElement* pipeline = gst_parse_launch(launch.toUtf8().constData(), nullptr);
+        QVERIFY(pipeline);
+        gst_element_set_state(pipeline, GST_STATE_PLAYING);
+        QTRY_VERIFY_WITH_TIMEOUT(mavo::video::inspectMp4File(staging).completeFragments >= 2, 15000);
+        gst_element_set_state(pipeline, GST_STATE_NULL);
+        gst_object_unref(pipeline);
+        const Mp4FileFacts left = mavo::video::inspectMp4File(staging);
+        QVERIFY(left.fragmented && left.headerDurationMs == 1000);
+        QFile file(staging);
+        if (cut == QLatin1String("last-fragment")) {
+            QVERIFY(file.resize(file.size() - 300));
+        } else if (cut == QLatin1String("first-fragment")) {
+            QVERIFY(file.resize(2000));
+        } else if (cut == QLatin1String("garbage")) {
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(QByteArray(5000, 'x'));
+            file.close();
+        }
+
+        const mavo::video::RecoveredStagingFile result = mavo::video::recoverStagingFile(staging);
+        if (outcome == QLatin1String("published")) {
+            QCOMPARE(result.outcome, mavo::video::RecoveredStagingFile::Outcome::Published);
+            QCOMPARE(result.filePath, final);
+            QVERIFY(!QFile::exists(staging));
+            const RecordingFileFacts facts = readRecordingFile(final);
+            QVERIFY(facts.readable);
+            QVERIFY2(facts.durationMs >= 2000 && qAbs(facts.durationMs - result.durationMs) <= 100,
+                     qPrintable(QStringLiteral("%1 %2").arg(facts.durationMs).arg(result.durationMs)));
+            const QJsonObject meta = readJson(mavo::app::recordingMetaPathFor(final));
+            QCOMPARE(meta["stop_reason"].toString(), QStringLiteral("recovered"));
+            QCOMPARE(meta["startedAt"].toString(), QStringLiteral("2024-05-01T12:00:00"));
+            QCOMPARE(meta["durationSec"].toInteger(), result.durationMs / 1000);
+            QCOMPARE(meta["fileSizeBytes"].toInteger(), QFileInfo(final).size());
+        } else if (outcome == QLatin1String("removed")) {
+            QCOMPARE(result.outcome, mavo::video::RecoveredStagingFile::Outcome::Removed);
+            QVERIFY(!QFile::exists(staging));
+            QVERIFY(!QFile::exists(final));
+        } else {
+            QCOMPARE(result.outcome, mavo::video::RecoveredStagingFile::Outcome::Kept);
+            QCOMPARE(QFileInfo(staging).size(), qint64(5000));
+            QVERIFY(!QFile::exists(final));
+        }
+        QDir(m_recordDir + QStringLiteral("/Dead")).removeRecursively();
+    }
+
     // The recovery of an earlier run's files, run while a recording of this
     // run writes its staging file, leaves that file to the recording.
     void recoveryLeavesARunningRecordingAlone()
