@@ -154,6 +154,23 @@ private:
         return device;
     }
 
+    // A 320x240 test camera previewed and recording to that path for about
+    // recordMs; the caller unrefs the device.
+    GstDevice* recordTestCamera(CameraPreviewPlayer& player, const QString& path, int recordMs)
+    {
+        GstDevice* device = startTestCamera(player, QStringLiteral("video/x-raw,format=I420,width=320,height=240,framerate=30/1"));
+        if (!device)
+            return nullptr;
+        QSignalSpy ready(&player, &CameraPreviewPlayer::recordingReady);
+        if (!player.startRecording(path, QStringLiteral("original"), QStringLiteral("standard"))
+            || !(ready.wait(10000) || ready.size() == 1)) {
+            gst_object_unref(device);
+            return nullptr;
+        }
+        QTest::qWait(recordMs);
+        return device;
+    }
+
     QJsonObject metadataFor(const QString& fileName) const
     {
         return readJson(m_env.appDataDir() + QStringLiteral("/recording-meta/")
@@ -548,14 +565,10 @@ private Q_SLOTS:
     {
         VideoImageProvider provider;
         CameraPreviewPlayer player(&provider, m_id);
-        GstDevice* device = startTestCamera(player, QStringLiteral("video/x-raw,format=I420,width=320,height=240,framerate=30/1"));
-        QVERIFY(device);
-        QSignalSpy ready(&player, &CameraPreviewPlayer::recordingReady);
-        QSignalSpy finished(&player, &CameraPreviewPlayer::recordingFinished);
         const QString path = dayFolder() + QStringLiteral("/plain.mp4");
-        QVERIFY(player.startRecording(path, QStringLiteral("original"), QStringLiteral("standard")));
-        QVERIFY(ready.wait(10000) || ready.size() == 1);
-        QTest::qWait(2500);
+        GstDevice* device = recordTestCamera(player, path, 2500);
+        QVERIFY(device);
+        QSignalSpy finished(&player, &CameraPreviewPlayer::recordingFinished);
         const Mp4FileFacts writing = mavo::video::inspectMp4File(path + QStringLiteral(".part"));
         QVERIFY(writing.fragmented);
         QVERIFY2(writing.completeFragments >= 1, qPrintable(QString::number(writing.completeFragments)));
@@ -741,16 +754,12 @@ private Q_SLOTS:
     {
         VideoImageProvider provider;
         CameraPreviewPlayer player(&provider, m_id);
-        GstDevice* device = startTestCamera(player, QStringLiteral("video/x-raw,format=I420,width=320,height=240,framerate=30/1"));
+        const QString path = dayFolder() + QStringLiteral("/flushed.mp4");
+        GstDevice* device = recordTestCamera(player, path, 1000);
         QVERIFY(device);
-        QSignalSpy ready(&player, &CameraPreviewPlayer::recordingReady);
         QStringList flushedWhenSaved;
         connect(&player, &CameraPreviewPlayer::recordingFinished, this,
                 [&flushedWhenSaved] { flushedWhenSaved = flushedPaths(); });
-        const QString path = dayFolder() + QStringLiteral("/flushed.mp4");
-        QVERIFY(player.startRecording(path, QStringLiteral("original"), QStringLiteral("standard")));
-        QVERIFY(ready.wait(10000) || ready.size() == 1);
-        QTest::qWait(1000);
         player.stopRecording(QStringLiteral("user_stop"));
         QTRY_VERIFY_WITH_TIMEOUT(!flushedWhenSaved.isEmpty(), 20000);
         const QString meta = mavo::app::recordingMetaPathFor(path);
@@ -837,14 +846,10 @@ private Q_SLOTS:
     {
         VideoImageProvider provider;
         CameraPreviewPlayer player(&provider, m_id);
-        GstDevice* device = startTestCamera(player, QStringLiteral("video/x-raw,format=I420,width=320,height=240,framerate=30/1"));
-        QVERIFY(device);
-        QSignalSpy ready(&player, &CameraPreviewPlayer::recordingReady);
-        QSignalSpy finished(&player, &CameraPreviewPlayer::recordingFinished);
         const QString path = dayFolder() + QStringLiteral("/in-use.mp4");
-        QVERIFY(player.startRecording(path, QStringLiteral("original"), QStringLiteral("standard")));
-        QVERIFY(ready.wait(10000) || ready.size() == 1);
-        QTest::qWait(2500);
+        GstDevice* device = recordTestCamera(player, path, 2500);
+        QVERIFY(device);
+        QSignalSpy finished(&player, &CameraPreviewPlayer::recordingFinished);
         QVERIFY(mavo::video::inspectMp4File(path + QStringLiteral(".part")).frames > 0);
         for (const mavo::video::RecoveredStagingFile& file : mavo::video::recoverStagingFiles(m_recordDir))
             QVERIFY2(file.stagingPath != path + QStringLiteral(".part"), qPrintable(file.stagingPath));
