@@ -528,32 +528,60 @@ private Q_SLOTS:
         gst_object_unref(device);
     }
 
+    // A preview error during a recording closes the branch and keeps the
+    // file; one that says only in its debug text that the device is full
+    // ends the recording as a full disk, which keeps it too.
+    void previewErrorDuringRecordingKeepsTheFile_data()
+    {
+        QTest::addColumn<QString>("errorText");
+        QTest::addColumn<QString>("errorDebug");
+        QTest::addColumn<QString>("reason");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("camera unplugged") << "Camera unplugged" << QString() << "pipeline_error"
+                                          << QStringLiteral("연결 해제 — 녹화 종료");
+        QTest::newRow("no space in the debug text")
+            << "Failed to write to temporary file"
+            << "gstqtmux.c(1234): gst_qt_mux_send_buffer (): No space left on device" << "disk_full"
+            << "disk_full_salvaged";
+    }
     void previewErrorDuringRecordingKeepsTheFile()
     {
+        QFETCH(QString, errorText);
+        QFETCH(QString, errorDebug);
+        QFETCH(QString, reason);
+        QFETCH(QString, message);
+        const bool diskFull = reason == QLatin1String("disk_full");
         VideoImageProvider provider;
         CameraPreviewPlayer player(&provider, m_id);
         TestDeviceProvider::DeviceConfig pspec;
         pspec.caps = QStringLiteral("video/x-raw,format=I420,width=320,height=240,framerate=30/1");
         pspec.errorsToPost = 1;
         pspec.errorAtBuffer = 75; // about 2.5 s in
-        pspec.errorText = QStringLiteral("Camera unplugged");
+        pspec.errorText = errorText;
+        pspec.errorDebug = errorDebug;
         GstDevice* device = TestDeviceProvider::createDevice(pspec);
         QVERIFY(startWired(player, device, pspec.caps));
         QSignalSpy ready(&player, &CameraPreviewPlayer::recordingReady);
         QSignalSpy finished(&player, &CameraPreviewPlayer::recordingFinished);
         QSignalSpy errors(&player, &CameraPreviewPlayer::errorOccurred);
         QSignalSpy stopRequested(&player, &CameraPreviewPlayer::recordingStopRequested);
-        const QString path = dayFolder() + QStringLiteral("/preview-error.mp4");
+        const QString path = dayFolder() + (diskFull ? QStringLiteral("/no-space.mp4") : QStringLiteral("/preview-error.mp4"));
         QVERIFY(player.startRecording(path, QStringLiteral("original"), QStringLiteral("standard")));
         QVERIFY(ready.wait(10000) || ready.size() == 1);
-        QTRY_COMPARE_WITH_TIMEOUT(errors.size(), 1, 15000);
-        QCOMPARE(errors.at(0).at(1).toString(), QStringLiteral("Camera unplugged"));
+        if (diskFull) {
+            // A full disk is no preview failure: nothing is reported as one.
+            QTRY_COMPARE_WITH_TIMEOUT(finished.size(), 1, 20000);
+            QCOMPARE(errors.size(), 0);
+        } else {
+            QTRY_COMPARE_WITH_TIMEOUT(errors.size(), 1, 15000);
+            QCOMPARE(errors.at(0).at(1).toString(), QStringLiteral("Camera unplugged"));
+        }
         QCOMPARE(stopRequested.size(), 1);
-        QCOMPARE(stopRequested.at(0).at(1).toString(), QStringLiteral("pipeline_error"));
+        QCOMPARE(stopRequested.at(0).at(1).toString(), reason);
         QTRY_COMPARE_WITH_TIMEOUT(finished.size(), 1, 15000);
         QCOMPARE(finished.at(0).at(2).toBool(), true);
-        QCOMPARE(finished.at(0).at(3).toString(), QStringLiteral("연결 해제 — 녹화 종료"));
-        QCOMPARE(player.lastStopReason(), QStringLiteral("pipeline_error"));
+        QCOMPARE(finished.at(0).at(3).toString(), message);
+        QCOMPARE(player.lastStopReason(), reason);
         QVERIFY(readRecordingFile(path).readable);
         player.stop();
         gst_object_unref(device);
@@ -587,39 +615,6 @@ private Q_SLOTS:
         QVERIFY(facts.readable);
         QVERIFY2(qAbs(facts.durationMs - done.durationMs) <= 100,
                  qPrintable(QStringLiteral("%1 %2").arg(facts.durationMs).arg(done.durationMs)));
-        player.stop();
-        gst_object_unref(device);
-    }
-
-    // An error that says only in its debug text that the device is full
-    // ends the recording as a full disk, which keeps the file.
-    void noSpaceInTheDebugTextIsAFullDisk()
-    {
-        VideoImageProvider provider;
-        CameraPreviewPlayer player(&provider, m_id);
-        TestDeviceProvider::DeviceConfig pspec;
-        pspec.caps = QStringLiteral("video/x-raw,format=I420,width=320,height=240,framerate=30/1");
-        pspec.errorsToPost = 1;
-        pspec.errorAtBuffer = 75;
-        pspec.errorText = QStringLiteral("Failed to write to temporary file");
-        pspec.errorDebug = QStringLiteral("gstqtmux.c(1234): gst_qt_mux_send_buffer (): No space left on device");
-        GstDevice* device = TestDeviceProvider::createDevice(pspec);
-        QVERIFY(startWired(player, device, pspec.caps));
-        QSignalSpy ready(&player, &CameraPreviewPlayer::recordingReady);
-        QSignalSpy finished(&player, &CameraPreviewPlayer::recordingFinished);
-        QSignalSpy errors(&player, &CameraPreviewPlayer::errorOccurred);
-        QSignalSpy stopRequested(&player, &CameraPreviewPlayer::recordingStopRequested);
-        const QString path = dayFolder() + QStringLiteral("/no-space.mp4");
-        QVERIFY(player.startRecording(path, QStringLiteral("original"), QStringLiteral("standard")));
-        QVERIFY(ready.wait(10000) || ready.size() == 1);
-        QTRY_COMPARE_WITH_TIMEOUT(finished.size(), 1, 20000);
-        QCOMPARE(stopRequested.size(), 1);
-        QCOMPARE(stopRequested.at(0).at(1).toString(), QStringLiteral("disk_full"));
-        QCOMPARE(finished.at(0).at(2).toBool(), true);
-        QCOMPARE(finished.at(0).at(3).toString(), QStringLiteral("disk_full_salvaged"));
-        QCOMPARE(player.lastStopReason(), QStringLiteral("disk_full"));
-        QCOMPARE(errors.size(), 0);
-        QVERIFY(readRecordingFile(path).readable);
         player.stop();
         gst_object_unref(device);
     }
