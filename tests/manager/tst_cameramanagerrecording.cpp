@@ -812,9 +812,10 @@ private Q_SLOTS:
     }
 
     // A recording process killed mid-recording (a crash, a power cut)
-    // leaves its staging files; the next scan of the recording folder
-    // publishes each under its final name, playable to its last second but
-    // one, with "recovered" metadata.
+    // leaves its staging files; the scan of the recording folder when the
+    // next run loads it publishes each under its final name, playable to its
+    // last second but one, with "recovered" metadata. Choosing a folder scans
+    // it too.
     void aKilledRecordingIsRecoveredByTheFolderScan()
     {
         RtspCameraSimulator camera;
@@ -830,9 +831,10 @@ private Q_SLOTS:
         QVERIFY(QDir().mkpath(QFileInfo(wirelessPath).absolutePath()) && taken.open(QIODevice::WriteOnly));
         taken.write("another recording");
         taken.close();
-        const QString empty = m_base->path() + QStringLiteral("/Cam A/%1/20000101-000000_wired.mp4.part").arg(day);
+        QTemporaryDir chosen(QDir::tempPath() + QStringLiteral("/rec-XXXXXX"));
+        const QString empty = chosen.path() + QStringLiteral("/Cam A/%1/20000101-000000_wired.mp4.part").arg(day);
         QFile emptyStaging(empty);
-        QVERIFY(emptyStaging.open(QIODevice::WriteOnly));
+        QVERIFY(QDir().mkpath(QFileInfo(empty).absolutePath()) && emptyStaging.open(QIODevice::WriteOnly));
         emptyStaging.close();
 
         QProcess child;
@@ -861,28 +863,22 @@ private Q_SLOTS:
 
         LogCapture log;
         Setup setup;
+        setup.prepare = [this] { store()->setRecordingBasePath(m_base->path()); };
+        // The scan of the loaded folder reports back through the event loop,
+        // so a spy attached at once hears it.
         CameraManager* manager = ManagerFixture::newManager(setup);
-        QSignalSpy recovered(manager, &CameraManager::interruptedRecordingsRecovered);
-        QVERIFY(manager->setRecordingBasePath(m_base->path()));
-        QVERIFY(QTest::qWaitFor(
-            [&] {
-                for (const QList<QVariant>& args : recovered)
-                    if (args.at(0).toString() == m_base->path())
-                        return true;
-                return false;
-            },
-            20000));
         QStringList files;
-        for (const QList<QVariant>& args : recovered)
-            files += args.at(1).toStringList();
+        QStringList scanned;
+        connect(manager, &CameraManager::interruptedRecordingsRecovered, this,
+                [&](const QString& base, const QStringList& published) {
+                    scanned.append(base);
+                    files += published;
+                });
+        QVERIFY(QTest::qWaitFor([&] { return scanned.contains(m_base->path()); }, 20000));
         files.sort();
         const QString wirelessFree = wirelessPath.chopped(4) + QStringLiteral("-1.mp4");
         QCOMPARE(files, (QStringList{wiredPath, wirelessFree}));
         QCOMPARE(QFileInfo(wirelessPath).size(), qint64(17));
-        QVERIFY(!QFile::exists(empty));
-        QCOMPARE(log.count(QRegularExpression(QStringLiteral("^recording-recovery removed-empty staging=%1 bytes=0$")
-                                                  .arg(QRegularExpression::escape(empty)))),
-                 1);
         QVERIFY(!QFile::exists(wiredPath + ".part"));
         QVERIFY(!QFile::exists(wirelessPath + ".part"));
         for (const QString& file : files) {
@@ -909,6 +905,13 @@ private Q_SLOTS:
                                                            QRegularExpression::escape(file)))),
                      1);
         }
+
+        QVERIFY(manager->setRecordingBasePath(chosen.path()));
+        QVERIFY(QTest::qWaitFor([&] { return scanned.contains(chosen.path()); }, 20000));
+        QVERIFY(!QFile::exists(empty));
+        QCOMPARE(log.count(QRegularExpression(QStringLiteral("^recording-recovery removed-empty staging=%1 bytes=0$")
+                                                  .arg(QRegularExpression::escape(empty)))),
+                 1);
     }
 
     // A disk that runs full: what was recorded is kept and listed in the
