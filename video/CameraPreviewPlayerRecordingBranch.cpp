@@ -134,6 +134,10 @@ void CameraPreviewPlayer::configureRecordingTail(GstElement* parse, GstElement* 
     // encoder error was seen with its asynchronous sink left waiting in
     // preroll, holding back every buffer and the closing EOS behind it.
     g_object_set(sink, "location", stagingPath.toUtf8().constData(), "sync", FALSE, "async", FALSE, nullptr);
+    // Each fragment reaches the file as the muxer hands it over, not when a
+    // buffer of the sink's own fills: a process that dies loses at most the
+    // fragment it was writing.
+    gst_util_set_object_arg(G_OBJECT(sink), "buffer-mode", "unbuffered");
 }
 
 bool CameraPreviewPlayer::buildReencodeBranch(const QString& stagingPath, const QString& encoderName, bool wired)
