@@ -2,6 +2,8 @@
 // branch, the first-error-per-session rule and the sampled RTSP warnings.
 #include "CameraPreviewPlayer.h"
 
+#include "settings/RecordingPresets.h"
+
 #include <QCoreApplication>
 #include <QRegularExpression>
 
@@ -80,6 +82,11 @@ GstBusSyncReply CameraPreviewPlayer::onBusMessage(GstBus* /*bus*/, GstMessage* m
                        || debug.contains(QLatin1String("403")))) {
             text += QStringLiteral(" Forbidden (403)");
         }
+        // An element that ran out of space may say so only in its debug text
+        // ("Failed to write ..." with "No space left on device" below it);
+        // the text then says it too, so every reader of it sees a full disk.
+        if (!mavo::app::isDiskFullMessage(text) && mavo::app::isDiskFullMessage(debug))
+            text += QStringLiteral(" (No space left on device)");
         const QString domain = error ? QString::fromLatin1(g_quark_to_string(error->domain)) : QString();
         const int code = error ? error->code : -1;
         if (error)

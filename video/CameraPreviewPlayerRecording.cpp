@@ -2,6 +2,7 @@
 #include "CameraPreviewPlayer.h"
 
 #include "H264Encoder.h"
+#include "RecordingStagingClaims.h"
 #include "settings/RecordingPresets.h"
 
 #include <QDir>
@@ -148,6 +149,8 @@ bool CameraPreviewPlayer::startRecording(const QString& filePath, const QString&
     m_lastStopReason.clear();
     m_recordingFilePath = filePath;
     m_stagingFilePath = stagingPathFor(filePath);
+    // The recovery of an earlier run's files leaves this one alone.
+    claimStagingFile(m_stagingFilePath);
     m_recordingStartedAt = QDateTime::currentDateTime();
 
     m_requestedOutputProfileId = normalizeOutputProfileId(outputProfileId);
@@ -176,7 +179,6 @@ bool CameraPreviewPlayer::startRecording(const QString& filePath, const QString&
 
     QDir().mkpath(QFileInfo(filePath).absolutePath());
     QFile::remove(m_stagingFilePath);
-    QFile::remove(m_stagingFilePath + QStringLiteral(".faststart"));
 
     const bool wired = ctx.sourceKind.load() == 1;
     const QStringList available = availablePreferredH264Encoders();

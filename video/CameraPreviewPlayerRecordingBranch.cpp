@@ -122,15 +122,22 @@ void CameraPreviewPlayer::configureRecordingTail(GstElement* parse, GstElement* 
                                                  const QString& stagingPath)
 {
     g_object_set(parse, "config-interval", -1, nullptr);
-    // The muxer's temporary file lies beside the staging file: same disk,
-    // so the disk check sees it, and finalize removes it.
-    g_object_set(mux, "faststart", TRUE, "faststart-file",
-                 (stagingPath + QStringLiteral(".faststart")).toUtf8().constData(), nullptr);
+    // The staging file is written as a fragmented MP4, so that whatever
+    // ends the program mid-recording leaves a file that plays up to its last
+    // fragment. At the end of the stream the muxer rewrites it in place into
+    // a plain MP4 (index at the end): a moov at the front would need a second
+    // copy of the whole recording, which a nearly full disk cannot hold.
+    g_object_set(mux, "fragment-duration", guint(1000), nullptr);
+    gst_util_set_object_arg(G_OBJECT(mux), "fragment-mode", "first-moov-then-finalise");
     // The branch joins a pipeline that is already playing, so the file sink
     // takes no part in the pipeline's preroll. A branch rebuilt after an
     // encoder error was seen with its asynchronous sink left waiting in
     // preroll, holding back every buffer and the closing EOS behind it.
     g_object_set(sink, "location", stagingPath.toUtf8().constData(), "sync", FALSE, "async", FALSE, nullptr);
+    // Each fragment reaches the file as the muxer hands it over, not when a
+    // buffer of the sink's own fills: a process that dies loses at most the
+    // fragment it was writing.
+    gst_util_set_object_arg(G_OBJECT(sink), "buffer-mode", "unbuffered");
 }
 
 bool CameraPreviewPlayer::buildReencodeBranch(const QString& stagingPath, const QString& encoderName, bool wired)

@@ -2,15 +2,14 @@
 // write the metadata document and report the outcome.
 #include "CameraPreviewPlayer.h"
 
-#include "settings/RecordingPresets.h"
-#include "settings/AppFolders.h"
+#include "FragmentedMp4.h"
+#include "RecordingMetadata.h"
+#include "RecordingStagingClaims.h"
 
-#include <QDir>
+#include "settings/RecordingPresets.h"
+
 #include <QFile>
 #include <QFileInfo>
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QJsonObject>
 #include <QTimer>
 
 namespace mavo::video {
@@ -19,39 +18,14 @@ using namespace mavo::app;
 
 namespace {
 
-// A free name beside a taken one: "name-1.mp4", "name-2.mp4", ...
-QString nextFreeRecordingPath(const QString& path)
+// A staging file that the muxer did not finalise is still fragmented: its
+// header is brought up to its playable length before it is published.
+void completeStagingFile(const QString& cameraId, const QString& staging)
 {
-    if (!QFileInfo::exists(path))
-        return path;
-    const QFileInfo info(path);
-    const QString base = info.completeBaseName();
-    const QString suffix = info.suffix().isEmpty() ? QString() : QStringLiteral(".") + info.suffix();
-    for (int i = 1; i < 1000; ++i) {
-        const QString candidate = info.dir().filePath(QStringLiteral("%1-%2%3").arg(base).arg(i).arg(suffix));
-        if (!QFileInfo::exists(candidate) && !QFileInfo::exists(stagingPathFor(candidate)))
-            return candidate;
-    }
-    return QString();
-}
-
-QJsonValue textOrNull(const QString& text)
-{
-    return text.isEmpty() ? QJsonValue(QJsonValue::Null) : QJsonValue(text);
-}
-
-QJsonValue variantOrNull(const QVariant& value)
-{
-    if (!value.isValid() || value.isNull())
-        return QJsonValue(QJsonValue::Null);
-    if (value.typeId() == QMetaType::QString)
-        return textOrNull(value.toString());
-    return QJsonValue::fromVariant(value);
-}
-
-QJsonValue mapValueOrNull(const QVariantMap& map, const QString& key)
-{
-    return map.contains(key) ? QJsonValue::fromVariant(map.value(key)) : QJsonValue(QJsonValue::Null);
+    QString error;
+    if (!completeFragmentedMp4(staging, &error))
+        qWarning().noquote() << QStringLiteral("recording finalize header-completion failed camera=%1 staging=%2 error=%3")
+                                    .arg(cameraId, staging, error);
 }
 
 } // namespace
@@ -109,11 +83,15 @@ void CameraPreviewPlayer::finalizeRecording(const QString& reason, const QString
     const bool closedCleanly = !m_closeFailed && m_eosProcessed && m_branchClosed;
     const bool diskFull = reason == QLatin1String("disk_full");
     const bool disconnected = reason == QLatin1String("pipeline_stop") || reason == QLatin1String("pipeline_error");
+    // A full disk can stop the muxer before it finalised the file; what it
+    // wrote up to its last fragment still plays and is kept.
+    const bool salvageUnclosed = notify && diskFull && !closedCleanly && hasContent && !recordingDiskLowFailForced()
+        && inspectMp4File(staging).frames > 0;
     bool published = false;
     bool ok = false;
     bool keepStaging = false;
     if (notify) {
-        if (!closedCleanly) {
+        if (!closedCleanly && !salvageUnclosed) {
             if (diskFull)
                 text = QStringLiteral("disk_full_failed");
             else if (text.isEmpty())
@@ -131,7 +109,15 @@ void CameraPreviewPlayer::finalizeRecording(const QString& reason, const QString
             // A cleanly closed, usable recording is never lost: a taken final
             // name moves it to the next free one, and a failed move keeps the
             // staging file where it is.
-            const QString target = nextFreeRecordingPath(output);
+            if (salvageUnclosed) {
+                const Mp4FileFacts facts = inspectMp4File(staging);
+                qWarning().noquote() << QStringLiteral("recording finalize salvage-unclosed camera=%1 frames=%2 "
+                                                       "durationMs=%3 staging=%4")
+                                            .arg(m_cameraId, QString::number(facts.frames),
+                                                 QString::number(facts.durationMs), staging);
+            }
+            completeStagingFile(m_cameraId, staging);
+            const QString target = freeRecordingPathFor(output);
             if (!target.isEmpty() && target != output) {
                 qWarning().noquote() << QStringLiteral("recording finalize name-taken camera=%1 output=%2 publishAs=%3")
                                             .arg(m_cameraId, output, target);
@@ -174,8 +160,6 @@ void CameraPreviewPlayer::finalizeRecording(const QString& reason, const QString
             qWarning().noquote() << QStringLiteral("recording finalize discard-failed camera=%1 bytes=%2 path=%3")
                                         .arg(m_cameraId, QString::number(bytes), staging);
     }
-    if (!staging.isEmpty())
-        QFile::remove(staging + QStringLiteral(".faststart"));
     if (keepStaging)
         output = staging;
     if (notify && !output.isEmpty())
@@ -200,6 +184,7 @@ void CameraPreviewPlayer::finalizeRecording(const QString& reason, const QString
         m_stagingFilePath.clear();
         m_recordingEncoderName.clear();
     }
+    releaseStagingFile(staging);
     m_fallbackCandidates.clear();
     m_requestedStopReason.clear();
     emitBusyState();
@@ -209,112 +194,60 @@ void CameraPreviewPlayer::writeRecordingMetadata(const QString& outputPath, cons
 {
     if (outputPath.isEmpty())
         return;
-    const QString metaPath = recordingMetaPathFor(outputPath);
-    const QDateTime endedAt = QDateTime::currentDateTime();
-    const qint64 durationSec = m_recordingStartedAt.isValid() ? m_recordingStartedAt.secsTo(endedAt) : 0;
-    const bool rtsp = m_ctx->sourceKind.load() == 2;
-
-    QJsonObject captureSource{{QStringLiteral("media"), mapValueOrNull(m_sourceFormat, QStringLiteral("media"))},
-                              {QStringLiteral("format"), mapValueOrNull(m_sourceFormat, QStringLiteral("pixelFormat"))},
-                              {QStringLiteral("width"), mapValueOrNull(m_sourceFormat, QStringLiteral("width"))},
-                              {QStringLiteral("height"), mapValueOrNull(m_sourceFormat, QStringLiteral("height"))},
-                              {QStringLiteral("fps"), mapValueOrNull(m_sourceFormat, QStringLiteral("fps"))}};
-    QJsonObject preview{{QStringLiteral("outputFormat"), QStringLiteral("BGRA")},
-                        {QStringLiteral("maxWidth"), m_maxWidth},
-                        {QStringLiteral("maxHeight"), m_maxHeight},
-                        {QStringLiteral("targetFps"), m_targetFps},
-                        {QStringLiteral("preserveSourceSize"), m_preserveSourceSize},
-                        {QStringLiteral("preserveSourceFps"), m_preserveSourceFps}};
-    const QJsonValue quantizer = variantOrNull(m_appliedQuantizer);
-    QJsonObject recording{
-        {QStringLiteral("requestedPreset"), m_requestedQualityPreset},
-        {QStringLiteral("appliedPreset"), m_appliedQualityPreset},
-        {QStringLiteral("requested_output_profile"), m_requestedOutputProfileId},
-        {QStringLiteral("applied_output_profile"), m_appliedOutputProfileId},
-        {QStringLiteral("stream_copy"), m_streamCopy},
-        {QStringLiteral("planned_output_width"), m_plannedOutputWidth},
-        {QStringLiteral("planned_output_height"), m_plannedOutputHeight},
-        {QStringLiteral("planned_output_fps"), m_plannedOutputFps},
-        {QStringLiteral("planned_encoder_candidates"), QJsonArray::fromStringList(m_plannedEncoderCandidates)},
-        {QStringLiteral("planned_encoder"), textOrNull(m_plannedEncoder)},
-        {QStringLiteral("planned_bitrate_kbps"), variantOrNull(m_plannedBitrateKbps)},
-        {QStringLiteral("planned_quantizer"), variantOrNull(m_plannedQuantizer)},
-        {QStringLiteral("planned_qp"), variantOrNull(m_plannedQuantizer)},
-        {QStringLiteral("planned_speed_preset"), textOrNull(m_plannedSpeedPreset)},
-        {QStringLiteral("planned_tune"), textOrNull(m_plannedTune)},
-        {QStringLiteral("planned_key_int_max"), variantOrNull(m_plannedKeyIntMax)},
-        {QStringLiteral("encoder"),
-         QJsonObject{{QStringLiteral("actual"), m_recordingEncoderName},
-                     {QStringLiteral("fallback"), m_fallbackActive},
-                     {QStringLiteral("fallbackFrom"), m_fallbackFrom}}},
-        {QStringLiteral("actual_encoder"), textOrNull(m_recordingEncoderName)},
-        {QStringLiteral("fallback"), m_fallbackActive},
-        {QStringLiteral("actual_fallback_from"), textOrNull(m_fallbackFrom)},
-        {QStringLiteral("encoderSettings"),
-         QJsonObject{{QStringLiteral("bitrateKbps"), variantOrNull(m_appliedBitrateKbps)},
-                     {QStringLiteral("keyIntMax"), variantOrNull(m_appliedKeyIntMax)},
-                     {QStringLiteral("quantizer"), quantizer},
-                     {QStringLiteral("speedPreset"), variantOrNull(m_appliedSpeedPreset)},
-                     {QStringLiteral("tune"), variantOrNull(m_appliedTune)}}},
-        {QStringLiteral("actual_bitrate_kbps"), variantOrNull(m_appliedBitrateKbps)},
-        {QStringLiteral("actual_quantizer"), quantizer},
-        {QStringLiteral("actual_qp"), quantizer},
-        {QStringLiteral("actual_speed_preset"), variantOrNull(m_appliedSpeedPreset)},
-        {QStringLiteral("actual_tune"), variantOrNull(m_appliedTune)},
-        {QStringLiteral("actual_key_int_max"), variantOrNull(m_appliedKeyIntMax)},
-        {QStringLiteral("input"), QJsonObject{{QStringLiteral("pixelFormat"), m_encoderInputFormat}}},
-        {QStringLiteral("output"),
-         QJsonObject{{QStringLiteral("codec"), QStringLiteral("H.264")},
-                     {QStringLiteral("width"), m_plannedOutputWidth},
-                     {QStringLiteral("height"), m_plannedOutputHeight},
-                     {QStringLiteral("fps"), m_plannedOutputFps},
-                     {QStringLiteral("profileId"), m_appliedOutputProfileId}}},
-        {QStringLiteral("planned_input_format"), rtsp ? QStringLiteral("H.264") : QStringLiteral("NV12")},
-        {QStringLiteral("actual_input_format"), textOrNull(m_encoderInputFormat)},
-        {QStringLiteral("output_codec"), QStringLiteral("H.264")},
-        {QStringLiteral("planned_capture_source"), captureSource},
-        {QStringLiteral("planned_preview_policy"), preview}};
-
-    const qint64 dropped = qint64(m_ctx->droppedRecordingFrames.load());
-    QJsonObject root{{QStringLiteral("cameraId"), m_cameraId},
-                     {QStringLiteral("cameraType"), m_cameraType},
-                     {QStringLiteral("startedAt"), m_recordingStartedAt.toString(Qt::ISODate)},
-                     {QStringLiteral("endedAt"), endedAt.toString(Qt::ISODate)},
-                     {QStringLiteral("durationSec"), durationSec},
-                     {QStringLiteral("filePath"), outputPath},
-                     {QStringLiteral("codec"), QStringLiteral("h264")},
-                     {QStringLiteral("encoder"), m_recordingEncoderName},
-                     {QStringLiteral("preset"), m_appliedQualityPreset},
-                     {QStringLiteral("requestedPreset"), m_requestedQualityPreset},
-                     {QStringLiteral("fallback"), m_fallbackActive},
-                     {QStringLiteral("pixelFormat"), m_encoderInputFormat},
-                     {QStringLiteral("queue_dropped_frame_count"), dropped},
-                     {QStringLiteral("droppedRecordingFrames"), dropped},
-                     {QStringLiteral("ok"), ok},
-                     {QStringLiteral("stop_reason"), reason},
-                     {QStringLiteral("stopReason"), reason},
-                     {QStringLiteral("fileSizeBytes"), QFileInfo::exists(outputPath) ? QFileInfo(outputPath).size() : 0},
-                     {QStringLiteral("captureSource"), captureSource},
-                     {QStringLiteral("decode"), QJsonObject{{QStringLiteral("outputFormat"), QStringLiteral("BGRA")}}},
-                     {QStringLiteral("preview"), preview},
-                     {QStringLiteral("recording"), recording}};
-    if (rtsp) {
-        root.insert(QStringLiteral("rtsp"),
-                    QJsonObject{{QStringLiteral("latency_ms"), m_jitterLatencyMs},
-                                {QStringLiteral("drop_on_latency"), m_dropOnLatency},
-                                {QStringLiteral("jitter_profile"), rtspJitterProfileName(m_jitterLatencyMs, m_dropOnLatency)},
-                                {QStringLiteral("pipeline_warning_count"), m_ctx->streamWarningCount.load()},
-                                {QStringLiteral("decoder"), m_previewDecoderName},
-                                {QStringLiteral("preview_stall_count"), m_ctx->stallCount.load()},
-                                {QStringLiteral("preview_delivered_frames"), m_ctx->deliveredFrames.load()},
-                                {QStringLiteral("preview_skipped_frames"), m_ctx->skippedFrames.load()},
-                                {QStringLiteral("os"), osName()}});
+    RecordingMetadata m;
+    m.cameraId = m_cameraId;
+    m.cameraType = m_cameraType;
+    m.startedAt = m_recordingStartedAt;
+    m.filePath = outputPath;
+    m.encoderName = m_recordingEncoderName;
+    m.requestedQualityPreset = m_requestedQualityPreset;
+    m.appliedQualityPreset = m_appliedQualityPreset;
+    m.fallbackActive = m_fallbackActive;
+    m.fallbackFrom = m_fallbackFrom;
+    m.encoderInputFormat = m_encoderInputFormat;
+    m.droppedRecordingFrames = m_ctx->droppedRecordingFrames.load();
+    m.ok = ok;
+    m.stopReason = reason;
+    m.sourceFormat = m_sourceFormat;
+    m.maxWidth = m_maxWidth;
+    m.maxHeight = m_maxHeight;
+    m.targetFps = m_targetFps;
+    m.preserveSourceSize = m_preserveSourceSize;
+    m.preserveSourceFps = m_preserveSourceFps;
+    m.requestedOutputProfileId = m_requestedOutputProfileId;
+    m.appliedOutputProfileId = m_appliedOutputProfileId;
+    m.streamCopy = m_streamCopy;
+    m.plannedOutputWidth = m_plannedOutputWidth;
+    m.plannedOutputHeight = m_plannedOutputHeight;
+    m.plannedOutputFps = m_plannedOutputFps;
+    m.plannedEncoderCandidates = m_plannedEncoderCandidates;
+    m.plannedEncoder = m_plannedEncoder;
+    m.planned.bitrateKbps = m_plannedBitrateKbps;
+    m.planned.quantizer = m_plannedQuantizer;
+    m.planned.speedPreset = m_plannedSpeedPreset.isEmpty() ? QVariant() : QVariant(m_plannedSpeedPreset);
+    m.planned.tune = m_plannedTune.isEmpty() ? QVariant() : QVariant(m_plannedTune);
+    m.planned.keyIntMax = m_plannedKeyIntMax;
+    m.applied.bitrateKbps = m_appliedBitrateKbps;
+    m.applied.quantizer = m_appliedQuantizer;
+    m.applied.speedPreset = m_appliedSpeedPreset;
+    m.applied.tune = m_appliedTune;
+    m.applied.keyIntMax = m_appliedKeyIntMax;
+    if (m_ctx->sourceKind.load() == 2) {
+        RecordingRtspMetadata rtsp;
+        rtsp.jitterLatencyMs = m_jitterLatencyMs;
+        rtsp.dropOnLatency = m_dropOnLatency;
+        rtsp.jitterProfile = rtspJitterProfileName(m_jitterLatencyMs, m_dropOnLatency);
+        rtsp.streamWarningCount = m_ctx->streamWarningCount.load();
+        rtsp.previewDecoderName = m_previewDecoderName;
+        rtsp.stallCount = m_ctx->stallCount.load();
+        rtsp.deliveredFrames = m_ctx->deliveredFrames.load();
+        rtsp.skippedFrames = m_ctx->skippedFrames.load();
+        rtsp.osName = osName();
+        m.rtsp = rtsp;
     }
-    QFile file(metaPath);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        return;
-    file.write(QJsonDocument(root).toJson(QJsonDocument::Indented));
-    file.close();
+    // A document that cannot be written is logged by the writer; the
+    // recording's outcome stands.
+    writeRecordingMetadataFile(m);
 }
 
 } // namespace mavo::video

@@ -134,6 +134,7 @@ void CameraPreviewPlayer::handleRecordingOnPreviewError(const QString& message)
 
 void CameraPreviewPlayer::onRecordingBranchError(const QString& message)
 {
+    const bool noSpace = isDiskFullMessage(message);
     PreviewPlayerContext& ctx = *m_ctx;
     if (ctx.stopping.load())
         return;
@@ -143,6 +144,12 @@ void CameraPreviewPlayer::onRecordingBranchError(const QString& message)
                                     .arg(m_cameraId, QString::number(ctx.recordingSession.load()),
                                          QString::number(m_branchClosing ? 1 : 0), message);
         const quint64 session = ctx.recordingSession.load();
+        if (noSpace && m_requestedStopReason != QLatin1String("disk_full") && !m_branchClosing) {
+            // The muxer could not finish the file on a disk that ran full
+            // during the stop: it ends as a disk-full stop, whose file is kept.
+            m_requestedStopReason = QStringLiteral("disk_full");
+            Q_EMIT recordingStopRequested(m_cameraId, m_requestedStopReason);
+        }
         if (!m_branchClosing && session != 0 && (ctx.recordingActive.load() || ctx.recordingStopping.load())) {
             if (session == m_closeSession && !m_closeFailed)
                 m_closeFailed = true;
@@ -151,7 +158,7 @@ void CameraPreviewPlayer::onRecordingBranchError(const QString& message)
         }
         return;
     }
-    if (isDiskFullMessage(message)) {
+    if (noSpace) {
         qWarning().noquote() << QStringLiteral("recording-disk-full camera=%1 msg=%2").arg(m_cameraId, message);
         stopRecording(QStringLiteral("disk_full"));
         return;
@@ -214,7 +221,6 @@ bool CameraPreviewPlayer::tryEncoderFallback(const QString& reason)
             g_object_set(t, "allow-not-linked", TRUE, nullptr);
     }
     QFile::remove(stagingPath);
-    QFile::remove(stagingPath + QStringLiteral(".faststart"));
 
     if (m_plannedOutputWidth < 1)
         m_plannedOutputWidth = m_sourceFormat.value(QStringLiteral("width")).toInt();

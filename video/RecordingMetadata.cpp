@@ -1,6 +1,7 @@
 #include "RecordingMetadata.h"
 
 #include "settings/AppFolders.h"
+#include "settings/RecordingPresets.h"
 
 #include <QDebug>
 #include <QFileInfo>
@@ -32,30 +33,21 @@ QJsonValue settingValue(const QVariant& value)
     return textOrNull(value.toString());
 }
 
-// A value of the source-format map; missing or empty gives null.
-QJsonValue sourceTextOrNull(const QVariantMap& map, const QString& key)
+// A value of the source-format map as the player knows it (an empty pixel
+// format of an H.264 source stays an empty text); a missing one gives null.
+QJsonValue sourceValueOrNull(const QVariantMap& map, const QString& key)
 {
-    return textOrNull(map.value(key).toString());
-}
-
-QJsonValue sourceNumberOrNull(const QVariantMap& map, const QString& key)
-{
-    const QVariant value = map.value(key);
-    if (!value.isValid() || value.isNull())
-        return QJsonValue::Null;
-    bool isNumber = false;
-    const double number = value.toDouble(&isNumber);
-    return isNumber ? QJsonValue(number) : QJsonValue(QJsonValue::Null);
+    return map.contains(key) ? QJsonValue::fromVariant(map.value(key)) : QJsonValue(QJsonValue::Null);
 }
 
 QJsonObject captureSourceJson(const QVariantMap& sourceFormat)
 {
     return {
-        {QStringLiteral("media"), sourceTextOrNull(sourceFormat, QStringLiteral("media"))},
-        {QStringLiteral("format"), sourceTextOrNull(sourceFormat, QStringLiteral("pixelFormat"))},
-        {QStringLiteral("width"), sourceNumberOrNull(sourceFormat, QStringLiteral("width"))},
-        {QStringLiteral("height"), sourceNumberOrNull(sourceFormat, QStringLiteral("height"))},
-        {QStringLiteral("fps"), sourceNumberOrNull(sourceFormat, QStringLiteral("fps"))},
+        {QStringLiteral("media"), sourceValueOrNull(sourceFormat, QStringLiteral("media"))},
+        {QStringLiteral("format"), sourceValueOrNull(sourceFormat, QStringLiteral("pixelFormat"))},
+        {QStringLiteral("width"), sourceValueOrNull(sourceFormat, QStringLiteral("width"))},
+        {QStringLiteral("height"), sourceValueOrNull(sourceFormat, QStringLiteral("height"))},
+        {QStringLiteral("fps"), sourceValueOrNull(sourceFormat, QStringLiteral("fps"))},
     };
 }
 
@@ -203,8 +195,8 @@ bool writeRecordingMetadataFile(const RecordingMetadata& metadata, QString* writ
         return false;
     }
     const QString path = recordingMetadataPathFor(metadata.filePath);
-    const QByteArray text =
-        QJsonDocument(recordingMetadataJson(metadata, QDateTime::currentDateTime())).toJson(QJsonDocument::Indented);
+    const QDateTime endedAt = metadata.endedAt.isValid() ? metadata.endedAt : QDateTime::currentDateTime();
+    const QByteArray text = QJsonDocument(recordingMetadataJson(metadata, endedAt)).toJson(QJsonDocument::Indented);
 
     // Written aside and moved over the old document only when complete, so a
     // full disk leaves the earlier document rather than half a new one.
@@ -222,6 +214,7 @@ bool writeRecordingMetadataFile(const RecordingMetadata& metadata, QString* writ
             *errorText = failure;
         return false;
     }
+    mavo::app::flushFileToStorage(path);
     if (writtenPath)
         *writtenPath = path;
     return true;

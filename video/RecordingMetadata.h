@@ -36,6 +36,8 @@ struct RecordingMetadata
     QString cameraId;
     QString cameraType; // "wired" or "wireless"
     QDateTime startedAt;
+    // The end of the recording; when invalid, the time of writing.
+    QDateTime endedAt;
     QString filePath;   // the final output path
     QString encoderName; // element in use, or the stream-copy marker
     QString requestedQualityPreset = QStringLiteral("standard");
@@ -78,8 +80,9 @@ QJsonObject recordingMetadataJson(const RecordingMetadata& metadata, const QDate
 // Where the document of the recording at that path goes (creates the day folder).
 QString recordingMetadataPathFor(const QString& recordingFilePath);
 
-// Writes the document (ended now) to recordingMetadataPathFor(filePath),
-// replacing an earlier one only once the new one is complete. Returns false
+// Writes the document (ended at endedAt, else now) to
+// recordingMetadataPathFor(filePath), replacing an earlier one only once the
+// new one is complete and on storage (the file and its folder flushed). Returns false
 // with a reason (and a warning in the log) when it cannot be written; the
 // recording itself and an earlier document are left as they were. Nothing is
 // written for an empty file path.

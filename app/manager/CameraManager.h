@@ -176,6 +176,10 @@ public:
     Q_INVOKABLE QUrl recordingBasePathUrlForSlot(int slotIndex) const;
     Q_INVOKABLE bool setRecordingBasePathForSlot(int slotIndex, const QString& path);
     Q_INVOKABLE void clearRecordingBasePathForSlot(int slotIndex);
+    // Publishes the recordings that an earlier run left unfinished in the
+    // recording folder (on a pool worker); ends with interruptedRecordingsRecovered.
+    // Runs by itself when the folder is loaded or chosen.
+    Q_INVOKABLE void recoverInterruptedRecordings();
     Q_INVOKABLE QVariantMap recordingInfo(const QString& cameraId) const;
 
     // ---- wireless cameras ----
@@ -251,6 +255,8 @@ Q_SIGNALS:
     // ---- signals: recording ----
     void recordingBasePathChanged();
     void diskFullDialogRequested(const QVariantMap& payload);
+    // The recordings published by one recovery, with the folder it looked in.
+    void interruptedRecordingsRecovered(const QString& basePath, const QStringList& files);
 
     // ---- signals: wireless cameras ----
     void wirelessWifiPasswordRequired(const QString& registeredCameraId, const QString& ssid);

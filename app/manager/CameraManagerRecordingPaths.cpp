@@ -12,8 +12,12 @@
 
 #include "CameraPreviewPlayer.h"
 #include "H264Encoder.h"
+#include "RecordingRecovery.h"
 
+#include <QCoreApplication>
 #include <QDir>
+#include <QPointer>
+#include <QThreadPool>
 
 namespace mavo::app {
 
@@ -31,6 +35,28 @@ void CameraManager::loadRecordingBasePath()
         m_settingsStore->setRecordingBasePath(*load.storeValue);
     if (load.removeFallbackKey)
         writeFallbackRecordingBasePath(QString());
+    recoverInterruptedRecordings();
+}
+
+void CameraManager::recoverInterruptedRecordings()
+{
+    const QString base = recordingBasePath();
+    const QPointer<CameraManager> guard(this);
+    QThreadPool::globalInstance()->start([guard, base] {
+        QStringList published;
+        for (const mavo::video::RecoveredStagingFile& file : mavo::video::recoverStagingFiles(base)) {
+            if (file.outcome == mavo::video::RecoveredStagingFile::Outcome::Published)
+                published.append(file.filePath);
+        }
+        // The guard is read on the GUI thread only.
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(),
+            [guard, base, published] {
+                if (guard)
+                    Q_EMIT guard->interruptedRecordingsRecovered(base, published);
+            },
+            Qt::QueuedConnection);
+    });
 }
 
 void CameraManager::persistRecordingBasePath()
@@ -94,6 +120,7 @@ bool CameraManager::setRecordingBasePath(const QString& path)
         persistRecordingBasePath();
         Q_EMIT recordingBasePathChanged();
         qCInfo(lcCameraManager).noquote() << "recording-base-path=" << QDir::toNativeSeparators(change.cleanPath);
+        recoverInterruptedRecordings();
     }
     if (change.statusText)
         setTranslatableStatus(change.statusText);

@@ -1,5 +1,6 @@
 #include "settings/RecordingPresets.h"
 
+#include <QDebug>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -7,7 +8,9 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <fcntl.h>
+#include <unistd.h>
 
 namespace mavo::app {
 
@@ -38,6 +41,16 @@ bool renameWithoutReplacing(const QString& from, const QString& to)
     if (QFileInfo::exists(to))
         return false;
     return std::rename(source.constData(), target.constData()) == 0;
+}
+
+bool syncPath(const QString& path, int flags)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), flags | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    const bool ok = ::fsync(fd) == 0;
+    ::close(fd);
+    return ok;
 }
 
 } // namespace
@@ -76,12 +89,16 @@ bool publishRecordingFile(const QString& stagingPath, const QString& finalPath)
         return false;
 
     for (int attempt = 0; attempt < 10; ++attempt) {
-        if (renameWithoutReplacing(stagingPath, finalPath))
-            return recordingFileUsable(finalPath);
+        if (renameWithoutReplacing(stagingPath, finalPath)) {
+            if (!recordingFileUsable(finalPath))
+                return false;
+            flushFileToStorage(finalPath);
+            return true;
+        }
         QThread::msleep(50);
     }
 
-    if (QFile::copy(stagingPath, finalPath) && recordingFileUsable(finalPath)) {
+    if (QFile::copy(stagingPath, finalPath) && recordingFileUsable(finalPath) && flushFileToStorage(finalPath)) {
         QFile::remove(stagingPath);
         return true;
     }
@@ -89,6 +106,33 @@ bool publishRecordingFile(const QString& stagingPath, const QString& finalPath)
     if (leftOver.exists() && leftOver.isFile() && !recordingFileUsable(finalPath))
         QFile::remove(finalPath);
     return false;
+}
+
+QString freeRecordingPathFor(const QString& path)
+{
+    if (!QFileInfo::exists(path))
+        return path;
+    const QFileInfo info(path);
+    const QString base = info.completeBaseName();
+    const QString suffix = info.suffix().isEmpty() ? QString() : QStringLiteral(".") + info.suffix();
+    for (int i = 1; i < 1000; ++i) {
+        const QString candidate = info.dir().filePath(QStringLiteral("%1-%2%3").arg(base).arg(i).arg(suffix));
+        if (!QFileInfo::exists(candidate) && !QFileInfo::exists(stagingPathFor(candidate)))
+            return candidate;
+    }
+    return QString();
+}
+
+bool flushFileToStorage(const QString& path)
+{
+    const QFileInfo info(path);
+    const bool file = syncPath(info.absoluteFilePath(), O_RDONLY);
+    const bool folder = syncPath(info.absolutePath(), O_RDONLY | O_DIRECTORY);
+    if (!file || !folder) {
+        qWarning().noquote() << QStringLiteral("storage flush failed path=%1 error=%2")
+                                    .arg(path, QString::fromLocal8Bit(std::strerror(errno)));
+    }
+    return file && folder;
 }
 
 QStorageInfo storageVolumeFor(const QString& path)

@@ -100,7 +100,15 @@ bool recordingFileUsable(const QString& path);
 // Moves a usable staging file to a free final name (rename, else copy);
 // never overwrites the final name and never drops the staging file unless a
 // usable copy exists. Blocks for up to about half a second on failed renames.
+// A published file and the folder entry naming it are flushed to storage
+// before this returns true.
 bool publishRecordingFile(const QString& stagingPath, const QString& finalPath);
+// "name-1.mp4", "name-2.mp4", ... beside a taken path (the path itself when
+// free); a name whose staging file exists counts as taken. Empty when none.
+QString freeRecordingPathFor(const QString& path);
+// fsync of the file and of the folder that holds it; false (with a warning
+// in the log) when storage reports an error.
+bool flushFileToStorage(const QString& path);
 QStorageInfo storageVolumeFor(const QString& path);
 QString storageRootFor(const QString& path);
 bool storageSpaceLow(const QString& path);

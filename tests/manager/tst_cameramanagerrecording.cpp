@@ -1,7 +1,8 @@
 // The camera manager's recording: base folders and slot overrides, profiles
 // and recording information, the refusals, real MP4 recordings of test
 // cameras read back with GStreamer, bulk start and stop, a full disk across
-// cameras, opening folders, and cameras that vanish during a start.
+// cameras and a really full one, the recovery of recordings a killed process
+// left, opening folders, and cameras that vanish during a start.
 #include "camerasettings/CameraSettingsService.h"
 #include "manager/CameraManager.h"
 #include "manager/RecordingPaths.h"
@@ -14,6 +15,7 @@
 #include "CameraPreviewPlayer.h"
 #include "H264Encoder.h"
 #include "HttpCameraSimulator.h"
+#include "RtspCameraSimulator.h"
 #include "LogCapture.h"
 #include "ManagerFixture.h"
 #include "RecordingFileFacts.h"
@@ -25,8 +27,10 @@
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QProcess>
 #include <QSettings>
 #include <QSignalSpy>
+#include <QStorageInfo>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThreadPool>
@@ -35,6 +39,12 @@
 #include <gst/gst.h>
 
 #include <memory>
+
+#include <fcntl.h>
+#include <sched.h>
+#include <signal.h>
+#include <sys/mount.h>
+#include <unistd.h>
 
 using namespace mavo::app;
 using mavo::video::CameraPreviewPlayer;
@@ -93,6 +103,56 @@ public:
 namespace {
 
 using Access = CameraManagerTestAccess;
+
+// The full-disk cases mount small file systems of their own. A mount
+// namespace of this process alone keeps them out of everyone else's view and
+// takes them away with the process, even one that crashes; it is made before
+// any thread exists, as it holds only for the threads made after it.
+const bool g_privateMounts = [] {
+    if (::geteuid() != 0 || ::unshare(CLONE_NEWNS) != 0)
+        return false;
+    return ::mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0;
+}();
+
+// A tmpfs of that size over an empty folder, unmounted again on destruction.
+class SmallDisk
+{
+public:
+    SmallDisk(const QString& folder, const QByteArray& size) : m_folder(QFile::encodeName(folder))
+    {
+        m_mounted = g_privateMounts
+            && ::mount("tmpfs", m_folder.constData(), "tmpfs", 0, QByteArray("size=" + size).constData()) == 0;
+    }
+    ~SmallDisk()
+    {
+        if (m_mounted)
+            ::umount2(m_folder.constData(), MNT_DETACH);
+    }
+    bool mounted() const { return m_mounted; }
+
+private:
+    QByteArray m_folder;
+    bool m_mounted = false;
+};
+
+// Writes a file until the volume has at most `leave` bytes free (0: until the
+// disk refuses more).
+bool fillDisk(const QString& path, qint64 leave)
+{
+    QFile filler(path);
+    if (!filler.open(QIODevice::WriteOnly))
+        return false;
+    const QByteArray block(64 * 1024, 'f');
+    for (;;) {
+        const qint64 free = QStorageInfo(QFileInfo(path).absolutePath()).bytesAvailable();
+        if (leave > 0 && free <= leave)
+            break;
+        const QByteArray chunk = leave > 0 && free - leave < block.size() ? block.left(free - leave) : block;
+        if (filler.write(chunk) != chunk.size() || !filler.flush())
+            break;
+    }
+    return true;
+}
 
 QVariantMap storedWired(const QString& id, const QString& key, const QString& name)
 {
@@ -749,6 +809,180 @@ private Q_SLOTS:
         manager->acknowledgeDiskFullDialog();
         manager->openDiskFullSalvageFolder();
         QCOMPARE(catcher.urls.size(), 1);
+    }
+
+    // A recording process killed mid-recording (a crash, a power cut)
+    // leaves its staging files; the scan of the recording folder when the
+    // next run loads it publishes each under its final name, playable to its
+    // last second but one, with "recovered" metadata. Choosing a folder scans
+    // it too.
+    void aKilledRecordingIsRecoveredByTheFolderScan()
+    {
+        RtspCameraSimulator camera;
+        QVERIFY(camera.start());
+        const QString day = QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"));
+        const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
+        const QString wiredPath = m_base->path() + QStringLiteral("/Cam A/%1/%2_wired.mp4").arg(day, stamp);
+        const QString wirelessPath = m_base->path() + QStringLiteral("/Cam W/%1/%2_wireless.mp4").arg(day, stamp);
+        // A staging file whose final name another recording took meanwhile,
+        // and one of a run that died before its first fragment was written.
+        QVERIFY(QDir().mkpath(QFileInfo(wiredPath).absolutePath()));
+        QFile taken(wirelessPath);
+        QVERIFY(QDir().mkpath(QFileInfo(wirelessPath).absolutePath()) && taken.open(QIODevice::WriteOnly));
+        taken.write("another recording");
+        taken.close();
+        QTemporaryDir chosen(QDir::tempPath() + QStringLiteral("/rec-XXXXXX"));
+        const QString empty = chosen.path() + QStringLiteral("/Cam A/%1/20000101-000000_wired.mp4.part").arg(day);
+        QFile emptyStaging(empty);
+        QVERIFY(QDir().mkpath(QFileInfo(empty).absolutePath()) && emptyStaging.open(QIODevice::WriteOnly));
+        emptyStaging.close();
+
+        QProcess child;
+        child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        child.start(QStringLiteral(MAVO_RECORDING_CHILD), {wiredPath, camera.url(), wirelessPath});
+        QVERIFY(child.waitForStarted(10000));
+        QStringList ready;
+        QVERIFY2(QTest::qWaitFor(
+                     [&] {
+                         while (child.canReadLine())
+                             ready.append(QString::fromUtf8(child.readLine()).trimmed());
+                         return ready.size() == 2 || child.state() != QProcess::Running;
+                     },
+                     30000),
+                 qPrintable(ready.join(' ')));
+        QCOMPARE(ready.size(), 2);
+        QElapsedTimer recorded;
+        recorded.start();
+        QTest::qWait(5000);
+        ::kill(pid_t(child.processId()), SIGKILL);
+        const qint64 recordedMs = recorded.elapsed();
+        QVERIFY(child.waitForFinished(10000));
+        QCOMPARE(child.exitStatus(), QProcess::CrashExit);
+        for (const QString& path : {wiredPath, wirelessPath})
+            QVERIFY2(QFileInfo(path + ".part").size() > 0, qPrintable(path));
+
+        LogCapture log;
+        Setup setup;
+        setup.prepare = [this] { store()->setRecordingBasePath(m_base->path()); };
+        // The scan of the loaded folder reports back through the event loop,
+        // so a spy attached at once hears it.
+        CameraManager* manager = ManagerFixture::newManager(setup);
+        QStringList files;
+        QStringList scanned;
+        connect(manager, &CameraManager::interruptedRecordingsRecovered, this,
+                [&](const QString& base, const QStringList& published) {
+                    scanned.append(base);
+                    files += published;
+                });
+        QVERIFY(QTest::qWaitFor([&] { return scanned.contains(m_base->path()); }, 20000));
+        files.sort();
+        const QString wirelessFree = wirelessPath.chopped(4) + QStringLiteral("-1.mp4");
+        QCOMPARE(files, (QStringList{wiredPath, wirelessFree}));
+        QCOMPARE(QFileInfo(wirelessPath).size(), qint64(17));
+        QVERIFY(!QFile::exists(wiredPath + ".part"));
+        QVERIFY(!QFile::exists(wirelessPath + ".part"));
+        for (const QString& file : files) {
+            const RecordingFileFacts facts = readRecordingFile(file);
+            QVERIFY2(facts.readable, qPrintable(file));
+            QCOMPARE(facts.videoCaps, QStringLiteral("video/x-h264"));
+            QVERIFY2(facts.durationMs >= recordedMs - 2000,
+                     qPrintable(QStringLiteral("%1: %2 ms of %3").arg(file).arg(facts.durationMs).arg(recordedMs)));
+            QFile metaFile(recordingMetaPathFor(file));
+            QVERIFY2(metaFile.open(QIODevice::ReadOnly), qPrintable(metaFile.fileName()));
+            const QJsonObject meta = QJsonDocument::fromJson(metaFile.readAll()).object();
+            QCOMPARE(meta.value("stop_reason").toString(), QStringLiteral("recovered"));
+            QCOMPARE(meta.value("stopReason").toString(), QStringLiteral("recovered"));
+            QCOMPARE(meta.value("ok").toBool(), true);
+            QCOMPARE(meta.value("filePath").toString(), file);
+            QCOMPARE(meta.value("durationSec").toInteger(), facts.durationMs / 1000);
+            QCOMPARE(meta.value("cameraType").toString(),
+                     file == wiredPath ? QStringLiteral("wired") : QStringLiteral("wireless"));
+            QCOMPARE(meta.value("startedAt").toString(),
+                     QDateTime::fromString(stamp, QStringLiteral("yyyyMMdd-HHmmss")).toString(Qt::ISODate));
+            QCOMPARE(log.count(QRegularExpression(QStringLiteral("^recording-recovery published staging=%1 output=%2 ")
+                                                      .arg(QRegularExpression::escape(file == wiredPath ? wiredPath + ".part"
+                                                                                                        : wirelessPath + ".part"),
+                                                           QRegularExpression::escape(file)))),
+                     1);
+        }
+
+        QVERIFY(manager->setRecordingBasePath(chosen.path()));
+        QVERIFY(QTest::qWaitFor([&] { return scanned.contains(chosen.path()); }, 20000));
+        QVERIFY(!QFile::exists(empty));
+        QCOMPARE(log.count(QRegularExpression(QStringLiteral("^recording-recovery removed-empty staging=%1 bytes=0$")
+                                                  .arg(QRegularExpression::escape(empty)))),
+                 1);
+    }
+
+    // A disk that runs full: what was recorded is kept and listed in the
+    // disk-full dialog, whether the disk fills at once (the muxer cannot
+    // write, nor finish the file) or the low-space check stops a recording
+    // larger than the space that is left.
+    void aFullDiskKeepsTheRecording_data()
+    {
+        QTest::addColumn<bool>("sudden");
+        QTest::newRow("filled at once") << true;
+        QTest::newRow("low-space stop of a recording larger than the space left") << false;
+    }
+
+    void aFullDiskKeepsTheRecording()
+    {
+        QFETCH(bool, sudden);
+        // Above the low-space limit by a few megabytes.
+        SmallDisk disk(m_base->path(), "72m");
+        if (!disk.mounted())
+            QSKIP("a tmpfs needs root (a mount namespace of the test's own)");
+        QString regA;
+        const QString id = streamingCamA(&regA);
+        QVERIFY(!id.isEmpty());
+        CameraManager* manager = this->manager();
+        CameraPreviewPlayer::RecordingTimings timings;
+        // The sudden case leaves the low-space check out of the way.
+        timings.diskCheckMs = sudden ? 600000 : 250;
+        Access::player(manager, id)->setRecordingTimings(timings);
+        QSignalSpy dialog(manager, &CameraManager::diskFullDialogRequested);
+        LogCapture log;
+        manager->startRecording(id);
+        QVERIFY(waitRecording(manager, id));
+        const QString staging = manager->recordingInfo(id).value("filePath").toString() + QStringLiteral(".part");
+        QElapsedTimer recorded;
+        recorded.start();
+        QTest::qWait(4000);
+        const qint64 recordedBytes = QFileInfo(staging).size();
+        QVERIFY2(recordedBytes > 64 * 1024, qPrintable(QString::number(recordedBytes)));
+        // The low-space case leaves less room than the recording holds, but
+        // enough for its index.
+        QVERIFY(fillDisk(m_base->path() + QStringLiteral("/filler"), sudden ? 0 : recordedBytes / 2));
+        const qint64 recordedMs = recorded.elapsed();
+
+        QVERIFY(waitIdle(manager, id, 20000));
+        QVERIFY(dialog.count() == 1 || dialog.wait(5000));
+        const QVariantMap payload = dialog.at(0).at(0).toMap();
+        QCOMPARE(payload.value("anySalvaged").toBool(), true);
+        const QVariantList rows = payload.value("rows").toList();
+        QCOMPARE(rows.size(), 1);
+        const QVariantMap row = rows.at(0).toMap();
+        QCOMPARE(row.value("cameraId").toString(), id);
+        QVERIFY(row.value("salvaged").toBool());
+        const QString file = row.value("folderPath").toString() + '/' + row.value("fileName").toString();
+        QCOMPARE(file + ".part", staging);
+        QVERIFY(!QFile::exists(staging));
+        const RecordingFileFacts facts = readRecordingFile(file);
+        QVERIFY2(facts.readable, qPrintable(file));
+        QVERIFY2(facts.durationMs >= recordedMs - 2000,
+                 qPrintable(QStringLiteral("%1 ms of %2").arg(facts.durationMs).arg(recordedMs)));
+        if (sudden) {
+            QCOMPARE(log.count(QRegularExpression(QStringLiteral("^recording-disk-full camera=%1 ").arg(id))), 1);
+        } else {
+            // Finished in place: the muxer's own end, with no second copy.
+            QVERIFY(log.count(QRegularExpression(QStringLiteral("^recording disk-low camera=%1 ").arg(id))) >= 1);
+            QCOMPARE(log.count(QRegularExpression(QStringLiteral("^recording finalize camera=%1 session=\\d+ eosProcessed=1 "
+                                                                 "branchClosed=1 hasContent=1 published=1 ok=1 ")
+                                                      .arg(id))),
+                     1);
+        }
+        QFile::remove(m_base->path() + QStringLiteral("/filler"));
+        resetManager();
     }
 
     void openingFolders()

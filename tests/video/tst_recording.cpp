@@ -1,10 +1,13 @@
 // Recording against real encoders, muxer and file sink, with the files read
 // back through GStreamer.
 #include "CameraPreviewPlayer.h"
+#include "settings/AppFolders.h"
 #include "EncoderPeers.h"
 #include "LogCapture.h"
 #include "RecordingFileFacts.h"
+#include "FragmentedMp4.h"
 #include "RecordingPtsRebase.h"
+#include "RecordingRecovery.h"
 #include "RtspCameraSimulator.h"
 #include "StandardErrorCapture.h"
 #include "TestDeviceProvider.h"
@@ -15,7 +18,12 @@
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QMutex>
 #include <QThreadPool>
+#include <QtEndian>
+
+#include <dlfcn.h>
+#include <unistd.h>
 #include <QtTest>
 
 #include <memory>
@@ -24,6 +32,7 @@
 #include <gst/pbutils/pbutils.h>
 
 using mavo::video::CameraPreviewPlayer;
+using mavo::video::Mp4FileFacts;
 using mavo::video::PtsRebaseState;
 using mavo::video::VideoImageProvider;
 
@@ -58,7 +67,69 @@ int openH264LinesOfABareStream()
     return ended ? capture.count("[OpenH264]") : -1;
 }
 
+// The types of a file's top-level boxes, in order.
+QStringList topLevelBoxes(const QString& path)
+{
+    QFile file(path);
+    QStringList types;
+    if (!file.open(QIODevice::ReadOnly))
+        return types;
+    qint64 at = 0;
+    while (file.seek(at)) {
+        const QByteArray header = file.read(16);
+        if (header.size() < 8)
+            break;
+        qint64 size = qFromBigEndian<quint32>(reinterpret_cast<const uchar*>(header.constData()));
+        if (size == 1 && header.size() == 16)
+            size = qint64(qFromBigEndian<quint64>(reinterpret_cast<const uchar*>(header.constData() + 8)));
+        types.append(QString::fromLatin1(header.mid(4, 4)));
+        if (size < 8)
+            break;
+        at += size;
+    }
+    return types;
+}
+
+// The paths this process flushed to storage, in order: the test's own
+// fsync stands in front of the C library's and notes what it flushes.
+QMutex g_flushedMutex;
+QStringList g_flushed;
+
+QStringList flushedPaths()
+{
+    QMutexLocker lock(&g_flushedMutex);
+    return g_flushed;
+}
+
+// Every key of a document, nested ones as "outer.inner", sorted.
+QStringList keyPaths(const QJsonObject& object, const QString& prefix = QString())
+{
+    QStringList paths;
+    for (auto it = object.begin(); it != object.end(); ++it) {
+        const QString path = prefix + it.key();
+        paths.append(path);
+        if (it.value().isObject())
+            paths += keyPaths(it.value().toObject(), path + QLatin1Char('.'));
+    }
+    paths.sort();
+    return paths;
+}
+
 } // namespace
+
+extern "C" int fsync(int fd)
+{
+    char target[4096];
+    const ssize_t length = ::readlink(QByteArray("/proc/self/fd/" + QByteArray::number(fd)).constData(), target,
+                                      sizeof target - 1);
+    if (length > 0) {
+        QMutexLocker lock(&g_flushedMutex);
+        g_flushed.append(QFile::decodeName(QByteArray(target, int(length))));
+    }
+    using Fsync = int (*)(int);
+    static const auto real = reinterpret_cast<Fsync>(::dlsym(RTLD_NEXT, "fsync"));
+    return real ? real(fd) : -1;
+}
 
 class TestRecording : public QObject
 {
@@ -104,6 +175,23 @@ private:
             gst_object_unref(device);
             return nullptr;
         }
+        return device;
+    }
+
+    // A 320x240 test camera previewed and recording to that path for about
+    // recordMs; the caller unrefs the device.
+    GstDevice* recordTestCamera(CameraPreviewPlayer& player, const QString& path, int recordMs)
+    {
+        GstDevice* device = startTestCamera(player, QStringLiteral("video/x-raw,format=I420,width=320,height=240,framerate=30/1"));
+        if (!device)
+            return nullptr;
+        QSignalSpy ready(&player, &CameraPreviewPlayer::recordingReady);
+        if (!player.startRecording(path, QStringLiteral("original"), QStringLiteral("standard"))
+            || !(ready.wait(10000) || ready.size() == 1)) {
+            gst_object_unref(device);
+            return nullptr;
+        }
+        QTest::qWait(recordMs);
         return device;
     }
 
@@ -567,33 +655,334 @@ private Q_SLOTS:
         gst_object_unref(device);
     }
 
+    // A preview error during a recording closes the branch and keeps the
+    // file; one that says only in its debug text that the device is full
+    // ends the recording as a full disk, which keeps it too.
+    void previewErrorDuringRecordingKeepsTheFile_data()
+    {
+        QTest::addColumn<QString>("errorText");
+        QTest::addColumn<QString>("errorDebug");
+        QTest::addColumn<QString>("reason");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("camera unplugged") << "Camera unplugged" << QString() << "pipeline_error"
+                                          << QStringLiteral("연결 해제 — 녹화 종료");
+        QTest::newRow("no space in the debug text")
+            << "Failed to write to temporary file"
+            << "gstqtmux.c(1234): gst_qt_mux_send_buffer (): No space left on device" << "disk_full"
+            << "disk_full_salvaged";
+    }
     void previewErrorDuringRecordingKeepsTheFile()
     {
+        QFETCH(QString, errorText);
+        QFETCH(QString, errorDebug);
+        QFETCH(QString, reason);
+        QFETCH(QString, message);
+        const bool diskFull = reason == QLatin1String("disk_full");
         VideoImageProvider provider;
         CameraPreviewPlayer player(&provider, m_id);
         TestDeviceProvider::DeviceConfig pspec;
         pspec.caps = QStringLiteral("video/x-raw,format=I420,width=320,height=240,framerate=30/1");
         pspec.errorsToPost = 1;
         pspec.errorAtBuffer = 75; // about 2.5 s in
-        pspec.errorText = QStringLiteral("Camera unplugged");
+        pspec.errorText = errorText;
+        pspec.errorDebug = errorDebug;
         GstDevice* device = TestDeviceProvider::createDevice(pspec);
         QVERIFY(startWired(player, device, pspec.caps));
         QSignalSpy ready(&player, &CameraPreviewPlayer::recordingReady);
         QSignalSpy finished(&player, &CameraPreviewPlayer::recordingFinished);
         QSignalSpy errors(&player, &CameraPreviewPlayer::errorOccurred);
         QSignalSpy stopRequested(&player, &CameraPreviewPlayer::recordingStopRequested);
-        const QString path = dayFolder() + QStringLiteral("/preview-error.mp4");
+        const QString path = dayFolder() + (diskFull ? QStringLiteral("/no-space.mp4") : QStringLiteral("/preview-error.mp4"));
         QVERIFY(player.startRecording(path, QStringLiteral("original"), QStringLiteral("standard")));
         QVERIFY(ready.wait(10000) || ready.size() == 1);
-        QTRY_COMPARE_WITH_TIMEOUT(errors.size(), 1, 15000);
-        QCOMPARE(errors.at(0).at(1).toString(), QStringLiteral("Camera unplugged"));
+        if (diskFull) {
+            // A full disk is no preview failure: nothing is reported as one.
+            QTRY_COMPARE_WITH_TIMEOUT(finished.size(), 1, 20000);
+            QCOMPARE(errors.size(), 0);
+        } else {
+            QTRY_COMPARE_WITH_TIMEOUT(errors.size(), 1, 15000);
+            QCOMPARE(errors.at(0).at(1).toString(), QStringLiteral("Camera unplugged"));
+        }
         QCOMPARE(stopRequested.size(), 1);
-        QCOMPARE(stopRequested.at(0).at(1).toString(), QStringLiteral("pipeline_error"));
+        QCOMPARE(stopRequested.at(0).at(1).toString(), reason);
         QTRY_COMPARE_WITH_TIMEOUT(finished.size(), 1, 15000);
         QCOMPARE(finished.at(0).at(2).toBool(), true);
-        QCOMPARE(finished.at(0).at(3).toString(), QStringLiteral("연결 해제 — 녹화 종료"));
-        QCOMPARE(player.lastStopReason(), QStringLiteral("pipeline_error"));
+        QCOMPARE(finished.at(0).at(3).toString(), message);
+        QCOMPARE(player.lastStopReason(), reason);
         QVERIFY(readRecordingFile(path).readable);
+        player.stop();
+        gst_object_unref(device);
+    }
+
+    // The staging file is fragmented while it is written; a clean stop
+    // finishes it in place into a plain MP4 with its index at the end.
+    void aFinishedRecordingIsOnePlainFile()
+    {
+        VideoImageProvider provider;
+        CameraPreviewPlayer player(&provider, m_id);
+        const QString path = dayFolder() + QStringLiteral("/plain.mp4");
+        GstDevice* device = recordTestCamera(player, path, 2500);
+        QVERIFY(device);
+        QSignalSpy finished(&player, &CameraPreviewPlayer::recordingFinished);
+        const Mp4FileFacts writing = mavo::video::inspectMp4File(path + QStringLiteral(".part"));
+        QVERIFY(writing.fragmented);
+        QVERIFY2(writing.completeFragments >= 1, qPrintable(QString::number(writing.completeFragments)));
+        player.stopRecording(QStringLiteral("user_stop"));
+        QTRY_COMPARE_WITH_TIMEOUT(finished.size(), 1, 20000);
+        QCOMPARE(finished.at(0).at(2).toBool(), true);
+        const QStringList boxes = topLevelBoxes(path);
+        QVERIFY2(boxes.size() >= 3 && boxes.first() == "ftyp" && boxes.last() == "moov" && boxes.count("mdat") == 1
+                     && !boxes.contains("moof"),
+                 qPrintable(boxes.join(',')));
+        QStringList files = QDir(dayFolder()).entryList({QStringLiteral("plain.mp4*")}, QDir::Files);
+        QCOMPARE(files, QStringList{QStringLiteral("plain.mp4")});
+        const Mp4FileFacts done = mavo::video::inspectMp4File(path);
+        QVERIFY(!done.fragmented);
+        const RecordingFileFacts facts = readRecordingFile(path);
+        QVERIFY(facts.readable);
+        QVERIFY2(qAbs(facts.durationMs - done.durationMs) <= 100,
+                 qPrintable(QStringLiteral("%1 %2").arg(facts.durationMs).arg(done.durationMs)));
+        player.stop();
+        gst_object_unref(device);
+    }
+
+    // The document the program writes beside a recording: its keys and the
+    // values of both kinds of recording, written aside and moved over an
+    // earlier document (a full disk leaves the earlier one whole).
+    void metadataDocumentOfARecording_data()
+    {
+        QTest::addColumn<bool>("wireless");
+        QTest::newRow("wired") << false;
+        QTest::newRow("wireless stream copy") << true;
+    }
+    void metadataDocumentOfARecording()
+    {
+        QFETCH(bool, wireless);
+        RtspCameraSimulator camera;
+        VideoImageProvider provider;
+        CameraPreviewPlayer player(&provider, wireless ? QStringLiteral("cam_wireless_0123456789ab") : m_id);
+        GstDevice* device = nullptr;
+        if (wireless) {
+            QVERIFY(startRtspPreview(player, camera));
+        } else {
+            device = startTestCamera(player, QStringLiteral("video/x-raw,format=I420,width=320,height=240,framerate=30/1"));
+            QVERIFY(device);
+        }
+        const QString name = wireless ? QStringLiteral("meta-wireless.mp4") : QStringLiteral("meta-wired.mp4");
+        const QString path = dayFolder() + QLatin1Char('/') + name;
+        const QString metaPath = mavo::app::recordingMetaPathFor(path);
+        // An earlier document of that name, with a second name for its bytes.
+        QFile earlier(metaPath);
+        QVERIFY(earlier.open(QIODevice::WriteOnly));
+        earlier.write("{\"earlier\": true}");
+        earlier.close();
+        QFile::remove(metaPath + QStringLiteral(".link"));
+        QCOMPARE(::link(QFile::encodeName(metaPath).constData(), QFile::encodeName(metaPath + ".link").constData()), 0);
+
+        QSignalSpy ready(&player, &CameraPreviewPlayer::recordingReady);
+        QSignalSpy finished(&player, &CameraPreviewPlayer::recordingFinished);
+        QVERIFY(player.startRecording(path, wireless ? QStringLiteral("original") : QStringLiteral("240p30"),
+                                      QStringLiteral("standard")));
+        QVERIFY(ready.wait(10000) || ready.size() == 1);
+        QTest::qWait(1500);
+        player.stopRecording(QStringLiteral("user_stop"));
+        QTRY_COMPARE_WITH_TIMEOUT(finished.size(), 1, 20000);
+        QCOMPARE(finished.at(0).at(2).toBool(), true);
+
+        // Written aside and renamed: the earlier document's bytes are untouched.
+        QFile link(metaPath + QStringLiteral(".link"));
+        QVERIFY(link.open(QIODevice::ReadOnly));
+        QCOMPARE(link.readAll(), QByteArray("{\"earlier\": true}"));
+        const QJsonObject doc = readJson(metaPath);
+        QStringList expected{
+            "cameraId", "cameraType", "startedAt", "endedAt", "durationSec", "filePath", "codec", "encoder", "preset",
+            "requestedPreset", "fallback", "pixelFormat", "queue_dropped_frame_count", "droppedRecordingFrames", "ok",
+            "stop_reason", "stopReason", "fileSizeBytes", "captureSource", "captureSource.media",
+            "captureSource.format", "captureSource.width", "captureSource.height", "captureSource.fps", "decode",
+            "decode.outputFormat", "preview", "preview.outputFormat", "preview.maxWidth", "preview.maxHeight",
+            "preview.targetFps", "preview.preserveSourceSize", "preview.preserveSourceFps", "recording",
+            "recording.requestedPreset", "recording.appliedPreset", "recording.requested_output_profile",
+            "recording.applied_output_profile", "recording.stream_copy", "recording.planned_output_width",
+            "recording.planned_output_height", "recording.planned_output_fps", "recording.planned_encoder_candidates",
+            "recording.planned_encoder", "recording.planned_bitrate_kbps", "recording.planned_quantizer",
+            "recording.planned_qp", "recording.planned_speed_preset", "recording.planned_tune",
+            "recording.planned_key_int_max", "recording.encoder", "recording.encoder.actual",
+            "recording.encoder.fallback", "recording.encoder.fallbackFrom", "recording.actual_encoder",
+            "recording.fallback", "recording.actual_fallback_from", "recording.encoderSettings",
+            "recording.encoderSettings.bitrateKbps", "recording.encoderSettings.keyIntMax",
+            "recording.encoderSettings.quantizer", "recording.encoderSettings.speedPreset",
+            "recording.encoderSettings.tune", "recording.actual_bitrate_kbps", "recording.actual_quantizer",
+            "recording.actual_qp", "recording.actual_speed_preset", "recording.actual_tune",
+            "recording.actual_key_int_max", "recording.input", "recording.input.pixelFormat", "recording.output",
+            "recording.output.codec", "recording.output.width", "recording.output.height", "recording.output.fps",
+            "recording.output.profileId", "recording.planned_input_format", "recording.actual_input_format",
+            "recording.output_codec", "recording.planned_capture_source", "recording.planned_capture_source.media",
+            "recording.planned_capture_source.format", "recording.planned_capture_source.width",
+            "recording.planned_capture_source.height", "recording.planned_capture_source.fps",
+            "recording.planned_preview_policy", "recording.planned_preview_policy.outputFormat",
+            "recording.planned_preview_policy.maxWidth", "recording.planned_preview_policy.maxHeight",
+            "recording.planned_preview_policy.targetFps", "recording.planned_preview_policy.preserveSourceSize",
+            "recording.planned_preview_policy.preserveSourceFps"};
+        if (wireless) {
+            expected += QStringList{"rtsp", "rtsp.latency_ms", "rtsp.drop_on_latency", "rtsp.jitter_profile",
+                                    "rtsp.pipeline_warning_count", "rtsp.decoder", "rtsp.preview_stall_count",
+                                    "rtsp.preview_delivered_frames", "rtsp.preview_skipped_frames", "rtsp.os"};
+        }
+        expected.sort();
+        QCOMPARE(keyPaths(doc), expected);
+
+        QCOMPARE(doc["filePath"].toString(), path);
+        QCOMPARE(doc["fileSizeBytes"].toInteger(), QFileInfo(path).size());
+        QCOMPARE(doc["codec"].toString(), QStringLiteral("h264"));
+        QCOMPARE(doc["ok"].toBool(), true);
+        QCOMPARE(doc["stop_reason"].toString(), QStringLiteral("user_stop"));
+        QCOMPARE(doc["preset"].toString(), QStringLiteral("standard"));
+        QCOMPARE(doc["cameraType"].toString(), wireless ? QStringLiteral("wireless") : QStringLiteral("wired"));
+        const QJsonObject capture = doc["captureSource"].toObject();
+        const QJsonObject rec = doc["recording"].toObject();
+        QCOMPARE(rec["planned_capture_source"].toObject(), capture);
+        QCOMPARE(rec["planned_preview_policy"].toObject(), doc["preview"].toObject());
+        if (wireless) {
+            QCOMPARE(doc["encoder"].toString(), QStringLiteral("stream-copy"));
+            QCOMPARE(doc["pixelFormat"].toString(), QStringLiteral("H264"));
+            // What the preview decodes the stream into.
+            QCOMPARE(capture, (QJsonObject{{"media", "video/x-raw"}, {"format", "BGRA"}, {"width", 640},
+                                           {"height", 360}, {"fps", 30}}));
+            QCOMPARE(rec["planned_encoder"].toString(), QStringLiteral("stream-copy"));
+            QVERIFY(rec["actual_bitrate_kbps"].isNull());
+            QCOMPARE(rec["planned_speed_preset"].toString(), QStringLiteral("superfast"));
+            QCOMPARE(doc["rtsp"].toObject()["decoder"].toString().isEmpty(), false);
+        } else {
+            QCOMPARE(doc["encoder"].toString(), QStringLiteral("openh264enc"));
+            QCOMPARE(capture, (QJsonObject{{"media", "video/x-raw"}, {"format", "I420"}, {"width", 320},
+                                           {"height", 240}, {"fps", 30}}));
+            QCOMPARE(rec["planned_bitrate_kbps"].toInteger(), 8000);
+            QVERIFY(rec["planned_quantizer"].isNull());
+            QCOMPARE(rec["planned_speed_preset"].toString(), QStringLiteral("superfast"));
+            QCOMPARE(rec["planned_tune"].toString(), QStringLiteral("zerolatency"));
+            QCOMPARE(rec["planned_key_int_max"].toInteger(), 30);
+            QCOMPARE(rec["output"].toObject(), (QJsonObject{{"codec", "H.264"}, {"width", 426}, {"height", 240},
+                                                            {"fps", 30}, {"profileId", "240p30"}}));
+        }
+        QFile::remove(metaPath + QStringLiteral(".link"));
+        player.stop();
+        if (device)
+            gst_object_unref(device);
+    }
+
+    // A recording reported saved is on storage: the file, the metadata
+    // document and the folder entries naming them were flushed first.
+    void aSavedRecordingIsOnStorage()
+    {
+        VideoImageProvider provider;
+        CameraPreviewPlayer player(&provider, m_id);
+        const QString path = dayFolder() + QStringLiteral("/flushed.mp4");
+        GstDevice* device = recordTestCamera(player, path, 1000);
+        QVERIFY(device);
+        QStringList flushedWhenSaved;
+        connect(&player, &CameraPreviewPlayer::recordingFinished, this,
+                [&flushedWhenSaved] { flushedWhenSaved = flushedPaths(); });
+        player.stopRecording(QStringLiteral("user_stop"));
+        QTRY_VERIFY_WITH_TIMEOUT(!flushedWhenSaved.isEmpty(), 20000);
+        const QString meta = mavo::app::recordingMetaPathFor(path);
+        for (const QString& expected : {path, dayFolder(), meta, QFileInfo(meta).absolutePath()})
+            QVERIFY2(flushedWhenSaved.contains(expected), qPrintable(expected + " in " + flushedWhenSaved.join(' ')));
+        player.stop();
+        gst_object_unref(device);
+    }
+
+    // What a run that died leaves, cut at several points: whatever holds a
+    // complete fragment is published with its playable length, a file with
+    // no frame is removed, and one that is no MP4 at all is left alone.
+    void recoveryOfWhatADeadRunLeft_data()
+    {
+        QTest::addColumn<QString>("cut");
+        QTest::addColumn<QString>("outcome");
+        QTest::newRow("all fragments") << "none" << "published";
+        QTest::newRow("inside the last fragment") << "last-fragment" << "published";
+        QTest::newRow("inside the first fragment") << "first-fragment" << "removed";
+        QTest::newRow("no MP4") << "garbage" << "kept";
+    }
+    void recoveryOfWhatADeadRunLeft()
+    {
+        QFETCH(QString, cut);
+        QFETCH(QString, outcome);
+        const QString folder = m_recordDir + QStringLiteral("/Dead/2024-05-01");
+        QVERIFY(QDir().mkpath(folder));
+        const QString staging = folder + QStringLiteral("/20240501-120000_wired.mp4.part");
+        const QString final = folder + QStringLiteral("/20240501-120000_wired.mp4");
+        // A few seconds in one-second fragments, by a muxer that never saw
+        // the end of its stream.
+        const QString launch = QStringLiteral("videotestsrc is-live=true ! video/x-raw,width=160,height=120,framerate=30/1 "
+                                              "! openh264enc ! h264parse ! mp4mux fragment-duration=1000 "
+                                              "fragment-mode=first-moov-then-finalise ! filesink location=\"%1\"")
+                                   .arg(staging);
+        GstElement* pipeline = gst_parse_launch(launch.toUtf8().constData(), nullptr);
+        QVERIFY(pipeline);
+        gst_element_set_state(pipeline, GST_STATE_PLAYING);
+        QTRY_VERIFY_WITH_TIMEOUT(mavo::video::inspectMp4File(staging).completeFragments >= 2, 15000);
+        gst_element_set_state(pipeline, GST_STATE_NULL);
+        gst_object_unref(pipeline);
+        const Mp4FileFacts left = mavo::video::inspectMp4File(staging);
+        QVERIFY(left.fragmented && left.headerDurationMs == 1000);
+        QFile file(staging);
+        if (cut == QLatin1String("last-fragment")) {
+            QVERIFY(file.resize(file.size() - 300));
+        } else if (cut == QLatin1String("first-fragment")) {
+            QVERIFY(file.resize(2000));
+        } else if (cut == QLatin1String("garbage")) {
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(QByteArray(5000, 'x'));
+            file.close();
+        }
+
+        const mavo::video::RecoveredStagingFile result = mavo::video::recoverStagingFile(staging);
+        if (outcome == QLatin1String("published")) {
+            QCOMPARE(result.outcome, mavo::video::RecoveredStagingFile::Outcome::Published);
+            QCOMPARE(result.filePath, final);
+            QVERIFY(!QFile::exists(staging));
+            const RecordingFileFacts facts = readRecordingFile(final);
+            QVERIFY(facts.readable);
+            QVERIFY2(facts.durationMs >= 2000 && qAbs(facts.durationMs - result.durationMs) <= 100,
+                     qPrintable(QStringLiteral("%1 %2").arg(facts.durationMs).arg(result.durationMs)));
+            const QJsonObject meta = readJson(mavo::app::recordingMetaPathFor(final));
+            QCOMPARE(meta["stop_reason"].toString(), QStringLiteral("recovered"));
+            QCOMPARE(meta["startedAt"].toString(), QStringLiteral("2024-05-01T12:00:00"));
+            QCOMPARE(meta["durationSec"].toInteger(), result.durationMs / 1000);
+            QCOMPARE(meta["fileSizeBytes"].toInteger(), QFileInfo(final).size());
+        } else if (outcome == QLatin1String("removed")) {
+            QCOMPARE(result.outcome, mavo::video::RecoveredStagingFile::Outcome::Removed);
+            QVERIFY(!QFile::exists(staging));
+            QVERIFY(!QFile::exists(final));
+        } else {
+            QCOMPARE(result.outcome, mavo::video::RecoveredStagingFile::Outcome::Kept);
+            QCOMPARE(QFileInfo(staging).size(), qint64(5000));
+            QVERIFY(!QFile::exists(final));
+        }
+        QDir(m_recordDir + QStringLiteral("/Dead")).removeRecursively();
+    }
+
+    // The recovery of an earlier run's files, run while a recording of this
+    // run writes its staging file, leaves that file to the recording.
+    void recoveryLeavesARunningRecordingAlone()
+    {
+        VideoImageProvider provider;
+        CameraPreviewPlayer player(&provider, m_id);
+        const QString path = dayFolder() + QStringLiteral("/in-use.mp4");
+        GstDevice* device = recordTestCamera(player, path, 2500);
+        QVERIFY(device);
+        QSignalSpy finished(&player, &CameraPreviewPlayer::recordingFinished);
+        QVERIFY(mavo::video::inspectMp4File(path + QStringLiteral(".part")).frames > 0);
+        for (const mavo::video::RecoveredStagingFile& file : mavo::video::recoverStagingFiles(m_recordDir))
+            QVERIFY2(file.stagingPath != path + QStringLiteral(".part"), qPrintable(file.stagingPath));
+        QVERIFY(QFile::exists(path + QStringLiteral(".part")));
+        QVERIFY(!QFile::exists(path));
+        player.stopRecording(QStringLiteral("user_stop"));
+        QTRY_COMPARE_WITH_TIMEOUT(finished.size(), 1, 20000);
+        QCOMPARE(finished.at(0).at(1).toString(), path);
+        QCOMPARE(finished.at(0).at(2).toBool(), true);
+        // Once finished, its file is nobody's: a later scan finds nothing.
+        QVERIFY(mavo::video::recoverStagingFiles(m_recordDir).isEmpty());
         player.stop();
         gst_object_unref(device);
     }

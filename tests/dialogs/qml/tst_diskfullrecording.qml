@@ -45,10 +45,10 @@ TestCase {
         page.requestBulkRecordToggle()
         tryVerify(function() { return TestCameras.recordingRuns(ids[0]) && TestCameras.recordingRuns(ids[1]) },
                   20000, "both record")
-        // Enough of both recordings on disk (the muxer's side file until the
+        // Enough of both recordings on disk (their staging files until the
         // end) to be worth salvaging.
         tryVerify(function() {
-            return testFiles.filesBelow(base, ".faststart").reduce(function(sum, f) { return sum + testFiles.sizeOf(f) }, 0)
+            return testFiles.filesBelow(base, ".part").reduce(function(sum, f) { return sum + testFiles.sizeOf(f) }, 0)
                 > 256 * 1024
         }, 15000, "recorded bytes")
 

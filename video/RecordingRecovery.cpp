@@ -1,0 +1,125 @@
+#include "RecordingRecovery.h"
+
+#include "FragmentedMp4.h"
+#include "RecordingMetadata.h"
+#include "RecordingStagingClaims.h"
+
+#include "settings/RecordingPresets.h"
+
+#include <QDateTime>
+#include <QDebug>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+namespace mavo::video {
+
+using namespace mavo::app;
+
+namespace {
+
+const QString kStagingSuffix = QStringLiteral(".part");
+
+// "<yyyyMMdd-HHmmss>_<type>[_<tag>].mp4": the start and the connection type.
+void describeFromName(const QString& fileName, RecordingMetadata& m)
+{
+    const QDateTime start = QDateTime::fromString(fileName.left(15), QStringLiteral("yyyyMMdd-HHmmss"));
+    if (start.isValid())
+        m.startedAt = start;
+    const QString type = fileName.section(QLatin1Char('_'), 1, 1).section(QLatin1Char('.'), 0, 0);
+    if (type.startsWith(QLatin1String("wired")) || type.startsWith(QLatin1String("wireless")))
+        m.cameraType = type.startsWith(QLatin1String("wireless")) ? QStringLiteral("wireless") : QStringLiteral("wired");
+}
+
+void writeRecoveredMetadata(const QString& filePath, qint64 durationMs, const QDateTime& lastWritten)
+{
+    RecordingMetadata m;
+    // Nothing is known of the recording but its file: no settings are claimed.
+    m.requestedQualityPreset.clear();
+    m.appliedQualityPreset.clear();
+    m.encoderInputFormat.clear();
+    m.requestedOutputProfileId.clear();
+    m.appliedOutputProfileId.clear();
+    m.filePath = filePath;
+    describeFromName(QFileInfo(filePath).fileName(), m);
+    if (!m.startedAt.isValid())
+        m.startedAt = lastWritten.addMSecs(-durationMs);
+    m.endedAt = m.startedAt.addMSecs(durationMs);
+    m.ok = true;
+    m.stopReason = QStringLiteral("recovered");
+    writeRecordingMetadataFile(m);
+}
+
+} // namespace
+
+RecoveredStagingFile recoverStagingFile(const QString& stagingPath)
+{
+    RecoveredStagingFile result;
+    result.stagingPath = stagingPath;
+    const QFileInfo info(stagingPath);
+    const qint64 bytes = info.size();
+    const QDateTime lastWritten = info.lastModified();
+    const Mp4FileFacts before = inspectMp4File(stagingPath);
+    if (!before.mp4 && bytes > 0) {
+        qWarning().noquote() << QStringLiteral("recording-recovery kept-unreadable staging=%1 bytes=%2")
+                                    .arg(stagingPath, QString::number(bytes));
+        return result;
+    }
+    if (before.frames == 0) {
+        // No fragment was complete: nothing in it can be played.
+        if (QFile::remove(stagingPath)) {
+            result.outcome = RecoveredStagingFile::Outcome::Removed;
+            qInfo().noquote() << QStringLiteral("recording-recovery removed-empty staging=%1 bytes=%2")
+                                     .arg(stagingPath, QString::number(bytes));
+        } else {
+            qWarning().noquote() << QStringLiteral("recording-recovery remove-failed staging=%1 bytes=%2")
+                                        .arg(stagingPath, QString::number(bytes));
+        }
+        return result;
+    }
+    QString error;
+    if (!completeFragmentedMp4(stagingPath, &error))
+        qWarning().noquote() << QStringLiteral("recording-recovery header-completion failed staging=%1 error=%2")
+                                    .arg(stagingPath, error);
+    const Mp4FileFacts facts = inspectMp4File(stagingPath);
+    const QString finalPath = stagingPath.left(stagingPath.size() - kStagingSuffix.size());
+    const QString target = freeRecordingPathFor(finalPath);
+    if (target.isEmpty() || !publishRecordingFile(stagingPath, target)) {
+        qWarning().noquote() << QStringLiteral("recording-recovery publish-failed staging=%1 output=%2")
+                                    .arg(stagingPath, target);
+        return result;
+    }
+    result.outcome = RecoveredStagingFile::Outcome::Published;
+    result.filePath = target;
+    result.durationMs = facts.durationMs;
+    writeRecoveredMetadata(target, facts.durationMs, lastWritten);
+    qInfo().noquote() << QStringLiteral("recording-recovery published staging=%1 output=%2 durationMs=%3 frames=%4 "
+                                        "fragments=%5")
+                             .arg(stagingPath, target, QString::number(facts.durationMs), QString::number(facts.frames),
+                                  QString::number(facts.completeFragments));
+    return result;
+}
+
+QList<RecoveredStagingFile> recoverStagingFiles(const QString& basePath)
+{
+    QList<RecoveredStagingFile> results;
+    if (basePath.trimmed().isEmpty())
+        return results;
+    const QDir::Filters folders = QDir::Dirs | QDir::NoDotAndDotDot | QDir::NoSymLinks;
+    const QStringList pattern{QStringLiteral("*.mp4") + kStagingSuffix};
+    for (const QFileInfo& camera : QDir(basePath).entryInfoList(folders, QDir::Name)) {
+        for (const QFileInfo& day : QDir(camera.absoluteFilePath()).entryInfoList(folders, QDir::Name)) {
+            const QDir dayDir(day.absoluteFilePath());
+            for (const QFileInfo& file : dayDir.entryInfoList(pattern, QDir::Files | QDir::NoSymLinks, QDir::Name)) {
+                const QString staging = file.absoluteFilePath();
+                if (!claimStagingFile(staging))
+                    continue; // a recording of this run writes it
+                results.append(recoverStagingFile(staging));
+                releaseStagingFile(staging);
+            }
+        }
+    }
+    return results;
+}
+
+} // namespace mavo::video
