@@ -24,8 +24,12 @@ CameraSettingsService::CameraSettingsService(QObject* parent, SerialPortLister p
 
 CameraSettingsService::~CameraSettingsService()
 {
-    // The reply in flight must not reach the parts while they go.
-    m_wireless->abortRequest();
+    // The two sides go first, while the state and memory they write still
+    // exist; the wireless side drops its request in flight as it goes.
+    delete m_wireless;
+    m_wireless = nullptr;
+    delete m_wired;
+    m_wired = nullptr;
 }
 
 void CameraSettingsService::connectParts()

@@ -14,7 +14,7 @@ class LocalSettingsStore;
 // bound camera (id, type, registration, model identity, binding generation),
 // the busy and ready flags, and the status and error texts, which are kept as
 // catalogue source plus arguments so that a language change renders them
-// again. GUI thread only; each setter signals only a change.
+// again. GUI thread only; the flags and texts signal only a change.
 class CameraSettingsState : public QObject
 {
     Q_OBJECT
