@@ -1,6 +1,7 @@
 #include "camerasettings/CameraSettingsLog.h"
 
 #include <QCoreApplication>
+#include <QStringList>
 
 namespace mavo::app {
 
@@ -18,6 +19,14 @@ QString trCameraSettings(const char* source)
 QString trCameraSettings(const QString& source)
 {
     return QCoreApplication::translate(kCameraSettingsContext, source.toUtf8().constData());
+}
+
+QString renderCameraSettingsText(const QString& source, const QStringList& args, bool translateArgs)
+{
+    QString text = trCameraSettings(source);
+    for (const QString& arg : args)
+        text = text.arg(translateArgs ? trCameraSettings(arg) : arg);
+    return text;
 }
 
 } // namespace mavo::app

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QLoggingCategory>
+#include <QStringList>
 
 namespace mavo::app {
 
@@ -15,5 +16,10 @@ inline constexpr char kCameraSettingsContext[] = "mavo::app::CameraSettingsServi
 // Renders a catalogue text of the settings service in the current language.
 QString trCameraSettings(const char* source);
 QString trCameraSettings(const QString& source);
+
+// A catalogue text with its arguments filled in; the arguments are catalogue
+// texts themselves when translateArgs is set (an error text kept as a source),
+// else shown as they are.
+QString renderCameraSettingsText(const QString& source, const QStringList& args, bool translateArgs);
 
 } // namespace mavo::app

@@ -375,6 +375,45 @@ private Q_SLOTS:
         QVERIFY(s.settingsReady());
     }
 
+    // The settings load and the user's test read take the same way through the
+    // port; they differ in their log names and in what a camera that does not
+    // answer leaves on the status line.
+    void loadAndTestRead_data()
+    {
+        QTest::addColumn<QStringList>("simArgs");
+        QTest::addColumn<bool>("testRead");
+        QTest::addColumn<QString>("result");
+        QTest::addColumn<QString>("status");
+        QTest::newRow("load") << QStringList() << false << "\"read-ok\"" << "장치값을 불러왔습니다";
+        QTest::newRow("test read") << QStringList() << true << "\"read-test-ok\"" << "장치값을 불러왔습니다";
+        QTest::newRow("load, silent") << QStringList{"--mode", "silent"} << false << "\"read-fail: "
+                                      << "장치가 설정 응답을 보내지 않습니다 — 전송 전용으로 계속합니다";
+        QTest::newRow("test read, silent") << QStringList{"--mode", "silent"} << true << "\"read-test-fail: "
+                                           << QString();
+    }
+    void loadAndTestRead()
+    {
+        QFETCH(QStringList, simArgs);
+        QFETCH(bool, testRead);
+        QFETCH(QString, result);
+        QFETCH(QString, status);
+        startPeer(simArgs);
+        auto& s = makeService();
+        s.bindCamera("cam-1", "wired", wiredIdentity("RKA310"));
+        CapturedLog log;
+        if (testRead)
+            s.readTestWired();
+        else
+            s.loadSettings();
+        QVERIFY2(log.contains(QStringLiteral("result= ") + result), qPrintable(log.lines().join('\n')));
+        QCOMPARE(s.statusMessage(), status);
+        QCOMPARE(s.lastError(), QString());
+        QVERIFY(!s.busy());
+        QVERIFY(s.settingsReady());
+        QCOMPARE(s.wiredRxCapable(), simArgs.isEmpty());
+        QCOMPARE(s.imageSettingsSource() == QLatin1String("device"), simArgs.isEmpty());
+    }
+
     void shortReplyFailsTheLoad()
     {
         startPeer({"--mode", "short"});

@@ -514,6 +514,49 @@ private Q_SLOTS:
         QCOMPARE(m_sim->rebootCount(), 0);
     }
 
+    // A network-name and a channel change that the camera refuses or fails:
+    // the name change shows the camera's own words, the channel change its
+    // fixed hint, and only the change asked for reports it.
+    void wifiFormRefusedOrFailed_data()
+    {
+        QTest::addColumn<bool>("nameChange");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("name refused") << true << 200 << "SSID 변경에 실패했습니다. SSID 형식이나 길이를 확인하세요.";
+        QTest::newRow("channel refused") << false << 200 << "채널 변경에 실패했습니다. 채널 값을 확인하세요.";
+        QTest::newRow("name HTTP 500")
+            << true << 500 << "SSID 변경에 실패했습니다 (HTTP 500). 카메라가 응답하지 않았을 수 있습니다.";
+        QTest::newRow("channel HTTP 500")
+            << false << 500 << "채널 변경에 실패했습니다 (HTTP 500). 카메라가 응답하지 않았을 수 있습니다.";
+    }
+    void wifiFormRefusedOrFailed()
+    {
+        QFETCH(bool, nameChange);
+        QFETCH(int, status);
+        QFETCH(QString, message);
+        auto& s = loadedService();
+        HttpCameraSimulator::Reply reply;
+        reply.status = status;
+        reply.body = "<html>An error occurred</html>";
+        reply.contentType = "text/html";
+        m_sim->setPostReply("/wifi.esp", reply);
+        QSignalSpy applied(&s, &CameraSettingsService::wifiSsidApplied);
+        if (nameChange)
+            s.applyWifiSsid("NOLT_abcdefgh");
+        else
+            s.applyWifiChannel(3);
+        QVERIFY(waitIdle(s));
+        QCOMPARE(nameChange ? s.wifiSsidApplyState() : s.wifiChannelApplyState(), QStringLiteral("failed"));
+        QCOMPARE(nameChange ? s.wifiSsidApplyMessage() : s.wifiChannelApplyMessage(), message);
+        QCOMPARE(nameChange ? s.wifiChannelApplyState() : s.wifiSsidApplyState(), QString());
+        QVERIFY(!s.wifiSsidApplying());
+        QVERIFY(!s.wifiChannelApplying());
+        QCOMPARE(s.lastError(), message);
+        QCOMPARE(s.wifiChannel(), 1);
+        QCOMPARE(applied.count(), 0);
+        QCOMPARE(m_sim->rebootCount(), 0);
+    }
+
     void nameAndChannelChangesDoNotOverlap()
     {
         auto& s = loadedService();
