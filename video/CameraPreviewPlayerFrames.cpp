@@ -107,10 +107,7 @@ GstFlowReturn CameraPreviewPlayer::onNewSample(GstAppSink* sink, gpointer data)
         }
     }
 
-    const qint64 mono = monotonicMs();
-    const qint64 lastReady = ctx->lastFrameReadyMono.load();
-    if ((lastReady < 0 || mono - lastReady >= ctx->frameReadyIntervalMs) && !ctx->stopping.load()) {
-        ctx->lastFrameReadyMono.store(mono);
+    if (!ctx->stopping.load() && ctx->noticePacer.admit(monotonicMs())) {
         const QString cameraId = ctx->cameraId;
         ctx->post([cameraId](CameraPreviewPlayer* player) { Q_EMIT player->frameReady(cameraId); });
     }
