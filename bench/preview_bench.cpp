@@ -280,9 +280,10 @@ private:
 QString chainAfterSource(const Case& c)
 {
     const QString tail = QStringLiteral(
-        "queue max-size-buffers=1 max-size-bytes=0 max-size-time=0 leaky=downstream ! videoconvert name=convert ! "
-        "videoscale add-borders=false ! videorate name=rate drop-only=true max-rate=120 ! "
-        "capsfilter caps=video/x-raw,format=BGRA ! fakesink name=sink sync=false");
+        "queue max-size-buffers=1 max-size-bytes=0 max-size-time=0 leaky=downstream ! "
+        "videoconvert name=convert n-threads=%1 ! videoscale add-borders=false n-threads=%1 ! "
+        "videorate name=rate drop-only=true max-rate=120 ! capsfilter caps=video/x-raw,format=BGRA ! "
+        "fakesink name=sink sync=false").arg(CameraPreviewPlayer::previewConversionThreads());
     if (c.rtsp) {
         return QStringLiteral("rtph264depay name=head ! h264parse config-interval=-1 ! tee allow-not-linked=true ! "
                               "queue max-size-buffers=1 max-size-bytes=0 max-size-time=0 leaky=downstream ! %1 ! "
@@ -309,7 +310,7 @@ public:
     {
         for (int i = 0; i < m_case.cameras; ++i) {
             GError* error = nullptr;
-            GstElement* bin = gst_parse_bin_from_description(chainAfterSource(m_case).toUtf8().constData(), FALSE,
+            GstElement* bin = gst_parse_bin_from_description(chainAfterSource(m_case).toUtf8().constData(), m_case.rtsp,
                                                              &error);
             if (!bin) {
                 std::fprintf(stderr, "elements: %s\n", error ? error->message : "?");
@@ -329,9 +330,15 @@ public:
                              guint(CameraPreviewPlayer::rtspJitterLatencyMs()), "protocols", guint(4),
                              "drop-on-latency", gboolean(CameraPreviewPlayer::rtspDropOnLatency()), nullptr);
                 gst_bin_add(GST_BIN(pipeline), source);
-                g_signal_connect(source, "pad-added", G_CALLBACK(linkRtspPad), head);
+                g_signal_connect(source, "pad-added", G_CALLBACK(linkRtspPad), bin);
                 // What the decoder gives is what an RTSP camera delivers.
                 countOnPad(rate, "sink", &m_source[size_t(i)]);
+                // As in the player: buffers of a stream without a rate get
+                // a duration before videorate, which aborts on them.
+                if (GstPad* pad = gst_element_get_static_pad(rate, "sink")) {
+                    gst_pad_add_probe(pad, GST_PAD_PROBE_TYPE_BUFFER, giveDuration, nullptr, nullptr);
+                    gst_object_unref(pad);
+                }
             } else {
                 source = gst_device_create_element(m_devices.at(size_t(i)), nullptr);
                 gst_bin_add(GST_BIN(pipeline), source);
@@ -376,9 +383,20 @@ public:
     }
 
 private:
-    static void linkRtspPad(GstElement*, GstPad* pad, gpointer head)
+    static GstPadProbeReturn giveDuration(GstPad*, GstPadProbeInfo* info, gpointer)
     {
-        GstPad* sinkPad = gst_element_get_static_pad(GST_ELEMENT(head), "sink");
+        GstBuffer* buffer = gst_pad_probe_info_get_buffer(info);
+        if (buffer && (!GST_BUFFER_DURATION_IS_VALID(buffer) || GST_BUFFER_DURATION(buffer) == 0)) {
+            buffer = gst_buffer_make_writable(buffer);
+            GST_BUFFER_DURATION(buffer) = GST_SECOND / 30;
+            GST_PAD_PROBE_INFO_DATA(info) = buffer;
+        }
+        return GST_PAD_PROBE_OK;
+    }
+
+    static void linkRtspPad(GstElement*, GstPad* pad, gpointer bin)
+    {
+        GstPad* sinkPad = gst_element_get_static_pad(GST_ELEMENT(bin), "sink");
         if (!gst_pad_is_linked(sinkPad))
             gst_pad_link(pad, sinkPad);
         gst_object_unref(sinkPad);
@@ -629,13 +647,16 @@ QList<Case> allCases()
 
 // Sets the test cameras and an isolated plug-in registry up before GStreamer
 // starts; the plug-in reads MAVO_TEST_CAMERAS when it is loaded.
+// The cameras show the test source's default picture: its moving ball takes
+// longer to draw at 4K than a frame lasts, and the source alone would then
+// set the rate.
 void prepareEnvironment(const QTemporaryDir& work)
 {
     QStringList cameras;
     const int sizes[][2] = {{1280, 720}, {1920, 1080}, {3840, 2160}};
     for (const auto& size : sizes) {
         for (int i = 0; i < 2; ++i)
-            cameras << QStringLiteral("%1|/dev/video%2|%3|||ball")
+            cameras << QStringLiteral("%1|/dev/video%2|%3")
                            .arg(deviceName(size[0], size[1], i))
                            .arg(40 + cameras.size())
                            .arg(rawCaps(size[0], size[1]));

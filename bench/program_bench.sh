@@ -68,10 +68,10 @@ run_program() {
         peers_init "$work" "$build"
         peers_start_system_bus
         peers_start_networkmanager NOLT_BENCH0001 joined
-        local list="NOLT CAMERA|/dev/video7|$caps|||ball" pairs="20250001=NOLT CAMERA" slots=slot-1
+        local list="NOLT CAMERA|/dev/video7|$caps" pairs="20250001=NOLT CAMERA" slots=slot-1
         local paths=(--wired-path /dev/video7)
         if ((cameras > 1)); then
-            list+=";AV.IO HD|/dev/video8|$caps|||ball" pairs+=";20250003=AV.IO HD" slots+=,slot-2
+            list+=";AV.IO HD|/dev/video8|$caps" pairs+=";20250003=AV.IO HD" slots+=,slot-2
             paths+=(--wired-path /dev/video8)
         fi
         peers_use_test_cameras "$list"
@@ -113,7 +113,7 @@ run_gst() {
     local work=$top/gst-$1 chains="" i
     mkdir -p "$work"
     for ((i = 1; i <= cameras; i++)); do
-        chains+=" videotestsrc is-live=true pattern=ball ! $caps ! videoconvert !"
+        chains+=" videotestsrc is-live=true ! $caps ! videoconvert !"
         chains+=" fpsdisplaysink name=fps$i video-sink=ximagesink text-overlay=false"
     done
     # shellcheck disable=SC2086

@@ -114,6 +114,9 @@ public:
     static QString rtspQueueProfileName(int maxBuffers, int leakyMode);
     static QString leakyModeName(int leakyMode);
     static int previewQueueMaxBuffers();
+    // Threads the preview's colour conversion and scaling may each use: one
+    // thread cannot convert a 4K frame in a frame's time.
+    static int previewConversionThreads();
     // An integer variable: unset, not a number or below `minimum` gives
     // `fallback`; above `maximum` it is held at `maximum`.
     static int boundedIntFromEnvironment(const char* name, int fallback, int minimum, int maximum);
@@ -156,6 +159,7 @@ private:
     GstElement* createElement(const char* factory, const char* name, QString* error);
     GstElement* createDeviceSource(GstDevice* device, QString* error);
     void configureAppSink(GstElement* sink);
+    static void spreadConversion(GstElement* convert, GstElement* scale);
     void applyPreviewPolicy();
     bool finishAndPlay();
     void releasePreviewElements();
