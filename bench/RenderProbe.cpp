@@ -58,6 +58,16 @@ void onSync()
     }
 }
 
+// Items of the visual tree: a Loader's or a Repeater's items are not QObject
+// children of the window's items.
+void collectImages(QQuickItem* item, QList<QPointer<QQuickItem>>& images)
+{
+    if (item->objectName() == QLatin1String("videoImage"))
+        images.append(item);
+    for (QQuickItem* child : item->childItems())
+        collectImages(child, images);
+}
+
 void look()
 {
     Probe& p = probe();
@@ -70,8 +80,7 @@ void look()
             p.watched.insert(quick);
             QObject::connect(quick, &QQuickWindow::beforeSynchronizing, quick, &onSync, Qt::DirectConnection);
         }
-        for (QQuickItem* item : quick->contentItem()->findChildren<QQuickItem*>(QStringLiteral("videoImage")))
-            images.append(item);
+        collectImages(quick->contentItem(), images);
     }
     QString line = QStringLiteral("pid=%1 ms=%2").arg(getpid()).arg(p.clock.elapsed());
     {

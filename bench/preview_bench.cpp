@@ -336,7 +336,8 @@ public:
                 // As in the player: buffers of a stream without a rate get
                 // a duration before videorate, which aborts on them.
                 if (GstPad* pad = gst_element_get_static_pad(rate, "sink")) {
-                    gst_pad_add_probe(pad, GST_PAD_PROBE_TYPE_BUFFER, giveDuration, nullptr, nullptr);
+                    gst_pad_add_probe(pad, GST_PAD_PROBE_TYPE_BUFFER, &CameraPreviewPlayer::ensureBufferDuration,
+                                      nullptr, nullptr);
                     gst_object_unref(pad);
                 }
             } else {
@@ -383,17 +384,6 @@ public:
     }
 
 private:
-    static GstPadProbeReturn giveDuration(GstPad*, GstPadProbeInfo* info, gpointer)
-    {
-        GstBuffer* buffer = gst_pad_probe_info_get_buffer(info);
-        if (buffer && (!GST_BUFFER_DURATION_IS_VALID(buffer) || GST_BUFFER_DURATION(buffer) == 0)) {
-            buffer = gst_buffer_make_writable(buffer);
-            GST_BUFFER_DURATION(buffer) = GST_SECOND / 30;
-            GST_PAD_PROBE_INFO_DATA(info) = buffer;
-        }
-        return GST_PAD_PROBE_OK;
-    }
-
     static void linkRtspPad(GstElement*, GstPad* pad, gpointer bin)
     {
         GstPad* sinkPad = gst_element_get_static_pad(GST_ELEMENT(bin), "sink");

@@ -46,16 +46,18 @@ rss_mb() { awk '/^VmRSS:/ {printf "%d", $2 / 1024}' "/proc/$1/status"; }
 # The Xvfb of an xvfb-run (its child process of that name).
 xserver_of() { pgrep -P "$1" -x Xvfb || true; }
 
-# Measures a running process: prints "cpu=<cores> xserver=<cores> rss=<MB>".
+# Measures a running process: prints "cpu=<cores> main=<cores> xserver=<cores>
+# rss=<MB>", main being its first thread (the program's GUI thread).
 measure_pid() {
-    local pid=$1 xpid=$2 t0 t1 x0=0 x1=0
-    t0=$(ticks "$pid"); [[ -n $xpid ]] && x0=$(ticks "$xpid")
+    local pid=$1 xpid=$2 t0 t1 m0 m1 x0=0 x1=0
+    t0=$(ticks "$pid"); m0=$(ticks "$pid/task/$pid"); [[ -n $xpid ]] && x0=$(ticks "$xpid")
     local s0=$EPOCHREALTIME
     sleep "$seconds"
-    t1=$(ticks "$pid"); [[ -n $xpid ]] && x1=$(ticks "$xpid")
+    t1=$(ticks "$pid"); m1=$(ticks "$pid/task/$pid"); [[ -n $xpid ]] && x1=$(ticks "$xpid")
     local s1=$EPOCHREALTIME
-    awk -v a="$t0" -v b="$t1" -v xa="$x0" -v xb="$x1" -v w0="$s0" -v w1="$s1" -v hz="$clk" -v rss="$(rss_mb "$pid")" \
-        'BEGIN { w = w1 - w0; printf "cpu=%.3f xserver=%.3f rss=%d", (b - a) / hz / w, (xb - xa) / hz / w, rss }'
+    awk -v a="$t0" -v b="$t1" -v ma="$m0" -v mb="$m1" -v xa="$x0" -v xb="$x1" -v w0="$s0" -v w1="$s1" -v hz="$clk" \
+        -v rss="$(rss_mb "$pid")" 'BEGIN { w = w1 - w0
+            printf "cpu=%.3f main=%.3f xserver=%.3f rss=%d", (b - a) / hz / w, (mb - ma) / hz / w, (xb - xa) / hz / w, rss }'
 }
 
 run_program() {
@@ -195,8 +197,8 @@ function median(list, n,    i, j, t, v) {
 }
 END {
     for (s in sides)
-        printf "median %-8s cpu=%.3f cores  xserver=%.3f cores  rss=%d MB  drawn per camera=%.2f fps\n", s,
-            median(m[s, "cpu"]), median(m[s, "xserver"]), median(m[s, "rss"]), median(d[s])
+        printf "median %-8s cpu=%.3f cores  main thread=%.3f cores  xserver=%.3f cores  rss=%d MB  drawn per camera=%.2f fps\n", s,
+            median(m[s, "cpu"]), median(m[s, "main"]), median(m[s, "xserver"]), median(m[s, "rss"]), median(d[s])
     if (("program" in sides) && ("gst" in sides))
         printf "ratio program/gst-launch: cpu=%.3f  cpu with the X server=%.3f  rss=%.3f\n",
             median(m["program", "cpu"]) / median(m["gst", "cpu"]),

@@ -14,6 +14,9 @@
 // next; everything else (home, XDG folders, settings, temporary folder) is
 // new for every run.
 
+// The test support's TestEnvironment gives every run the isolated home, XDG
+// folders, settings and plug-in registry that a test of the whole program
+// has; the start-up must be timed in exactly that fresh state.
 #include "TestEnvironment.h"
 
 #include <QCoreApplication>

@@ -138,6 +138,9 @@ public:
     // Source caps text to caps: null for text that does not parse, empty caps
     // or a structure without a media type.
     static GstCaps* parseSourceCaps(const QString& text);
+    // A pad probe giving buffers without a duration one of a 30th of a second,
+    // before videorate, which aborts the process on such a buffer.
+    static GstPadProbeReturn ensureBufferDuration(GstPad* pad, GstPadProbeInfo* info, gpointer data);
 
 Q_SIGNALS:
     void frameReady(const QString& cameraId);
@@ -170,7 +173,6 @@ private:
     static GstFlowReturn onNewSample(GstAppSink* sink, gpointer data);
     static GstPadProbeReturn onSourceFrameProbe(GstPad* pad, GstPadProbeInfo* info, gpointer data);
     static GstPadProbeReturn onRateInputProbe(GstPad* pad, GstPadProbeInfo* info, gpointer data);
-    static GstPadProbeReturn ensureBufferDuration(GstPad* pad, GstPadProbeInfo* info, gpointer data);
     void installDurationGuard();
     static void runPlayWorker(PreviewPlayerContextPtr ctx, GstElement* pipeline, quint64 session,
                               QString cameraId, int playWaitMs, int nullWaitMs);
