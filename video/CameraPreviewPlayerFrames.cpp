@@ -20,6 +20,9 @@ namespace mavo::video {
 
 namespace {
 
+// The latest frame, the one the window shows and one on its way there.
+constexpr int kMaxHeldFrames = 3;
+
 qint64 monotonicMs()
 {
     using namespace std::chrono;
@@ -60,8 +63,8 @@ GstFlowReturn CameraPreviewPlayer::onNewSample(GstAppSink* sink, gpointer data)
         return GST_FLOW_OK;
     // The frame is shown from the converter's buffer itself where that
     // buffer may stay out of its pool; a copy would cost a core at 4K.
-    const QImage image = mapped->mayBeHeld()
-        ? MappedVideoSample::intoImage(std::move(mapped))
+    const QImage image = mapped->mayBeHeld() && ctx->heldFrames->load() < kMaxHeldFrames
+        ? MappedVideoSample::intoImage(std::move(mapped), ctx->heldFrames)
         : copyBgraFrame(mapped->pixels(), mapped->width(), mapped->height(), mapped->stride());
     mapped.reset();
     if (!image.isNull() && !ctx->stopping.load())

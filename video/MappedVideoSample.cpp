@@ -23,6 +23,8 @@ MappedVideoSample::~MappedVideoSample()
     if (m_mapped)
         gst_video_frame_unmap(&m_frame);
     gst_sample_unref(m_sample);
+    if (m_held)
+        --*m_held;
 }
 
 bool MappedVideoSample::mayBeHeld() const
@@ -38,7 +40,7 @@ bool MappedVideoSample::mayBeHeld() const
     return known && maxBuffers == 0;
 }
 
-QImage MappedVideoSample::intoImage(std::unique_ptr<MappedVideoSample> mapped)
+QImage MappedVideoSample::intoImage(std::unique_ptr<MappedVideoSample> mapped, std::shared_ptr<std::atomic_int> held)
 {
     if (!mapped)
         return QImage();
@@ -47,6 +49,10 @@ QImage MappedVideoSample::intoImage(std::unique_ptr<MappedVideoSample> mapped)
     const int stride = mapped->stride();
     if (!mapped->pixels() || width < 1 || width > 8192 || height < 1 || height > 8192 || stride < 4 * width)
         return QImage();
+    if (held) {
+        ++*held;
+        mapped->m_held = std::move(held);
+    }
     MappedVideoSample* owner = mapped.release();
     QImage image(owner->pixels(), width, height, stride, QImage::Format_ARGB32,
                  [](void* info) { delete static_cast<MappedVideoSample*>(info); }, owner);

@@ -5,6 +5,7 @@
 #include <gst/gst.h>
 #include <gst/video/video.h>
 
+#include <atomic>
 #include <memory>
 
 namespace mavo::video {
@@ -36,7 +37,9 @@ public:
     // Plane 0 as an ARGB32 image over the mapped memory (the BGRA bytes are
     // ARGB32 pixels); null, and the sample released, for a frame outside the
     // bounds copyBgraFrame keeps (size 1..8192, stride of at least 4 x width).
-    static QImage intoImage(std::unique_ptr<MappedVideoSample> mapped);
+    // `held` counts the camera's frames that images hold, from now until the
+    // image's last copy is gone.
+    static QImage intoImage(std::unique_ptr<MappedVideoSample> mapped, std::shared_ptr<std::atomic_int> held);
 
 private:
     explicit MappedVideoSample(GstSample* sample) : m_sample(sample) {}
@@ -44,6 +47,7 @@ private:
     GstSample* m_sample;
     GstVideoFrame m_frame{};
     bool m_mapped = false;
+    std::shared_ptr<std::atomic_int> m_held;
 };
 
 } // namespace mavo::video

@@ -89,6 +89,9 @@ public:
     std::atomic<qint64> lastStallReportMs{0};
     // Which delivered frames are announced with frameReady.
     FrameNoticePacer noticePacer;
+    // Frames that images hold in the converter's buffers; past a few the
+    // frames are copied, so that its pool, which keeps what it made, stays small.
+    const std::shared_ptr<std::atomic_int> heldFrames = std::make_shared<std::atomic_int>(0);
 
     // Recording counters of the branch probes.
     std::atomic<qint64> convertOutBuffers{0};
