@@ -14,6 +14,9 @@
 // next; everything else (home, XDG folders, settings, temporary folder) is
 // new for every run.
 
+// The test support's TestEnvironment gives every run the isolated home, XDG
+// folders, settings and plug-in registry that a test of the whole program
+// has; the start-up must be timed in exactly that fresh state.
 #include "TestEnvironment.h"
 
 #include <QCoreApplication>
@@ -21,6 +24,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QProcessEnvironment>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -42,7 +46,50 @@ struct Run
     qint64 mainPageMs = -1;
     qint64 fontsMs = -1;
     qint64 snapshotMs = -1;
+    long rssMb = -1;
 };
+
+long residentMbOf(qint64 pid)
+{
+    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').value(0).toLong() / 1024;
+    }
+    return -1;
+}
+
+// The minimal QQuickView (minimal_view.cpp) on the same platform: its first
+// frame and its resident memory.
+std::optional<Run> runMinimal(QString* error)
+{
+    QProcess process;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    process.setProcessEnvironment(env);
+    process.start(QStringLiteral(MAVO_MINIMAL_VIEW_PATH), {});
+    if (!process.waitForFinished(30000)) {
+        process.kill();
+        process.waitForFinished(5000);
+        *error = QStringLiteral("the minimal view did not end");
+        return std::nullopt;
+    }
+    static const QRegularExpression first(QStringLiteral("minimal-first-frame-ms=(\\d+)"));
+    static const QRegularExpression rss(QStringLiteral("minimal-rss-mb=(\\d+)"));
+    const QString out = QString::fromUtf8(process.readAllStandardOutput());
+    const QRegularExpressionMatch f = first.match(out);
+    const QRegularExpressionMatch r = rss.match(out);
+    if (!f.hasMatch() || !r.hasMatch()) {
+        *error = QStringLiteral("the minimal view printed no figures");
+        return std::nullopt;
+    }
+    Run run;
+    run.mainPageMs = f.captured(1).toLongLong();
+    run.rssMb = r.captured(1).toLong();
+    return run;
+}
 
 QString logFile(const TestEnvironment& env)
 {
@@ -97,6 +144,11 @@ std::optional<Run> runOnce(const QString& program, const QString& gstRegistry, Q
                          match.captured(3).toLongLong()};
             break;
         }
+    }
+    // The resident memory with no camera, a second after the first frame.
+    if (result && process.state() == QProcess::Running) {
+        QThread::msleep(1000);
+        result->rssMb = residentMbOf(process.processId());
     }
     if (process.state() == QProcess::Running)
         ::kill(static_cast<pid_t>(process.processId()), SIGTERM);
@@ -168,15 +220,30 @@ int main(int argc, char** argv)
     std::vector<qint64> mainPage;
     std::vector<qint64> fonts;
     std::vector<qint64> snapshot;
+    std::vector<qint64> rss;
+    std::vector<qint64> minimalFirstFrame;
+    std::vector<qint64> minimalRss;
     for (int i = 1; i <= runs; ++i) {
+        // The minimal view runs before the program in odd runs and after it
+        // in even ones.
+        std::optional<Run> minimal;
+        if (i % 2)
+            minimal = runMinimal(&error);
         const std::optional<Run> run = runOnce(program, gstRegistry, &error);
-        if (!run) {
+        if (!(i % 2))
+            minimal = runMinimal(&error);
+        if (!run || !minimal) {
             std::fprintf(stderr, "run %d failed: %s\n", i, qPrintable(error));
             return 1;
         }
-        std::printf("run %d: main page %lld ms (fonts %lld ms, snapshot %lld ms)\n", i,
-                    static_cast<long long>(run->mainPageMs), static_cast<long long>(run->fontsMs),
-                    static_cast<long long>(run->snapshotMs));
+        std::printf("run %d: main page %lld ms (fonts %lld ms, snapshot %lld ms), %ld MB; minimal view %lld ms, "
+                    "%ld MB\n",
+                    i, static_cast<long long>(run->mainPageMs), static_cast<long long>(run->fontsMs),
+                    static_cast<long long>(run->snapshotMs), run->rssMb, static_cast<long long>(minimal->mainPageMs),
+                    minimal->rssMb);
+        rss.push_back(run->rssMb);
+        minimalFirstFrame.push_back(minimal->mainPageMs);
+        minimalRss.push_back(minimal->rssMb);
         std::fflush(stdout);
         mainPage.push_back(run->mainPageMs);
         fonts.push_back(run->fontsMs);
@@ -187,5 +254,12 @@ int main(int argc, char** argv)
                 runs, static_cast<long long>(medianMainPage), static_cast<long long>(median(fonts)),
                 static_cast<long long>(median(snapshot)), static_cast<long long>(kTargetMs),
                 static_cast<long long>(kLimitMs));
+    const qint64 medianMinimal = median(minimalFirstFrame);
+    std::printf("minimal QQuickView: first frame %lld ms, %lld MB; the program's main page %.2f times its time, "
+                "%.2f times its memory with no camera (%lld MB)\n",
+                static_cast<long long>(medianMinimal), static_cast<long long>(median(minimalRss)),
+                medianMinimal > 0 ? double(medianMainPage) / double(medianMinimal) : 0.0,
+                median(minimalRss) > 0 ? double(median(rss)) / double(median(minimalRss)) : 0.0,
+                static_cast<long long>(median(rss)));
     return medianMainPage <= kLimitMs ? 0 : 1;
 }

@@ -63,7 +63,7 @@ bool CameraPreviewPlayer::finishAndPlay()
         gst_object_unref(bus);
     }
 
-    m_ctx->lastFrameReadyMono.store(-1);
+    m_ctx->noticePacer.reset();
     m_ctx->previewErrorReported.store(false);
     const quint64 session = ++m_ctx->previewSession;
     m_ctx->playPending.store(true);

@@ -114,6 +114,9 @@ public:
     static QString rtspQueueProfileName(int maxBuffers, int leakyMode);
     static QString leakyModeName(int leakyMode);
     static int previewQueueMaxBuffers();
+    // Threads the preview's colour conversion and scaling may each use: one
+    // thread cannot convert a 4K frame in a frame's time.
+    static int previewConversionThreads();
     // An integer variable: unset, not a number or below `minimum` gives
     // `fallback`; above `maximum` it is held at `maximum`.
     static int boundedIntFromEnvironment(const char* name, int fallback, int minimum, int maximum);
@@ -135,6 +138,9 @@ public:
     // Source caps text to caps: null for text that does not parse, empty caps
     // or a structure without a media type.
     static GstCaps* parseSourceCaps(const QString& text);
+    // A pad probe giving buffers without a duration one of a 30th of a second,
+    // before videorate, which aborts the process on such a buffer.
+    static GstPadProbeReturn ensureBufferDuration(GstPad* pad, GstPadProbeInfo* info, gpointer data);
 
 Q_SIGNALS:
     void frameReady(const QString& cameraId);
@@ -156,6 +162,7 @@ private:
     GstElement* createElement(const char* factory, const char* name, QString* error);
     GstElement* createDeviceSource(GstDevice* device, QString* error);
     void configureAppSink(GstElement* sink);
+    static void spreadConversion(GstElement* convert, GstElement* scale);
     void applyPreviewPolicy();
     bool finishAndPlay();
     void releasePreviewElements();
@@ -166,7 +173,6 @@ private:
     static GstFlowReturn onNewSample(GstAppSink* sink, gpointer data);
     static GstPadProbeReturn onSourceFrameProbe(GstPad* pad, GstPadProbeInfo* info, gpointer data);
     static GstPadProbeReturn onRateInputProbe(GstPad* pad, GstPadProbeInfo* info, gpointer data);
-    static GstPadProbeReturn ensureBufferDuration(GstPad* pad, GstPadProbeInfo* info, gpointer data);
     void installDurationGuard();
     static void runPlayWorker(PreviewPlayerContextPtr ctx, GstElement* pipeline, quint64 session,
                               QString cameraId, int playWaitMs, int nullWaitMs);

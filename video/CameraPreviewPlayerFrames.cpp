@@ -2,6 +2,7 @@
 // RTSP stall and statistics lines.
 #include "CameraPreviewPlayer.h"
 
+#include "MappedVideoSample.h"
 #include "VideoImageProvider.h"
 
 #include <QDateTime>
@@ -12,10 +13,15 @@
 #include <chrono>
 #include <cstring>
 #include <limits>
+#include <memory>
+#include <utility>
 
 namespace mavo::video {
 
 namespace {
+
+// The latest frame, the one the window shows and one on its way there.
+constexpr int kMaxHeldFrames = 3;
 
 qint64 monotonicMs()
 {
@@ -52,32 +58,17 @@ GstFlowReturn CameraPreviewPlayer::onNewSample(GstAppSink* sink, gpointer data)
     PreviewPlayerContext* ctx = data ? PreviewContextRef::from(data) : nullptr;
     if (!ctx || ctx->stopping.load() || !ctx->provider)
         return GST_FLOW_OK;
-    GstSample* sample = gst_app_sink_pull_sample(sink);
-    if (!sample)
+    std::unique_ptr<MappedVideoSample> mapped = MappedVideoSample::map(gst_app_sink_pull_sample(sink));
+    if (!mapped || ctx->stopping.load())
         return GST_FLOW_OK;
-    if (ctx->stopping.load()) {
-        gst_sample_unref(sample);
-        return GST_FLOW_OK;
-    }
-    GstCaps* caps = gst_sample_get_caps(sample);
-    GstBuffer* buffer = gst_sample_get_buffer(sample);
-    GstVideoInfo info;
-    GstVideoFrame frame;
-    if (!caps || !buffer || !gst_video_info_from_caps(&info, caps)
-        || !gst_video_frame_map(&frame, &info, buffer, GST_MAP_READ)) {
-        gst_sample_unref(sample);
-        return GST_FLOW_OK;
-    }
-    const int width = GST_VIDEO_FRAME_WIDTH(&frame);
-    const int height = GST_VIDEO_FRAME_HEIGHT(&frame);
-    const int stride = GST_VIDEO_FRAME_PLANE_STRIDE(&frame, 0);
-    const auto* pixels = static_cast<const uchar*>(GST_VIDEO_FRAME_PLANE_DATA(&frame, 0));
-    if (!ctx->stopping.load() && pixels) {
-        const QImage image = copyBgraFrame(pixels, width, height, stride);
-        if (!image.isNull() && !ctx->stopping.load())
-            ctx->provider->storeFrame(ctx->cameraId, image);
-    }
-    gst_video_frame_unmap(&frame);
+    // The frame is shown from the converter's buffer itself where that
+    // buffer may stay out of its pool; a copy would cost a core at 4K.
+    const QImage image = mapped->mayBeHeld() && ctx->heldFrames->load() < kMaxHeldFrames
+        ? MappedVideoSample::intoImage(std::move(mapped), ctx->heldFrames)
+        : copyBgraFrame(mapped->pixels(), mapped->width(), mapped->height(), mapped->stride());
+    mapped.reset();
+    if (!image.isNull() && !ctx->stopping.load())
+        ctx->provider->storeFrame(ctx->cameraId, image);
 
     bool expected = false;
     if (!ctx->stopping.load() && ctx->firstFrameSeen.compare_exchange_strong(expected, true))
@@ -107,14 +98,10 @@ GstFlowReturn CameraPreviewPlayer::onNewSample(GstAppSink* sink, gpointer data)
         }
     }
 
-    const qint64 mono = monotonicMs();
-    const qint64 lastReady = ctx->lastFrameReadyMono.load();
-    if ((lastReady < 0 || mono - lastReady >= ctx->frameReadyIntervalMs) && !ctx->stopping.load()) {
-        ctx->lastFrameReadyMono.store(mono);
+    if (!ctx->stopping.load() && ctx->noticePacer.admit(monotonicMs())) {
         const QString cameraId = ctx->cameraId;
         ctx->post([cameraId](CameraPreviewPlayer* player) { Q_EMIT player->frameReady(cameraId); });
     }
-    gst_sample_unref(sample);
     return GST_FLOW_OK;
 }
 

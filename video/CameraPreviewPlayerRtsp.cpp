@@ -214,6 +214,7 @@ bool CameraPreviewPlayer::startRtsp(const QString& rtspUrl, int timeoutMs)
                              .arg(m_cameraId, profile, rtspQueueProfileName(maxBuffers, leaky),
                                   QString::number(maxBuffers), leakyModeName(leaky), decoderName);
 
+    spreadConversion(convert, scale);
     g_object_set(tee, "allow-not-linked", TRUE, nullptr);
     g_object_set(rawTee, "allow-not-linked", TRUE, nullptr);
     g_object_set(parse, "config-interval", -1, nullptr);

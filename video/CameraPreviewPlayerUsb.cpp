@@ -3,6 +3,7 @@
 
 #include "settings/RecordingPresets.h"
 
+#include <QThread>
 #include <QtGlobal>
 
 #include <cstring>
@@ -101,6 +102,18 @@ GstCaps* CameraPreviewPlayer::parseSourceCaps(const QString& text)
 int CameraPreviewPlayer::previewQueueMaxBuffers()
 {
     return boundedIntFromEnvironment("MAVO_RTSP_PREVIEW_QUEUE_BUFFERS", 1, 1, 120);
+}
+
+int CameraPreviewPlayer::previewConversionThreads()
+{
+    return qBound(1, QThread::idealThreadCount(), 4);
+}
+
+void CameraPreviewPlayer::spreadConversion(GstElement* convert, GstElement* scale)
+{
+    const guint threads = guint(previewConversionThreads());
+    g_object_set(convert, "n-threads", threads, nullptr);
+    g_object_set(scale, "n-threads", threads, nullptr);
 }
 
 int CameraPreviewPlayer::previewQueueLeakyMode()
@@ -239,6 +252,7 @@ bool CameraPreviewPlayer::startDevice(GstDevice* device, const QString& sourceCa
 
     g_object_set(queue, "max-size-buffers", previewQueueMaxBuffers(), "max-size-bytes", 0, "max-size-time",
                  guint64(0), "leaky", previewQueueLeakyMode(), nullptr);
+    spreadConversion(convert, scale);
     g_object_set(tee, "allow-not-linked", TRUE, nullptr);
     if (GstCaps* caps = gst_caps_from_string("video/x-raw,format=BGRA")) {
         g_object_set(bgra, "caps", caps, nullptr);

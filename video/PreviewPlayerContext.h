@@ -6,6 +6,7 @@
 #include <QObject>
 #include <QString>
 
+#include "FrameNoticePacer.h"
 #include "RecordingPtsRebase.h"
 
 #include <gst/gst.h>
@@ -86,8 +87,11 @@ public:
 
     std::atomic<qint64> lastDeliveredMs{0};
     std::atomic<qint64> lastStallReportMs{0};
-    // Monotonic time of the last frameReady post; -1 means none yet.
-    std::atomic<qint64> lastFrameReadyMono{-1};
+    // Which delivered frames are announced with frameReady.
+    FrameNoticePacer noticePacer;
+    // Frames that images hold in the converter's buffers; past a few the
+    // frames are copied, so that its pool, which keeps what it made, stays small.
+    const std::shared_ptr<std::atomic_int> heldFrames = std::make_shared<std::atomic_int>(0);
 
     // Recording counters of the branch probes.
     std::atomic<qint64> convertOutBuffers{0};
@@ -103,7 +107,6 @@ public:
     std::atomic<GstPad*> recordingTeePad{nullptr};
     std::atomic<GstElement*> recordingQueue{nullptr};
     QString jitterProfile;
-    int frameReadyIntervalMs = 33;
 
     // Readiness of the current recording: the first buffer at the muxer.
     std::atomic<quint64> readinessSession{0};

@@ -18,12 +18,16 @@
 #include <QThreadPool>
 #include <QTimer>
 
+#include <utility>
+
 Q_LOGGING_CATEGORY(lcCameraManager, "mavo.camera.manager", QtDebugMsg)
 
 namespace mavo::app {
 
 namespace {
 constexpr char kStatusContext[] = "mavo::app::CameraManager";
+// How long source frames gather before their output status is told.
+constexpr int kFrameStatusNoticeMs = 250;
 } // namespace
 
 CameraManager::CameraManager(mavo::video::VideoImageProvider* provider, QObject* parent)
@@ -54,6 +58,11 @@ CameraManager::CameraManager(mavo::video::VideoImageProvider* provider, QObject*
     m_diskFullDialogTimer->setSingleShot(true);
     m_diskFullDialogTimer->setInterval(2500);
     connect(m_diskFullDialogTimer, &QTimer::timeout, this, &CameraManager::emitDiskFullDialog);
+
+    m_frameStatusTimer = new QTimer(this);
+    m_frameStatusTimer->setSingleShot(true);
+    m_frameStatusTimer->setInterval(kFrameStatusNoticeMs);
+    connect(m_frameStatusTimer, &QTimer::timeout, this, &CameraManager::flushFrameStatusNotices);
     connect(this, &CameraManager::formatsChanged, this, &CameraManager::flushRecordingProfileResets);
 
     m_preferredEncoder = mavo::video::preferredH264Encoder();
@@ -388,7 +397,16 @@ void CameraManager::onSourceFrameReceived(const QString& cameraId, qlonglong mon
             return;
         meter->onFrame(monotonicMs);
     }
-    Q_EMIT outputStatusChanged(cameraId);
+    m_frameStatusCameras.insert(cameraId);
+    if (!m_frameStatusTimer->isActive())
+        m_frameStatusTimer->start();
+}
+
+void CameraManager::flushFrameStatusNotices()
+{
+    const QSet<QString> cameras = std::exchange(m_frameStatusCameras, {});
+    for (const QString& cameraId : cameras)
+        Q_EMIT outputStatusChanged(cameraId);
 }
 
 // ---- status message ----

@@ -383,6 +383,7 @@ private:
     bool countsAsRecording(const QVariantMap& entry) const;
     QStringList eligibleRecordingStartIds() const;
     void flushRecordingProfileResets();
+    void flushFrameStatusNotices();
     void stopRecordingsOnSameVolume(const QString& cameraId);
     void makeDiskFullSalvageRow(const QString& cameraId, const QString& filePath, bool ok);
     void emitDiskFullDialog();
@@ -598,6 +599,11 @@ private:
     QSet<QString> m_fallbackRestarts;
     QHash<QString, FrameRateMeter> m_frameRateMeters;
     QHash<QString, QTimer*> m_fpsVerificationTimers;
+    // Cameras whose source frames changed what outputStatus shows since the
+    // last notice: told together when the timer ends, so that the output
+    // status is read a few times a second, not at the camera's rate.
+    QSet<QString> m_frameStatusCameras;
+    QTimer* m_frameStatusTimer = nullptr;
 
     // ---- wired reconnect state ----
     QVariantList m_wiredReconnectCandidates;

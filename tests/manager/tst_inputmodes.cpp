@@ -112,6 +112,30 @@ private Q_SLOTS:
 
     void cleanupTestCase() { tearDownCase(); }
 
+    // The meter counts every source frame, but the output status is told a
+    // few times a second, not at the camera's rate, and the last frames of a
+    // stretch are told too.
+    void outputStatusIsToldAFewTimesASecond()
+    {
+        QString regId;
+        const QString id = streamCameraInStoredMode(noltCamera(), kSmallMode, &regId);
+        QVERIFY(!id.isEmpty());
+        CameraManager* manager = this->manager();
+        QSignalSpy notices(manager, &CameraManager::outputStatusChanged);
+        const qint64 framesBefore = manager->outputStatus(id).value("receivedFrames").toLongLong();
+        QElapsedTimer clock;
+        clock.start();
+        QTest::qWait(2000);
+        const qint64 elapsed = clock.elapsed();
+        int ours = 0;
+        for (const QList<QVariant>& notice : std::as_const(notices))
+            ours += notice.at(0).toString() == id;
+        const qint64 frames = manager->outputStatus(id).value("receivedFrames").toLongLong() - framesBefore;
+        QVERIFY2(frames >= 30, qPrintable(QString::number(frames)));
+        QVERIFY2(ours >= 2 && ours <= elapsed / 250 + 2,
+                 qPrintable(QStringLiteral("%1 notices for %2 frames in %3 ms").arg(ours).arg(frames).arg(elapsed)));
+    }
+
     void keptModeIsVerifiedAppliedAndStored()
     {
         TestDeviceProvider::addDevice(camera(QStringLiteral("NOLT CAMERA"), QStringLiteral("/dev/video7"), kTwoModes));

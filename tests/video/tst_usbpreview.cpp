@@ -120,8 +120,14 @@ private Q_SLOTS:
         // No source caps: the source format stays unknown.
         QVERIFY(player.sourceFormat().isEmpty());
 
+        // A frame taken from the provider stays whole after its pipeline is gone.
+        const QImage held = provider.requestImage(QStringLiteral("cam_x?8"), nullptr, QSize());
+        const QImage snapshot = held.copy();
         QSignalSpy errors(&player, &CameraPreviewPlayer::errorOccurred);
         player.stop();
+        QThreadPool::globalInstance()->waitForDone();
+        QTest::qWait(100);
+        QCOMPARE(held, snapshot);
         const QImage after = provider.requestImage(QStringLiteral("cam_x?9"), nullptr, QSize());
         QCOMPARE(after.size(), QSize(16, 16));
         QCOMPARE(after.pixel(3, 3), qRgba(0, 0, 0, 255));
