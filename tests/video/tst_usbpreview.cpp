@@ -9,6 +9,8 @@
 #include <QThreadPool>
 #include <QtTest>
 
+#include <memory>
+
 using mavo::video::CameraPreviewPlayer;
 using mavo::video::VideoImageProvider;
 
@@ -158,6 +160,28 @@ private Q_SLOTS:
         QTest::qWait(50);
         QCOMPARE(played.size(), 0);
         QCOMPARE(provider.requestImage(m_id, nullptr, QSize()).size(), QSize(16, 16));
+    }
+
+    // The owner deletes a stopped player from the event loop, by which time a
+    // new player of the same camera may already show a picture.
+    void aStoppedPlayerDeletedLaterLeavesItsSuccessorsFrame()
+    {
+        VideoImageProvider provider;
+        TestDeviceProvider::DeviceConfig pspec;
+        // A slow camera, so that no new frame lands between the deletion and the check.
+        pspec.caps = QStringLiteral("video/x-raw,format=YUY2,width=320,height=240,framerate=5/1");
+        Device camera(pspec);
+        auto retired = std::make_unique<CameraPreviewPlayer>(&provider, m_id);
+        QVERIFY(retired->startDevice(camera.device, QString()));
+        QTRY_VERIFY_WITH_TIMEOUT(provider.frameSize(m_id).isValid(), 20000);
+        retired->stop();
+        QVERIFY(!provider.frameSize(m_id).isValid());
+
+        CameraPreviewPlayer successor(&provider, m_id);
+        QVERIFY(successor.startDevice(camera.device, QString()));
+        QTRY_VERIFY_WITH_TIMEOUT(provider.frameSize(m_id).isValid(), 20000);
+        retired.reset();
+        QCOMPARE(provider.frameSize(m_id), QSize(320, 240));
     }
 
     void sourceCapsGiveTheSourceFormatAndPolicyApplies()
