@@ -319,7 +319,9 @@ private Q_SLOTS:
         qInfo("threads %d -> %d, rss %lld -> %lld kB", threadsBefore, threadsAfter, rssBefore, rssAfter);
         // Idle pool threads may linger; they are bounded by the pool size.
         QVERIFY(threadsAfter <= threadsBefore + QThreadPool::globalInstance()->maxThreadCount());
-        QVERIFY2(rssAfter - rssBefore < 20 * 1024, "memory grew by more than 20 MB over 100 cycles");
+        // The sanitizer run's quarantine keeps freed memory resident on purpose.
+        if (!qEnvironmentVariableIsSet("MAVO_TEST_SKIP_RSS_BOUNDS"))
+            QVERIFY2(rssAfter - rssBefore < 20 * 1024, "memory grew by more than 20 MB over 100 cycles");
         QVERIFY(provider.requestImage(m_id, nullptr, QSize()).size() == QSize(16, 16));
     }
 };
