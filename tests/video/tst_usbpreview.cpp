@@ -207,6 +207,32 @@ private Q_SLOTS:
         QVERIFY(player.sourceFormat().isEmpty());
     }
 
+    // A preview size chosen while the camera starts or streams reaches the
+    // picture without an error, however the change falls between frames.
+    void previewSizeChangesWhileStreamingKeepThePreview()
+    {
+        VideoImageProvider provider;
+        const QString caps = QStringLiteral("video/x-raw,format=YUY2,width=1280,height=720,framerate=120/1");
+        TestDeviceProvider::DeviceConfig pspec;
+        pspec.caps = caps;
+        Device camera(pspec);
+        for (int round = 0; round < 8; ++round) {
+            CameraPreviewPlayer player(&provider, m_id);
+            QSignalSpy streaming(&player, &CameraPreviewPlayer::streaming);
+            QSignalSpy errors(&player, &CameraPreviewPlayer::errorOccurred);
+            QVERIFY(player.startDevice(camera.device, caps));
+            for (int i = 0; i < 80 && errors.isEmpty(); ++i) {
+                const int side = 160 + 80 * (i % 5);
+                player.setPreviewPolicy(side, side, 0, false, true);
+                QTest::qWait(1 + i % 3);
+            }
+            player.setPreviewPolicy(320, 320, 0, false, true);
+            QTRY_COMPARE_WITH_TIMEOUT(provider.frameSize(m_id), QSize(320, 180), 20000);
+            QCOMPARE(streaming.size(), 1);
+            QVERIFY2(errors.isEmpty(), errors.isEmpty() ? "" : qPrintable(errors.constFirst().at(1).toString()));
+        }
+    }
+
     void busErrors_data()
     {
         QTest::addColumn<QString>("text");
