@@ -8,7 +8,8 @@
 # starts, fails the run. Left out there: tst_crashbacktrace (the sanitizer owns
 # the fault signals the crash handler is tested with) and the resident-memory
 # bounds of the unplug cycles (MAVO_TEST_SKIP_RSS_BOUNDS; the sanitizer's
-# quarantine holds freed memory on purpose).
+# quarantine holds freed memory on purpose); the GUI-thread gap bound of the
+# discovery test is doubled (MAVO_TEST_SLOWDOWN).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 BUILD_DIR="${BUILD_DIR:-build}"
@@ -47,8 +48,11 @@ if grep -q '^MAVO_SANITIZE:BOOL=ON$' "$BUILD_DIR/CMakeCache.txt" 2>/dev/null; th
   # test cameras' plug-in, which is built with them: scan in the process.
   export GST_REGISTRY_FORK=no
   export MAVO_TEST_SKIP_RSS_BOUNDS=1
+  # Instrumented code runs about half as fast: bounds a test sets on the
+  # time of the program's own work grow by this factor.
+  export MAVO_TEST_SLOWDOWN=2
   extra+=(-E '^tst_crashbacktrace$')
-  echo "sanitizer run: tst_crashbacktrace and the resident-memory bounds are left out; reports in $reports"
+  echo "sanitizer run: tst_crashbacktrace and the resident-memory bounds are left out, time bounds doubled; reports in $reports"
 fi
 
 status=0
