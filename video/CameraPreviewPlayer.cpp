@@ -227,6 +227,9 @@ void CameraPreviewPlayer::reportPipelineError(const QString& message)
 void CameraPreviewPlayer::stop()
 {
     PreviewPlayerContext& ctx = *m_ctx;
+    // Only a running pipeline stores frames under the camera id; a player
+    // stopped before (and deleted later) leaves its successor's frame alone.
+    const bool hadPipeline = m_pipeline != nullptr;
     ctx.stopping.store(true);
     const quint64 oldSession = ctx.previewSession.fetch_add(1);
     ctx.previewErrorReported.store(false);
@@ -327,7 +330,7 @@ void CameraPreviewPlayer::stop()
     m_preserveSourceSize = true;
     m_preserveSourceFps = true;
     ctx.sourceKind.store(0);
-    if (m_provider)
+    if (m_provider && hadPipeline)
         m_provider->removeFrame(m_cameraId);
 }
 

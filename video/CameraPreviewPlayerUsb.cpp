@@ -184,6 +184,10 @@ void CameraPreviewPlayer::applyPreviewPolicy()
         const QSize fitted = mavo::app::fitSizeWithin(sourceWidth, sourceHeight, m_maxWidth, m_maxHeight);
         capsText = QStringLiteral("video/x-raw,format=BGRA,width=%1,height=%2").arg(fitted.width()).arg(fitted.height());
     }
+    // Frames already on their way in the old size are let through while the
+    // branch negotiates the new one; refusing them stops the whole preview
+    // with "not-negotiated".
+    gst_util_set_object_arg(G_OBJECT(m_bgraFilter), "caps-change-mode", "delayed");
     if (GstCaps* caps = gst_caps_from_string(capsText.toLatin1().constData())) {
         g_object_set(m_bgraFilter, "caps", caps, nullptr);
         gst_caps_unref(caps);

@@ -334,7 +334,9 @@ private:
     void drainSlotPreviewQueue();
     void postDrainSlotPreviewQueue();
     void finishSlotPreviewSync();
-    void onPlayTransitionFinished(const QString& cameraId, bool ok);
+    // The player handlers take the id by value: it lives in the player,
+    // which the handler may retire.
+    void onPlayTransitionFinished(QString cameraId, bool ok);
     void releaseSlotPreviewWait(const QString& cameraId);
     bool playWorkersLive() const;
     bool isOfferedForWiredReconnect(const QString& registeredCameraId) const;
@@ -343,7 +345,7 @@ private:
     void wirePlayerSignals(mavo::video::CameraPreviewPlayer* player);
     void teardownPlayer(const QString& cameraId);
     void retirePlayer(const QString& cameraId, mavo::video::CameraPreviewPlayer* player);
-    void onPreviewStreaming(const QString& cameraId);
+    void onPreviewStreaming(QString cameraId);
     void onPlayerError(const QString& cameraId, const QString& message);
     bool schedulePreviewStartRetry(const QString& cameraId, const QString& message);
     void runPreviewStartRetry(const QString& cameraId, const QString& registeredCameraId, const QString& displayName);

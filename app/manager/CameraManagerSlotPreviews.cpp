@@ -331,7 +331,7 @@ void CameraManager::finishSlotPreviewSync()
     flushDeferredDeviceRefresh();
 }
 
-void CameraManager::onPlayTransitionFinished(const QString& cameraId, bool ok)
+void CameraManager::onPlayTransitionFinished(QString cameraId, bool ok)
 {
     // Only the parked player whose own worker reported goes; a newer player
     // of the same camera reports under the same id.
@@ -666,7 +666,11 @@ void CameraManager::retirePlayer(const QString& cameraId, mavo::video::CameraPre
         m_parkedPlayers.insert(cameraId, player);
         return;
     }
-    delete player;
+    // The retirement often runs inside one of this player's own signals (its
+    // first frame restarting the camera in another mode, its play result
+    // draining the slot queue): the emission and the id it carries must
+    // outlive the handler, so the player goes from the event loop.
+    player->deleteLater();
 }
 
 // ---- streaming and failures ----
@@ -676,7 +680,7 @@ qint64 CameraManager::activationElapsedMs(const QString& cameraId) const
     return mavo::app::activationElapsedMs(QDateTime::currentMSecsSinceEpoch(), m_activationStartedMs.value(cameraId, 0));
 }
 
-void CameraManager::onPreviewStreaming(const QString& cameraId)
+void CameraManager::onPreviewStreaming(QString cameraId)
 {
     const QString reg = registeredIdForCamera(cameraId);
     if (cameraTypeOf(cameraId) == QLatin1String("wired"))

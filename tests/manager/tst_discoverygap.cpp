@@ -85,7 +85,10 @@ private Q_SLOTS:
 
         qInfo("discovery gap: longest GUI-thread gap %lld ms over %d listings", longestGap, int(listings.size()));
         QVERIFY2(listings.size() >= 20, qPrintable(QString::number(listings.size())));
-        QVERIFY2(longestGap < 50, qPrintable(QStringLiteral("longest gap %1 ms").arg(longestGap)));
+        // The sanitizer run's instrumented code does the GUI thread's part of a
+        // listing about half as fast; its bound grows by the same factor.
+        const int slowdown = qMax(1, qEnvironmentVariableIntValue("MAVO_TEST_SLOWDOWN"));
+        QVERIFY2(longestGap < 50 * slowdown, qPrintable(QStringLiteral("longest gap %1 ms").arg(longestGap)));
         TestDeviceProvider::removeAllDevices();
     }
 };

@@ -96,8 +96,10 @@ class TestInputModes : public QObject, public ManagerFixture
         return streamInSlot(config.name, config.path, regId);
     }
 
+    // The players still alive once the event loop deleted the retired ones.
     int playerCount() const
     {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         return int(manager()->findChildren<mavo::video::CameraPreviewPlayer*>().size());
     }
 

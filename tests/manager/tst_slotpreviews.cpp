@@ -481,7 +481,9 @@ private Q_SLOTS:
         qInfo("unplug-replug cycles=%d threads=%d->%d rssKb=%ld->%ld", cycles, threadsAfterFirst, threads,
               rssAfterFirst, rss);
         QVERIFY(threads <= threadsAfterFirst + 2);
-        QVERIFY(rss - rssAfterFirst < 40 * 1024);
+        // The sanitizer run's quarantine keeps freed memory resident on purpose.
+        if (!qEnvironmentVariableIsSet("MAVO_TEST_SKIP_RSS_BOUNDS"))
+            QVERIFY(rss - rssAfterFirst < 40 * 1024);
         for (const QString& l : log.lines())
             QVERIFY2(!l.contains(QLatin1String("GStreamer-CRITICAL")) && !l.contains(QLatin1String("leaked")),
                      qPrintable(l));

@@ -9,6 +9,8 @@
 #include <QThreadPool>
 #include <QtTest>
 
+#include <memory>
+
 using mavo::video::CameraPreviewPlayer;
 using mavo::video::VideoImageProvider;
 
@@ -166,6 +168,28 @@ private Q_SLOTS:
         QCOMPARE(provider.requestImage(m_id, nullptr, QSize()).size(), QSize(16, 16));
     }
 
+    // The owner deletes a stopped player from the event loop, by which time a
+    // new player of the same camera may already show a picture.
+    void aStoppedPlayerDeletedLaterLeavesItsSuccessorsFrame()
+    {
+        VideoImageProvider provider;
+        TestDeviceProvider::DeviceConfig pspec;
+        // A slow camera, so that no new frame lands between the deletion and the check.
+        pspec.caps = QStringLiteral("video/x-raw,format=YUY2,width=320,height=240,framerate=5/1");
+        Device camera(pspec);
+        auto retired = std::make_unique<CameraPreviewPlayer>(&provider, m_id);
+        QVERIFY(retired->startDevice(camera.device, QString()));
+        QTRY_VERIFY_WITH_TIMEOUT(provider.frameSize(m_id).isValid(), 20000);
+        retired->stop();
+        QVERIFY(!provider.frameSize(m_id).isValid());
+
+        CameraPreviewPlayer successor(&provider, m_id);
+        QVERIFY(successor.startDevice(camera.device, QString()));
+        QTRY_VERIFY_WITH_TIMEOUT(provider.frameSize(m_id).isValid(), 20000);
+        retired.reset();
+        QCOMPARE(provider.frameSize(m_id), QSize(320, 240));
+    }
+
     void sourceCapsGiveTheSourceFormatAndPolicyApplies()
     {
         VideoImageProvider provider;
@@ -187,6 +211,32 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(provider.frameSize(m_id), QSize(640, 360), 20000);
         player.stop();
         QVERIFY(player.sourceFormat().isEmpty());
+    }
+
+    // A preview size chosen while the camera starts or streams reaches the
+    // picture without an error, however the change falls between frames.
+    void previewSizeChangesWhileStreamingKeepThePreview()
+    {
+        VideoImageProvider provider;
+        const QString caps = QStringLiteral("video/x-raw,format=YUY2,width=1280,height=720,framerate=120/1");
+        TestDeviceProvider::DeviceConfig pspec;
+        pspec.caps = caps;
+        Device camera(pspec);
+        for (int round = 0; round < 8; ++round) {
+            CameraPreviewPlayer player(&provider, m_id);
+            QSignalSpy streaming(&player, &CameraPreviewPlayer::streaming);
+            QSignalSpy errors(&player, &CameraPreviewPlayer::errorOccurred);
+            QVERIFY(player.startDevice(camera.device, caps));
+            for (int i = 0; i < 80 && errors.isEmpty(); ++i) {
+                const int side = 160 + 80 * (i % 5);
+                player.setPreviewPolicy(side, side, 0, false, true);
+                QTest::qWait(1 + i % 3);
+            }
+            player.setPreviewPolicy(320, 320, 0, false, true);
+            QTRY_COMPARE_WITH_TIMEOUT(provider.frameSize(m_id), QSize(320, 180), 20000);
+            QCOMPARE(streaming.size(), 1);
+            QVERIFY2(errors.isEmpty(), errors.isEmpty() ? "" : qPrintable(errors.constFirst().at(1).toString()));
+        }
     }
 
     void busErrors_data()
@@ -301,7 +351,9 @@ private Q_SLOTS:
         qInfo("threads %d -> %d, rss %lld -> %lld kB", threadsBefore, threadsAfter, rssBefore, rssAfter);
         // Idle pool threads may linger; they are bounded by the pool size.
         QVERIFY(threadsAfter <= threadsBefore + QThreadPool::globalInstance()->maxThreadCount());
-        QVERIFY2(rssAfter - rssBefore < 20 * 1024, "memory grew by more than 20 MB over 100 cycles");
+        // The sanitizer run's quarantine keeps freed memory resident on purpose.
+        if (!qEnvironmentVariableIsSet("MAVO_TEST_SKIP_RSS_BOUNDS"))
+            QVERIFY2(rssAfter - rssBefore < 20 * 1024, "memory grew by more than 20 MB over 100 cycles");
         QVERIFY(provider.requestImage(m_id, nullptr, QSize()).size() == QSize(16, 16));
     }
 };
