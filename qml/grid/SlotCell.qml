@@ -186,16 +186,18 @@ Item {
         }
     }
 
-    CameraTile {
+    GridCameraTile {
         id: slotTile
         objectName: "slotTile"
         anchors.fill: parent
         z: 0
         visible: cell.tileVisible
 
-        readonly property var cam: cell.liveCam
         readonly property bool dual: cell.videoGrid.layoutMode >= 2
 
+        videoGrid: cell.videoGrid
+        cam: cell.liveCam
+        settingsSlotId: cell.slotId
         compactConnecting: cell.isWirelessConnecting
         cameraId: cam ? String(cam.id) : cell.previewId
         cameraName: cam ? (cam.name ? String(cam.name) : "")
@@ -207,23 +209,10 @@ Item {
         fullscreenEnabled: dual
         digitalZoomEnabled: !dual
         viewScale: dual ? Theme.cameraViewZoomMin : cell.videoGrid.zoomScale
-        recording: cam ? !!cam.recording : false
-        recordingPending: cam ? !!cam.recordingPending : false
-        recordingStatus: cam && cam.recordingStatus ? String(cam.recordingStatus) : "idle"
-        recordingStartedAtMs: cam && cam.recordingStartedAtMs ? Number(cam.recordingStartedAtMs) : 0
         selected: cell.isSelected
-        settingsOpen: cell.videoGrid.settingsOpen
         settingsHighlighted: cell.settingsHighlighted
-        settingsEnabled: cam ? !(cam.type === "wireless" && cam.status !== "streaming") : false
-        tick: cam ? cell.videoGrid.tickFor(cam.id) : 0
 
-        onClicked: cell.videoGrid.tileClicked(cameraId)
-        onZoomRequested: cell.videoGrid.tileZoom(cameraId)
         onCloseRequested: cell.videoGrid.tileClose(cell.slotId)
-        onRecordToggled: cell.videoGrid.tileRecord(cameraId)
-        onSettingsRequested: cell.videoGrid.tileSettings(cameraId, cell.slotId)
-        onWifiReconnectRequested: function(registeredCameraId) { cell.videoGrid.tileWifiReconnect(registeredCameraId) }
-        onViewScaleStepRequested: function(delta) { cell.videoGrid.changeZoom(delta) }
     }
 
     Rectangle {

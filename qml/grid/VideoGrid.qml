@@ -457,17 +457,18 @@ Item {
             }
         }
 
-        CameraTile {
+        GridCameraTile {
             id: zoomTile
             objectName: "zoomTile"
             anchors.fill: parent
             z: 0
             visible: grid.zoomActive
 
-            readonly property var cam: grid.zoomCam
-
+            videoGrid: grid
+            cam: grid.zoomCam
+            settingsSlotId: "zoom"
+            settingsEnabledWithoutCamera: true
             cameraId: cam ? String(cam.id) : ""
-            cameraName: cam && cam.name ? String(cam.name) : ""
             cameraType: cam && cam.type ? String(cam.type) : "wired"
             cameraStatus: cam && cam.status ? String(cam.status) : "connecting"
             registryOnline: grid.registryLinkOk(cam && cam.registeredCameraId ? String(cam.registeredCameraId) : "")
@@ -476,24 +477,11 @@ Item {
             fullscreenEnabled: true
             digitalZoomEnabled: true
             viewScale: grid.zoomScale
-            recording: cam ? !!cam.recording : false
-            recordingPending: cam ? !!cam.recordingPending : false
-            recordingStatus: cam && cam.recordingStatus ? String(cam.recordingStatus) : "idle"
-            recordingStartedAtMs: cam && cam.recordingStartedAtMs ? Number(cam.recordingStartedAtMs) : 0
             selected: true
-            settingsOpen: grid.settingsOpen
             settingsHighlighted: grid.settingsTargetCameraId !== "" && grid.settingsTargetCameraId === cameraId
                                  && (grid.settingsTargetSlotId === "" || grid.settingsTargetSlotId === "zoom")
-            settingsEnabled: cam ? !(cam.type === "wireless" && cam.status !== "streaming") : true
-            tick: cam ? grid.tickFor(cam.id) : 0
 
-            onClicked: grid.tileClicked(cameraId)
-            onWifiReconnectRequested: function(registeredCameraId) { grid.tileWifiReconnect(registeredCameraId) }
-            onZoomRequested: grid.tileZoom(cameraId)
             onCloseRequested: layout.clearZoom()
-            onRecordToggled: grid.tileRecord(cameraId)
-            onSettingsRequested: grid.tileSettings(cameraId, "zoom")
-            onViewScaleStepRequested: function(delta) { grid.changeZoom(delta) }
         }
 
         Row {
