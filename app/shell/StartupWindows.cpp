@@ -39,7 +39,7 @@ void runSupportWarning(const RuntimeSupportVerdict& verdict)
     qWarning().noquote() << verdict.logLine;
     auto engine = std::make_unique<QQmlApplicationEngine>();
     addProgramImportPaths(*engine);
-    engine->load(QUrl(QStringLiteral("qrc:/MAVOCameraManager/SupportWarning.qml")));
+    engine->load(QUrl(QStringLiteral("qrc:/MAVOCameraManager/startup/SupportWarning.qml")));
     if (engine->rootObjects().isEmpty()) {
         qWarning("SupportWarning failed to load; continuing with best-effort start");
         return;
@@ -58,7 +58,7 @@ int runCompatibilityGate(QGuiApplication& app, const RuntimeSupportVerdict& verd
     QObject::connect(
         engine.get(), &QQmlApplicationEngine::objectCreationFailed, &app,
         [](const QUrl&) { QCoreApplication::exit(64); }, Qt::QueuedConnection);
-    engine->load(QUrl(QStringLiteral("qrc:/MAVOCameraManager/CompatibilityGate.qml")));
+    engine->load(QUrl(QStringLiteral("qrc:/MAVOCameraManager/startup/CompatibilityGate.qml")));
     if (engine->rootObjects().isEmpty()) {
         qCritical("CompatibilityGate failed to load");
         return 64;

@@ -100,7 +100,7 @@ int main(int argc, char** argv)
     QObject::connect(
         engine, &QQmlApplicationEngine::objectCreationFailed, &app,
         [](const QUrl&) { qWarning("AppShell failed to create"); }, Qt::QueuedConnection);
-    engine->load(QUrl(QStringLiteral("qrc:/MAVOCameraManager/AppShell.qml")));
+    engine->load(QUrl(QStringLiteral("qrc:/MAVOCameraManager/startup/AppShell.qml")));
 
     QQuickWindow* hostWindow = nullptr;
     for (QObject* root : engine->rootObjects()) {

@@ -1,5 +1,0 @@
-import QtQuick
-
-// The settings drawer's drop-downs: the compact combo box under its own name.
-CompactComboBox {
-}

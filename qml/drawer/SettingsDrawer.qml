@@ -1,0 +1,726 @@
+import QtQuick
+import QtQuick.Controls.Basic
+import QtQuick.Layouts
+import MAVOCameraManager
+
+// The settings panel of one camera at the right edge of the preview. The host
+// drives it through open, the target ids and bindSelected(); everything it
+// shows belongs to the services, and all it keeps is its drafts.
+Item {
+    id: drawer
+    objectName: "settingsDrawer"
+
+    // ---- host interface ----
+    property bool open: false
+    property string selectedCameraId: ""
+    property string targetCameraId: ""
+    property string targetSlotId: ""
+    property string boundCameraId: ""
+    property int tabIndex: 0
+
+    readonly property int drawerWidth: 360
+    readonly property int scrollGutter: Theme.scrollbarGutter
+    readonly property int contentColumnWidth: Math.floor(drawerWidth - 2 * Theme.spacingMd - scrollGutter)
+
+    // ---- revision counters ----
+    property int formatsRev: 0
+    property int outputStatusRev: 0
+    property int i18nRev: 0
+    property int recordingSlotPrefsRev: 0
+
+    // ---- the drawer's camera ----
+    readonly property var selectedCam: cameraById(selectedCameraId)
+    readonly property bool isWireless: !!selectedCam && selectedCam.type === "wireless"
+    readonly property bool isWired: !!selectedCam && selectedCam.type === "wired"
+    readonly property string imageTabLabel: { i18nRev; return qsTr("장치") }
+    readonly property string recordingTabLabel: { i18nRev; return qsTr("녹화") }
+    readonly property bool wirelessDisconnected: isWireless && selectedCam.status !== "streaming"
+    readonly property bool wifiSsidChangeBusy: cameraSettings.wifiSsidApplying
+    readonly property bool wifiChannelChangeBusy: cameraSettings.wifiChannelApplying
+    readonly property bool panelControlsEnabled: !!selectedCam && !wirelessDisconnected
+                                                 && !wifiSsidChangeBusy && !wifiChannelChangeBusy
+    readonly property bool showStatusMessage: tabIndex === 0 && !!selectedCam
+                                              && cameraSettings.statusMessage !== ""
+                                              && !isHiddenStatusSource(cameraSettings.statusTrSource)
+    readonly property var outputStatus: {
+        outputStatusRev
+        camera.activeCameras
+        if (selectedCameraId === "" || typeof camera.outputStatus !== "function")
+            return ({})
+        return camera.outputStatus(selectedCameraId)
+    }
+
+    // ---- settings port ----
+    readonly property bool showWiredComUi: isWired && cameraSettings.supportsWiredSettings
+    readonly property bool serialPortsAvailable: !!cameraSettings.serialPorts && cameraSettings.serialPorts.length > 0
+    readonly property bool showWiredImageControls: showWiredComUi && !cameraSettings.serialAccessDenied
+    readonly property string imageSourceLabelText: {
+        i18nRev
+        return cameraSettings.imageSettingsSourceLabel || ""
+    }
+
+    // ---- image drafts ----
+    property int draftFlip: -1
+    property int draftMirror: -1
+    property int draftFocus: -1
+    property int draftShading: 0
+    property int draftSense: 0
+    property bool syncingDraft: false
+    property bool wiredApplyLatch: false
+
+    readonly property bool imageEnabled: {
+        if (!selectedCam || cameraSettings.busy || !panelControlsEnabled)
+            return false
+        if (isWireless)
+            return cameraSettings.settingsReady
+        return cameraSettings.supportsWiredSettings && cameraSettings.wiredWriteArmed
+               && !cameraSettings.serialAccessDenied
+    }
+    readonly property bool wiredSelectionComplete: !isWired || (draftFlip >= 0 && draftMirror >= 0 && draftFocus >= 0)
+    readonly property bool wiredApplyEnabled: isWired && !!selectedCam && !cameraSettings.busy && !wiredApplyLatch
+                                              && panelControlsEnabled && cameraSettings.supportsWiredSettings
+                                              && cameraSettings.wiredWriteArmed && !cameraSettings.serialAccessDenied
+                                              && wiredSelectionComplete
+    readonly property bool showWiredSelectionHint: isWired && cameraSettings.supportsWiredSettings
+                                                   && cameraSettings.wiredWriteArmed
+                                                   && !cameraSettings.serialAccessDenied && !wiredSelectionComplete
+
+    // ---- recording preferences ----
+    readonly property var recInfo: {
+        camera.activeCameras
+        formatsRev
+        recordingSlotPrefsRev
+        camera.recordingBasePath
+        if (selectedCameraId === "" || typeof camera.recordingInfo !== "function")
+            return ({})
+        return camera.recordingInfo(selectedCameraId) || ({})
+    }
+    readonly property int recSlotIndex: {
+        const n = Number(recInfo.slotIndex)
+        return isNaN(n) ? 0 : Math.round(n)
+    }
+    readonly property int recordingPrefsSlotIndex: (recSlotIndex === 1 || recSlotIndex === 2) ? recSlotIndex
+                                                   : targetSlotId === "slot-2" ? 2
+                                                   : targetSlotId === "slot-1" ? 1 : 0
+    readonly property string drawerRecordingRegId: (!!selectedCam && !!selectedCam.registeredCameraId)
+                                                   ? String(selectedCam.registeredCameraId) : ""
+    readonly property string drawerRecordingOutputProfile: {
+        recordingSlotPrefsRev
+        settingsStore.recordingOutputProfile
+        return resolveRecordingOutputProfile()
+    }
+    readonly property string drawerRecordingQualityPreset: {
+        recordingSlotPrefsRev
+        settingsStore.recordingQualityPreset
+        return resolveRecordingQualityPreset()
+    }
+    readonly property bool cameraRecording: recInfo.recording === true
+    readonly property bool recordingPending: recInfo.recordingPending === true
+    readonly property var outputProfileModel: {
+        i18nRev
+        return [
+            { key: "1080p30", label: qsTr("1080p 30fps") },
+            { key: "1080p15", label: qsTr("1080p 15fps") },
+            { key: "720p30", label: qsTr("720p 30fps") },
+            { key: "540p30", label: qsTr("540p 30fps") },
+            { key: "360p30", label: qsTr("360p 30fps") },
+            { key: "480p30", label: qsTr("480p 30fps") },
+            { key: "240p30", label: qsTr("240p 30fps") }
+        ]
+    }
+    readonly property var encodingQualityModel: {
+        i18nRev
+        return [
+            { key: "standard", label: qsTr("표준") },
+            { key: "lossless", label: qsTr("고품질 (고용량)"), dangerSuffixAfter: " (" },
+            { key: "high_performance", label: qsTr("절약") }
+        ]
+    }
+    readonly property bool wirelessReencodeAvailable: {
+        camera.activeCameras
+        return typeof camera.recordingReencodeAvailable !== "function" || camera.recordingReencodeAvailable()
+    }
+    readonly property bool usesStreamCopyRecording: isWireless && drawerRecordingOutputProfile === "original"
+    readonly property bool encodingQualitySelectable: !usesStreamCopyRecording
+                                                      && (!isWireless || recInfo.recordingReencodeAvailable !== false)
+    readonly property bool encodingQualityUiVisible: true
+    readonly property string encodingQualityDisabledTooltip: {
+        i18nRev
+        if (usesStreamCopyRecording)
+            return qsTr("원본 스트림 저장에서는 영상 품질이 적용되지 않습니다.")
+        if (isWireless && recInfo.recordingReencodeAvailable === false)
+            return qsTr("무선 재인코딩에 필요한 디코더/인코더가 없습니다.")
+        return ""
+    }
+    readonly property string outputProfileDisabledTooltip: {
+        i18nRev
+        if (isWireless && !wirelessReencodeAvailable && drawerRecordingOutputProfile !== "original")
+            return qsTr("무선 재인코딩에 필요한 디코더/인코더가 없습니다.")
+        return ""
+    }
+    readonly property string wiredCameraModel: {
+        camera.activeCameras
+        if (typeof registry !== "undefined" && registry)
+            registry.cameras
+        let value = (!!selectedCam && selectedCam.cameraModel !== undefined) ? selectedCam.cameraModel : ""
+        if (cameraModelLooksUnknown(value) && drawerRecordingRegId !== "" && registry) {
+            const reg = registry.cameraById(drawerRecordingRegId)
+            if (reg && reg.cameraModel !== undefined)
+                value = reg.cameraModel
+        }
+        if (cameraModelLooksUnknown(value) && recInfo.cameraModel !== undefined)
+            value = recInfo.cameraModel
+        if (cameraModelLooksUnknown(value))
+            value = cameraSettings.modelName
+        const key = String(value === undefined || value === null ? "" : value).trim().toUpperCase()
+        if (key === "RL9" || key === "RL9+")
+            return "RL9+"
+        if (key === "RKA310" || key === "RKA510")
+            return key
+        return value === undefined || value === null ? "" : String(value)
+    }
+    readonly property bool isRl9PlusWired: isWired && wiredCameraModel === "RL9+"
+
+    // ---- wireless network state ----
+    readonly property bool wifiChannelUiVisible: isWireless
+    readonly property string wifiSsidPrefix: "NOLT_"
+    property string draftSsid: ""
+    readonly property string draftWifiSsid: wifiSsidPrefix + draftSsid.trim()
+    property int draftWifiChannel: 0
+    readonly property var wifiChannelModel: {
+        i18nRev
+        if (!cameraSettings.wifiChannelKnown)
+            return [{ value: -1, label: qsTr("조회 불가") }]
+        const rows = [{ value: 0, label: qsTr("AUTO") }]
+        for (let channel = 1; channel <= 11; ++channel)
+            rows.push({ value: channel, label: String(channel) })
+        return rows
+    }
+    readonly property bool wifiChannelKnown: isWireless && cameraSettings.wifiChannelKnown
+    readonly property bool wifiChannelQueryPending: isWireless && !cameraSettings.wifiChannelKnown
+                                                    && (!cameraSettings.settingsReady
+                                                        || (cameraSettings.busy && !cameraSettings.wifiChannelApplying
+                                                            && !cameraSettings.wifiSsidApplying))
+    readonly property bool wifiChannelQueryFailed: isWireless && !cameraSettings.wifiChannelKnown
+                                                   && !wifiChannelQueryPending
+    readonly property bool wifiChannelApplyEnabled: panelControlsEnabled && wifiChannelUiVisible && wifiChannelKnown
+                                                    && !cameraSettings.busy && !cameraRecording && !recordingPending
+                                                    && draftWifiChannel !== (Number(cameraSettings.wifiChannel) || 0)
+    readonly property bool ssidCurrentLoading: isWireless && !cameraSettings.wifiSsidKnown
+                                               && (!cameraSettings.settingsReady
+                                                   || (cameraSettings.busy && !cameraSettings.wifiSsidApplying))
+    readonly property bool ssidCurrentKnown: isWireless && cameraSettings.wifiSsidKnown && cameraSettings.wifiSsid !== ""
+    readonly property bool ssidApplyEnabled: panelControlsEnabled && isWireless && !cameraSettings.busy
+                                             && registry.isValidConfigurableWifiSsid(draftWifiSsid)
+                                             && normalizeSsidSuffix(draftSsid.trim())
+                                                !== normalizeSsidSuffix(String(cameraSettings.wifiSsid || "").trim())
+    readonly property string ssidCurrentDisplayText: {
+        i18nRev
+        if (ssidCurrentLoading)
+            return qsTr("SSID: 조회 중…")
+        if (ssidCurrentKnown)
+            return qsTr("SSID: %1").arg(cameraSettings.wifiSsid)
+        return qsTr("SSID를 확인할 수 없습니다")
+    }
+
+    // ---- functions ----
+    function cameraById(id) {
+        const rows = camera.activeCameras
+        if (!id || !rows)
+            return null
+        for (let i = 0; i < rows.length; ++i) {
+            if (rows[i] && rows[i].id === id)
+                return rows[i]
+        }
+        return null
+    }
+
+    function isHiddenStatusSource(source) {
+        if (!source)
+            return false
+        return ["무선 설정 조회(적용 전)…", "무선 설정 저장 중…", "적용 결과 확인 중…",
+                "Wi-Fi SSID 변경 요청 중…", "SSID가 적용되었습니다. 카메라를 재시작합니다.",
+                "카메라 재시작 중…", "카메라 재시작 요청 중…"].indexOf(source) >= 0
+    }
+
+    function identityFor(row) {
+        const identity = { registeredCameraId: row.registeredCameraId ? String(row.registeredCameraId) : "" }
+        if (row.type === "wired") {
+            identity.cameraModel = row.cameraModel ? String(row.cameraModel) : "unknown"
+            identity.modelConfidence = row.modelConfidence ? String(row.modelConfidence) : "unknown"
+            identity.modelSource = row.modelSource ? String(row.modelSource) : "unresolved"
+        }
+        return identity
+    }
+
+    function bindSelected() {
+        const wanted = (open && targetCameraId !== "") ? targetCameraId : selectedCameraId
+        const row = cameraById(wanted)
+        const key = row ? row.id : wanted
+        if (open && key !== "" && key === boundCameraId)
+            return
+        boundCameraId = key
+        if (row)
+            cameraSettings.bindCamera(row.id, row.type, identityFor(row))
+        else
+            cameraSettings.bindCamera("", "", ({}))
+        clearSsidDraft()
+        cameraSettings.clearWifiChannelApplyState()
+        syncDraftWifiChannel()
+        syncDraftFromService()
+    }
+
+    function onOffDraft(settings, key, unset) {
+        if (!settings || settings[key] === undefined || settings[key] === null)
+            return unset
+        return Number(settings[key]) > 0 ? 1 : 0
+    }
+
+    function levelDraft(settings, key) {
+        if (!settings || settings[key] === undefined || settings[key] === null)
+            return 0
+        const n = Math.round(Number(settings[key]))
+        return isNaN(n) ? 0 : n
+    }
+
+    function syncDraftFromService() {
+        const s = cameraSettings.imageSettings
+        const unset = isWired ? -1 : 0
+        draftFlip = onOffDraft(s, "flip", unset)
+        draftMirror = onOffDraft(s, "mirror", unset)
+        draftFocus = onOffDraft(s, "focus", unset)
+        draftShading = levelDraft(s, "shading")
+        draftSense = levelDraft(s, "sense")
+        if (syncingDraft)
+            return
+        syncingDraft = true
+        Qt.callLater(drawer.reassertImageControls)
+    }
+
+    function reassertImageControls() {
+        devicePage.flipRow.toggle.checked = draftFlip > 0
+        devicePage.mirrorRow.toggle.checked = draftMirror > 0
+        devicePage.focusRow.toggle.checked = draftFocus > 0
+        devicePage.shadingRow.slider.value = draftShading
+        devicePage.senseRow.slider.value = draftSense
+        syncingDraft = false
+    }
+
+    function applyWiredDraft() {
+        if (!wiredSelectionComplete || cameraSettings.busy || wiredApplyLatch)
+            return
+        wiredApplyLatch = true
+        cameraSettings.applyWiredImageSettings({
+            flip: draftFlip > 0 ? 1 : 0,
+            mirror: draftMirror > 0 ? 1 : 0,
+            focus: draftFocus > 0 ? 1 : 0,
+            shading: draftShading,
+            sense: draftSense
+        })
+        Qt.callLater(drawer.releaseWiredApplyLatch)
+    }
+
+    function releaseWiredApplyLatch() {
+        wiredApplyLatch = false
+    }
+
+    // The stored preferences that apply to the drawer's camera, read from the
+    // store at the moment of the call (a sync that runs inside a store signal
+    // must not see the value from before the change).
+    function resolveRecordingOutputProfile() {
+        if (drawerRecordingRegId !== "" && settingsStore.hasRecordingOutputProfileForCamera(drawerRecordingRegId))
+            return settingsStore.recordingOutputProfileForCamera(drawerRecordingRegId)
+        if (recordingPrefsSlotIndex > 0)
+            return settingsStore.recordingOutputProfileForSlot(recordingPrefsSlotIndex)
+        return settingsStore.recordingOutputProfile
+    }
+
+    function resolveRecordingQualityPreset() {
+        if (drawerRecordingRegId !== "" && settingsStore.hasRecordingEncodingQualityForCamera(drawerRecordingRegId))
+            return settingsStore.recordingEncodingQualityForCamera(drawerRecordingRegId)
+        if (drawerRecordingRegId !== "")
+            return "standard"
+        if (recordingPrefsSlotIndex > 0)
+            return settingsStore.recordingEncodingQualityForSlot(recordingPrefsSlotIndex)
+        return settingsStore.recordingQualityPreset
+    }
+
+    function setDrawerRecordingOutputProfile(key) {
+        if (drawerRecordingRegId !== "")
+            settingsStore.setRecordingOutputProfileForCamera(drawerRecordingRegId, key)
+        else if (recordingPrefsSlotIndex > 0)
+            settingsStore.setRecordingOutputProfileForSlot(recordingPrefsSlotIndex, key)
+        else
+            settingsStore.recordingOutputProfile = key
+    }
+
+    function setDrawerRecordingQualityPreset(key) {
+        if (drawerRecordingRegId !== "")
+            settingsStore.setRecordingEncodingQualityForCamera(drawerRecordingRegId, key)
+        else if (recordingPrefsSlotIndex > 0)
+            settingsStore.setRecordingEncodingQualityForSlot(recordingPrefsSlotIndex, key)
+        else
+            settingsStore.recordingQualityPreset = key
+    }
+
+    function sourceOutputDims() {
+        if (isWireless)
+            return { width: 1920, height: 1080, fps: 30 }
+        if (selectedCameraId !== "" && typeof camera.currentFormat === "function") {
+            const f = camera.currentFormat(selectedCameraId) || ({})
+            if (Number(f.width) > 0 && Number(f.height) > 0 && Number(f.fps) > 0)
+                return { width: Number(f.width), height: Number(f.height), fps: Number(f.fps) }
+        }
+        const parts = String(recInfo.resolution === undefined ? "" : recInfo.resolution).split(/[×xX]/)
+        const fps = parseInt(String(recInfo.fps === undefined ? "" : recInfo.fps), 10)
+        if (parts.length >= 2) {
+            const w = parseInt(parts[0], 10)
+            const h = parseInt(parts[1], 10)
+            if (w > 0 && h > 0 && fps > 0)
+                return { width: w, height: h, fps: fps }
+        }
+        return { width: 0, height: 0, fps: 0 }
+    }
+
+    function preferredOutputProfileKey() {
+        if (selectedCameraId !== "" && typeof camera.preferredRecordingOutputProfileForCamera === "function") {
+            const preferred = camera.preferredRecordingOutputProfileForCamera(selectedCameraId)
+            if (preferred)
+                return String(preferred)
+        }
+        const dims = sourceOutputDims()
+        if (dims.width > 0 && dims.height > 0 && dims.fps > 0
+                && typeof camera.recordingOutputProfileIdForSource === "function")
+            return String(camera.recordingOutputProfileIdForSource(dims.width, dims.height, dims.fps))
+        return ""
+    }
+
+    function cameraModelLooksUnknown(raw) {
+        const text = String(raw === undefined || raw === null ? "" : raw).trim()
+        return text === "" || text.toLowerCase() === "unknown"
+    }
+
+    // The network name suffix: one leading prefix dropped, then only the
+    // characters a camera's network name may hold.
+    function normalizeSsidSuffix(text) {
+        let value = (text === undefined || text === null) ? "" : String(text)
+        if (value.indexOf(wifiSsidPrefix) === 0)
+            value = value.substring(wifiSsidPrefix.length)
+        return value.replace(/[^A-Za-z0-9_-]/g, "")
+    }
+
+    function syncSsidSuffixFromService() {
+        const current = String(cameraSettings.wifiSsid || "").trim()
+        draftSsid = normalizeSsidSuffix(current)
+        devicePage.networkSection.setSuffixField(draftSsid)
+    }
+
+    function clearSsidDraft() {
+        draftSsid = ""
+        devicePage.networkSection.clearSuffixField()
+        if (cameraSettings.wifiSsidKnown)
+            syncSsidSuffixFromService()
+    }
+
+    function syncDraftWifiChannel() {
+        if (!cameraSettings.wifiChannelKnown) {
+            draftWifiChannel = -1
+            return
+        }
+        let n = Number(cameraSettings.wifiChannel || 0)
+        if (!isFinite(n) || n < 0)
+            n = 0
+        if (n > 11)
+            n = 11
+        draftWifiChannel = Math.floor(n)
+    }
+
+    function requestWifiChannelApply() {
+        if (!wifiChannelApplyEnabled)
+            return
+        wifiChannelConfirmDialog.pendingChannel = draftWifiChannel
+        wifiChannelConfirmDialog.open()
+    }
+
+    function requestWifiSsidApply() {
+        if (!ssidApplyEnabled)
+            return
+        wifiSsidConfirmDialog.open()
+    }
+
+    function openCongestionDialog() {
+        wifiCongestionDialog.open()
+    }
+
+    // ---- reactions ----
+    onOpenChanged: {
+        if (!open) {
+            targetCameraId = ""
+            targetSlotId = ""
+            boundCameraId = ""
+            return
+        }
+        bindSelected()
+    }
+    onTargetCameraIdChanged: {
+        if (open && targetCameraId !== "")
+            bindSelected()
+    }
+    onSelectedCameraIdChanged: {
+        if (open)
+            bindSelected()
+    }
+    onTabIndexChanged: {
+        if (tabIndex === 0)
+            return
+        wifiChannelConfirmDialog.close()
+        wifiSsidConfirmDialog.close()
+        cameraSettings.clearWifiSsidApplyState()
+        cameraSettings.clearWifiChannelApplyState()
+    }
+
+    Connections {
+        target: camera
+        ignoreUnknownSignals: true
+        function onFormatsChanged() { drawer.formatsRev += 1 }
+        function onRecordingSlotBasePathsChanged() { drawer.formatsRev += 1 }
+        function onRecordingBasePathChanged() { drawer.formatsRev += 1 }
+        function onOutputStatusChanged(cameraId) { drawer.outputStatusRev += 1 }
+    }
+
+    Connections {
+        target: settingsStore
+        function onLanguageChanged() { drawer.i18nRev += 1 }
+        function onRecordingSlotPrefsChanged() { drawer.recordingSlotPrefsRev += 1 }
+        function onRecordingOutputProfileChanged() { drawer.recordingSlotPrefsRev += 1 }
+        function onRecordingQualityPresetChanged() { drawer.recordingSlotPrefsRev += 1 }
+    }
+
+    Connections {
+        target: cameraSettings
+        function onImageSettingsChanged() { drawer.syncDraftFromService() }
+        function onNetworkSettingsChanged() {
+            if (!drawer.open || !drawer.isWireless)
+                return
+            if (!cameraSettings.wifiChannelApplying)
+                drawer.syncDraftWifiChannel()
+            if (cameraSettings.wifiSsidKnown && !cameraSettings.wifiSsidApplying)
+                drawer.syncSsidSuffixFromService()
+        }
+        function onWifiSsidApplyStateChanged() {
+            if (cameraSettings.wifiSsidApplyState === "success")
+                drawer.clearSsidDraft()
+        }
+        function onWifiChannelApplyStateChanged() {
+            if (cameraSettings.wifiChannelApplyState === "success")
+                drawer.syncDraftWifiChannel()
+        }
+    }
+
+    // ---- look ----
+    Rectangle {
+        id: scrim
+        objectName: "drawerScrim"
+        z: 1
+        x: 0
+        y: 0
+        width: Math.max(0, panel.x)
+        height: drawer.height
+        color: "transparent"
+        visible: drawer.open
+
+        MouseArea {
+            objectName: "drawerScrimArea"
+            anchors.fill: parent
+            enabled: drawer.open
+            hoverEnabled: true
+            cursorShape: Qt.ArrowCursor
+            onClicked: drawer.open = false
+        }
+    }
+
+    Rectangle {
+        id: panel
+        objectName: "drawerPanel"
+        z: 2
+        width: drawer.drawerWidth
+        height: drawer.height
+        x: drawer.open ? drawer.width - drawer.drawerWidth : drawer.width
+        color: Theme.surface
+        clip: true
+
+        TapHandler {
+            objectName: "drawerPanelTaps"
+        }
+
+        Rectangle {
+            objectName: "drawerPanelSeparator"
+            z: 1
+            width: 1
+            height: parent.height
+            color: Theme.border
+        }
+
+        ColumnLayout {
+            anchors.fill: parent
+            anchors.margins: Theme.spacingMd
+            spacing: Theme.spacingMd
+
+            RowLayout {
+                Layout.fillWidth: true
+                spacing: Theme.spacingSm
+
+                Label {
+                    objectName: "drawerTitle"
+                    Layout.fillWidth: true
+                    text: drawer.selectedCam ? qsTr("설정 · %1").arg(drawer.selectedCam.name) : qsTr("설정")
+                    textFormat: Text.PlainText
+                    color: Theme.textPrimary
+                    font.pixelSize: Theme.fontSizeLabel
+                    font.bold: true
+                    elide: Text.ElideRight
+                }
+
+                CloseIconButton {
+                    objectName: "drawerCloseButton"
+                    onClicked: drawer.open = false
+                }
+            }
+
+            Label {
+                objectName: "drawerNoCameraHint"
+                Layout.fillWidth: true
+                visible: !drawer.selectedCam
+                text: qsTr("타일을 선택한 뒤 설정을 여세요")
+                color: Theme.textSecondary
+                font.pixelSize: Theme.fontSizeCaption
+                wrapMode: Text.WordWrap
+            }
+
+            RowLayout {
+                objectName: "drawerTabRow"
+                Layout.fillWidth: true
+                visible: !!drawer.selectedCam
+                spacing: Theme.spacingXs
+
+                Repeater {
+                    model: { drawer.i18nRev; return [drawer.imageTabLabel, drawer.recordingTabLabel] }
+
+                    Rectangle {
+                        id: tab
+                        required property var modelData
+                        required property int index
+                        readonly property bool current: drawer.tabIndex === index
+
+                        objectName: "drawerTab" + index
+                        Layout.fillWidth: true
+                        Layout.preferredWidth: 1
+                        Layout.preferredHeight: 32
+                        radius: Theme.radiusMd
+                        border.width: 1
+                        color: current ? Theme.primary : tabHover.hovered ? Theme.controlHover : Theme.surfaceRaised
+                        border.color: current ? Theme.primary : Theme.borderSubtle
+
+                        Label {
+                            anchors.fill: parent
+                            anchors.leftMargin: Theme.spacingXs
+                            anchors.rightMargin: Theme.spacingXs
+                            text: tab.modelData
+                            color: tab.current ? Theme.textOnPrimary : Theme.textSecondary
+                            font.pixelSize: Theme.fontSizeCaption
+                            horizontalAlignment: Text.AlignHCenter
+                            verticalAlignment: Text.AlignVCenter
+                            elide: Text.ElideRight
+                        }
+
+                        HoverHandler {
+                            id: tabHover
+                            cursorShape: Qt.PointingHandCursor
+                        }
+
+                        TapHandler {
+                            onTapped: drawer.tabIndex = tab.index
+                        }
+                    }
+                }
+            }
+
+            Label {
+                objectName: "drawerStatusLine"
+                Layout.fillWidth: true
+                visible: drawer.showStatusMessage
+                text: cameraSettings.statusMessage
+                textFormat: Text.PlainText
+                color: cameraSettings.lastError !== "" ? Theme.dangerText : Theme.textSecondary
+                font.pixelSize: Theme.fontSizeCaption
+                wrapMode: Text.WordWrap
+            }
+
+            Label {
+                objectName: "drawerConnectionNotice"
+                Layout.fillWidth: true
+                visible: drawer.wirelessDisconnected
+                text: (drawer.selectedCam && drawer.selectedCam.status === "error") ? qsTr("연결이 끊겼습니다")
+                                                                                    : qsTr("연결 중…")
+                color: Theme.textSecondary
+                font.pixelSize: Theme.fontSizeCaption
+                wrapMode: Text.WordWrap
+            }
+
+            StackLayout {
+                objectName: "drawerPages"
+                Layout.fillWidth: true
+                Layout.fillHeight: true
+                visible: !!drawer.selectedCam
+                currentIndex: drawer.tabIndex
+
+                DrawerDevicePage {
+                    id: devicePage
+                    drawer: drawer
+                }
+
+                DrawerRecordingPage {
+                    id: recordingPage
+                    drawer: drawer
+                }
+            }
+        }
+    }
+
+    WifiConfirmDialog {
+        id: wifiChannelConfirmDialog
+        objectName: "wifiChannelConfirmDialog"
+
+        property int pendingChannel: 0
+
+        function acceptChannelChange() {
+            close()
+            cameraSettings.applyWifiChannel(pendingChannel)
+        }
+
+        namePrefix: "wifiChannelConfirm"
+        titleText: qsTr("채널 변경")
+        bodyText: qsTr("채널 변경 시 카메라가 자동으로 재시작됩니다. 등록은 유지됩니다.")
+        onConfirmed: acceptChannelChange()
+    }
+
+    WifiConfirmDialog {
+        id: wifiSsidConfirmDialog
+        objectName: "wifiSsidConfirmDialog"
+
+        function acceptSsidChange() {
+            close()
+            cameraSettings.applyWifiSsid(drawer.draftWifiSsid)
+        }
+
+        namePrefix: "wifiSsidConfirm"
+        titleText: qsTr("SSID 변경")
+        bodyText: qsTr("SSID 변경 시 카메라가 자동으로 재시작됩니다.") + "\n"
+                  + qsTr("재시작 후 장치가 네트워크 목록에 나타나기까지 약 20–30초 걸릴 수 있습니다.")
+        onConfirmed: acceptSsidChange()
+    }
+
+    WifiCongestionDialog {
+        id: wifiCongestionDialog
+    }
+}

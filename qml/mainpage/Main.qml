@@ -1,0 +1,419 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Dialogs
+import QtQuick.Layouts
+import MAVOCameraManager
+import MAVOCameraManager
+
+// The main page. It is created only after every service has been published
+// to QML, so its bindings may read them from the start. Every part of the
+// page reaches the shared members below as window.<name>; the dialogs are
+// declared here so that any part can open them by id.
+Page {
+    id: window
+    objectName: "mainPage"
+
+    anchors.fill: parent
+    padding: 0
+    background: Rectangle {
+        objectName: "mainBackground"
+        color: Theme.background
+    }
+
+    readonly property int headerControlHeight: 32
+    readonly property int headerLogoHeight: 17
+    readonly property real devicePanelExpandedWidth: 300
+    // The drawer collapses the panel on its own, without touching the stored choice.
+    readonly property real devicePanelLayoutWidth: settingsDrawer.open || settingsStore.leftPanelCollapsed
+                                                   ? 0 : devicePanelExpandedWidth
+    readonly property bool devicePanelVisible: !settingsStore.leftPanelCollapsed && !settingsDrawer.open
+    readonly property int bulkRecordStopCount: recordingGate.bulkRecordStopCount
+
+    // The language names are each language's own; they are never translated.
+    readonly property var langOptions: [
+        { code: "ko", label: "한국어" },
+        { code: "en", label: "English" },
+        { code: "ja", label: "日本語" }
+    ]
+    // Rounded up so that the widest label always fits; it does not depend on
+    // the interface language, so the combo keeps its width on a switch.
+    readonly property int langComboWidth: Math.ceil(Theme.spacingSm + 13 + Theme.spacingSm
+        + Math.max(langLabelMetricsKo.advanceWidth("한국어"),
+                   langLabelMetricsEn.advanceWidth("English"),
+                   langLabelMetricsJa.advanceWidth("日本語"))
+        + Theme.spacingSm)
+
+    function langIndexForCode(code) {
+        for (let i = 0; i < langOptions.length; ++i) {
+            if (langOptions[i].code === code)
+                return i
+        }
+        return 0
+    }
+
+    function activeCameraById(id) {
+        if (!id)
+            return null
+        const rows = camera.activeCameras || []
+        for (let i = 0; i < rows.length; ++i) {
+            if (rows[i] && rows[i].id === id)
+                return rows[i]
+        }
+        return null
+    }
+
+    function activeCameraByRegisteredId(regId) {
+        if (!regId)
+            return null
+        const rows = camera.activeCameras || []
+        for (let i = 0; i < rows.length; ++i) {
+            if (rows[i] && (rows[i].registeredCameraId === regId || rows[i].id === regId))
+                return rows[i]
+        }
+        return null
+    }
+
+    // A wired camera's drawer survives an error status and closes only when
+    // the camera leaves the live list; a wireless one closes as soon as its
+    // stream is gone.
+    function shouldCloseSettingsDrawerForWirelessLoss() {
+        if (!settingsDrawer.open || settingsDrawer.targetCameraId === "")
+            return false
+        const row = activeCameraById(settingsDrawer.targetCameraId)
+        if (!row)
+            return true
+        if (row.type !== "wireless")
+            return false
+        return row.status !== "streaming"
+    }
+
+    function requestSettingsDrawer(cameraId, slotId) {
+        if (!cameraId)
+            return
+        const slot = slotId ? slotId : ""
+        // The target ids are set at once on the first request, unlike
+        // boundCameraId, which the drawer fills later when it binds.
+        if (settingsDrawer.open && settingsDrawer.targetCameraId === cameraId
+                && settingsDrawer.targetSlotId === slot) {
+            settingsDrawer.open = false
+            return
+        }
+        const switching = settingsDrawer.open
+        if (switching)
+            settingsDrawer.boundCameraId = ""
+        settingsDrawer.targetCameraId = cameraId
+        settingsDrawer.targetSlotId = slot
+        if (camera.selectedCameraId !== cameraId)
+            camera.selectCamera(cameraId)
+        if (switching)
+            settingsDrawer.bindSelected()
+        else if (!settingsDrawer.open)
+            settingsDrawer.open = true
+    }
+
+    function recordingRequiresH264Encoder(cameraId) {
+        return recordingGate.recordingRequiresH264Encoder(cameraId)
+    }
+
+    function requestRecording(cameraId) {
+        recordingGate.requestRecording(cameraId)
+    }
+
+    function requestRecordingAllEligible() {
+        recordingGate.requestRecordingAllEligible()
+    }
+
+    function requestStopRecordingAll() {
+        recordingGate.requestStopRecordingAll()
+    }
+
+    function requestBulkRecordToggle() {
+        recordingGate.requestBulkRecordToggle()
+    }
+
+    // The registration wizard numbers a device that discovery has not
+    // numbered by its place in the list, registered devices included.
+    function wiredDeviceOrdinal(stableKey) {
+        const rows = camera.devices || []
+        for (let i = 0; i < rows.length; ++i) {
+            if (rows[i] && rows[i].stableKey === stableKey)
+                return rows[i].discoveryOrdinal > 0 ? rows[i].discoveryOrdinal : i + 1
+        }
+        return 0
+    }
+
+    function slot2RecordingWouldStopOnSingle() {
+        if (layout.layoutMode !== "dual")
+            return false
+        const regId = layout.registeredCameraIdInSlot("slot-2")
+        if (!regId)
+            return false
+        const row = activeCameraByRegisteredId(regId)
+        if (!row)
+            return false
+        return row.recording === true || row.recordingPending === true
+    }
+
+    // Leaving the two-slot layout takes slot 2's camera down, and its
+    // recording with it, so that switch is confirmed first.
+    function requestLayoutMode(mode) {
+        if (!mode || mode === layout.layoutMode)
+            return
+        if (mode === "single" && slot2RecordingWouldStopOnSingle()) {
+            layoutModeConfirmDialog.open()
+            return
+        }
+        layout.setLayoutMode(mode)
+    }
+
+    // The status dot: a wireless camera shows only whether the PC is joined
+    // to its network; a wired one its live row's outcome, else its link.
+    function registryConnectionStatus(regId, online, cameraType) {
+        // Read only so that the dot is evaluated again when they change: the
+        // two manager calls below have no change signal.
+        camera.activeCameras
+        camera.devices
+        camera.firstConnectDeferEpoch
+        if (wifiConnect) {
+            wifiConnect.connectedSsid
+            wifiConnect.cameraReachable
+        }
+        if (cameraType === "wireless")
+            return registeredCameraLinkOk(regId) ? "online" : "error"
+        const row = activeCameraByRegisteredId(regId)
+        if (row && row.status === "streaming")
+            return "streaming"
+        if (row && row.status === "error")
+            return "error"
+        return registeredCameraLinkOk(regId) ? "online" : "error"
+    }
+
+    function registeredCameraLinkOk(regId) {
+        return typeof camera.registeredCameraLinkOk === "function" && camera.registeredCameraLinkOk(regId) === true
+    }
+
+    function registeredCameraRecording(regId) {
+        camera.activeCameras
+        return camera.isRegisteredCameraRecording(regId)
+    }
+
+    function registryUiName(entry) {
+        if (!entry)
+            return ""
+        if (entry.displayNameForUi !== undefined && entry.displayNameForUi !== "")
+            return entry.displayNameForUi
+        if (entry.registeredCameraId)
+            return registry.displayNameForUiOf(entry.registeredCameraId)
+        return entry.displayName || ""
+    }
+
+    function registrySerialLine(modelData) {
+        if (!modelData || modelData.serialNumber === undefined || modelData.serialNumber === null)
+            return ""
+        const serial = String(modelData.serialNumber).trim()
+        return serial === "" ? "" : qsTr("S/N %1").arg(serial)
+    }
+
+    function registryModelLine(modelData) {
+        if (!modelData || !modelData.cameraModel || modelData.cameraModel === "unknown")
+            return ""
+        return String(modelData.cameraModel)
+    }
+
+    function registryShortIdLine(modelData) {
+        if (!modelData || modelData.nameDuplicated !== true || !modelData.shortId)
+            return ""
+        return String(modelData.shortId)
+    }
+
+    // The chosen folder goes to the manager as a URL in text form; the label
+    // follows only the manager's change signal.
+    function acceptRecordingFolder(folderUrl) {
+        const chosen = folderUrl ? folderUrl.toString() : ""
+        if (chosen === "")
+            return
+        camera.setRecordingBasePath(chosen)
+    }
+
+    // Qt's own folder dialog lays its path bar on a fixed white field, where
+    // the light text of the program's palette would vanish: the field takes
+    // the colour of the program's input fields.
+    function themeFolderDialogPathBar() {
+        const bar = folderPathBarBelow(window.Overlay.overlay)
+        if (bar && bar.background)
+            bar.background.color = Theme.background
+    }
+
+    function folderPathBarBelow(item) {
+        if (!item)
+            return null
+        if (item.upButton !== undefined && item.textField !== undefined)
+            return item
+        const kids = item.children
+        for (let i = 0; i < kids.length; ++i) {
+            const found = folderPathBarBelow(kids[i])
+            if (found)
+                return found
+        }
+        return null
+    }
+
+    function openRecordingFolderPicker() {
+        if (camera.tryPickRecordingBasePath())
+            return
+        recordingFolderDialog.open()
+    }
+
+    Binding {
+        target: window.Window.window
+        when: window.Window.window !== null
+        property: "color"
+        value: Theme.background
+    }
+    Binding {
+        target: window.Window.window
+        when: window.Window.window !== null
+        property: "title"
+        value: qsTr("MAVO Camera Manager")
+    }
+    // Only the application window carries a font for its controls.
+    Binding {
+        target: window.Window.window
+        when: window.Window.window !== null && window.Window.window.font !== undefined
+        property: "font"
+        value: AppFonts.fontForLanguage(settingsStore.language, Theme.fontSizeBody)
+    }
+
+    Connections {
+        target: camera
+        // Some of these signals come with the recording and wireless sides
+        // of the manager.
+        ignoreUnknownSignals: true
+
+        function onActiveCamerasChanged() {
+            if (window.shouldCloseSettingsDrawerForWirelessLoss())
+                settingsDrawer.open = false
+        }
+        function onWirelessWifiPasswordRequired(registeredCameraId, ssid) {
+            wirelessWifiPasswordDialog.registeredCameraId = registeredCameraId ? registeredCameraId : ""
+            wirelessWifiPasswordDialog.passwordVisible = false
+            wirelessWifiPasswordDialog.connectError = ""
+            wirelessWifiPasswordDialog.open()
+        }
+        function onWirelessWifiPasswordDialogDismissed(registeredCameraId) {
+            if (!wirelessWifiPasswordDialog.visible)
+                return
+            if (wirelessWifiPasswordDialog.registeredCameraId !== (registeredCameraId ? registeredCameraId : ""))
+                return
+            // The link came up by itself: no user cancel to report.
+            wirelessWifiPasswordDialog.passwordSubmitted = true
+            wirelessWifiPasswordDialog.close()
+        }
+        function onWiredReconnectDialogRequested() {
+            wiredReconnectDialog.claimError = ""
+            wiredReconnectDialog.resetPairSelections()
+            wiredReconnectDialog.open()
+        }
+        function onDiskFullDialogRequested(payload) {
+            diskFullDialog.showBatch(payload)
+        }
+    }
+
+    RecordingRequestGate {
+        id: recordingGate
+        encoderDialog: encoderUnavailableDialog
+    }
+
+    WirelessWifiPasswordDialog {
+        id: wirelessWifiPasswordDialog
+    }
+
+    FolderDialog {
+        id: recordingFolderDialog
+        objectName: "recordingFolderDialog"
+        title: qsTr("녹화 저장 폴더 선택")
+        currentFolder: camera.recordingBasePathUrl
+        onAccepted: window.acceptRecordingFolder(recordingFolderDialog.selectedFolder)
+        onVisibleChanged: {
+            if (visible)
+                Qt.callLater(window.themeFolderDialogPathBar)
+        }
+    }
+
+    RenameDialog {
+        id: renameDialog
+    }
+
+    WiredReconnectDialog {
+        id: wiredReconnectDialog
+        registerWizard: registerWizardDialog
+    }
+
+    EncoderUnavailableDialog {
+        id: encoderUnavailableDialog
+    }
+
+    LayoutModeConfirmDialog {
+        id: layoutModeConfirmDialog
+    }
+
+    UnregisterConfirmDialog {
+        id: unregisterConfirmDialog
+    }
+
+    DiskFullDialog {
+        id: diskFullDialog
+    }
+
+    RegisterWizardDialog {
+        id: registerWizardDialog
+        hostWindow: window
+    }
+
+    FontMetrics {
+        id: langLabelMetricsKo
+        font: AppFonts.fontForLanguage("ko", Theme.fontSizeCaption)
+    }
+    FontMetrics {
+        id: langLabelMetricsEn
+        font: AppFonts.fontForLanguage("en", Theme.fontSizeCaption)
+    }
+    FontMetrics {
+        id: langLabelMetricsJa
+        font: AppFonts.fontForLanguage("ja", Theme.fontSizeCaption)
+    }
+
+    header: MainHeaderBar {
+        drawer: settingsDrawer
+    }
+
+    Item {
+        id: body
+        objectName: "mainBody"
+        anchors.fill: parent
+
+        RowLayout {
+            anchors.fill: parent
+            spacing: 0
+
+            DevicePanel {
+                id: devicePanel
+                Layout.fillHeight: true
+            }
+
+            PreviewArea {
+                id: previewArea
+                Layout.fillWidth: true
+                Layout.fillHeight: true
+            }
+        }
+
+        DevicePanelPullTab {
+            id: devicePanelPullTab
+            drawerOpen: settingsDrawer.open
+        }
+    }
+
+    // The drawer lives in the preview area; the page addresses it by this name.
+    readonly property alias settingsDrawer: previewArea.settingsDrawer
+}
