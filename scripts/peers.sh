@@ -206,8 +206,11 @@ peers_play() {
     local scenario=$1 result=$2 output=$3 limit=$4
     shift 4
     rm -f "$result"
+    # The display's authority file lies in the work folder: xvfb-run's own
+    # temporary folder for it fails to be removed now and then when the
+    # program ends soon after its start, and xvfb-run then ends with 5.
     env "$@" MAVO_UI_DRIVER_SCRIPT="$scenario" MAVO_UI_DRIVER_RESULT="$result" \
-        timeout -k 5 "$limit" xvfb-run -a -s "-screen 0 1600x1000x24" \
+        timeout -k 5 "$limit" xvfb-run -a -f "$peers_work/xvfb-auth" -s "-screen 0 1600x1000x24" \
         env LD_PRELOAD="$peers_build/tests/libmavo_uidriver.so" "${peers_command[@]}" >"$output" 2>&1
 }
 
