@@ -1,3 +1,4 @@
+#!/usr/bin/env bash
 # Runs a command in the mount namespace it was started in (unshare -m, or as
 # a normal user unshare --user --map-root-user -m), where a pseudo-terminal
 # looks like a USB serial adapter (1a86:7523) at /dev/ttyUSB9: its device
