@@ -56,7 +56,8 @@ peers_start_camera_simulator "$ssid"
 http_port=$peers_http_port
 rtsp_port=$peers_rtsp_port
 peers_use_test_cameras 'NOLT CAMERA|/dev/video7;AV.IO HD|/dev/video8||jpeg'
-# The RKA310's settings port, where the system lets it be shown (root).
+# The RKA310's settings port, where the system lets it be shown (a mount
+# namespace of its own, scripts/peers.sh).
 if peers_can_show_settings_port; then
     peers_start_settings_port
 fi

@@ -16,6 +16,7 @@
 # in reverse order.
 
 peers_pids=()
+peers_namespace=()
 
 peers_fail() {
     echo "peers: $*" >&2
@@ -145,9 +146,28 @@ peers_use_test_cameras() {
 }
 
 # Whether the settings port can be shown to the program as a USB serial port:
-# that needs a mount namespace of its own (root, unshare).
+# that needs a mount namespace of its own, which root may make, and a normal
+# user inside a user namespace of its own where the system allows those. Sets
+# peers_namespace to the unshare command that makes it; fails, with the
+# reason in peers_namespace_refusal, where neither is possible.
 peers_can_show_settings_port() {
-    [[ $(id -u) == 0 ]] && command -v unshare >/dev/null && unshare -m --propagation private true 2>/dev/null
+    peers_namespace=()
+    peers_namespace_refusal=
+    if ! command -v unshare >/dev/null; then
+        peers_namespace_refusal="unshare (util-linux) is not installed"
+        return 1
+    fi
+    if [[ $(id -u) == 0 ]] && unshare -m --propagation private true 2>/dev/null; then
+        peers_namespace=(unshare -m --propagation private)
+        return 0
+    fi
+    # The user is root only inside the namespace, and only over its mounts.
+    if unshare --user --map-root-user -m --propagation private true 2>/dev/null; then
+        peers_namespace=(unshare --user --map-root-user -m --propagation private)
+        return 0
+    fi
+    peers_namespace_refusal="neither root nor an unprivileged user namespace (unshare --user) is available"
+    return 1
 }
 
 # The wired camera's settings port: a socat pseudo-terminal pair with the
@@ -171,7 +191,8 @@ peers_program_command() {
     peers_command=("$peers_build/mavo-camera-manager")
     if [[ -n ${peers_settings_port:-} ]]; then
         # libudev is told to read the namespace's own device entries (tmpfs).
-        peers_command=(env SYSTEMD_DEVICE_VERIFY_SYSFS=0 unshare -m --propagation private
+        [[ ${#peers_namespace[@]} -gt 0 ]] || peers_can_show_settings_port || return 1
+        peers_command=(env SYSTEMD_DEVICE_VERIFY_SYSFS=0 "${peers_namespace[@]}"
             bash "$peers_root/scripts/settings-port-namespace.sh" "$peers_work/settings-port-ns" "$peers_settings_port"
             "${peers_command[@]}")
     fi
@@ -185,8 +206,11 @@ peers_play() {
     local scenario=$1 result=$2 output=$3 limit=$4
     shift 4
     rm -f "$result"
+    # The display's authority file lies in the work folder: xvfb-run's own
+    # temporary folder for it fails to be removed now and then when the
+    # program ends soon after its start, and xvfb-run then ends with 5.
     env "$@" MAVO_UI_DRIVER_SCRIPT="$scenario" MAVO_UI_DRIVER_RESULT="$result" \
-        timeout -k 5 "$limit" xvfb-run -a -s "-screen 0 1600x1000x24" \
+        timeout -k 5 "$limit" xvfb-run -a -f "$peers_work/xvfb-auth" -s "-screen 0 1600x1000x24" \
         env LD_PRELOAD="$peers_build/tests/libmavo_uidriver.so" "${peers_command[@]}" >"$output" 2>&1
 }
 

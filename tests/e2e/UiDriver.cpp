@@ -28,6 +28,13 @@
 //   include(file)                            another script (beside the scenario) into this one
 //   env(name), readFile(path), listFiles(folder, [filter])
 //
+// An item a step holds while it waits (a click waiting for its target to be
+// enabled and come to rest) may be destroyed meanwhile: the step looks the
+// name up again and goes on with the shown item of that name, or fails
+// naming the item that vanished. When the program quits (the last window's
+// close, QCoreApplication::exit) a waiting step ends at once and fails, and
+// the scenario with it.
+//
 // The result file gets "PASS" or "FAIL <reason>" when the script ends; on a
 // failure a screenshot is written beside it (<result>.png) and the program
 // is asked to quit with exit code 3. Children of the program do not inherit
@@ -354,7 +361,8 @@ void UiDriver::beginStep(const QString& text)
 
 bool UiDriver::throwFailure(const QString& reason)
 {
-    m_engine->throwError(QStringLiteral("step %1 %2: %3").arg(m_step).arg(m_stepText, reason));
+    const QString why = m_programQuit ? QStringLiteral("the program quit while the step waited") : reason;
+    m_engine->throwError(QStringLiteral("step %1 %2: %3").arg(m_step).arg(m_stepText, why));
     return false;
 }
 
@@ -362,14 +370,30 @@ bool UiDriver::waitUntil(const std::function<bool()>& condition, int timeoutMs)
 {
     QElapsedTimer waited;
     waited.start();
-    while (!condition()) {
+    while (!m_programQuit && !condition()) {
         if (waited.elapsed() >= timeoutMs)
             return false;
+        // A loop that starts drops a quit the program has posted (as the
+        // last window's close does), which would keep the program running
+        // without a window: it is taken first, as the main loop would.
+        QCoreApplication::sendPostedEvents(qApp, QEvent::Quit);
+        // Only this pause's own timer ends the loop, unless the program
+        // quits: QCoreApplication::exit ends every running loop, and every
+        // loop started after it returns at once without running an event,
+        // so waiting on would only spin and hold the closing program open.
+        bool paused = false;
         QEventLoop loop;
-        QTimer::singleShot(25, &loop, &QEventLoop::quit);
+        QTimer::singleShot(25, &loop, [&] {
+            paused = true;
+            loop.quit();
+        });
         loop.exec();
+        if (!paused) {
+            m_programQuit = true;
+            say(QStringLiteral("the program quits; the scenario ends at step %1").arg(m_step));
+        }
     }
-    return true;
+    return !m_programQuit;
 }
 
 QQuickItem* UiDriver::findItem(const QString& name, bool wantShown) const
@@ -575,31 +599,33 @@ void UiDriver::waitFor(const QJSValue& condition, int timeoutMs, const QString& 
         throwFailure(QStringLiteral("not true within %1 ms").arg(timeoutMs));
 }
 
-QQuickItem* UiDriver::clickTarget(const QString& name, QPoint* centre)
+QPointer<QQuickItem> UiDriver::clickTarget(const QString& name, QPoint* centre)
 {
-    QQuickItem* item = needShownItem(name, 10000);
+    QPointer<QQuickItem> item = needShownItem(name, 10000);
     if (!item)
         return nullptr;
     QString why;
     // A control that is about to become enabled (a dialog still opening) gets a moment.
-    if (!waitUntil([&] { return clickable(item, &why); }, 3000)) {
-        throwFailure(why);
+    if (!waitUntil([&] { return holdOn(item, name) && clickable(item, &why); }, 3000)) {
+        throwFailure(item ? why : vanished(name));
         return nullptr;
     }
     // A hand waits for a moving target (a dialog opening, a panel sliding)
     // to come to rest before it presses.
-    const auto here = [item] { return item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint(); };
+    const auto here = [&item] { return item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint(); };
     QPoint last = here();
     int still = 0;
     if (!waitUntil(
             [&] {
+                if (!holdOn(item, name))
+                    return false;
                 const QPoint now = here();
                 still = now == last ? still + 1 : 0;
                 last = now;
                 return still >= 3;
             },
             3000)) {
-        throwFailure(QStringLiteral("it does not stop moving"));
+        throwFailure(item ? QStringLiteral("it does not stop moving") : vanished(name));
         return nullptr;
     }
     *centre = last;
@@ -611,29 +637,50 @@ QQuickItem* UiDriver::clickTarget(const QString& name, QPoint* centre)
     // mouse: a tap handler takes no press that comes with the pointer's
     // first move into the window.
     QTest::mouseMove(item->window(), *centre);
+    // The move ran the event loop.
+    if (!item) {
+        throwFailure(vanished(name));
+        return nullptr;
+    }
     return item;
+}
+
+bool UiDriver::holdOn(QPointer<QQuickItem>& item, const QString& name) const
+{
+    if (!item)
+        item = findItem(name, true);
+    return item;
+}
+
+QString UiDriver::vanished(const QString& name)
+{
+    return QStringLiteral("%1 vanished while the step waited on it").arg(quoted(name));
 }
 
 void UiDriver::click(const QString& name)
 {
     beginStep(QStringLiteral("click(%1)").arg(quoted(name)));
     QPoint centre;
-    if (QQuickItem* item = clickTarget(name, &centre))
+    if (QPointer<QQuickItem> item = clickTarget(name, &centre))
         press(item->window(), centre);
 }
 
 void UiDriver::press(QQuickWindow* window, const QPoint& at)
 {
     // A finger holds a button down for a moment; the press and the release
-    // are apart in time as in the events' time stamps.
-    QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, at);
+    // are apart in time as in the events' time stamps. The press may close
+    // the window.
+    QPointer<QQuickWindow> target = window;
+    QTest::mousePress(target, Qt::LeftButton, Qt::NoModifier, at);
+    if (target)
+        QTest::mouseRelease(target, Qt::LeftButton, Qt::NoModifier, at);
 }
 
 void UiDriver::doubleClick(const QString& name)
 {
     beginStep(QStringLiteral("doubleClick(%1)").arg(quoted(name)));
     QPoint centre;
-    if (QQuickItem* item = clickTarget(name, &centre))
+    if (QPointer<QQuickItem> item = clickTarget(name, &centre))
         QTest::mouseDClick(item->window(), Qt::LeftButton, Qt::NoModifier, centre);
 }
 
@@ -650,29 +697,39 @@ void UiDriver::typeText(const QString& name, const QString& text)
 {
     beginStep(QStringLiteral("typeText(%1, %2)").arg(quoted(name), quoted(text)));
     QPoint centre;
-    QQuickItem* item = clickTarget(name, &centre);
+    QPointer<QQuickItem> item = clickTarget(name, &centre);
     if (!item)
         return;
-    QQuickWindow* window = item->window();
+    QPointer<QQuickWindow> window = item->window();
     press(window, centre);
     const bool focused = waitUntil(
         [&] {
+            if (!holdOn(item, name) || !window)
+                return false;
             const QQuickItem* focus = window->activeFocusItem();
             return focus && (focus == item || item->isAncestorOf(focus));
         },
         2000);
     if (!focused) {
-        throwFailure(QStringLiteral("a click does not give it the keyboard focus"));
+        throwFailure(!item ? vanished(name)
+                   : !window ? QStringLiteral("its window closed")
+                             : QStringLiteral("a click does not give it the keyboard focus"));
         return;
     }
     for (const QChar c : text) {
+        // Each key runs the event loop.
+        if (!window) {
+            throwFailure(QStringLiteral("its window closed"));
+            return;
+        }
         if (c.unicode() < 0x80) {
             QTest::keyClick(window, c.toLatin1());
         } else {
             QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(c));
             QKeyEvent release(QEvent::KeyRelease, Qt::Key_unknown, Qt::NoModifier, QString(c));
             QCoreApplication::sendEvent(window, &press);
-            QCoreApplication::sendEvent(window, &release);
+            if (window)
+                QCoreApplication::sendEvent(window, &release);
         }
     }
 }
@@ -681,12 +738,12 @@ void UiDriver::key(const QString& keys)
 {
     beginStep(QStringLiteral("key(%1)").arg(quoted(keys)));
     const QKeySequence sequence = QKeySequence::fromString(keys, QKeySequence::PortableText);
-    QQuickWindow* window = mainWindow();
+    QPointer<QQuickWindow> window = mainWindow();
     if (sequence.isEmpty() || !window) {
         throwFailure(sequence.isEmpty() ? QStringLiteral("not a key") : QStringLiteral("no window"));
         return;
     }
-    for (int i = 0; i < sequence.count(); ++i) {
+    for (int i = 0; i < sequence.count() && window; ++i) {
         const QKeyCombination combination = sequence[i];
         QTest::keyClick(window, combination.key(), combination.keyboardModifiers());
     }
@@ -698,37 +755,55 @@ void UiDriver::wheel(const QString& name, int steps)
     QQuickItem* item = needShownItem(name, 10000);
     if (!item)
         return;
-    QQuickWindow* window = item->window();
+    QPointer<QQuickWindow> window = item->window();
     const QPointF centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
     QTest::mouseMove(window, centre.toPoint());
     // One notch is 120; a positive step turns the wheel away from the user.
     const int direction = steps < 0 ? -1 : 1;
     for (int i = 0; i < qAbs(steps); ++i) {
+        if (!window) {
+            throwFailure(QStringLiteral("its window closed"));
+            return;
+        }
         QWheelEvent event(centre, window->mapToGlobal(centre), QPoint(), QPoint(0, 120 * direction), Qt::NoButton,
                           Qt::NoModifier, Qt::NoScrollPhase, false);
         QCoreApplication::sendEvent(window, &event);
-        waitUntil([] { return false; }, 30);
+        pause(30);
+        if (m_programQuit) {
+            throwFailure(QString());
+            return;
+        }
     }
 }
 
 void UiDriver::scrollTo(const QString& name)
 {
     beginStep(QStringLiteral("scrollTo(%1)").arg(quoted(name)));
-    QQuickItem* item = needShownItem(name, 10000);
+    QPointer<QQuickItem> item = needShownItem(name, 10000);
     if (!item)
         return;
-    QQuickItem* view = item->parentItem();
-    while (view && view->metaObject()->indexOfProperty("contentY") < 0)
-        view = view->parentItem();
-    if (!view) {
-        throwFailure(QStringLiteral("it is not inside anything that scrolls"));
-        return;
-    }
-    QQuickWindow* window = item->window();
-    const QPointF wheelAt = view->mapToScene(QPointF(view->width() / 2, view->height() / 2));
-    QTest::mouseMove(window, wheelAt.toPoint());
-    const QRectF windowArea(0, 0, window->width(), window->height());
     for (int notch = 0; notch < 60; ++notch) {
+        // The view may have made the item anew on the last notch.
+        if (!holdOn(item, name)) {
+            throwFailure(vanished(name));
+            return;
+        }
+        QQuickItem* view = item->parentItem();
+        while (view && view->metaObject()->indexOfProperty("contentY") < 0)
+            view = view->parentItem();
+        if (!view) {
+            throwFailure(QStringLiteral("it is not inside anything that scrolls"));
+            return;
+        }
+        QQuickWindow* window = item->window();
+        const QPointF wheelAt = view->mapToScene(QPointF(view->width() / 2, view->height() / 2));
+        if (notch == 0)
+            QTest::mouseMove(window, wheelAt.toPoint());
+        if (!holdOn(item, name)) {
+            throwFailure(vanished(name));
+            return;
+        }
+        const QRectF windowArea(0, 0, window->width(), window->height());
         const QPointF centre = item->mapToItem(view, QPointF(item->width() / 2, item->height() / 2));
         const QPointF inScene = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
         const bool above = centre.y() < 0 || inScene.y() < 0;
@@ -740,7 +815,11 @@ void UiDriver::scrollTo(const QString& name)
                           Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
         event.setAccepted(false);
         QCoreApplication::sendEvent(window, &event);
-        waitUntil([] { return false; }, 40);
+        pause(40);
+        if (m_programQuit) {
+            throwFailure(QString());
+            return;
+        }
     }
     throwFailure(QStringLiteral("the wheel does not bring it into view"));
 }
@@ -748,6 +827,13 @@ void UiDriver::scrollTo(const QString& name)
 void UiDriver::wait(int ms)
 {
     beginStep(QStringLiteral("wait(%1)").arg(ms));
+    pause(ms);
+    if (m_programQuit)
+        throwFailure(QString());
+}
+
+void UiDriver::pause(int ms)
+{
     waitUntil([] { return false; }, ms);
 }
 

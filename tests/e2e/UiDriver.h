@@ -61,9 +61,17 @@ private:
     bool throwFailure(const QString& reason);
     QQuickItem* findItem(const QString& name, bool wantShown) const;
     QQuickItem* needShownItem(const QString& name, int timeoutMs);
+    // Runs the event loop until the condition holds (true), the time is up or
+    // the program quits (false; later waits then end at once).
     bool waitUntil(const std::function<bool()>& condition, int timeoutMs);
+    void pause(int ms);
+    // An item held across a wait may be destroyed meanwhile (a view making
+    // its delegates anew): the shown item of that name then takes its place;
+    // false when there is none.
+    bool holdOn(QPointer<QQuickItem>& item, const QString& name) const;
+    static QString vanished(const QString& name);
     bool clickable(QQuickItem* item, QString* why) const;
-    QQuickItem* clickTarget(const QString& name, QPoint* centre);
+    QPointer<QQuickItem> clickTarget(const QString& name, QPoint* centre);
     void press(QQuickWindow* window, const QPoint& at);
     QQuickWindow* mainWindow() const;
     // The window of a shown item, else the main window; throws when there is none.
@@ -72,4 +80,5 @@ private:
     QJSEngine* m_engine;
     int m_step = 0;
     QString m_stepText;
+    bool m_programQuit = false;
 };

@@ -36,13 +36,22 @@ fail() {
     exit 1
 }
 
+# The settings port needs a mount namespace (scripts/peers.sh says which
+# kinds). Where the system allows none, the test is skipped with the reason
+# (exit code 77, ctest's SKIP_RETURN_CODE), unless MAVO_E2E_REQUIRE_NAMESPACE
+# is set, as CI sets it, which makes that a failure.
+if ! peers_can_show_settings_port; then
+    [[ -n ${MAVO_E2E_REQUIRE_NAMESPACE:-} ]] && fail "the settings port needs a mount namespace: $peers_namespace_refusal"
+    echo "tst_endtoend: SKIP: the settings port needs a mount namespace: $peers_namespace_refusal"
+    exit 77
+fi
+
 peers_init "$work" "$build"
 peers_start_system_bus || fail "no system bus"
 peers_start_networkmanager "$ssid" visible || fail "no NetworkManager mock"
 peers_start_camera_simulator "$ssid" colors || fail "no camera simulator"
 # The RKA310 reaches the PC through a capture adapter.
 peers_use_test_cameras 'AV.IO HD|/dev/video8'
-peers_can_show_settings_port || fail "the settings port needs root and unshare"
 peers_start_settings_port || fail "no settings port"
 # The folder a person picks as the recording folder in the folder dialog.
 mkdir -p "$HOME/Videos/MAVO/Recordings/Clips"

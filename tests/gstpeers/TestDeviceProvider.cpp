@@ -6,7 +6,9 @@
 #include <QRegularExpression>
 
 #include <atomic>
+#include <condition_variable>
 #include <cstdio>
+#include <mutex>
 
 // ---- the device ----
 
@@ -22,6 +24,7 @@ typedef struct
     gchar* playFailure;
     int playFailureCount;
     int startDelayMs;
+    gboolean startHeld;
     int deliveredFps;
     int deliveredWidth;
     int deliveredHeight;
@@ -33,14 +36,39 @@ typedef struct
 } MavoTestDevice;
 
 // The element of a device that is slow to start or refuses to: a bin whose
-// change to PAUSED first waits, then posts an error with the given text and
-// fails when there is one.
+// change to PAUSED first waits (a time, and while starts are held), then
+// posts an error with the given text and fails when there is one.
 typedef struct
 {
     GstBin parent;
     gchar* failure;
     int delayMs;
+    gboolean held;
 } MavoFailingBin;
+
+namespace {
+
+struct StartGate
+{
+    std::mutex lock;
+    std::condition_variable opened;
+    bool held = false;
+};
+
+StartGate& startGate()
+{
+    static StartGate gate;
+    return gate;
+}
+
+void waitWhileStartsHeld()
+{
+    StartGate& gate = startGate();
+    std::unique_lock<std::mutex> guard(gate.lock);
+    gate.opened.wait(guard, [&gate] { return !gate.held; });
+}
+
+} // namespace
 
 typedef struct
 {
@@ -54,6 +82,8 @@ static GstStateChangeReturn mavo_failing_bin_change_state(GstElement* element, G
     auto* self = reinterpret_cast<MavoFailingBin*>(element);
     if (transition == GST_STATE_CHANGE_READY_TO_PAUSED && self->delayMs > 0)
         g_usleep(gulong(self->delayMs) * 1000);
+    if (transition == GST_STATE_CHANGE_READY_TO_PAUSED && self->held)
+        waitWhileStartsHeld();
     if (transition == GST_STATE_CHANGE_READY_TO_PAUSED && self->failure && *self->failure) {
         GError* error = g_error_new_literal(GST_RESOURCE_ERROR, GST_RESOURCE_ERROR_OPEN_READ_WRITE, self->failure);
         gst_element_post_message(element, gst_message_new_error(GST_OBJECT(element), error, nullptr));
@@ -79,6 +109,7 @@ static void mavo_failing_bin_init(MavoFailingBin* self)
 {
     self->failure = nullptr;
     self->delayMs = 0;
+    self->held = FALSE;
 }
 
 namespace {
@@ -213,10 +244,11 @@ static GstElement* mavo_test_device_create_element(GstDevice* device, const gcha
     GstElement* bin = nullptr;
     const bool failing = self->playFailure && *self->playFailure
         && (self->playFailureCount <= 0 || creation <= self->playFailureCount);
-    if (failing || self->startDelayMs > 0) {
+    if (failing || self->startDelayMs > 0 || self->startHeld) {
         bin = GST_ELEMENT(g_object_new(mavo_failing_bin_get_type(), "name", name, nullptr));
         reinterpret_cast<MavoFailingBin*>(bin)->failure = failing ? g_strdup(self->playFailure) : nullptr;
         reinterpret_cast<MavoFailingBin*>(bin)->delayMs = self->startDelayMs;
+        reinterpret_cast<MavoFailingBin*>(bin)->held = self->startHeld;
     } else {
         bin = gst_bin_new(name);
     }
@@ -446,6 +478,7 @@ GstDevice* TestDeviceProvider::createDevice(const DeviceConfig& pspec)
     device->playFailure = pspec.playFailure.isEmpty() ? nullptr : g_strdup(pspec.playFailure.toUtf8().constData());
     device->playFailureCount = qMax(0, pspec.playFailureCount);
     device->startDelayMs = qMax(0, pspec.startDelayMs);
+    device->startHeld = pspec.startHeld;
     device->deliveredFps = qMax(0, pspec.deliveredFps);
     const QStringList delivered = pspec.deliveredSize.split(QLatin1Char('x'));
     device->deliveredWidth = delivered.size() == 2 ? delivered.at(0).toInt() : 0;
@@ -537,4 +570,14 @@ void TestDeviceProvider::hideOtherProviders()
 void TestDeviceProvider::setReportStreams(bool report)
 {
     g_reportStreams.store(report);
+}
+
+void TestDeviceProvider::holdStarts(bool hold)
+{
+    StartGate& gate = startGate();
+    {
+        std::lock_guard<std::mutex> guard(gate.lock);
+        gate.held = hold;
+    }
+    gate.opened.notify_all();
 }

@@ -40,6 +40,9 @@ public:
         // The element's change to PAUSED takes this long (a camera slow to
         // open), so the switch to PLAYING stays in flight meanwhile.
         int startDelayMs = 0;
+        // When set, that change also waits for as long as starts are held
+        // (holdStarts): a start stays in flight until the test lets it end.
+        bool startHeld = false;
         // When positive, frames leave the element at about this rate
         // whatever rate its caps give (a camera too slow for its mode).
         int deliveredFps = 0;
@@ -101,4 +104,7 @@ public:
     // so that a test of another program sees what that program asked of
     // the camera.
     static void setReportStreams(bool report);
+    // While held, the start of a device made with startHeld waits in its
+    // change to PAUSED; letting go lets every waiting start go on.
+    static void holdStarts(bool hold);
 };

@@ -1,6 +1,8 @@
 // Discovery never blocks the GUI thread: twenty test cameras are listed and
 // re-listed every 400 ms for 10 s while a 5 ms timer measures the longest
-// gap between its ticks on the GUI thread.
+// gap between its ticks on the GUI thread. A gap counts the time the thread
+// ran or was blocked, not the time it was ready but the machine gave its
+// processor to others (a loaded machine), which the scheduler reports.
 #include "manager/CameraManager.h"
 
 #include "TestDeviceProvider.h"
@@ -8,6 +10,7 @@
 #include "VideoImageProvider.h"
 
 #include <QDir>
+#include <QFile>
 #include <QElapsedTimer>
 #include <QSignalSpy>
 #include <QTest>
@@ -16,6 +19,21 @@
 #include <gst/gst.h>
 
 using namespace mavo::app;
+
+namespace {
+
+// How long the calling thread has been ready to run but waiting for a
+// processor, in nanoseconds (the second field of its schedstat); 0 where
+// the kernel keeps no such count, so that a gap then counts in full.
+qint64 runQueueWaitNs()
+{
+    QFile schedstat(QStringLiteral("/proc/thread-self/schedstat"));
+    if (!schedstat.open(QIODevice::ReadOnly))
+        return 0;
+    return schedstat.readAll().simplified().split(' ').value(1).toLongLong();
+}
+
+} // namespace
 
 class TestDiscoveryGap : public QObject
 {
@@ -63,12 +81,20 @@ private Q_SLOTS:
         });
 
         qint64 longestGap = 0;
+        qint64 longestWallGap = 0;
         QElapsedTimer sinceTick;
+        qint64 waitedAtTick = 0;
         QTimer ticker;
         ticker.setTimerType(Qt::PreciseTimer);
         ticker.setInterval(5);
         connect(&ticker, &QTimer::timeout, this, [&] {
-            longestGap = qMax(longestGap, sinceTick.restart());
+            const qint64 wallNs = sinceTick.nsecsElapsed();
+            sinceTick.restart();
+            const qint64 waitedNs = runQueueWaitNs();
+            const qint64 gapMs = qMax<qint64>(0, wallNs - (waitedNs - waitedAtTick)) / 1000000;
+            waitedAtTick = waitedNs;
+            longestGap = qMax(longestGap, gapMs);
+            longestWallGap = qMax(longestWallGap, wallNs / 1000000);
         });
 
         manager.refreshDevices(false);
@@ -78,12 +104,14 @@ private Q_SLOTS:
 
         relist.start();
         sinceTick.start();
+        waitedAtTick = runQueueWaitNs();
         ticker.start();
         QTest::qWait(10000);
         ticker.stop();
         relist.stop();
 
-        qInfo("discovery gap: longest GUI-thread gap %lld ms over %d listings", longestGap, int(listings.size()));
+        qInfo("discovery gap: longest GUI-thread gap %lld ms (%lld ms with the waits for a processor) over %d listings",
+              longestGap, longestWallGap, int(listings.size()));
         QVERIFY2(listings.size() >= 20, qPrintable(QString::number(listings.size())));
         // The sanitizer run's instrumented code does the GUI thread's part of a
         // listing about half as fast; its bound grows by the same factor.

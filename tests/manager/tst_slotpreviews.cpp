@@ -14,6 +14,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QScopeGuard>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QTest>
@@ -185,7 +186,8 @@ private Q_SLOTS:
     void cameraLeavingItsSlotWhileStartingIsParked()
     {
         Config slow = camera(QStringLiteral("Slow Camera"), QStringLiteral("/dev/video6"));
-        slow.startDelayMs = 1500;
+        // Its start stays in flight until the test lets it end.
+        slow.startHeld = true;
         TestDeviceProvider::addDevice(slow);
         TestDeviceProvider::addDevice(camera(QStringLiteral("NOLT CAMERA"), QStringLiteral("/dev/video7")));
         CameraManager* manager = newManager();
@@ -196,6 +198,8 @@ private Q_SLOTS:
         const QString idFast = deviceIdOf(manager->devices(), QStringLiteral("NOLT CAMERA"));
 
         LogCapture log;
+        TestDeviceProvider::holdStarts(true);
+        const auto letStartsGo = qScopeGuard([] { TestDeviceProvider::holdStarts(false); });
         QVERIFY(layout()->assignCamera(QStringLiteral("slot-1"), regSlow));
         QVERIFY(!log.waitFor(line(QStringLiteral("^pipeline-state-playing-begin camera=%1 ").arg(idSlow)), 3000).isEmpty());
         // The slot changes while the slow camera's switch to PLAYING runs.
@@ -205,6 +209,7 @@ private Q_SLOTS:
                                       .arg(idSlow, regSlow)),
                              3000)
                      .isEmpty());
+        TestDeviceProvider::holdStarts(false);
         QTRY_COMPARE_WITH_TIMEOUT(entryOf(manager, idFast).value("status").toString(), QStringLiteral("streaming"),
                                   10000);
         QVERIFY(entryOf(manager, idSlow).isEmpty());
@@ -232,7 +237,9 @@ private Q_SLOTS:
     void restartedCameraKeepsItsParkedPlayerApart()
     {
         Config slow = camera(QStringLiteral("Slow Camera"), QStringLiteral("/dev/video6"));
-        slow.startDelayMs = 800;
+        // Its starts stay in flight until the test lets them end, however
+        // late this thread gets to run.
+        slow.startHeld = true;
         TestDeviceProvider::addDevice(slow);
         CameraManager* manager = newManager();
         // No layout: nothing but these calls starts or stops the camera.
@@ -241,6 +248,8 @@ private Q_SLOTS:
         const QString id = deviceIdOf(manager->devices(), QStringLiteral("Slow Camera"));
 
         LogCapture log;
+        TestDeviceProvider::holdStarts(true);
+        const auto letStartsGo = qScopeGuard([] { TestDeviceProvider::holdStarts(false); });
         manager->toggleCamera(id);
         QVERIFY(!log.waitFor(line(QStringLiteral("^pipeline-state-playing-begin camera=%1 .*").arg(id)), 3000).isEmpty());
         // Stopped while its worker runs: parked, not deleted.
@@ -249,6 +258,7 @@ private Q_SLOTS:
         // Started again at once: a second player under the same id.
         manager->toggleCamera(id);
         QCOMPARE(entryOf(manager, id).value("status").toString(), QStringLiteral("connecting"));
+        TestDeviceProvider::holdStarts(false);
         QTRY_COMPARE_WITH_TIMEOUT(entryOf(manager, id).value("status").toString(), QStringLiteral("streaming"), 10000);
         QCOMPARE(log.count(line(QStringLiteral("^pipeline-state-playing-abandon camera=%1 .*").arg(id))), 1);
         QCOMPARE(log.count(line(QStringLiteral("^slot-preview-sync-play-ignored generation=0 previewId=%1 ok=false .*").arg(id))), 1);

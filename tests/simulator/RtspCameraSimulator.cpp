@@ -75,7 +75,11 @@ bool RtspCameraSimulator::start()
             .arg(m_options.pattern);
     GstRTSPMediaFactory* factory = gst_rtsp_media_factory_new();
     gst_rtsp_media_factory_set_launch(factory, launch.toUtf8().constData());
-    gst_rtsp_media_factory_set_shared(factory, TRUE);
+    // Every connection gets a stream of its own, as a camera serves each
+    // client. A shared stream is torn down when its last client leaves, and
+    // a client that comes in meanwhile (the player right after a readiness
+    // probe's DESCRIBE) is given the dying one and answered 503.
+    gst_rtsp_media_factory_set_shared(factory, FALSE);
     gst_rtsp_media_factory_set_protocols(factory, GST_RTSP_LOWER_TRANS_TCP);
     GstRTSPMountPoints* mounts = gst_rtsp_server_get_mount_points(m_server);
     gst_rtsp_mount_points_add_factory(mounts, m_options.path.toUtf8().constData(), factory);
