@@ -181,6 +181,8 @@ ResolvedFontSet bootstrapFonts(const FontAssets& assets, const FontProgress& pro
             content = prefetched->takeContent(asset.resource);
         if (content) {
             bytes = {std::move(content->data), std::move(content->sha256)};
+        } else if (const std::optional<QByteArray> mapped = embeddedResourceBytes(asset.resource)) {
+            bytes.data = *mapped;
         } else {
             QFile file(asset.resource);
             if (file.open(QIODevice::ReadOnly))

@@ -5,7 +5,11 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QResource>
 #include <QThread>
+
+#include <sys/mman.h>
+#include <unistd.h>
 
 #include <system_error>
 
@@ -22,7 +26,30 @@ QString programFile()
     return QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath();
 }
 
+// Hashing touched every page of the bytes; the fonts' faces later touch
+// only the glyphs drawn. The pages belong to the program file's read-only
+// mapping, so dropping them from the resident set loses nothing: a later
+// read faults them back in from the page cache.
+void releaseResidentPages(const QByteArray& bytes)
+{
+    const auto pageSize = quintptr(sysconf(_SC_PAGESIZE));
+    const auto begin = (quintptr(bytes.constData()) + pageSize - 1) & ~(pageSize - 1);
+    const auto end = (quintptr(bytes.constData()) + quintptr(bytes.size())) & ~(pageSize - 1);
+    if (end > begin)
+        madvise(reinterpret_cast<void*>(begin), end - begin, MADV_DONTNEED);
+}
+
 } // namespace
+
+std::optional<QByteArray> embeddedResourceBytes(const QString& path)
+{
+    // An uncompressed resource already lies in the program's image: a
+    // second copy on the heap would only double the resident memory.
+    const QResource resource(path);
+    if (!resource.isValid() || resource.compressionAlgorithm() != QResource::NoCompression || resource.size() <= 0)
+        return std::nullopt;
+    return QByteArray::fromRawData(reinterpret_cast<const char*>(resource.data()), qsizetype(resource.size()));
+}
 
 StartupDigests::StartupDigests()
     : StartupDigests(
@@ -85,12 +112,20 @@ void StartupDigests::run(Job* job)
     bool answered = false;
     try {
         if (job->keepContent) {
-            QFile file(job->path);
-            if (file.open(QIODevice::ReadOnly)) {
-                content.data = file.readAll();
+            if (const std::optional<QByteArray> mapped = embeddedResourceBytes(job->path)) {
+                content.data = *mapped;
                 content.opened = true;
                 if (!m_cancelled)
                     content.sha256 = sha256Hex(content.data);
+                releaseResidentPages(content.data);
+            } else {
+                QFile file(job->path);
+                if (file.open(QIODevice::ReadOnly)) {
+                    content.data = file.readAll();
+                    content.opened = true;
+                    if (!m_cancelled)
+                        content.sha256 = sha256Hex(content.data);
+                }
             }
             // A file that does not open is an answer too: no bytes, and no digest.
             answered = !m_cancelled && (!content.opened || !content.sha256.isEmpty());

@@ -27,6 +27,10 @@ namespace mavo::app {
 // second instance, unusable fonts, the compatibility gate) never waits for a
 // whole file. A worker that could not run or failed answers nothing, and the
 // caller then reads the file itself, with the usual failure handling.
+// The bytes of an uncompressed Qt resource where they lie in the program's
+// image, without a copy; nothing for another file or a compressed resource.
+std::optional<QByteArray> embeddedResourceBytes(const QString& path);
+
 class StartupDigests
 {
 public:

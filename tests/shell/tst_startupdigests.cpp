@@ -12,6 +12,7 @@
 #include <QFile>
 #include <QGuiApplication>
 #include <QRegularExpression>
+#include <QResource>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -79,6 +80,33 @@ private Q_SLOTS:
         QCOMPARE(fileSha256Hex(program), referenceDigest(program));
         QVERIFY(!digests.takeContent(program));
         QVERIFY(!digests.fileDigest(m_dir.filePath("not-asked-for")));
+    }
+
+    void embeddedFontsAreHandedOverWithoutACopy()
+    {
+        const FontAssets assets = embeddedFontAssets();
+        const QString onDisk = m_dir.filePath(QStringLiteral("plain.bin"));
+        {
+            QFile file(onDisk);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(QByteArray(70000, 'x'));
+        }
+        StartupDigests digests({assets.ko.resource, onDisk}, {});
+
+        const std::optional<StartupDigests::Content> ko = digests.takeContent(assets.ko.resource);
+        QVERIFY(ko && ko->opened);
+        const QResource resource(assets.ko.resource);
+        QCOMPARE(static_cast<const void*>(ko->data.constData()), static_cast<const void*>(resource.data()));
+        // The pages given back after the hash read the same bytes again.
+        QCOMPARE(ko->data, fileBytes(assets.ko.resource));
+        QCOMPARE(ko->sha256, assets.ko.sha256);
+
+        // A plain file is no resource: its bytes are read as before.
+        const std::optional<StartupDigests::Content> plain = digests.takeContent(onDisk);
+        QVERIFY(plain && plain->opened);
+        QCOMPARE(plain->data, QByteArray(70000, 'x'));
+        QCOMPARE(plain->sha256, referenceDigest(onDisk));
+        QVERIFY(!embeddedResourceBytes(onDisk));
     }
 
     void unreadableFilesAnswerLikeTheDirectRead_data()
