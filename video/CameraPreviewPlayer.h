@@ -144,7 +144,7 @@ public:
 
 Q_SIGNALS:
     void frameReady(const QString& cameraId);
-    void sourceFrameReceived(const QString& cameraId, qlonglong monotonicMs);
+    void sourceFrameReceived(const QString& cameraId, qlonglong wallClockMs);
     void streaming(const QString& cameraId);
     void errorOccurred(const QString& cameraId, const QString& message);
     void recordingChanged(const QString& cameraId, bool recording);

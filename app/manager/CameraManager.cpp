@@ -388,14 +388,14 @@ void CameraManager::onFrameReady(const QString& cameraId)
     Q_EMIT frameSizesChanged();
 }
 
-void CameraManager::onSourceFrameReceived(const QString& cameraId, qlonglong monotonicMs)
+void CameraManager::onSourceFrameReceived(const QString& cameraId, qlonglong wallClockMs)
 {
     // Only a wired camera started in a known mode is metered.
     if (cameraTypeOf(cameraId) == QLatin1String("wired")) {
         auto meter = m_frameRateMeters.find(cameraId);
         if (meter == m_frameRateMeters.end())
             return;
-        meter->onFrame(monotonicMs);
+        meter->onFrame(wallClockMs);
     }
     m_frameStatusCameras.insert(cameraId);
     if (!m_frameStatusTimer->isActive())

@@ -271,7 +271,7 @@ Q_SIGNALS:
 private Q_SLOTS:
     // Connected per preview player.
     void onFrameReady(const QString& cameraId);
-    void onSourceFrameReceived(const QString& cameraId, qlonglong monotonicMs);
+    void onSourceFrameReceived(const QString& cameraId, qlonglong wallClockMs);
 
 private:
     // ---- core (CameraManager.cpp) ----

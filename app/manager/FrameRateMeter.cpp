@@ -4,10 +4,10 @@
 
 namespace mavo::app {
 
-void FrameRateMeter::onFrame(qint64 nowMs)
+void FrameRateMeter::onFrame(qint64 wallClockMs)
 {
     if (m_lastFrameMs >= 0) {
-        const qint64 gap = nowMs - m_lastFrameMs;
+        const qint64 gap = wallClockMs - m_lastFrameMs;
         if (gap < 0) {
             m_timestampDiscontinuity = true;
         } else if (m_expectedFps > 0 && gap > 0) {
@@ -21,13 +21,13 @@ void FrameRateMeter::onFrame(qint64 nowMs)
             }
         }
     }
-    m_lastFrameMs = nowMs;
+    m_lastFrameMs = wallClockMs;
     ++m_receivedFrames;
 
     // A frame from a clock that went backwards still enters the window; the
     // front is trimmed against the newest time only.
-    m_recentFrameTimes.append(nowMs);
-    while (!m_recentFrameTimes.isEmpty() && m_recentFrameTimes.constFirst() < nowMs - kWindowMs)
+    m_recentFrameTimes.append(wallClockMs);
+    while (!m_recentFrameTimes.isEmpty() && m_recentFrameTimes.constFirst() < wallClockMs - kWindowMs)
         m_recentFrameTimes.removeFirst();
 }
 

@@ -7,7 +7,9 @@
 // The source frame rate of one wired camera as its frames arrive: frames
 // counted, frames estimated missing from the gaps, a clock that went
 // backwards, and the rate over the last three seconds. Frame times are
-// monotonic milliseconds handed in by the caller, so the meter holds no clock.
+// wall-clock milliseconds handed in by the caller, so the meter holds no
+// clock; the wall clock can be set back, which is what the discontinuity
+// flag reports.
 namespace mavo::app {
 
 class FrameRateMeter
@@ -15,8 +17,8 @@ class FrameRateMeter
 public:
     static constexpr qint64 kWindowMs = 3000;
 
-    // One source frame at `nowMs`.
-    void onFrame(qint64 nowMs);
+    // One source frame at `wallClockMs` (milliseconds since the epoch).
+    void onFrame(qint64 wallClockMs);
     // Frames per second over the window; 0 with fewer than two frames or no span.
     double measuredFps() const;
     // healthLabelForFps of the measured and the expected rate.

@@ -1,4 +1,4 @@
-#include "CapturedLog.h"
+#include "LogCapture.h"
 #include "SerialPeer.h"
 #include "TestEnvironment.h"
 
@@ -158,7 +158,7 @@ private Q_SLOTS:
         QVERIFY(s.wiredRxCapable());
 
         m_peer->clearFrames();
-        CapturedLog log;
+        LogCapture log("mavo.camera.settings");
         s.applyWiredImageSettings(draft(0, 0, 0, 5, 2));
         QVERIFY(!s.busy());
         QCOMPARE(s.lastError(), QString());
@@ -211,7 +211,7 @@ private Q_SLOTS:
         QCOMPARE(s.statusMessage(), QStringLiteral("장치가 설정 응답을 보내지 않습니다 — 전송 전용으로 계속합니다"));
 
         m_peer->clearFrames();
-        CapturedLog log;
+        LogCapture log("mavo.camera.settings");
         s.applyWiredImageSettings(draft(1, 0, 0, 4, 0));
         QVERIFY(s.busy()); // the batch runs on the pool
         QVERIFY(waitNotBusy(s));
@@ -248,7 +248,7 @@ private Q_SLOTS:
         auto& s = makeService();
         s.setSerialTiming(SerialTiming());
         s.bindCamera("cam-1", "wired", wiredIdentity("RKA310"));
-        CapturedLog log;
+        LogCapture log("mavo.camera.settings");
         QElapsedTimer clock;
         clock.start();
         s.loadSettings();
@@ -289,7 +289,7 @@ private Q_SLOTS:
         QVERIFY(!s.busy());
         QCOMPARE(s.statusMessage(), QStringLiteral("설정 저장 완료"));
         m_peer->clearFrames();
-        CapturedLog log;
+        LogCapture log("mavo.camera.settings");
         s.setShading(5);
         QCOMPARE(m_peer->writeFrames(), QStringList({"02 10 80 11 34 05 00 00 03", "02 10 80 1F 00 00 00 01 03"}));
         QCOMPARE(s.imageSettings(), QVariantMap({{"flip", 1}, {"shading", 5}, {"sense", 0}}));
@@ -400,7 +400,7 @@ private Q_SLOTS:
         startPeer(simArgs);
         auto& s = makeService();
         s.bindCamera("cam-1", "wired", wiredIdentity("RKA310"));
-        CapturedLog log;
+        LogCapture log("mavo.camera.settings");
         if (testRead)
             s.readTestWired();
         else
@@ -419,7 +419,7 @@ private Q_SLOTS:
         startPeer({"--mode", "short"});
         auto& s = makeService();
         s.bindCamera("cam-1", "wired", wiredIdentity("RKA310"));
-        CapturedLog log;
+        LogCapture log("mavo.camera.settings");
         s.loadSettings();
         QVERIFY(log.contains("received=8"));
         QVERIFY(log.contains(QStringLiteral("result= \"read-fail: 카메라 설정 읽기에 실패했습니다\"")));

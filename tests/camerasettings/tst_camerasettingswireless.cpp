@@ -1,4 +1,4 @@
-#include "CapturedLog.h"
+#include "LogCapture.h"
 #include "HttpCameraSimulator.h"
 #include "TestEnvironment.h"
 
@@ -258,7 +258,7 @@ private Q_SLOTS:
     void setFlipPostsMergedDisplay()
     {
         auto& s = loadedService();
-        CapturedLog log;
+        LogCapture log("mavo.camera.settings");
         s.setFlip(true);
         QVERIFY(s.busy());
         QVERIFY(waitIdle(s));
@@ -294,7 +294,7 @@ private Q_SLOTS:
         HttpCameraSimulator::Reply failed;
         failed.status = 500;
         m_sim->setPostReply("/httpapi/disp", failed);
-        CapturedLog log;
+        LogCapture log("mavo.camera.settings");
         s.setShading(7);
         QVERIFY(waitIdle(s));
         QCOMPARE(s.lastError(), QStringLiteral("설정을 저장하지 못했습니다. 카메라 HTTP 상태 500"));
@@ -331,7 +331,7 @@ private Q_SLOTS:
         verify.hang = verifyHangs;
         m_sim->setReplySequence("/httpapi/disp", {preGet, verify});
         m_sim->setPostReply("/httpapi/disp", HttpCameraSimulator::Reply{});
-        CapturedLog log;
+        LogCapture log("mavo.camera.settings");
         s.setMirror(true);
         QVERIFY(waitIdle(s));
         QCOMPARE(s.lastError(), error);
@@ -353,7 +353,7 @@ private Q_SLOTS:
     void applyWifiChannel()
     {
         auto& s = loadedService();
-        CapturedLog log;
+        LogCapture log("mavo.camera.settings");
         s.applyWifiChannel(6);
         QVERIFY(s.wifiChannelApplying());
         QCOMPARE(s.wifiChannelApplyState(), QStringLiteral("applying"));
@@ -409,7 +409,7 @@ private Q_SLOTS:
     {
         auto& s = loadedService();
         m_sim->setPostReply("/wifi.esp", {200, "<html>An error occurred</html>", {}, "text/html", 0, false});
-        CapturedLog log;
+        LogCapture log("mavo.camera.settings");
         s.applyWifiChannel(3);
         QVERIFY(waitIdle(s));
         QCOMPARE(s.wifiChannelApplyState(), QStringLiteral("failed"));
@@ -588,7 +588,7 @@ private Q_SLOTS:
         slow.delayMs = 3200;
         slow.body = R"({"flip":1,"mirror":0,"showgrid":1,"shading":2,"sense":3})";
         m_sim->setReply("/httpapi/disp", slow);
-        CapturedLog log;
+        LogCapture log("mavo.camera.settings");
         QElapsedTimer timer;
         timer.start();
         s.ensureRecordingImageSettings("cam_wireless_9", "reg-9", "wireless");
@@ -611,7 +611,7 @@ private Q_SLOTS:
         s.ensureRecordingImageSettings("cam-w", "reg-w", "wired");
         QCOMPARE(m_sim->requests().size(), 0);
         m_sim->setReply("/httpapi/disp", 200, R"({"flip":1})");
-        CapturedLog log;
+        LogCapture log("mavo.camera.settings");
         s.ensureRecordingImageSettings("cam-x", "reg-x", "wireless");
         QVERIFY(log.contains("recording-settings-fetch incomplete"));
         QVERIFY(s.imageSettingsFor("cam-x", "reg-x").isEmpty());

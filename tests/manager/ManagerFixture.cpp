@@ -104,6 +104,15 @@ CameraManager* ManagerFixture::newManager(const Setup& setup)
     return m_manager.get();
 }
 
+CameraManager* ManagerFixture::newSlotManager()
+{
+    Setup setup;
+    setup.withLayout = true;
+    CameraManager* manager = newManager(setup);
+    manager->setDeviceRefreshTimings(50, 60000);
+    return manager;
+}
+
 bool ManagerFixture::listAndAttach()
 {
     m_manager->refreshDevices(false);

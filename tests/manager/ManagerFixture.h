@@ -72,6 +72,10 @@ public:
     void resetManager();
 
     mavo::app::CameraManager* newManager(const Setup& setup);
+    // A manager beside a slot layout (listAndAttach attaches it) that lists
+    // a plugged or unplugged device after 50 ms, for the slot tests that
+    // wait on the listings.
+    mavo::app::CameraManager* newSlotManager();
 
     TestEnvironment* env() const { return m_env.get(); }
     mavo::video::VideoImageProvider* images() const { return m_images.get(); }

@@ -40,15 +40,6 @@ class TestInputModes : public QObject, public ManagerFixture
 {
     Q_OBJECT
 
-    CameraManager* newManager()
-    {
-        Setup setup;
-        setup.withLayout = true;
-        CameraManager* manager = ManagerFixture::newManager(setup);
-        manager->setDeviceRefreshTimings(50, 60000);
-        return manager;
-    }
-
     // Puts the camera into slot 1 and waits until it streams; a non-empty
     // *regOut is the camera's registration already made.
     QString streamInSlot(const QString& name, const QString& path, QString* regOut = nullptr)
@@ -78,7 +69,7 @@ class TestInputModes : public QObject, public ManagerFixture
     QString streamCamera(const Config& config, QString* regOut)
     {
         TestDeviceProvider::addDevice(config);
-        newManager();
+        newSlotManager();
         if (!listAndAttach())
             return {};
         return streamInSlot(config.name, config.path, regOut);
@@ -88,7 +79,7 @@ class TestInputModes : public QObject, public ManagerFixture
     QString streamCameraInStoredMode(const Config& config, const CaptureFormatRecord& stored, QString* regId)
     {
         TestDeviceProvider::addDevice(config);
-        newManager();
+        newSlotManager();
         if (!listAndAttach())
             return {};
         *regId = registerDevice(config.name, config.path);
@@ -141,7 +132,7 @@ private Q_SLOTS:
     void keptModeIsVerifiedAppliedAndStored()
     {
         TestDeviceProvider::addDevice(camera(QStringLiteral("NOLT CAMERA"), QStringLiteral("/dev/video7"), kTwoModes));
-        CameraManager* manager = newManager();
+        CameraManager* manager = newSlotManager();
         QVERIFY(listAndAttach());
         QString regId;
         const QString id = streamInSlot(QStringLiteral("NOLT CAMERA"), QStringLiteral("/dev/video7"), &regId);
@@ -193,7 +184,7 @@ private Q_SLOTS:
         // with its device again; that start asks the source for the kept
         // mode and checks it once more.
         store()->save();
-        manager = newManager();
+        manager = newSlotManager();
         layout()->loadFromSettings();
         QVERIFY(listAndAttach());
         QVERIFY(!registry()->cameraById(regId).value("online").toBool());
@@ -214,7 +205,7 @@ private Q_SLOTS:
     void refusedRequestsLeaveThePreviewAlone()
     {
         TestDeviceProvider::addDevice(camera(QStringLiteral("NOLT CAMERA"), QStringLiteral("/dev/video7"), kTwoModes));
-        CameraManager* manager = newManager();
+        CameraManager* manager = newSlotManager();
         QVERIFY(listAndAttach());
         const QString id = streamInSlot(QStringLiteral("NOLT CAMERA"), QStringLiteral("/dev/video7"));
         QVERIFY(!id.isEmpty());
@@ -244,7 +235,7 @@ private Q_SLOTS:
                                              QStringLiteral("video/x-raw,format=YUY2,width=1920,height=1080,"
                                                             "framerate=60/1")));
         TestDeviceProvider::addDevice(camera(QStringLiteral("NOLT CAMERA"), QStringLiteral("/dev/video7")));
-        CameraManager* manager = newManager();
+        CameraManager* manager = newSlotManager();
         QVERIFY(listAndAttach());
         // Started with caps, so the player knows what its source gives.
         QString regId = registerDevice(QStringLiteral("AV.IO HD"), QStringLiteral("/dev/video8"));
@@ -536,7 +527,7 @@ private Q_SLOTS:
         TestDeviceProvider::addDevice(camera(QStringLiteral("NOLT CAMERA"), QStringLiteral("/dev/video7"),
                                              kTwoModes + QStringLiteral(";video/x-raw,format=YUY2,width=160,"
                                                                         "height=120,framerate=30/1")));
-        CameraManager* manager = newManager();
+        CameraManager* manager = newSlotManager();
         QVERIFY(listAndAttach());
         QString regId;
         const QString id = streamInSlot(QStringLiteral("NOLT CAMERA"), QStringLiteral("/dev/video7"), &regId);

@@ -67,15 +67,6 @@ class TestSlotPreviews : public QObject, public ManagerFixture
 {
     Q_OBJECT
 
-    CameraManager* newManager()
-    {
-        Setup setup;
-        setup.withLayout = true;
-        CameraManager* manager = ManagerFixture::newManager(setup);
-        manager->setDeviceRefreshTimings(50, 60000);
-        return manager;
-    }
-
     // A camera whose buffers cannot be had for its first failingStarts
     // starts (every start when 0), listed and registered but in no slot.
     QString busyCamera(int failingStarts, QString* regId, GstDevice** device)
@@ -86,7 +77,7 @@ class TestSlotPreviews : public QObject, public ManagerFixture
         GstDevice* added = TestDeviceProvider::addDevice(config);
         if (device)
             *device = added;
-        newManager();
+        newSlotManager();
         if (!listAndAttach())
             return {};
         *regId = registerDevice(config.name, config.path);
@@ -103,7 +94,7 @@ private Q_SLOTS:
     void assignedCameraStreamsIntoItsSlot()
     {
         TestDeviceProvider::addDevice(camera(QStringLiteral("NOLT CAMERA"), QStringLiteral("/dev/video7")));
-        CameraManager* manager = newManager();
+        CameraManager* manager = newSlotManager();
         QVERIFY(listAndAttach());
         const QString regId = registerDevice(QStringLiteral("NOLT CAMERA"), QStringLiteral("/dev/video7"));
         QVERIFY(!regId.isEmpty());
@@ -143,7 +134,7 @@ private Q_SLOTS:
         TestDeviceProvider::addDevice(camera(QStringLiteral("Cam A"), QStringLiteral("/dev/video1")));
         TestDeviceProvider::addDevice(camera(QStringLiteral("Cam B"), QStringLiteral("/dev/video2")));
         TestDeviceProvider::addDevice(camera(QStringLiteral("Cam C"), QStringLiteral("/dev/video3")));
-        CameraManager* manager = newManager();
+        CameraManager* manager = newSlotManager();
         layout()->setLayoutMode(QStringLiteral("dual"));
         QVERIFY(listAndAttach());
         const QString regA = registerDevice(QStringLiteral("Cam A"), QStringLiteral("/dev/video1"));
@@ -190,7 +181,7 @@ private Q_SLOTS:
         slow.startHeld = true;
         TestDeviceProvider::addDevice(slow);
         TestDeviceProvider::addDevice(camera(QStringLiteral("NOLT CAMERA"), QStringLiteral("/dev/video7")));
-        CameraManager* manager = newManager();
+        CameraManager* manager = newSlotManager();
         QVERIFY(listAndAttach());
         const QString regSlow = registerDevice(QStringLiteral("Slow Camera"), QStringLiteral("/dev/video6"));
         const QString regFast = registerDevice(QStringLiteral("NOLT CAMERA"), QStringLiteral("/dev/video7"));
@@ -241,7 +232,7 @@ private Q_SLOTS:
         // late this thread gets to run.
         slow.startHeld = true;
         TestDeviceProvider::addDevice(slow);
-        CameraManager* manager = newManager();
+        CameraManager* manager = newSlotManager();
         // No layout: nothing but these calls starts or stops the camera.
         manager->refreshDevices(false);
         QTRY_COMPARE_WITH_TIMEOUT(manager->devices().size(), 1, 5000);
@@ -366,7 +357,7 @@ private Q_SLOTS:
         Config config = camera(QStringLiteral("Locked Camera"), QStringLiteral("/dev/video5"));
         config.playFailure = QStringLiteral("Could not open resource for reading and writing.");
         TestDeviceProvider::addDevice(config);
-        CameraManager* manager = newManager();
+        CameraManager* manager = newSlotManager();
         manager->setFirstConnectGraceTimings(1, 10000);
         QVERIFY(listAndAttach());
         const QString regId = registerDevice(QStringLiteral("Locked Camera"), QStringLiteral("/dev/video5"));
@@ -386,7 +377,7 @@ private Q_SLOTS:
     void graceOfAnAssignmentWithoutDevice()
     {
         TestDeviceProvider::addDevice(camera(QStringLiteral("NOLT CAMERA"), QStringLiteral("/dev/video7")));
-        CameraManager* manager = newManager();
+        CameraManager* manager = newSlotManager();
         QVERIFY(listAndAttach());
         const QString regId = registerDevice(QStringLiteral("NOLT CAMERA"), QStringLiteral("/dev/video7"));
         // The camera goes away before it is put into a slot.
@@ -426,7 +417,7 @@ private Q_SLOTS:
     {
         TestDeviceProvider::addDevice(camera(QStringLiteral("AV.IO HD"), QStringLiteral("/dev/video9"),
                                              QStringLiteral("image/jpeg,width=1920,height=1080,framerate={30/1,15/1}")));
-        CameraManager* manager = newManager();
+        CameraManager* manager = newSlotManager();
         QVERIFY(listAndAttach());
         const QString id = deviceIdOf(manager->devices(), QStringLiteral("AV.IO HD"));
         const QVariantList formats = manager->supportedFormats(id);
@@ -459,7 +450,7 @@ private Q_SLOTS:
                                : 5;
         Config config = camera(QStringLiteral("NOLT CAMERA"), QStringLiteral("/dev/video7"));
         GstDevice* device = TestDeviceProvider::addDevice(config);
-        CameraManager* manager = newManager();
+        CameraManager* manager = newSlotManager();
         QVERIFY(listAndAttach());
         const QString regId = registerDevice(QStringLiteral("NOLT CAMERA"), QStringLiteral("/dev/video7"));
         const QString id = deviceIdOf(manager->devices(), QStringLiteral("NOLT CAMERA"));

@@ -1,4 +1,4 @@
-#include "CapturedLog.h"
+#include "LogCapture.h"
 #include "SerialPeer.h"
 
 #include "camerasettings/SerialRegisterProtocol.h"
@@ -126,7 +126,7 @@ private Q_SLOTS:
         QFETCH(QString, logText);
         SerialPeer peer;
         QVERIFY(peer.start(simArgs));
-        CapturedLog log;
+        LogCapture log("mavo.camera.settings");
         QSerialPort port;
         QString openError;
         QVERIFY2(openSettingsSerialPort(&port, peer.portPath(), &openError), qPrintable(openError));
@@ -146,7 +146,7 @@ private Q_SLOTS:
     {
         SerialPeer peer;
         QVERIFY(peer.start({"--mode", "badframe", "--mode-reads", "2"}));
-        CapturedLog log;
+        LogCapture log("mavo.camera.settings");
         QSerialPort port;
         QVERIFY(openSettingsSerialPort(&port, peer.portPath()));
         quint32 value = 0;
@@ -203,7 +203,7 @@ private Q_SLOTS:
     {
         SerialPeer peer;
         QVERIFY(peer.start({"--mode", "late", "--late-ms", "600", "--reg", "8012=40070000"}));
-        CapturedLog log;
+        LogCapture log("mavo.camera.settings");
         QSerialPort port;
         QVERIFY(openSettingsSerialPort(&port, peer.portPath()));
         quint32 value = 0;
@@ -220,7 +220,7 @@ private Q_SLOTS:
     {
         SerialPeer peer;
         QVERIFY(peer.start({"--mode", "short"}));
-        CapturedLog log;
+        LogCapture log("mavo.camera.settings");
         QSerialPort port;
         QVERIFY(openSettingsSerialPort(&port, peer.portPath()));
         quint32 value = 0;
@@ -295,7 +295,7 @@ private Q_SLOTS:
         SerialPeer peer;
         QVERIFY(peer.start());
         qputenv("MAVO_SERIAL_DTR", " Off ");
-        CapturedLog log;
+        LogCapture log("mavo.camera.settings");
         QSerialPort port;
         QVERIFY(openSettingsSerialPort(&port, peer.portPath()));
         qunsetenv("MAVO_SERIAL_DTR");

@@ -5,10 +5,18 @@
 #include <QMutexLocker>
 #include <QThread>
 
+#include <utility>
+
 namespace {
 
+struct CapturedLine
+{
+    QByteArray category;
+    QString message;
+};
+
 QMutex g_lock;
-QStringList g_lines;
+QList<CapturedLine> g_lines;
 QtMessageHandler g_previous = nullptr;
 int g_instances = 0;
 
@@ -16,7 +24,7 @@ void captureHandler(QtMsgType type, const QMessageLogContext& context, const QSt
 {
     {
         QMutexLocker locker(&g_lock);
-        g_lines << message;
+        g_lines.append({QByteArray(context.category), message});
     }
     if (g_previous)
         g_previous(type, context, message);
@@ -24,7 +32,8 @@ void captureHandler(QtMsgType type, const QMessageLogContext& context, const QSt
 
 } // namespace
 
-LogCapture::LogCapture()
+LogCapture::LogCapture(const char* category)
+    : m_category(category)
 {
     QMutexLocker locker(&g_lock);
     if (g_instances++ == 0) {
@@ -45,7 +54,12 @@ LogCapture::~LogCapture()
 QStringList LogCapture::lines() const
 {
     QMutexLocker locker(&g_lock);
-    return g_lines;
+    QStringList found;
+    for (const CapturedLine& line : std::as_const(g_lines)) {
+        if (m_category.isNull() || line.category == m_category)
+            found << line.message;
+    }
+    return found;
 }
 
 QStringList LogCapture::matching(const QRegularExpression& pattern) const

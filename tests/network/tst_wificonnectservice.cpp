@@ -1,17 +1,18 @@
 #include "FakePlatformAdapter.h"
+#include "LogCapture.h"
 #include "settings/LocalSettingsStore.h"
 #include "SignalRecorder.h"
 #include "TestEnvironment.h"
 #include "network/WifiConnectService.h"
 
 #include <QCoreApplication>
-#include <QMutex>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTranslator>
 
 #include <chrono>
+#include <optional>
 #include <thread>
 
 using mavo::app::WifiConnectService;
@@ -19,21 +20,6 @@ using mavo::platform::WifiNetworkInfo;
 using mavo::platform::WifiStatus;
 
 namespace {
-
-QMutex g_logMutex;
-QStringList g_log;
-
-void collectMessages(QtMsgType, const QMessageLogContext&, const QString& message)
-{
-    QMutexLocker lock(&g_logMutex);
-    g_log << message;
-}
-
-QString collectedLog()
-{
-    QMutexLocker lock(&g_logMutex);
-    return g_log.join('\n');
-}
 
 // Renders every text of the service's context as "EN:" + source, like a
 // loaded English catalogue would, except the two texts without an entry.
@@ -73,16 +59,13 @@ private Q_SLOTS:
         QCoreApplication::setApplicationName("CameraManager");
         QSettings::setDefaultFormat(QSettings::IniFormat);
         QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, m_env.settingsDir());
-        qInstallMessageHandler(collectMessages);
+        // Qt Test installs its own handler when the run starts.
+        m_log.emplace();
     }
 
-    void init()
-    {
-        QMutexLocker lock(&g_logMutex);
-        g_log.clear();
-    }
+    void init() { m_log->clear(); }
 
-    void cleanupTestCase() { qInstallMessageHandler(nullptr); }
+    void cleanupTestCase() { m_log.reset(); }
 
     void availabilityFollowsAdapter()
     {
@@ -590,7 +573,10 @@ private Q_SLOTS:
     }
 
 private:
+    QString collectedLog() const { return m_log->lines().join('\n'); }
+
     TestEnvironment m_env;
+    std::optional<LogCapture> m_log;
 };
 
 QTEST_GUILESS_MAIN(TestWifiConnectService)
