@@ -8,6 +8,8 @@
 #include <QThreadPool>
 #include <QTimer>
 
+#include <utility>
+
 namespace mavo::video {
 
 QObject* PreviewPlayerContext::ownerObject() const
@@ -57,10 +59,11 @@ bool CameraPreviewPlayer::finishAndPlay()
         return false;
     }
     g_object_set(m_pipeline, "message-forward", TRUE, nullptr);
-    if (GstBus* bus = gst_element_get_bus(m_pipeline)) {
-        gst_bus_set_sync_handler(bus, &CameraPreviewPlayer::onBusMessage, PreviewContextRef::make(m_ctx),
-                                 &PreviewContextRef::destroy);
-        gst_object_unref(bus);
+    {
+        g_autoptr(GstBus) bus = gst_element_get_bus(m_pipeline);
+        if (bus)
+            gst_bus_set_sync_handler(bus, &CameraPreviewPlayer::onBusMessage, PreviewContextRef::make(m_ctx),
+                                     &PreviewContextRef::destroy);
     }
 
     m_ctx->noticePacer.reset();
@@ -192,9 +195,10 @@ void CameraPreviewPlayer::setPipelineToNull(GstElement* pipeline, const QString&
     }
     // Messages left on the bus hold references to the pipeline's objects
     // (and to the pipeline itself) and would keep it alive forever.
-    if (GstBus* bus = gst_element_get_bus(pipeline)) {
-        gst_bus_set_flushing(bus, TRUE);
-        gst_object_unref(bus);
+    {
+        g_autoptr(GstBus) bus = gst_element_get_bus(pipeline);
+        if (bus)
+            gst_bus_set_flushing(bus, TRUE);
     }
     gst_object_unref(pipeline);
     qInfo().noquote() << QStringLiteral("pipeline-state-null-end camera=%1 elapsedMs=%2 waitRet=%3 thread=worker")
@@ -236,10 +240,10 @@ void CameraPreviewPlayer::stop()
     const bool wasPlayPending = ctx.playPending.exchange(false);
 
     if (m_pipeline) {
-        if (GstBus* bus = gst_element_get_bus(m_pipeline)) {
+        g_autoptr(GstBus) bus = gst_element_get_bus(m_pipeline);
+        if (bus) {
             qInfo().noquote() << QStringLiteral("preview-bus-detach camera=%1 session=%2").arg(m_cameraId).arg(oldSession);
             gst_bus_set_sync_handler(bus, nullptr, nullptr, nullptr);
-            gst_object_unref(bus);
         }
     }
 
@@ -302,16 +306,15 @@ void CameraPreviewPlayer::stop()
     removePreviewProbes();
 
     if (m_pipeline) {
-        GstElement* pipeline = m_pipeline;
-        m_pipeline = nullptr;
-        if (wasPlayPending) {
-            // The PLAYING worker holds its own reference and takes the stale pipeline to NULL itself.
-            gst_object_unref(pipeline);
-        } else {
+        g_autoptr(GstElement) pipeline = std::exchange(m_pipeline, nullptr);
+        // While a PLAYING worker runs, it holds its own reference and takes the
+        // stale pipeline to NULL itself: the player's reference simply goes.
+        if (!wasPlayPending) {
+            GstElement* handed = g_steal_pointer(&pipeline);
             const QString cameraId = m_cameraId;
             const int nullWaitMs = m_nullWaitMs;
             QThreadPool::globalInstance()->start(
-                [pipeline, cameraId, nullWaitMs]() { setPipelineToNull(pipeline, cameraId, nullWaitMs); });
+                [handed, cameraId, nullWaitMs]() { setPipelineToNull(handed, cameraId, nullWaitMs); });
         }
     }
     if (wasPlayPending && !ctx.playWorkerActive.load())
@@ -338,10 +341,9 @@ void CameraPreviewPlayer::removePreviewProbes()
 {
     auto removeProbe = [](GstElement* element, const char* padName, gulong& id) {
         if (element && id) {
-            if (GstPad* pad = gst_element_get_static_pad(element, padName)) {
+            g_autoptr(GstPad) pad = gst_element_get_static_pad(element, padName);
+            if (pad)
                 gst_pad_remove_probe(pad, id);
-                gst_object_unref(pad);
-            }
         }
         id = 0;
     };
@@ -356,11 +358,9 @@ QStringList CameraPreviewPlayer::missingRecordingElements()
 {
     QStringList missing;
     for (const char* name : {"queue", "h264parse", "mp4mux", "filesink"}) {
-        GstElementFactory* factory = gst_element_factory_find(name);
+        g_autoptr(GstElementFactory) factory = gst_element_factory_find(name);
         if (!factory)
             missing << QString::fromLatin1(name);
-        else
-            gst_object_unref(factory);
     }
     return missing;
 }

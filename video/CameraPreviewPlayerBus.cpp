@@ -59,6 +59,9 @@ bool CameraPreviewPlayer::isRtspStreamWarning(const QString& source, const QStri
 
 GstBusSyncReply CameraPreviewPlayer::onBusMessage(GstBus* /*bus*/, GstMessage* message, gpointer data)
 {
+    // Nothing reads the queue while the handler is installed; keeping the
+    // messages would only grow it. A dropping sync handler owns the message.
+    g_autoptr(GstMessage) dropped = message;
     PreviewPlayerContext* ctx = PreviewContextRef::from(data);
     const QString source = GST_MESSAGE_SRC(message) ? gcharToQString(GST_OBJECT_NAME(GST_MESSAGE_SRC(message)))
                                                     : QString();
@@ -66,8 +69,8 @@ GstBusSyncReply CameraPreviewPlayer::onBusMessage(GstBus* /*bus*/, GstMessage* m
     case GST_MESSAGE_ERROR: {
         if (ctx->stopping.load())
             break;
-        GError* error = nullptr;
-        gchar* debugText = nullptr;
+        g_autoptr(GError) error = nullptr;
+        g_autofree gchar* debugText = nullptr;
         gst_message_parse_error(message, &error, &debugText);
         // Error texts are logged and shown: an address with credentials must not appear in them.
         QString text = error ? scrubCredentials(gcharToQString(error->message)) : QString();
@@ -89,9 +92,6 @@ GstBusSyncReply CameraPreviewPlayer::onBusMessage(GstBus* /*bus*/, GstMessage* m
             text += QStringLiteral(" (No space left on device)");
         const QString domain = error ? QString::fromLatin1(g_quark_to_string(error->domain)) : QString();
         const int code = error ? error->code : -1;
-        if (error)
-            g_error_free(error);
-        g_free(debugText);
 
         const bool recordingBusy = ctx->recordingActive.load() || ctx->recordingStopping.load();
         if (recordingBusy && (source.startsWith(QLatin1String("q_rec")) || source.startsWith(QLatin1String("rec_")))) {
@@ -123,14 +123,11 @@ GstBusSyncReply CameraPreviewPlayer::onBusMessage(GstBus* /*bus*/, GstMessage* m
     case GST_MESSAGE_WARNING: {
         if (ctx->sourceKind.load() != 2 || ctx->stopping.load())
             break;
-        GError* warning = nullptr;
-        gchar* debugText = nullptr;
+        g_autoptr(GError) warning = nullptr;
+        g_autofree gchar* debugText = nullptr;
         gst_message_parse_warning(message, &warning, &debugText);
         const QString text = warning ? scrubCredentials(gcharToQString(warning->message)) : QString();
         const QString debug = scrubCredentials(gcharToQString(debugText));
-        if (warning)
-            g_error_free(warning);
-        g_free(debugText);
         if (isRtspStreamWarning(source, text) || isRtspStreamWarning(source, debug)) {
             const int count = ++ctx->streamWarningCount;
             if (count == 1 || count % 25 == 0) {
@@ -166,7 +163,7 @@ GstBusSyncReply CameraPreviewPlayer::onBusMessage(GstBus* /*bus*/, GstMessage* m
         const GstStructure* s = gst_message_get_structure(message);
         if (!s || !gst_structure_has_name(s, "GstBinForwarded"))
             break;
-        GstMessage* inner = nullptr;
+        g_autoptr(GstMessage) inner = nullptr;
         gst_structure_get(s, "message", GST_TYPE_MESSAGE, &inner, nullptr);
         if (!inner)
             break;
@@ -175,15 +172,11 @@ GstBusSyncReply CameraPreviewPlayer::onBusMessage(GstBus* /*bus*/, GstMessage* m
             const quint64 session = ctx->recordingSession.load();
             ctx->post([session](CameraPreviewPlayer* player) { player->deliverRecordingSinkEos(session); });
         }
-        gst_message_unref(inner);
         break;
     }
     default:
         break;
     }
-    // Nothing reads the queue while the handler is installed; keeping the
-    // messages would only grow it. A dropping sync handler owns the message.
-    gst_message_unref(message);
     return GST_BUS_DROP;
 }
 
@@ -198,13 +191,12 @@ void CameraPreviewPlayer::drainBus()
 {
     if (!m_pipeline)
         return;
-    GstBus* bus = gst_element_get_bus(m_pipeline);
+    g_autoptr(GstBus) bus = gst_element_get_bus(m_pipeline);
     if (!bus)
         return;
     PreviewContextRef ref{m_ctx};
     while (GstMessage* message = gst_bus_pop(bus))
         onBusMessage(bus, message, &ref); // consumes the message
-    gst_object_unref(bus);
 }
 
 } // namespace mavo::video

@@ -142,10 +142,9 @@ void CameraPreviewPlayer::installDurationGuard()
 {
     if (!m_previewRate)
         return;
-    if (GstPad* pad = gst_element_get_static_pad(m_previewRate, "sink")) {
+    g_autoptr(GstPad) pad = gst_element_get_static_pad(m_previewRate, "sink");
+    if (pad)
         gst_pad_add_probe(pad, GST_PAD_PROBE_TYPE_BUFFER, &ensureBufferDuration, nullptr, nullptr);
-        gst_object_unref(pad);
-    }
 }
 
 int CameraPreviewPlayer::fpsFromFraction(const GValue* value)
@@ -164,26 +163,25 @@ void CameraPreviewPlayer::updateSourceFormat(GstPad* pad)
 {
     if (!pad)
         return;
-    GstCaps* caps = gst_pad_get_current_caps(pad);
-    if (!caps)
-        return;
-    if (gst_caps_is_empty(caps) || gst_caps_get_size(caps) == 0) {
-        gst_caps_unref(caps);
-        return;
-    }
-    const GstStructure* s = gst_caps_get_structure(caps, 0);
-    const QString media = QString::fromUtf8(gst_structure_get_name(s));
+    QString media;
     QString pixelFormat;
-    if (media == QLatin1String("image/jpeg") || media == QLatin1String("image/jpg")) {
-        pixelFormat = QStringLiteral("MJPEG");
-    } else if (const gchar* format = gst_structure_get_string(s, "format")) {
-        pixelFormat = QString::fromUtf8(format).toUpper();
-    }
     int width = 0, height = 0;
-    gst_structure_get_int(s, "width", &width);
-    gst_structure_get_int(s, "height", &height);
-    const int fps = fpsFromFraction(gst_structure_get_value(s, "framerate"));
-    gst_caps_unref(caps);
+    int fps = 0;
+    {
+        g_autoptr(GstCaps) caps = gst_pad_get_current_caps(pad);
+        if (!caps || gst_caps_is_empty(caps) || gst_caps_get_size(caps) == 0)
+            return;
+        const GstStructure* s = gst_caps_get_structure(caps, 0);
+        media = QString::fromUtf8(gst_structure_get_name(s));
+        if (media == QLatin1String("image/jpeg") || media == QLatin1String("image/jpg")) {
+            pixelFormat = QStringLiteral("MJPEG");
+        } else if (const gchar* format = gst_structure_get_string(s, "format")) {
+            pixelFormat = QString::fromUtf8(format).toUpper();
+        }
+        gst_structure_get_int(s, "width", &width);
+        gst_structure_get_int(s, "height", &height);
+        fps = fpsFromFraction(gst_structure_get_value(s, "framerate"));
+    }
     if (width <= 0 || height <= 0)
         return;
     m_sourceFormat.insert(QStringLiteral("pixelFormat"), pixelFormat);
@@ -200,17 +198,15 @@ void CameraPreviewPlayer::onFirstFrame()
     if (m_connectTimeoutTimer)
         m_connectTimeoutTimer->stop();
     if (m_sourceCapsFilter) {
-        if (GstPad* pad = gst_element_get_static_pad(m_sourceCapsFilter, "src")) {
+        g_autoptr(GstPad) pad = gst_element_get_static_pad(m_sourceCapsFilter, "src");
+        if (pad)
             updateSourceFormat(pad);
-            gst_object_unref(pad);
-        }
     }
     if (ctx.sourceKind.load() == 2) {
         if (m_bgraFilter) {
-            if (GstPad* pad = gst_element_get_static_pad(m_bgraFilter, "sink")) {
+            g_autoptr(GstPad) pad = gst_element_get_static_pad(m_bgraFilter, "sink");
+            if (pad)
                 updateSourceFormat(pad);
-                gst_object_unref(pad);
-            }
         }
         qInfo().noquote() << QStringLiteral("rtsp-first-frame cameraId=%1 profile=%2 sinceStartMs=%3 decoder=%4 "
                                             "size=%5x%6 fps=%7 os=%8")
@@ -234,19 +230,17 @@ void CameraPreviewPlayer::onFirstFrame()
         if (ctx.sourceKind.load() == 1 && !m_sourceProbeId) {
             GstElement* element = m_sourceCapsFilter ? m_sourceCapsFilter : m_tee;
             if (element) {
-                if (GstPad* pad = gst_element_get_static_pad(element, m_sourceCapsFilter ? "src" : "sink")) {
+                g_autoptr(GstPad) pad = gst_element_get_static_pad(element, m_sourceCapsFilter ? "src" : "sink");
+                if (pad)
                     m_sourceProbeId = gst_pad_add_probe(pad, GST_PAD_PROBE_TYPE_BUFFER, &onSourceFrameProbe,
                                                         PreviewContextRef::make(m_ctx), &PreviewContextRef::destroy);
-                    gst_object_unref(pad);
-                }
             }
         }
         if (!m_rateProbeId && m_previewRate) {
-            if (GstPad* pad = gst_element_get_static_pad(m_previewRate, "sink")) {
+            g_autoptr(GstPad) pad = gst_element_get_static_pad(m_previewRate, "sink");
+            if (pad)
                 m_rateProbeId = gst_pad_add_probe(pad, GST_PAD_PROBE_TYPE_BUFFER, &onRateInputProbe,
                                                   PreviewContextRef::make(m_ctx), &PreviewContextRef::destroy);
-                gst_object_unref(pad);
-            }
         }
     }
     applyPreviewPolicy();

@@ -9,13 +9,23 @@ namespace mavo::video {
 
 namespace {
 
+// Elements never added to a bin still carry their floating reference:
+// sinking it first lets it be dropped.
+void dropUnadded(std::initializer_list<GstElement*> elements)
+{
+    for (GstElement* e : elements) {
+        if (e)
+            g_autoptr(GstElement) unused = static_cast<GstElement*>(gst_object_ref_sink(e));
+    }
+}
+
 // Counting probe whose counter lives in the player's shared context.
 gulong addCountingProbe(GstElement* element, const char* padName, std::atomic<qint64>* counter,
                         const PreviewPlayerContextPtr& ctx)
 {
     if (!element)
         return 0;
-    GstPad* pad = gst_element_get_static_pad(element, padName);
+    g_autoptr(GstPad) pad = gst_element_get_static_pad(element, padName);
     if (!pad)
         return 0;
     struct Holder
@@ -30,17 +40,15 @@ gulong addCountingProbe(GstElement* element, const char* padName, std::atomic<qi
             return GST_PAD_PROBE_OK;
         },
         new Holder{ctx, counter}, [](gpointer data) { delete static_cast<Holder*>(data); });
-    gst_object_unref(pad);
     return id;
 }
 
 void removeProbeFrom(GstElement* element, const char* padName, gulong& id)
 {
     if (element && id) {
-        if (GstPad* pad = gst_element_get_static_pad(element, padName)) {
+        g_autoptr(GstPad) pad = gst_element_get_static_pad(element, padName);
+        if (pad)
             gst_pad_remove_probe(pad, id);
-            gst_object_unref(pad);
-        }
     }
     id = 0;
 }
@@ -51,18 +59,13 @@ QString CameraPreviewPlayer::padCapsText(GstPad* pad)
 {
     if (!pad)
         return QStringLiteral("null");
-    GstCaps* caps = gst_pad_get_current_caps(pad);
-    if (!caps || gst_caps_is_empty(caps)) {
-        if (caps)
-            gst_caps_unref(caps);
-        caps = gst_pad_query_caps(pad, nullptr);
-    }
+    g_autoptr(GstCaps) caps = gst_pad_get_current_caps(pad);
+    if (!caps || gst_caps_is_empty(caps))
+        gst_caps_take(&caps, gst_pad_query_caps(pad, nullptr));
     if (!caps)
         return QStringLiteral("none");
-    gchar* text = gst_caps_to_string(caps);
-    gst_caps_unref(caps);
+    g_autofree gchar* text = gst_caps_to_string(caps);
     QString result = QString::fromUtf8(text ? text : "");
-    g_free(text);
     if (result.isEmpty())
         return QStringLiteral("empty");
     if (result.size() > 160)
@@ -74,16 +77,13 @@ bool CameraPreviewPlayer::sinkCapsNegotiated(GstElement* element)
 {
     if (!element)
         return false;
-    GstPad* pad = gst_element_get_static_pad(element, "sink");
+    g_autoptr(GstPad) pad = gst_element_get_static_pad(element, "sink");
     if (!pad)
         return false;
-    GstCaps* caps = gst_pad_get_current_caps(pad);
-    gst_object_unref(pad);
+    g_autoptr(GstCaps) caps = gst_pad_get_current_caps(pad);
     if (!caps)
         return false;
-    const bool ok = !gst_caps_is_empty(caps) && !gst_caps_is_any(caps);
-    gst_caps_unref(caps);
-    return ok;
+    return !gst_caps_is_empty(caps) && !gst_caps_is_any(caps);
 }
 
 void CameraPreviewPlayer::addRecordingElement(GstElement* element)
@@ -105,7 +105,7 @@ GstElement* CameraPreviewPlayer::makeRecordingQueue(QString* error)
                           }),
                           PreviewContextRef::make(m_ctx), [](gpointer data, GClosure*) { PreviewContextRef::destroy(data); },
                           GConnectFlags(0));
-    if (GstPad* sink = gst_element_get_static_pad(queue, "sink")) {
+    if (g_autoptr(GstPad) sink = gst_element_get_static_pad(queue, "sink"); sink) {
         gst_pad_add_probe(
             sink, GST_PAD_PROBE_TYPE_BUFFER,
             [](GstPad*, GstPadProbeInfo*, gpointer data) {
@@ -113,7 +113,6 @@ GstElement* CameraPreviewPlayer::makeRecordingQueue(QString* error)
                                                                                    : GST_PAD_PROBE_OK;
             },
             PreviewContextRef::make(m_ctx), &PreviewContextRef::destroy);
-        gst_object_unref(sink);
     }
     return queue;
 }
@@ -163,35 +162,22 @@ bool CameraPreviewPlayer::buildReencodeBranch(const QString& stagingPath, const 
     GstElement* mux = parse ? createElement("mp4mux", "rec_mux", &m_lastError) : nullptr;
     GstElement* sink = mux ? createElement("filesink", "rec_sink", &m_lastError) : nullptr;
     if (!sink) {
-        for (GstElement* e : {queue, convert, encoder, parse, mux}) {
-            if (e) {
-                gst_object_ref_sink(e);
-                gst_object_unref(e);
-            }
-        }
+        dropUnadded({queue, convert, encoder, parse, mux});
         return false;
     }
-    auto releaseUnadded = [](std::initializer_list<GstElement*> elements) {
-        for (GstElement* e : elements) {
-            if (e) {
-                gst_object_ref_sink(e);
-                gst_object_unref(e);
-            }
-        }
-    };
     addRecordingElement(queue);
     addRecordingElement(convert);
     if (!gst_element_link(queue, convert)) {
         m_lastError = wired ? QStringLiteral("Failed to link wired recording queue to convert")
                             : QStringLiteral("Failed to link wireless recording convert chain");
-        releaseUnadded({encoder, parse, mux, sink});
+        dropUnadded({encoder, parse, mux, sink});
         return false;
     }
     GstElement* before = convert;
     if (!m_outputProfileOriginal) {
         GstElement* scale = createElement("videoscale", "rec_scale", &m_lastError);
         if (!scale) {
-            releaseUnadded({encoder, parse, mux, sink});
+            dropUnadded({encoder, parse, mux, sink});
             return false;
         }
         g_object_set(scale, "add-borders", FALSE, nullptr);
@@ -199,7 +185,7 @@ bool CameraPreviewPlayer::buildReencodeBranch(const QString& stagingPath, const 
         m_recordingElements.append(scale);
         if (!gst_element_link(convert, scale)) {
             m_lastError = QStringLiteral("Failed to link recording scale chain");
-            releaseUnadded({encoder, parse, mux, sink});
+            dropUnadded({encoder, parse, mux, sink});
             return false;
         }
         before = scale;
@@ -214,20 +200,21 @@ bool CameraPreviewPlayer::buildReencodeBranch(const QString& stagingPath, const 
     GstElement* capsFilter = createElement("capsfilter", "rec_h264_caps", &m_lastError);
     GstElement* identity = capsFilter ? createElement("identity", "rec_segment", &m_lastError) : nullptr;
     if (!identity) {
-        releaseUnadded({encoder, parse, mux, sink, capsFilter});
+        dropUnadded({encoder, parse, mux, sink, capsFilter});
         return false;
     }
     g_object_set(identity, "single-segment", TRUE, nullptr);
     const int width = m_plannedOutputWidth > 0 ? m_plannedOutputWidth : m_sourceFormat.value(QStringLiteral("width")).toInt();
     const int height = m_plannedOutputHeight > 0 ? m_plannedOutputHeight : m_sourceFormat.value(QStringLiteral("height")).toInt();
-    GstCaps* caps = gst_caps_from_string(recordingH264Caps(width, height).toLatin1().constData());
-    if (!caps) {
-        m_lastError = QStringLiteral("Failed to parse re-encode avc caps");
-        releaseUnadded({encoder, parse, mux, sink, capsFilter, identity});
-        return false;
+    {
+        g_autoptr(GstCaps) caps = gst_caps_from_string(recordingH264Caps(width, height).toLatin1().constData());
+        if (!caps) {
+            m_lastError = QStringLiteral("Failed to parse re-encode avc caps");
+            dropUnadded({encoder, parse, mux, sink, capsFilter, identity});
+            return false;
+        }
+        g_object_set(capsFilter, "caps", caps, nullptr);
     }
-    g_object_set(capsFilter, "caps", caps, nullptr);
-    gst_caps_unref(caps);
     configureRecordingTail(parse, mux, sink, stagingPath);
 
     for (GstElement* e : {encoder, identity, parse, capsFilter, mux, sink})
@@ -268,23 +255,20 @@ bool CameraPreviewPlayer::linkRecordingEncoderChain(GstElement* before, GstEleme
     auto linkPlain = [&]() {
         return gst_element_link_many(before, encoder, identity, parser, m_recordingCapsFilter, mux, sink, nullptr);
     };
-    GstElementFactory* factory = gst_element_factory_find("clockoverlay");
-    if (!factory) {
+    const bool overlayAvailable = [] {
+        g_autoptr(GstElementFactory) factory = gst_element_factory_find("clockoverlay");
+        return factory != nullptr;
+    }();
+    if (!overlayAvailable) {
         qInfo().noquote() << QStringLiteral("recording timestamp overlay skipped camera=%1 reason=clockoverlay-missing")
                                  .arg(m_cameraId);
         return linkPlain();
     }
-    gst_object_unref(factory);
     QString error;
     GstElement* clock = createElement("clockoverlay", "rec_clock", &error);
     GstElement* overlayConvert = clock ? createElement("videoconvert", "rec_overlay_convert", &error) : nullptr;
     if (!clock || !overlayConvert) {
-        for (GstElement* e : {clock, overlayConvert}) {
-            if (e) {
-                gst_object_ref_sink(e);
-                gst_object_unref(e);
-            }
-        }
+        dropUnadded({clock, overlayConvert});
         m_lastError = error;
         qWarning().noquote() << QStringLiteral("recording timestamp overlay skipped camera=%1 reason=create-failed err=%2")
                                     .arg(m_cameraId, error);
@@ -328,19 +312,15 @@ bool CameraPreviewPlayer::buildStreamCopyBranch(const QString& stagingPath)
     GstElement* mux = capsFilter ? createElement("mp4mux", "rec_mux", &m_lastError) : nullptr;
     GstElement* sink = mux ? createElement("filesink", "rec_sink", &m_lastError) : nullptr;
     if (!sink) {
-        for (GstElement* e : {queue, identity, parse, capsFilter, mux}) {
-            if (e) {
-                gst_object_ref_sink(e);
-                gst_object_unref(e);
-            }
-        }
+        dropUnadded({queue, identity, parse, capsFilter, mux});
         return false;
     }
     const int width = m_plannedOutputWidth > 0 ? m_plannedOutputWidth : m_sourceFormat.value(QStringLiteral("width")).toInt();
     const int height = m_plannedOutputHeight > 0 ? m_plannedOutputHeight : m_sourceFormat.value(QStringLiteral("height")).toInt();
-    if (GstCaps* caps = gst_caps_from_string(recordingH264Caps(width, height).toLatin1().constData())) {
-        g_object_set(capsFilter, "caps", caps, nullptr);
-        gst_caps_unref(caps);
+    {
+        g_autoptr(GstCaps) caps = gst_caps_from_string(recordingH264Caps(width, height).toLatin1().constData());
+        if (caps)
+            g_object_set(capsFilter, "caps", caps, nullptr);
     }
     // The camera's stream keeps the preview's segment, which starts where the
     // preview started, while the file's time base starts at the recording's
@@ -367,16 +347,12 @@ void CameraPreviewPlayer::refreshRecordingFrameRate()
 {
     int rate = m_sourceFormat.value(QStringLiteral("fps")).toInt();
     if (m_recordingTee) {
-        if (GstPad* pad = gst_element_get_static_pad(m_recordingTee, "sink")) {
-            if (GstCaps* caps = gst_pad_get_current_caps(pad)) {
-                if (gst_caps_get_size(caps) > 0) {
-                    const int fps = fpsFromFraction(gst_structure_get_value(gst_caps_get_structure(caps, 0), "framerate"));
-                    if (fps >= 1)
-                        rate = fps;
-                }
-                gst_caps_unref(caps);
-            }
-            gst_object_unref(pad);
+        g_autoptr(GstPad) pad = gst_element_get_static_pad(m_recordingTee, "sink");
+        g_autoptr(GstCaps) caps = pad ? gst_pad_get_current_caps(pad) : nullptr;
+        if (caps && gst_caps_get_size(caps) > 0) {
+            const int fps = fpsFromFraction(gst_structure_get_value(gst_caps_get_structure(caps, 0), "framerate"));
+            if (fps >= 1)
+                rate = fps;
         }
     }
     if (rate < 1)
@@ -420,23 +396,19 @@ bool CameraPreviewPlayer::linkRecordingBranchToTee()
         while (!sinkCapsNegotiated(m_recordingTee) && wait.elapsed() < 500)
             QThread::msleep(20);
         if (!sinkCapsNegotiated(m_recordingTee)) {
-            GstPad* teeSink = gst_element_get_static_pad(m_recordingTee, "sink");
+            g_autoptr(GstPad) teeSink = gst_element_get_static_pad(m_recordingTee, "sink");
             qWarning().noquote() << QStringLiteral("recording tee-link caps-wait-timeout camera=%1 timeoutMs=500 teeSink=%2")
                                         .arg(m_cameraId, padCapsText(teeSink));
-            if (teeSink)
-                gst_object_unref(teeSink);
         }
     }
     m_recordingTeePad = gst_element_request_pad_simple(m_recordingTee, "src_%u");
-    GstPad* queueSink = m_recordingQueue ? gst_element_get_static_pad(m_recordingQueue, "sink") : nullptr;
+    g_autoptr(GstPad) queueSink = m_recordingQueue ? gst_element_get_static_pad(m_recordingQueue, "sink") : nullptr;
     if (!m_recordingTeePad || !queueSink) {
         if (m_recordingTeePad) {
             gst_element_release_request_pad(m_recordingTee, m_recordingTeePad);
             gst_object_unref(m_recordingTeePad);
             m_recordingTeePad = nullptr;
         }
-        if (queueSink)
-            gst_object_unref(queueSink);
         m_lastError = QStringLiteral("Failed to get tee/recording pads");
         return false;
     }
@@ -462,12 +434,12 @@ bool CameraPreviewPlayer::linkRecordingBranchToTee()
             break;
     }
     if (ret != GST_PAD_LINK_OK) {
-        GstPad* teeSink = gst_element_get_static_pad(m_recordingTee, "sink");
-        qWarning().noquote() << QStringLiteral("recording tee-link failed camera=%1 ret=%2 teePad=%3 recSink=%4 teeSink=%5")
-                                    .arg(m_cameraId, QString::fromLatin1(gst_pad_link_get_name(ret)),
-                                         padCapsText(m_recordingTeePad), padCapsText(queueSink), padCapsText(teeSink));
-        if (teeSink)
-            gst_object_unref(teeSink);
+        {
+            g_autoptr(GstPad) teeSink = gst_element_get_static_pad(m_recordingTee, "sink");
+            qWarning().noquote() << QStringLiteral("recording tee-link failed camera=%1 ret=%2 teePad=%3 recSink=%4 teeSink=%5")
+                                        .arg(m_cameraId, QString::fromLatin1(gst_pad_link_get_name(ret)),
+                                             padCapsText(m_recordingTeePad), padCapsText(queueSink), padCapsText(teeSink));
+        }
         if (blockId)
             gst_pad_remove_probe(m_recordingTeePad, blockId);
         for (GstElement* e : m_recordingElements)
@@ -475,11 +447,10 @@ bool CameraPreviewPlayer::linkRecordingBranchToTee()
         gst_element_release_request_pad(m_recordingTee, m_recordingTeePad);
         gst_object_unref(m_recordingTeePad);
         m_recordingTeePad = nullptr;
-        gst_object_unref(queueSink);
         m_lastError = QStringLiteral("Failed to link tee -> recording queue");
         return false;
     }
-    gst_object_unref(queueSink);
+    g_clear_object(&queueSink);
     m_ctx->recordingTeePad.store(m_recordingTeePad);
     if (attempt > 1)
         qInfo().noquote() << QStringLiteral("recording tee-link ok camera=%1 attempt=%2 after-retry").arg(m_cameraId).arg(attempt);
@@ -517,14 +488,13 @@ void CameraPreviewPlayer::installMuxFlowProbe(GstElement* parser)
     if (!parser)
         return;
     m_recordingParse = parser;
-    GstPad* pad = gst_element_get_static_pad(parser, "src");
+    g_autoptr(GstPad) pad = gst_element_get_static_pad(parser, "src");
     if (!pad) {
         qWarning().noquote() << QStringLiteral("recording mux-flow probe install failed camera=%1 reason=no-parse-src").arg(m_cameraId);
         return;
     }
     m_muxFlowProbeId = gst_pad_add_probe(pad, GstPadProbeType(GST_PAD_PROBE_TYPE_BUFFER | GST_PAD_PROBE_TYPE_EVENT_DOWNSTREAM),
                                          &onMuxFlowProbe, PreviewContextRef::make(m_ctx), &PreviewContextRef::destroy);
-    gst_object_unref(pad);
     if (!m_muxFlowProbeId)
         qWarning().noquote() << QStringLiteral("recording mux-flow probe install failed camera=%1").arg(m_cameraId);
 }
@@ -570,7 +540,7 @@ void CameraPreviewPlayer::installPtsRebaseProbe()
         return;
     }
     m_ctx->ptsRebase.frameDurationNs = m_plannedOutputFps > 0 ? 1000000000ULL / quint64(m_plannedOutputFps) : 0;
-    GstPad* pad = gst_element_get_static_pad(m_recordingCapsFilter, "src");
+    g_autoptr(GstPad) pad = gst_element_get_static_pad(m_recordingCapsFilter, "src");
     if (!pad) {
         qWarning().noquote() << QStringLiteral("recording pts-rebase probe install failed camera=%1 reason=no-pre-mux-src")
                                     .arg(m_cameraId);
@@ -578,17 +548,15 @@ void CameraPreviewPlayer::installPtsRebaseProbe()
     }
     m_ptsRebaseProbeId = gst_pad_add_probe(pad, GST_PAD_PROBE_TYPE_BUFFER, &onPtsRebaseProbe,
                                            PreviewContextRef::make(m_ctx), &PreviewContextRef::destroy);
-    gst_object_unref(pad);
     if (!m_ptsRebaseProbeId) {
         qWarning().noquote() << QStringLiteral("recording pts-rebase probe install failed camera=%1").arg(m_cameraId);
         return;
     }
-    gchar* name = gst_element_get_name(m_recordingCapsFilter);
+    g_autofree gchar* name = gst_element_get_name(m_recordingCapsFilter);
     qInfo().noquote() << QStringLiteral("recording-pts-rebase probe-installed camera=%1 pad=%2.src fps=%3 frameDurationNs=%4")
                              .arg(m_cameraId, QString::fromUtf8(name ? name : "pre_mux"),
                                   QString::number(m_plannedOutputFps),
                                   QString::number(m_ctx->ptsRebase.frameDurationNs));
-    g_free(name);
 }
 
 void CameraPreviewPlayer::resetPtsRebase()

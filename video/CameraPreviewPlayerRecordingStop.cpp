@@ -73,11 +73,10 @@ GstPadProbeReturn CameraPreviewPlayer::recordingTeePadBlocked(GstPad* pad, GstPa
     PreviewPlayerContext* ctx = PreviewContextRef::from(data);
     if (pad != ctx->recordingTeePad.load())
         return GST_PAD_PROBE_REMOVE;
-    GstPad* peer = gst_pad_get_peer(pad);
+    g_autoptr(GstPad) peer = gst_pad_get_peer(pad);
     if (peer) {
         gst_pad_unlink(pad, peer);
         sendBranchEos(ctx, peer);
-        gst_object_unref(peer);
     } else {
         sendBranchEos(ctx, nullptr);
     }
@@ -90,7 +89,7 @@ void CameraPreviewPlayer::sendBranchEos(PreviewPlayerContext* ctx, GstPad* targe
         return;
     GstPad* teePad = ctx->recordingTeePad.load();
     GstElement* queue = ctx->recordingQueue.load();
-    GstPad* pad = nullptr;
+    g_autoptr(GstPad) pad = nullptr;
     if (target) {
         pad = GST_PAD(gst_object_ref(target));
     } else if (teePad) {
@@ -107,7 +106,6 @@ void CameraPreviewPlayer::sendBranchEos(PreviewPlayerContext* ctx, GstPad* targe
     const bool accepted = gst_pad_send_event(pad, gst_event_new_eos());
     qInfo().noquote() << QStringLiteral("[Recording] Isolated branch EOS accepted: %1")
                              .arg(accepted ? QStringLiteral("true") : QStringLiteral("false"));
-    gst_object_unref(pad);
 }
 
 void CameraPreviewPlayer::markCloseFailedForCurrentSession()
@@ -157,10 +155,12 @@ void CameraPreviewPlayer::beginRecordingBranchClose(quint64 session, const QStri
     const QString cameraId = m_cameraId;
     QThreadPool::globalInstance()->start([context, session, reason, cameraId, elements]() {
         for (auto it = elements.crbegin(); it != elements.crend(); ++it) {
-            GstElement* e = *it;
-            gchar* name = gst_element_get_name(e);
-            const QString elementName = QString::fromUtf8(name ? name : "unknown");
-            g_free(name);
+            // The reference taken for this worker goes only once the element reached NULL.
+            g_autoptr(GstElement) e = *it;
+            const QString elementName = [&e] {
+                g_autofree gchar* name = gst_element_get_name(e);
+                return QString::fromUtf8(name ? name : "unknown");
+            }();
             qInfo().noquote() << QStringLiteral("recording-element-state-null-begin camera=%1 session=%2 element=%3 thread=worker")
                                      .arg(cameraId, QString::number(session), elementName);
             QElapsedTimer stopwatch;
@@ -170,7 +170,6 @@ void CameraPreviewPlayer::beginRecordingBranchClose(quint64 session, const QStri
                                                 "elapsedMs=%4 thread=worker")
                                      .arg(cameraId, QString::number(session), elementName,
                                           QString::number(stopwatch.elapsed()));
-            gst_object_unref(e);
         }
         context->post([session, reason](CameraPreviewPlayer* player) { player->onBranchCloseFinished(session, reason); });
     });
@@ -245,11 +244,9 @@ void CameraPreviewPlayer::releaseRecordingTeePad()
                                                 GstPadProbeType(GST_PAD_PROBE_TYPE_IDLE | GST_PAD_PROBE_TYPE_BLOCK),
                                                 &holdPad, nullptr, nullptr);
         if (m_recordingQueue) {
-            if (GstPad* sink = gst_element_get_static_pad(m_recordingQueue, "sink")) {
-                if (gst_pad_is_linked(sink))
-                    gst_pad_unlink(m_recordingTeePad, sink);
-                gst_object_unref(sink);
-            }
+            g_autoptr(GstPad) sink = gst_element_get_static_pad(m_recordingQueue, "sink");
+            if (sink && gst_pad_is_linked(sink))
+                gst_pad_unlink(m_recordingTeePad, sink);
         }
         if (m_teePadProbeId)
             gst_pad_remove_probe(m_recordingTeePad, m_teePadProbeId);

@@ -195,10 +195,9 @@ bool CameraPreviewPlayer::tryEncoderFallback(const QString& reason)
     GstElement* tee = m_recordingTee ? m_recordingTee : m_tee;
     if (tee && m_recordingTeePad) {
         if (m_recordingQueue) {
-            if (GstPad* sink = gst_element_get_static_pad(m_recordingQueue, "sink")) {
+            g_autoptr(GstPad) sink = gst_element_get_static_pad(m_recordingQueue, "sink");
+            if (sink)
                 gst_pad_unlink(m_recordingTeePad, sink);
-                gst_object_unref(sink);
-            }
         }
         gst_element_release_request_pad(tee, m_recordingTeePad);
         gst_object_unref(m_recordingTeePad);

@@ -15,11 +15,8 @@ bool factoryExists(const QString& name)
 {
     if (name.isEmpty())
         return false;
-    GstElementFactory* factory = gst_element_factory_find(name.toLatin1().constData());
-    if (!factory)
-        return false;
-    gst_object_unref(factory);
-    return true;
+    g_autoptr(GstElementFactory) factory = gst_element_factory_find(name.toLatin1().constData());
+    return factory != nullptr;
 }
 
 bool hasProperty(GstElement* element, const char* name)
@@ -148,8 +145,8 @@ bool CameraPreviewPlayer::startRtsp(const QString& rtspUrl, int timeoutMs)
         if (m_lastError.isEmpty())
             m_lastError = QStringLiteral("Failed to create RTSP elements (decoder=%1)").arg(decoderName);
         for (GstElement* e : created) {
-            gst_object_ref_sink(e);
-            gst_object_unref(e);
+            // Never added to a bin: the floating reference is sunk so that it can be dropped.
+            g_autoptr(GstElement) unused = static_cast<GstElement*>(gst_object_ref_sink(e));
         }
         m_pipeline = pipeline;
         stop();
@@ -218,9 +215,10 @@ bool CameraPreviewPlayer::startRtsp(const QString& rtspUrl, int timeoutMs)
     g_object_set(tee, "allow-not-linked", TRUE, nullptr);
     g_object_set(rawTee, "allow-not-linked", TRUE, nullptr);
     g_object_set(parse, "config-interval", -1, nullptr);
-    if (GstCaps* caps = gst_caps_from_string("video/x-raw,format=BGRA")) {
-        g_object_set(bgra, "caps", caps, nullptr);
-        gst_caps_unref(caps);
+    {
+        g_autoptr(GstCaps) caps = gst_caps_from_string("video/x-raw,format=BGRA");
+        if (caps)
+            g_object_set(bgra, "caps", caps, nullptr);
     }
     configureAppSink(sink);
     m_tee = tee;

@@ -17,10 +17,9 @@ namespace {
 void releaseFloating(std::vector<GstElement*>& elements)
 {
     for (GstElement* element : elements) {
-        if (element) {
-            gst_object_ref_sink(element);
-            gst_object_unref(element);
-        }
+        // Never added to a bin: the floating reference is sunk so that it can be dropped.
+        if (element)
+            g_autoptr(GstElement) unused = static_cast<GstElement*>(gst_object_ref_sink(element));
     }
     elements.clear();
 }
@@ -60,11 +59,13 @@ QString CameraPreviewPlayer::v4l2DevicePath(const GstStructure* properties)
 
 GstElement* CameraPreviewPlayer::createDeviceSource(GstDevice* device, QString* error)
 {
-    GstStructure* props = gst_device_get_properties(device);
-    const QString api = structureString(props, "device.api");
-    const QString path = v4l2DevicePath(props);
-    if (props)
-        gst_structure_free(props);
+    QString api;
+    QString path;
+    {
+        g_autoptr(GstStructure) props = gst_device_get_properties(device);
+        api = structureString(props, "device.api");
+        path = v4l2DevicePath(props);
+    }
 
     if (api == QLatin1String("v4l2") && !path.isEmpty()) {
         GstElement* source = createElement("v4l2src", "camsrc", error);
@@ -82,7 +83,7 @@ GstElement* CameraPreviewPlayer::createDeviceSource(GstDevice* device, QString* 
 
 GstCaps* CameraPreviewPlayer::parseSourceCaps(const QString& text)
 {
-    GstCaps* caps = gst_caps_from_string(text.toUtf8().constData());
+    g_autoptr(GstCaps) caps = gst_caps_from_string(text.toUtf8().constData());
     if (!caps)
         return nullptr;
     bool valid = !gst_caps_is_empty(caps);
@@ -92,11 +93,9 @@ GstCaps* CameraPreviewPlayer::parseSourceCaps(const QString& text)
         const gchar* name = gst_structure_get_name(gst_caps_get_structure(caps, i));
         valid = name && std::strchr(name, '/') != nullptr;
     }
-    if (!valid) {
-        gst_caps_unref(caps);
+    if (!valid)
         return nullptr;
-    }
-    return caps;
+    return g_steal_pointer(&caps);
 }
 
 int CameraPreviewPlayer::previewQueueMaxBuffers()
@@ -151,12 +150,11 @@ void CameraPreviewPlayer::onDecodePadAdded(GstElement* /*element*/, GstPad* pad,
     auto* target = static_cast<GstElement*>(data);
     if (!target)
         return;
-    GstPad* sinkPad = gst_element_get_static_pad(target, "sink");
+    g_autoptr(GstPad) sinkPad = gst_element_get_static_pad(target, "sink");
     if (!sinkPad)
         return;
     if (!gst_pad_is_linked(sinkPad) && gst_pad_can_link(pad, sinkPad))
         gst_pad_link(pad, sinkPad);
-    gst_object_unref(sinkPad);
 }
 
 void CameraPreviewPlayer::setPreviewPolicy(int maxWidth, int maxHeight, int targetFps, bool preserveSourceSize,
@@ -188,9 +186,10 @@ void CameraPreviewPlayer::applyPreviewPolicy()
     // branch negotiates the new one; refusing them stops the whole preview
     // with "not-negotiated".
     gst_util_set_object_arg(G_OBJECT(m_bgraFilter), "caps-change-mode", "delayed");
-    if (GstCaps* caps = gst_caps_from_string(capsText.toLatin1().constData())) {
-        g_object_set(m_bgraFilter, "caps", caps, nullptr);
-        gst_caps_unref(caps);
+    {
+        g_autoptr(GstCaps) caps = gst_caps_from_string(capsText.toLatin1().constData());
+        if (caps)
+            g_object_set(m_bgraFilter, "caps", caps, nullptr);
     }
     if (m_previewScale)
         g_object_set(m_previewScale, "add-borders", FALSE, nullptr);
@@ -258,16 +257,16 @@ bool CameraPreviewPlayer::startDevice(GstDevice* device, const QString& sourceCa
                  guint64(0), "leaky", previewQueueLeakyMode(), nullptr);
     spreadConversion(convert, scale);
     g_object_set(tee, "allow-not-linked", TRUE, nullptr);
-    if (GstCaps* caps = gst_caps_from_string("video/x-raw,format=BGRA")) {
-        g_object_set(bgra, "caps", caps, nullptr);
-        gst_caps_unref(caps);
+    {
+        g_autoptr(GstCaps) caps = gst_caps_from_string("video/x-raw,format=BGRA");
+        if (caps)
+            g_object_set(bgra, "caps", caps, nullptr);
     }
     if (withCaps) {
-        GstCaps* caps = parseSourceCaps(sourceCaps);
+        g_autoptr(GstCaps) caps = parseSourceCaps(sourceCaps);
         if (!caps)
             return fail(QStringLiteral("Invalid source caps: %1").arg(sourceCaps));
         g_object_set(srcCaps, "caps", caps, nullptr);
-        gst_caps_unref(caps);
     }
 
     configureAppSink(sink);

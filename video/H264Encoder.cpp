@@ -98,11 +98,8 @@ bool isBooleanOrIntegerProperty(GParamSpec* pspec)
 
 bool factoryRegistered(const QString& name)
 {
-    GstElementFactory* factory = gst_element_factory_find(name.toUtf8().constData());
-    if (!factory)
-        return false;
-    gst_object_unref(factory);
-    return true;
+    g_autoptr(GstElementFactory) factory = gst_element_factory_find(name.toUtf8().constData());
+    return factory != nullptr;
 }
 
 void configureOpenH264(GstElement* encoder, const QString& presetId, const EncodingQualitySettings& settings,

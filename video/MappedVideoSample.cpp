@@ -32,11 +32,9 @@ bool MappedVideoSample::mayBeHeld() const
     GstBufferPool* pool = m_frame.buffer ? m_frame.buffer->pool : nullptr;
     if (!pool)
         return true;
-    GstStructure* config = gst_buffer_pool_get_config(pool);
+    g_autoptr(GstStructure) config = gst_buffer_pool_get_config(pool);
     guint maxBuffers = 1;
     const bool known = config && gst_buffer_pool_config_get_params(config, nullptr, nullptr, nullptr, &maxBuffers);
-    if (config)
-        gst_structure_free(config);
     return known && maxBuffers == 0;
 }
 

@@ -45,6 +45,8 @@ namespace {
 
 GstBusSyncReply onDeviceMonitorMessage(GstBus*, GstMessage* message, gpointer data)
 {
+    // Nobody polls this bus; dropping keeps it from filling up.
+    g_autoptr(GstMessage) dropped = message;
     const GstMessageType type = GST_MESSAGE_TYPE(message);
     if (type == GST_MESSAGE_DEVICE_ADDED || type == GST_MESSAGE_DEVICE_REMOVED) {
         auto* relay = static_cast<std::shared_ptr<HotplugRelay>*>(data)->get();
@@ -52,8 +54,6 @@ GstBusSyncReply onDeviceMonitorMessage(GstBus*, GstMessage* message, gpointer da
         if (relay->target)
             QMetaObject::invokeMethod(relay->target, "scheduleHotplugDeviceRefresh", Qt::QueuedConnection);
     }
-    // Nobody polls this bus; dropping keeps it from filling up.
-    gst_message_unref(message);
     return GST_BUS_DROP;
 }
 
@@ -64,20 +64,20 @@ void CameraManager::createDeviceMonitor()
     m_deviceMonitor = gst_device_monitor_new();
     if (!m_deviceMonitor)
         return;
-    GstCaps* caps = gst_caps_new_empty();
-    gst_caps_append_structure(caps, gst_structure_new_empty("video/x-raw"));
-    gst_caps_append_structure(caps, gst_structure_new_empty("image/jpeg"));
-    gst_device_monitor_add_filter(m_deviceMonitor, "Video/Source", caps);
-    gst_caps_unref(caps);
+    {
+        g_autoptr(GstCaps) caps = gst_caps_new_empty();
+        gst_caps_append_structure(caps, gst_structure_new_empty("video/x-raw"));
+        gst_caps_append_structure(caps, gst_structure_new_empty("image/jpeg"));
+        gst_device_monitor_add_filter(m_deviceMonitor, "Video/Source", caps);
+    }
 
     // GStreamer 1.22's monitor has no device-added signal: hot-plug arrives
     // as messages on its bus.
     m_hotplugRelay = std::make_shared<HotplugRelay>();
     m_hotplugRelay->target = this;
-    GstBus* bus = gst_device_monitor_get_bus(m_deviceMonitor);
+    g_autoptr(GstBus) bus = gst_device_monitor_get_bus(m_deviceMonitor);
     gst_bus_set_sync_handler(bus, onDeviceMonitorMessage, new std::shared_ptr<HotplugRelay>(m_hotplugRelay),
                              [](gpointer data) { delete static_cast<std::shared_ptr<HotplugRelay>*>(data); });
-    gst_object_unref(bus);
 }
 
 void CameraManager::detachHotplugRelay()
@@ -89,9 +89,8 @@ void CameraManager::detachHotplugRelay()
         m_hotplugRelay->target = nullptr;
     }
     if (m_deviceMonitor) {
-        GstBus* bus = gst_device_monitor_get_bus(m_deviceMonitor);
+        g_autoptr(GstBus) bus = gst_device_monitor_get_bus(m_deviceMonitor);
         gst_bus_set_sync_handler(bus, nullptr, nullptr, nullptr);
-        gst_object_unref(bus);
     }
     m_hotplugRelay.reset();
 }
@@ -202,11 +201,13 @@ void CameraManager::runDeviceProbe(QPointer<CameraManager> weak, GstDeviceMonito
     }
 
     auto list = std::make_shared<GstDeviceList>();
-    GList* devices = gst_device_monitor_get_devices(monitor);
-    for (GList* it = devices; it; it = it->next)
-        list->devices.append(GST_DEVICE(gst_object_ref(it->data)));
-    g_list_free_full(devices, gst_object_unref);
-    gst_object_unref(monitor);
+    {
+        // The caller handed this run its own reference on the monitor.
+        g_autoptr(GstDeviceMonitor) owned = monitor;
+        g_autolist(GstDevice) devices = gst_device_monitor_get_devices(owned);
+        for (GList* it = devices; it; it = it->next)
+            list->devices.append(GST_DEVICE(gst_object_ref(it->data)));
+    }
 
     // The application object outlives every manager, so the call always
     // arrives; the weak reference and the generation decide whether it counts.
@@ -277,20 +278,16 @@ namespace {
 
 QString deviceApiOf(GstDevice* device)
 {
-    GstStructure* props = gst_device_get_properties(device);
+    g_autoptr(GstStructure) props = gst_device_get_properties(device);
     if (!props)
         return {};
-    const QString api = mavo::video::CameraPreviewPlayer::gcharToQString(gst_structure_get_string(props, "device.api"));
-    gst_structure_free(props);
-    return api;
+    return mavo::video::CameraPreviewPlayer::gcharToQString(gst_structure_get_string(props, "device.api"));
 }
 
 QString gstDisplayName(GstDevice* device)
 {
-    gchar* name = gst_device_get_display_name(device);
-    const QString text = mavo::video::CameraPreviewPlayer::gcharToQString(name);
-    g_free(name);
-    return text;
+    g_autofree gchar* name = gst_device_get_display_name(device);
+    return mavo::video::CameraPreviewPlayer::gcharToQString(name);
 }
 
 } // namespace

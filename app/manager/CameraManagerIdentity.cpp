@@ -51,22 +51,17 @@ QString CameraManager::stableKeyForDevice(const QString& deviceId) const
 
 QString CameraManager::stableKeyForGstDevice(GstDevice* device) const
 {
-    GstStructure* props = gst_device_get_properties(device);
-    const QString path = devicePathFrom(props, true);
-    if (props)
-        gst_structure_free(props);
+    const QString path = [device] {
+        g_autoptr(GstStructure) props = gst_device_get_properties(device);
+        return devicePathFrom(props, true);
+    }();
 
     if (path.isEmpty()) {
-        gchar* name = gst_device_get_display_name(device);
-        GstCaps* caps = gst_device_get_caps(device);
-        gchar* capsText = caps ? gst_caps_to_string(caps) : nullptr;
-        const QString key = CameraPreviewPlayer::gcharToQString(name) + QLatin1Char('|')
-                            + CameraPreviewPlayer::gcharToQString(capsText);
-        g_free(capsText);
-        if (caps)
-            gst_caps_unref(caps);
-        g_free(name);
-        return key;
+        g_autofree gchar* name = gst_device_get_display_name(device);
+        g_autoptr(GstCaps) caps = gst_device_get_caps(device);
+        g_autofree gchar* capsText = caps ? gst_caps_to_string(caps) : nullptr;
+        return CameraPreviewPlayer::gcharToQString(name) + QLatin1Char('|')
+               + CameraPreviewPlayer::gcharToQString(capsText);
     }
 
     QString key = normalizeDevicePath(path);
@@ -86,9 +81,10 @@ QString CameraManager::resolveWiredCableSerial(const QString& devicePath) const
 
 void CameraManager::buildWiredDeviceRecord(QSet<QString>& seenDeviceIds, GstDevice* device, const QString& stableKey)
 {
-    gchar* rawName = gst_device_get_display_name(device);
-    const QString displayName = CameraPreviewPlayer::gcharToQString(rawName);
-    g_free(rawName);
+    const QString displayName = [device] {
+        g_autofree gchar* rawName = gst_device_get_display_name(device);
+        return CameraPreviewPlayer::gcharToQString(rawName);
+    }();
 
     if (isCapsFallbackStableKey(stableKey)) {
         qCInfo(lcCameraManager).noquote() << QStringLiteral("wired-caps-fallback-suppressed displayName=%1 stableKey=%2")
@@ -100,14 +96,15 @@ void CameraManager::buildWiredDeviceRecord(QSet<QString>& seenDeviceIds, GstDevi
         return;
 
     const QString name = displayName.isEmpty() ? QStringLiteral("Camera") : displayName;
-    GstStructure* props = gst_device_get_properties(device);
-    const QString deviceApi =
-        props ? CameraPreviewPlayer::gcharToQString(gst_structure_get_string(props, "device.api")) : QString();
-    const QString devicePath = devicePathFrom(props, false);
-    QString deviceName =
-        props ? CameraPreviewPlayer::gcharToQString(gst_structure_get_string(props, "device.name")) : QString();
-    if (props)
-        gst_structure_free(props);
+    QString deviceApi;
+    QString devicePath;
+    QString deviceName;
+    {
+        g_autoptr(GstStructure) props = gst_device_get_properties(device);
+        deviceApi = props ? CameraPreviewPlayer::gcharToQString(gst_structure_get_string(props, "device.api")) : QString();
+        devicePath = devicePathFrom(props, false);
+        deviceName = props ? CameraPreviewPlayer::gcharToQString(gst_structure_get_string(props, "device.name")) : QString();
+    }
     if (deviceName.isEmpty())
         deviceName = name;
 

@@ -267,12 +267,10 @@ QVariantList probeCaptureFormats(GstDevice* device)
 {
     if (!device)
         return {};
-    GstCaps* caps = gst_device_get_caps(device);
+    g_autoptr(GstCaps) caps = gst_device_get_caps(device);
     if (!caps)
         return {};
-    const QVariantList rows = captureFormatsFromCaps(caps);
-    gst_caps_unref(caps);
-    return rows;
+    return captureFormatsFromCaps(caps);
 }
 
 } // namespace mavo::app
