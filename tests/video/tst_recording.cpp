@@ -724,9 +724,12 @@ private Q_SLOTS:
         GstDevice* device = recordTestCamera(player, path, 2500);
         QVERIFY(device);
         QSignalSpy finished(&player, &CameraPreviewPlayer::recordingFinished);
+        // On a loaded machine the encoder may lag the wall clock: wait for the
+        // first whole fragment rather than count on the recorded time.
+        QTRY_VERIFY_WITH_TIMEOUT(mavo::video::inspectMp4File(path + QStringLiteral(".part")).completeFragments >= 1,
+                                 15000);
         const Mp4FileFacts writing = mavo::video::inspectMp4File(path + QStringLiteral(".part"));
         QVERIFY(writing.fragmented);
-        QVERIFY2(writing.completeFragments >= 1, qPrintable(QString::number(writing.completeFragments)));
         player.stopRecording(QStringLiteral("user_stop"));
         QTRY_COMPARE_WITH_TIMEOUT(finished.size(), 1, 20000);
         QCOMPARE(finished.at(0).at(2).toBool(), true);
