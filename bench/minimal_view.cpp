@@ -4,6 +4,8 @@
 // memory, then ends:
 //   minimal-first-frame-ms=<ms>
 //   minimal-rss-mb=<MB>
+#include "ResidentMemory.h"
+
 #include <QElapsedTimer>
 #include <QFile>
 #include <QGuiApplication>
@@ -37,14 +39,7 @@ qint64 sinceProcessStartMs()
 
 long residentMb()
 {
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray& line : status.readAll().split('\n')) {
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').value(0).toLong() / 1024;
-    }
-    return -1;
+    return residentMbOfProcess();
 }
 
 } // namespace

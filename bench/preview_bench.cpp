@@ -18,6 +18,8 @@
 // device monitor as the program finds a camera) and the simulator is its own
 // process, so that no test code runs in this one and the simulator's encoder
 // is counted on neither side.
+#include "ResidentMemory.h"
+
 #include "CameraPreviewPlayer.h"
 #include "VideoImageProvider.h"
 
@@ -95,14 +97,7 @@ double guiThreadCpuSeconds()
 
 long residentMb()
 {
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray& line : status.readAll().split('\n')) {
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').value(0).toLong() / 1024;
-    }
-    return -1;
+    return residentMbOfProcess();
 }
 
 // The GUI thread waits in its event loop until the time is up.

@@ -17,6 +17,8 @@
 // The test support's TestEnvironment gives every run the isolated home, XDG
 // folders, settings and plug-in registry that a test of the whole program
 // has; the start-up must be timed in exactly that fresh state.
+#include "ResidentMemory.h"
+
 #include "TestEnvironment.h"
 
 #include <QCoreApplication>
@@ -51,14 +53,7 @@ struct Run
 
 long residentMbOf(qint64 pid)
 {
-    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray& line : status.readAll().split('\n')) {
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').value(0).toLong() / 1024;
-    }
-    return -1;
+    return residentMbOfProcess(pid);
 }
 
 // The minimal QQuickView (minimal_view.cpp) on the same platform: its first
