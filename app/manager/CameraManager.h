@@ -455,7 +455,7 @@ private:
     void refreshWirelessCameraName(const QString& registeredCameraId);
     void onWirelessCameraRegistered(const QString& registeredCameraId);
 
-    // ---- input modes and preview output (CameraManagerInputModeHost.cpp) ----
+    // ---- input modes and preview output: the controller's host (CameraManagerInputModeHost.cpp) ----
     QString inputModeCameraType(const QString& cameraId) const override;
     QString inputModeRegistration(const QString& cameraId) const override;
     bool inputModeCameraShown(const QString& cameraId) const override;
