@@ -1,5 +1,6 @@
 #include "manager/CameraManager.h"
 #include "manager/ManagerText.h"
+#include "manager/inputmodes/InputModeController.h"
 
 #include "camerasettings/CameraSettingsService.h"
 #include "network/WifiConnectService.h"
@@ -26,8 +27,6 @@ namespace mavo::app {
 
 namespace {
 constexpr char kStatusContext[] = "mavo::app::CameraManager";
-// How long source frames gather before their output status is told.
-constexpr int kFrameStatusNoticeMs = 250;
 } // namespace
 
 CameraManager::CameraManager(mavo::video::VideoImageProvider* provider, QObject* parent)
@@ -59,10 +58,9 @@ CameraManager::CameraManager(mavo::video::VideoImageProvider* provider, QObject*
     m_diskFullDialogTimer->setInterval(2500);
     connect(m_diskFullDialogTimer, &QTimer::timeout, this, &CameraManager::emitDiskFullDialog);
 
-    m_frameStatusTimer = new QTimer(this);
-    m_frameStatusTimer->setSingleShot(true);
-    m_frameStatusTimer->setInterval(kFrameStatusNoticeMs);
-    connect(m_frameStatusTimer, &QTimer::timeout, this, &CameraManager::flushFrameStatusNotices);
+    m_inputModes = new InputModeController(this, this);
+    connect(m_inputModes, &InputModeController::formatsChanged, this, &CameraManager::formatsChanged);
+    connect(m_inputModes, &InputModeController::outputStatusChanged, this, &CameraManager::outputStatusChanged);
     connect(this, &CameraManager::formatsChanged, this, &CameraManager::flushRecordingProfileResets);
 
     m_preferredEncoder = mavo::video::preferredH264Encoder();
@@ -390,23 +388,7 @@ void CameraManager::onFrameReady(const QString& cameraId)
 
 void CameraManager::onSourceFrameReceived(const QString& cameraId, qlonglong wallClockMs)
 {
-    // Only a wired camera started in a known mode is metered.
-    if (cameraTypeOf(cameraId) == QLatin1String("wired")) {
-        auto meter = m_frameRateMeters.find(cameraId);
-        if (meter == m_frameRateMeters.end())
-            return;
-        meter->onFrame(wallClockMs);
-    }
-    m_frameStatusCameras.insert(cameraId);
-    if (!m_frameStatusTimer->isActive())
-        m_frameStatusTimer->start();
-}
-
-void CameraManager::flushFrameStatusNotices()
-{
-    const QSet<QString> cameras = std::exchange(m_frameStatusCameras, {});
-    for (const QString& cameraId : cameras)
-        Q_EMIT outputStatusChanged(cameraId);
+    m_inputModes->onSourceFrame(cameraId, wallClockMs);
 }
 
 // ---- status message ----

@@ -1,9 +1,9 @@
 #pragma once
 
 #include "manager/DiscoveredDevices.h"
-#include "manager/FrameRateMeter.h"
 #include "manager/UsbSerialReader.h"
 #include "manager/WiredReconnectPrompts.h"
+#include "manager/inputmodes/InputModeHost.h"
 
 #include <QElapsedTimer>
 #include <QFuture>
@@ -39,6 +39,7 @@ namespace mavo::app {
 
 class CameraRegistry;
 class CameraSettingsService;
+class InputModeController;
 class LocalSettingsStore;
 class SlotLayoutController;
 class WifiConnectService;
@@ -54,7 +55,7 @@ struct HotplugRelay;
 // The implementation is split by concern: CameraManager.cpp (core and status),
 // CameraManagerDiscovery.cpp (device monitor and listing),
 // CameraManagerIdentity.cpp (device records, key migration, matching).
-class CameraManager : public QObject
+class CameraManager : public QObject, private InputModeHost
 {
     Q_OBJECT
     Q_PROPERTY(QVariantList devices READ devices NOTIFY devicesChanged)
@@ -359,10 +360,6 @@ private:
     void clearWiredAutoActivateSuppression(const QString& registeredCameraId);
     bool isFirstConnectGraceActive(const QString& registeredCameraId) const;
     void pruneFirstConnectGrace();
-    // Capture formats (CameraManagerCaptureFormats.cpp).
-    QVariantMap findSupportedFormat(const QString& cameraId, int width, int height, int fps,
-                                    const QString& pixelFormat) const;
-    QString sourceCapsForCamera(const QString& cameraId, const QString& registeredCameraId) const;
 
     // ---- recording (CameraManagerRecording*.cpp) ----
     // Connects a preview player's recording signals to the handlers below;
@@ -458,20 +455,20 @@ private:
     void refreshWirelessCameraName(const QString& registeredCameraId);
     void onWirelessCameraRegistered(const QString& registeredCameraId);
 
-    // ---- input modes and preview output (CameraManagerFormats.cpp) ----
-    void restartWiredPreview(const QString& cameraId, GstDevice* device, const QString& sourceCaps,
-                             const QVariantMap& format, bool fallback);
-    void fallBackToPreviousInputMode(const QString& cameraId, const char* statusSource,
-                                     const QStringList& statusArgs, const QString& errorCode);
-    void checkInputModeOnStreaming(const QString& cameraId);
-    void verifyInputMode(const QString& cameraId);
-    void cancelFpsVerificationTimer(const QString& cameraId);
-    void commitPendingFormat(const QString& cameraId);
-    void storeCameraFormat(const QString& cameraId, const QVariantMap& format);
-    void startFrameRateMeter(const QString& cameraId, const QVariantMap& format);
-    void dropInputModeState(const QString& cameraId);
-    void applyPreviewOutputToPlayer(const QString& cameraId);
-    FrameRateMeter frameRateMeterFor(const QString& cameraId) const;
+    // ---- input modes and preview output: the controller's host (CameraManagerInputModeHost.cpp) ----
+    QString inputModeCameraType(const QString& cameraId) const override;
+    QString inputModeRegistration(const QString& cameraId) const override;
+    bool inputModeCameraShown(const QString& cameraId) const override;
+    void setInputModeCameraStatus(const QString& cameraId, const QString& status) override;
+    void notifyInputModeActiveCameras() override;
+    void showInputModeStatus(const char* source, const QStringList& args) override;
+    LocalSettingsStore* inputModeSettingsStore() const override;
+    GstDevice* inputModeDevice(const QString& cameraId) const override;
+    mavo::video::CameraPreviewPlayer* inputModePlayer(const QString& cameraId) const override;
+    bool retireInputModePlayer(const QString& cameraId) override;
+    mavo::video::CameraPreviewPlayer* addInputModePlayer(const QString& cameraId) override;
+    void discardInputModePlayer(const QString& cameraId, mavo::video::CameraPreviewPlayer* player) override;
+    bool retryInputModePreviewStart(const QString& cameraId, const QString& error) override;
 
     // ---- wired reconnect (CameraManagerReconnect*.cpp) ----
     void rebuildWiredReconnectCandidates();
@@ -558,10 +555,6 @@ private:
     QSet<QString> m_wiredAutoActivateSuppression;
     int m_wiredGraceMs = 3000;
     int m_wirelessGraceMs = 10000;
-    // Per-camera capture formats of a started wired preview.
-    QHash<QString, QVariantMap> m_appliedFormats;
-    QHash<QString, QVariantMap> m_requestedFormats;
-    QHash<QString, QVariantMap> m_previousFormats;
 
     // ---- recording state ----
     // The global base folder, absolute and clean; empty means the default one.
@@ -595,17 +588,7 @@ private:
     int m_rtspCapMs = 30000;
 
     // ---- input modes and preview output state ----
-    QHash<QString, QVariantMap> m_pendingFormats;
-    QHash<QString, QVariantMap> m_confirmedFormats;
-    QHash<QString, QString> m_formatErrorCodes;
-    QSet<QString> m_fallbackRestarts;
-    QHash<QString, FrameRateMeter> m_frameRateMeters;
-    QHash<QString, QTimer*> m_fpsVerificationTimers;
-    // Cameras whose source frames changed what outputStatus shows since the
-    // last notice: told together when the timer ends, so that the output
-    // status is read a few times a second, not at the camera's rate.
-    QSet<QString> m_frameStatusCameras;
-    QTimer* m_frameStatusTimer = nullptr;
+    InputModeController* m_inputModes = nullptr;
 
     // ---- wired reconnect state ----
     QVariantList m_wiredReconnectCandidates;

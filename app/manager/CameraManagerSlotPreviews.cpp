@@ -16,8 +16,8 @@
 #include "registry/SlotLayoutController.h"
 #include "settings/LocalSettingsStore.h"
 
-#include "manager/CaptureFormats.h"
 #include "manager/PreviewFailureRules.h"
+#include "manager/inputmodes/InputModeController.h"
 
 #include "CameraPreviewPlayer.h"
 
@@ -476,25 +476,11 @@ void CameraManager::activateWiredCamera(const QString& previewId, const QString&
         selectCamera(id);
 
     // 9.
-    const QString caps = sourceCapsForCamera(id, reg);
+    const QString caps = m_inputModes->sourceCapsForCamera(id, reg);
     if (player->startDevice(device, caps)) {
-        if (!caps.isEmpty() && m_settingsStore && !reg.isEmpty()) {
-            const CaptureFormatRecord stored = m_settingsStore->cameraFormatFor(reg);
-            const QVariantMap format =
-                findSupportedFormat(id, stored.value(QStringLiteral("width")).toInt(),
-                                    stored.value(QStringLiteral("height")).toInt(),
-                                    stored.value(QStringLiteral("fps")).toInt(),
-                                    stored.value(QStringLiteral("pixelFormat")).toString());
-            if (!format.isEmpty()) {
-                m_appliedFormats.insert(id, format);
-                m_requestedFormats.insert(id, format);
-                startFrameRateMeter(id, format);
-                const QVariantList supported = supportedFormats(id);
-                if (!supported.isEmpty() && supported.constFirst().toMap() != format)
-                    m_previousFormats.insert(id, supported.constFirst().toMap());
-            }
-        }
-        applyPreviewOutputToPlayer(id);
+        if (!caps.isEmpty())
+            m_inputModes->onStartedInStoredMode(id, reg);
+        m_inputModes->applyPreviewOutputToPlayer(id);
         setTranslatableStatus(QT_TRANSLATE_NOOP("mavo::app::CameraManager", "%1 연결 중"), {name});
         Q_EMIT activeCamerasChanged();
         Q_EMIT formatsChanged();
@@ -505,7 +491,7 @@ void CameraManager::activateWiredCamera(const QString& previewId, const QString&
 
     const QString err = player->lastError();
     m_players.remove(id);
-    m_appliedFormats.remove(id);
+    m_inputModes->clearAppliedFormat(id);
     disconnect(player, nullptr, this, nullptr);
     player->stop();
     delete player;
@@ -632,12 +618,10 @@ void CameraManager::deactivateCamera(const QString& cameraId)
 
 void CameraManager::teardownPlayer(const QString& cameraId)
 {
-    m_previousFormats.remove(cameraId);
+    m_inputModes->forgetPreviousFormat(cameraId);
     if (auto* player = m_players.take(cameraId))
         retirePlayer(cameraId, player);
-    m_appliedFormats.remove(cameraId);
-    m_requestedFormats.remove(cameraId);
-    dropInputModeState(cameraId);
+    m_inputModes->forgetCamera(cameraId);
 }
 
 void CameraManager::retirePlayer(const QString& cameraId, mavo::video::CameraPreviewPlayer* player)
@@ -697,7 +681,7 @@ void CameraManager::onPreviewStreaming(QString cameraId)
     flushRecordingProfileResets();
     if (cameraTypeOf(cameraId) == QLatin1String("wireless"))
         onWirelessPreviewStreaming(cameraId, reg);
-    checkInputModeOnStreaming(cameraId);
+    m_inputModes->checkInputModeOnStreaming(cameraId);
     Q_EMIT outputStatusChanged(cameraId);
 }
 

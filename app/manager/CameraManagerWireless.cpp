@@ -8,6 +8,7 @@
 #include "manager/WirelessNamingRules.h"
 #include "manager/WirelessRtspAddress.h"
 #include "manager/WirelessRtspRules.h"
+#include "manager/inputmodes/InputModeController.h"
 #include "network/WifiConnectService.h"
 #include "registry/CameraNaming.h"
 #include "registry/CameraRegistry.h"
@@ -290,7 +291,7 @@ void CameraManager::activateWirelessCamera(const QString& registeredCameraId, co
         qCInfo(lcCameraManager).noquote()
             << logPieces({QStringLiteral("wireless-preview-start reason=activate-wireless"), QStringLiteral("previewId="),
                           P, QStringLiteral("regId="), R, QStringLiteral("ssid="), S});
-        applyPreviewOutputToPlayer(P);
+        m_inputModes->applyPreviewOutputToPlayer(P);
         if (!m_reconnectingPreviewId.isEmpty() && m_reconnectingPreviewId == P)
             setTranslatableStatus(QT_TRANSLATE_NOOP("mavo::app::CameraManager", "카메라 재연결 중…"));
         Q_EMIT activeCamerasChanged();

@@ -1,0 +1,82 @@
+// The camera manager's side of the input mode controller: the shown cameras,
+// their players and devices, the status line and the settings store.
+#include "manager/CameraManager.h"
+
+#include "settings/LocalSettingsStore.h"
+
+#include "CameraPreviewPlayer.h"
+
+namespace mavo::app {
+
+QString CameraManager::inputModeCameraType(const QString& cameraId) const
+{
+    return cameraTypeOf(cameraId);
+}
+
+QString CameraManager::inputModeRegistration(const QString& cameraId) const
+{
+    return registeredIdForCamera(cameraId);
+}
+
+bool CameraManager::inputModeCameraShown(const QString& cameraId) const
+{
+    return activeIndexOf(cameraId) >= 0;
+}
+
+void CameraManager::setInputModeCameraStatus(const QString& cameraId, const QString& status)
+{
+    setCameraStatus(cameraId, status);
+}
+
+void CameraManager::notifyInputModeActiveCameras()
+{
+    Q_EMIT activeCamerasChanged();
+}
+
+void CameraManager::showInputModeStatus(const char* source, const QStringList& args)
+{
+    setTranslatableStatus(source, args);
+}
+
+LocalSettingsStore* CameraManager::inputModeSettingsStore() const
+{
+    return m_settingsStore;
+}
+
+GstDevice* CameraManager::inputModeDevice(const QString& cameraId) const
+{
+    return m_deviceObjects.value(cameraId);
+}
+
+mavo::video::CameraPreviewPlayer* CameraManager::inputModePlayer(const QString& cameraId) const
+{
+    return m_players.value(cameraId);
+}
+
+bool CameraManager::retireInputModePlayer(const QString& cameraId)
+{
+    if (auto* old = m_players.take(cameraId))
+        retirePlayer(cameraId, old);
+    return !m_players.contains(cameraId);
+}
+
+mavo::video::CameraPreviewPlayer* CameraManager::addInputModePlayer(const QString& cameraId)
+{
+    auto* player = new mavo::video::CameraPreviewPlayer(m_imageProvider, cameraId, this);
+    wirePlayerSignals(player);
+    m_players.insert(cameraId, player);
+    return player;
+}
+
+void CameraManager::discardInputModePlayer(const QString& cameraId, mavo::video::CameraPreviewPlayer* player)
+{
+    m_players.remove(cameraId);
+    retirePlayer(cameraId, player);
+}
+
+bool CameraManager::retryInputModePreviewStart(const QString& cameraId, const QString& error)
+{
+    return schedulePreviewStartRetry(cameraId, error);
+}
+
+} // namespace mavo::app

@@ -1,0 +1,54 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+typedef struct _GstDevice GstDevice;
+
+namespace mavo::video {
+class CameraPreviewPlayer;
+} // namespace mavo::video
+
+namespace mavo::app {
+
+class LocalSettingsStore;
+
+// What the input modes and preview output need of the rest of the camera
+// manager: the shown cameras and their players, the listed devices, the
+// status line, the settings store and the preview start retries.
+class InputModeHost
+{
+public:
+    // "wired", "wireless", or empty when the camera is not shown.
+    virtual QString inputModeCameraType(const QString& cameraId) const = 0;
+    // The registration shown under the id, or empty.
+    virtual QString inputModeRegistration(const QString& cameraId) const = 0;
+    virtual bool inputModeCameraShown(const QString& cameraId) const = 0;
+    // Sets the shown camera's "status"; the active list is told when it changed.
+    virtual void setInputModeCameraStatus(const QString& cameraId, const QString& status) = 0;
+    virtual void notifyInputModeActiveCameras() = 0;
+    // The status line's translatable text (context "mavo::app::CameraManager").
+    virtual void showInputModeStatus(const char* source, const QStringList& args) = 0;
+    virtual LocalSettingsStore* inputModeSettingsStore() const = 0;
+
+    // The listed device of a wired camera, or null.
+    virtual GstDevice* inputModeDevice(const QString& cameraId) const = 0;
+    // The camera's current player, or null.
+    virtual mavo::video::CameraPreviewPlayer* inputModePlayer(const QString& cameraId) const = 0;
+    // Retires the camera's player, if it has one. False when the camera was
+    // started again meanwhile (retiring can run a nested event loop); that
+    // start then stands.
+    virtual bool retireInputModePlayer(const QString& cameraId) = 0;
+    // A new player for the camera, wired and held as its current player.
+    virtual mavo::video::CameraPreviewPlayer* addInputModePlayer(const QString& cameraId) = 0;
+    // Takes a player that did not start out of the current players and retires it.
+    virtual void discardInputModePlayer(const QString& cameraId, mavo::video::CameraPreviewPlayer* player) = 0;
+    // Schedules another start after a start error; false when the error is
+    // not one to retry.
+    virtual bool retryInputModePreviewStart(const QString& cameraId, const QString& error) = 0;
+
+protected:
+    ~InputModeHost() = default;
+};
+
+} // namespace mavo::app
