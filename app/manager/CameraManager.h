@@ -4,6 +4,7 @@
 #include "manager/FrameRateMeter.h"
 #include "manager/UsbSerialReader.h"
 #include "manager/WiredReconnectPrompts.h"
+#include "manager/slotpreviews/SlotPreviewsHost.h"
 
 #include <QElapsedTimer>
 #include <QFuture>
@@ -41,6 +42,7 @@ class CameraRegistry;
 class CameraSettingsService;
 class LocalSettingsStore;
 class SlotLayoutController;
+class SlotPreviews;
 class WifiConnectService;
 class WirelessRtspReadyProbe;
 
@@ -54,7 +56,7 @@ struct HotplugRelay;
 // The implementation is split by concern: CameraManager.cpp (core and status),
 // CameraManagerDiscovery.cpp (device monitor and listing),
 // CameraManagerIdentity.cpp (device records, key migration, matching).
-class CameraManager : public QObject
+class CameraManager : public QObject, private SlotPreviewsHost
 {
     Q_OBJECT
     Q_PROPERTY(QVariantList devices READ devices NOTIFY devicesChanged)
@@ -110,7 +112,7 @@ public:
     QString statusMessage() const { return m_statusMessage; }
     QString preferredEncoder() const { return m_preferredEncoder; }
     bool refreshing() const { return m_refreshing; }
-    int firstConnectDeferEpoch() const { return m_firstConnectDeferEpoch; }
+    int firstConnectDeferEpoch() const;
 
     // ---- core ----
     Q_INVOKABLE void selectCamera(const QString& cameraId);
@@ -322,43 +324,52 @@ private:
     void mergeRegisteredWiredCameras();
     void refreshDiscoveredRegistrationState();
 
-    // ---- slot previews and wired activation (CameraManagerSlotPreviews.cpp) ----
-    struct SlotPreviewQueueItem
-    {
-        QString previewId;
-        QString registeredCameraId;
-        QString displayName;
-        QString rtspUrl;
-        bool wireless = false;
-    };
-    void drainSlotPreviewQueue();
-    void postDrainSlotPreviewQueue();
-    void finishSlotPreviewSync();
-    // The player handlers take the id by value: it lives in the player,
-    // which the handler may retire.
-    void onPlayTransitionFinished(QString cameraId, bool ok);
-    void releaseSlotPreviewWait(const QString& cameraId);
-    bool playWorkersLive() const;
-    bool isOfferedForWiredReconnect(const QString& registeredCameraId) const;
-    void activateWiredCamera(const QString& previewId, const QString& registeredCameraId, const QString& displayName);
-    void ensureWiredConnectingEntry(const QString& registeredCameraId);
-    void wirePlayerSignals(mavo::video::CameraPreviewPlayer* player);
-    void teardownPlayer(const QString& cameraId);
-    void retirePlayer(const QString& cameraId, mavo::video::CameraPreviewPlayer* player);
-    void onPreviewStreaming(QString cameraId);
-    void onPlayerError(const QString& cameraId, const QString& message);
-    bool schedulePreviewStartRetry(const QString& cameraId, const QString& message);
-    void runPreviewStartRetry(const QString& cameraId, const QString& registeredCameraId, const QString& displayName);
-    qint64 activationElapsedMs(const QString& cameraId) const;
-    void bumpFirstConnectDeferEpoch();
-    // First-connect grace (CameraManagerFirstConnect.cpp).
-    void armFirstConnectGrace(const QString& registeredCameraId);
-    void armFirstConnectForNewSlotCameras();
-    void armFirstConnectGraceForSlotCameras();
-    QSet<QString> slotRegisteredIds() const;
-    void clearWiredAutoActivateSuppression(const QString& registeredCameraId);
-    bool isFirstConnectGraceActive(const QString& registeredCameraId) const;
-    void pruneFirstConnectGrace();
+    // ---- slot previews and wired activation (slotpreviews/SlotPreviews) ----
+    // Its host (CameraManagerSlotPreviewsHost.cpp).
+    QMap<QString, mavo::video::CameraPreviewPlayer*>& previewPlayers() override;
+    const QMap<QString, mavo::video::CameraPreviewPlayer*>& previewPlayers() const override;
+    mavo::video::CameraPreviewPlayer* newPreviewPlayer(const QString& cameraId) override;
+    void connectFrameSignals(mavo::video::CameraPreviewPlayer* player) override;
+    void disconnectFromHost(mavo::video::CameraPreviewPlayer* player) override;
+    QVariantList& activeEntries() override;
+    const QVariantList& activeEntries() const override;
+    int activeIndex(const QString& cameraId) const override;
+    QStringList activeIds() const override;
+    QString registrationOf(const QString& cameraId) const override;
+    QString cameraType(const QString& cameraId) const override;
+    QString cameraDisplayName(const QString& cameraId) const override;
+    void addActiveEntry(const QString& cameraId, const QString& name, const QString& type, const QString& status,
+                        const QString& registeredCameraId) override;
+    void renameEntry(const QString& cameraId, const QString& name) override;
+    void setEntryStatus(const QString& cameraId, const QString& status) override;
+    void forgetFrames(const QString& cameraId) override;
+    QString selectedCamera() const override;
+    void chooseCamera(const QString& cameraId) override;
+    void showStatus(const char* source, const QStringList& args) override;
+    CameraRegistry* registry() const override;
+    SlotLayoutController* layout() const override;
+    GstDevice* listedDevice(const QString& deviceId) const override;
+    QVariantList listedDeviceRecords() const override;
+    QString boundDeviceIdOf(const QString& registeredCameraId) const override;
+    QVariantList reconnectCandidates() const override;
+    void activateWireless(const QString& registeredCameraId, const QString& displayName,
+                          const QString& rtspUrl) override;
+    void dropWirelessPreview(const QString& cameraId) override;
+    void wirelessPlayerFailed(const QString& cameraId, const QString& registeredCameraId,
+                              const QString& message) override;
+    void wirelessPlayerStreaming(const QString& cameraId, const QString& registeredCameraId) override;
+    void updateWirelessWatch() override;
+    void flushWirelessAssociation() override;
+    int wirelessGraceMs() const override;
+    void connectRecordingSignals(mavo::video::CameraPreviewPlayer* player) override;
+    void flushProfileResets() override;
+    QString sourceCaps(const QString& cameraId, const QString& registeredCameraId) const override;
+    void adoptStoredFormat(const QString& cameraId, const QString& registeredCameraId, const QString& caps) override;
+    void dropAppliedFormat(const QString& cameraId) override;
+    void dropPreviousFormat(const QString& cameraId) override;
+    void dropStartedFormats(const QString& cameraId) override;
+    void pushPreviewOutput(const QString& cameraId) override;
+    void checkInputMode(const QString& cameraId) override;
     // Capture formats (CameraManagerCaptureFormats.cpp).
     QVariantMap findSupportedFormat(const QString& cameraId, int width, int height, int fps,
                                     const QString& pixelFormat) const;
@@ -509,7 +520,6 @@ private:
     QStringList m_statusArgs;
     QString m_statusMessage;
     QString m_preferredEncoder;
-    int m_firstConnectDeferEpoch = 0;
 
     // ---- discovery state ----
     GstDeviceMonitor* m_deviceMonitor = nullptr;
@@ -531,8 +541,6 @@ private:
     qint64 m_lastUserRefreshMs = 0;
     bool m_applyingDevices = false;
     QString m_lastSyncedDeviceSignature;
-    bool m_pendingSlotSync = false;
-    bool m_slotSyncInProgress = false;
 
     // ---- device identity state ----
     QVariantList m_devices;
@@ -542,21 +550,7 @@ private:
     UsbSerialReader m_usbReader;
 
     // ---- slot previews and wired activation state ----
-    int m_slotSyncGeneration = 0;
-    QList<SlotPreviewQueueItem> m_slotPreviewQueue;
-    bool m_waitingForPlay = false;
-    QString m_expectedPreviewId;
-    // Several players of one camera can be parked at once (it was started
-    // again meanwhile); each goes on its own play result.
-    QMultiMap<QString, mavo::video::CameraPreviewPlayer*> m_parkedPlayers;
-    QHash<QString, qint64> m_activationStartedMs;
-    bool m_nestedStopInProgress = false;
-    QHash<QString, int> m_previewRetryAttempts;
-    QSet<QString> m_previewRetryPending;
-    QHash<QString, qint64> m_firstConnectGraceDeadlines;
-    QSet<QString> m_slotCamerasSeen;
-    QSet<QString> m_wiredAutoActivateSuppression;
-    int m_wiredGraceMs = 3000;
+    SlotPreviews* m_slotPreviews = nullptr;
     int m_wirelessGraceMs = 10000;
     // Per-camera capture formats of a started wired preview.
     QHash<QString, QVariantMap> m_appliedFormats;

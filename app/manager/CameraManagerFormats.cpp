@@ -8,6 +8,7 @@
 // queued signals, so the meters and the check timers live on the GUI thread
 // only.
 #include "manager/CameraManager.h"
+#include "manager/slotpreviews/SlotPreviews.h"
 
 #include "settings/LocalSettingsStore.h"
 
@@ -79,7 +80,7 @@ void CameraManager::restartWiredPreview(const QString& cameraId, GstDevice* devi
     // An old player whose worker still switches to PLAYING is parked until
     // its own result, so that its pipeline is never lost.
     if (auto* old = m_players.take(cameraId))
-        retirePlayer(cameraId, old);
+        m_slotPreviews->retirePlayer(cameraId, old);
     if (m_players.contains(cameraId)) {
         // Stopping ran a nested event loop in which the camera was started
         // again; that start stands.
@@ -90,7 +91,7 @@ void CameraManager::restartWiredPreview(const QString& cameraId, GstDevice* devi
         setCameraStatus(cameraId, QStringLiteral("connecting"));
 
     auto* player = new mavo::video::CameraPreviewPlayer(m_imageProvider, cameraId, this);
-    wirePlayerSignals(player);
+    m_slotPreviews->wirePlayerSignals(player);
     m_players.insert(cameraId, player);
     if (player->startDevice(device, sourceCaps)) {
         applyPreviewOutputToPlayer(cameraId);
@@ -105,8 +106,8 @@ void CameraManager::restartWiredPreview(const QString& cameraId, GstDevice* devi
     const QString err = player->lastError();
     m_players.remove(cameraId);
     m_appliedFormats.remove(cameraId);
-    retirePlayer(cameraId, player);
-    if (schedulePreviewStartRetry(cameraId, err)) {
+    m_slotPreviews->retirePlayer(cameraId, player);
+    if (m_slotPreviews->schedulePreviewStartRetry(cameraId, err)) {
         setCameraStatus(cameraId, QStringLiteral("connecting"));
     } else {
         setCameraStatus(cameraId, QStringLiteral("error"));
