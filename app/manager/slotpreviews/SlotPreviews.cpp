@@ -4,6 +4,7 @@
 // while its worker still runs is parked and deleted only on its own result.
 #include "manager/slotpreviews/SlotPreviews.h"
 
+#include "manager/slotpreviews/PreviewStartRetries.h"
 #include "manager/slotpreviews/SlotPreviewsHost.h"
 
 #include "manager/PreviewFailureRules.h"
@@ -28,7 +29,9 @@ namespace mavo::app {
 SlotPreviews::SlotPreviews(SlotPreviewsHost* host, QObject* parent)
     : QObject(parent)
     , m_host(host)
+    , m_retries(new PreviewStartRetries(host, this))
 {
+    connect(m_retries, &PreviewStartRetries::startDue, this, &SlotPreviews::activateWiredCamera);
 }
 
 // ---- derived tests ----
@@ -474,7 +477,7 @@ void SlotPreviews::activateWiredCamera(const QString& previewId, const QString& 
 
 GstDevice* SlotPreviews::wiredActivationDevice(const QString& id, const QString& reg)
 {
-    if (m_previewRetryPending.contains(id)) {
+    if (m_retries->isPending(id)) {
         qCInfo(lcCameraManager).noquote()
             << QStringLiteral("wired-activate-skip cameraId=%1 regId=%2 reason=retry-pending").arg(id, reg);
         return nullptr;
@@ -587,7 +590,7 @@ void SlotPreviews::failWiredStart(const QString& id, const QString& reg, Player*
     unwirePlayerSignals(player);
     player->stop();
     delete player;
-    if (schedulePreviewStartRetry(id, err)) {
+    if (m_retries->schedule(id, err)) {
         qCWarning(lcCameraManager).noquote()
             << QStringLiteral("wired-activate-result ok=false cameraId=%1 regId=%2 reason=start-failed-retry").arg(id, reg);
         if (m_host->activeIndex(id) < 0 && !reg.isEmpty())
@@ -692,8 +695,7 @@ void SlotPreviews::deactivateCamera(const QString& cameraId)
     const int index = m_host->activeIndex(cameraId);
     teardownPlayer(cameraId);
     releaseSlotPreviewWait(cameraId);
-    m_previewRetryAttempts.remove(cameraId);
-    m_previewRetryPending.remove(cameraId);
+    m_retries->forget(cameraId);
     m_activationStartedMs.remove(cameraId);
     m_host->dropWirelessPreview(cameraId);
     // The teardown may have run a nested event loop (a recording's end).
@@ -796,7 +798,7 @@ void SlotPreviews::onPreviewStreaming(QString cameraId)
     m_host->setEntryStatus(cameraId, QStringLiteral("streaming"));
     m_activationStartedMs.remove(cameraId);
     m_host->flushDeferredDeviceRefresh();
-    if (clearPreviewRetryOnStreaming(m_previewRetryAttempts, m_previewRetryPending, cameraId))
+    if (m_retries->clearOnStreaming(cameraId))
         qCInfo(lcCameraManager).noquote() << previewRecoveredLogLine(cameraId);
     if (!reg.isEmpty() && m_graces.clear(reg)) {
         qCInfo(lcCameraManager).noquote() << firstConnectGraceClearLogLine(reg);
@@ -827,7 +829,7 @@ void SlotPreviews::onPlayerError(const QString& cameraId, const QString& message
         m_host->wirelessPlayerFailed(cameraId, reg, message);
         return;
     }
-    if (schedulePreviewStartRetry(cameraId, message)) {
+    if (m_retries->schedule(cameraId, message)) {
         if (m_host->activeIndex(cameraId) < 0) {
             if (!reg.isEmpty())
                 ensureWiredConnectingEntry(reg);
@@ -845,74 +847,20 @@ void SlotPreviews::onPlayerError(const QString& cameraId, const QString& message
 }
 
 // ---- preview start retries ----
-// A wired camera whose buffer pool could not be allocated (a camera still
-// held by the previous pipeline, typically) is started again after 300, 700
-// and 1500 ms, then every 3000 ms while the device is listed and its
-// registration stays in a slot.
 
 bool SlotPreviews::schedulePreviewStartRetry(const QString& cameraId, const QString& message)
 {
-    if (!m_host->listedDevice(cameraId) || !isRetriedPreviewError(message))
-        return false;
-    const PreviewRetryStep step = schedulePreviewRetry(m_previewRetryAttempts, m_previewRetryPending, cameraId);
-    if (step.alreadyPending)
-        return true;
-
-    QString reg;
-    QString name;
-    CameraRegistry* registry = m_host->registry();
-    SlotLayoutController* layout = m_host->layout();
-    if (registry && layout) {
-        QPointer<CameraRegistry> guarded = registry;
-        reg = registrationOwningWiredDevice(
-            cameraId, layout->layoutSlots(),
-            [guarded](const QString& id) { return guarded ? guarded->cameraById(id) : QVariantMap(); },
-            m_host->listedDeviceRecords());
-        if (!reg.isEmpty())
-            name = registry->displayNameForUiOf(reg);
-    }
-    qCWarning(lcCameraManager).noquote() << previewRetryLogLine(cameraId, message, step);
-    QTimer::singleShot(step.backoffMs, this, [this, cameraId, reg, name] { runPreviewStartRetry(cameraId, reg, name); });
-    return true;
+    return m_retries->schedule(cameraId, message);
 }
 
-void SlotPreviews::runPreviewStartRetry(const QString& cameraId, const QString& registeredCameraId,
-                                        const QString& displayName)
+bool SlotPreviews::isPreviewRetryPending(const QString& cameraId) const
 {
-    m_previewRetryPending.remove(cameraId);
-    if (!m_host->listedDevice(cameraId)) {
-        qCWarning(lcCameraManager).noquote() << previewRetryAbortedLogLine(cameraId, QStringLiteral("device-gone"));
-        m_previewRetryAttempts.remove(cameraId);
-        return;
-    }
-    SlotLayoutController* layout = m_host->layout();
-    if (!registeredCameraId.isEmpty() && layout && !layoutHoldsRegistration(layout->layoutSlots(), registeredCameraId)) {
-        qCInfo(lcCameraManager).noquote() << previewRetryAbortedLogLine(cameraId, QStringLiteral("slot-unassigned"));
-        m_previewRetryAttempts.remove(cameraId);
-        return;
-    }
-    if (m_host->previewPlayers().contains(cameraId))
-        return;
-    activateWiredCamera(cameraId, registeredCameraId, displayName);
+    return m_retries->isPending(cameraId);
 }
 
 void SlotPreviews::pruneRetriesOfGoneDevices()
 {
-    for (auto it = m_previewRetryAttempts.begin(); it != m_previewRetryAttempts.end();) {
-        if (m_host->listedDevice(it.key()))
-            ++it;
-        else
-            it = m_previewRetryAttempts.erase(it);
-    }
-    QSet<QString> pending;
-    for (const QString& id : std::as_const(m_previewRetryPending)) {
-        if (m_host->listedDevice(id))
-            pending.insert(id);
-        else
-            qCInfo(lcCameraManager) << "preview-start-retry-aborted cameraId=" << id.toUtf8().constData()
-                                    << "reason=device-gone";
-    }
-    m_previewRetryPending = pending;
+    m_retries->pruneGoneDevices();
 }
 
 // ---- first-connect graces ----
@@ -1039,7 +987,7 @@ bool SlotPreviews::shouldDeferFirstConnectError(const QString& registeredCameraI
             return true;
     }
     const QString deviceId = m_host->boundDeviceIdOf(registeredCameraId);
-    if (!deviceId.isEmpty() && m_previewRetryPending.contains(deviceId))
+    if (!deviceId.isEmpty() && m_retries->isPending(deviceId))
         return true;
     const qint64 now = QDateTime::currentMSecsSinceEpoch();
     for (const QVariant& value : m_host->activeEntries()) {
@@ -1047,7 +995,7 @@ bool SlotPreviews::shouldDeferFirstConnectError(const QString& registeredCameraI
         if (entry.value(QStringLiteral("registeredCameraId")).toString() != registeredCameraId)
             continue;
         const QString id = entry.value(QStringLiteral("id")).toString();
-        if (m_previewRetryPending.contains(id))
+        if (m_retries->isPending(id))
             return true;
         const qint64 started = m_activationStartedMs.value(id, 0);
         if (entry.value(QStringLiteral("status")).toString() == QLatin1String("connecting") && started > 0
@@ -1090,7 +1038,7 @@ void SlotPreviews::pruneConnectingWiredTiles(qint64 now, bool& changed)
         }
         if (m_host->previewPlayers().contains(id) && m_host->listedDevice(id)) {
             const qint64 started = m_activationStartedMs.value(id, 0);
-            if ((started > 0 && now - started < 40000) || m_previewRetryPending.contains(id))
+            if ((started > 0 && now - started < 40000) || m_retries->isPending(id))
                 continue;
         }
         qCInfo(lcCameraManager) << "wired-connecting-prune previewId=" << id.toUtf8().constData()
@@ -1100,7 +1048,7 @@ void SlotPreviews::pruneConnectingWiredTiles(qint64 now, bool& changed)
         const QString deviceId = m_host->boundDeviceIdOf(regId);
         deactivateCamera(id);
         changed = true;
-        if (!deviceId.isEmpty() && !regId.isEmpty() && !m_previewRetryPending.contains(deviceId))
+        if (!deviceId.isEmpty() && !regId.isEmpty() && !m_retries->isPending(deviceId))
             m_graces.suppress(regId, deviceId);
     }
 }

@@ -21,6 +21,7 @@ class CameraPreviewPlayer;
 
 namespace mavo::app {
 
+class PreviewStartRetries;
 class SlotPreviewsHost;
 
 // The running previews brought in line with the slots: the synchroniser and
@@ -28,11 +29,12 @@ class SlotPreviewsHost;
 // play result from the pool worker doing the switch to PLAYING), the wired
 // camera's activation, player wiring, deactivation and teardown, parking of
 // players whose worker still runs, preview start retries of a failed buffer
-// pool, and the first-connect graces with the wired auto-activate
-// suppression. Owns the queue and its wait, the parked players, the
-// activation times, the retry state, the graces and the defer epoch; the
-// players and the list of shown cameras are the manager's, reached through
-// the host. GUI thread only; the players' signals arrive on it.
+// pool (PreviewStartRetries), and the first-connect graces with the wired
+// auto-activate suppression (FirstConnectGraces). Owns the queue and its
+// wait, the parked players, the activation times, the retries, the graces
+// and the defer epoch; the players and the list of shown cameras are the
+// manager's, reached through the host. GUI thread only; the players' signals
+// arrive on it.
 class SlotPreviews : public QObject
 {
     Q_OBJECT
@@ -68,7 +70,7 @@ public:
 
     // ---- preview start retries ----
     bool schedulePreviewStartRetry(const QString& cameraId, const QString& message);
-    bool isPreviewRetryPending(const QString& cameraId) const { return m_previewRetryPending.contains(cameraId); }
+    bool isPreviewRetryPending(const QString& cameraId) const;
     void pruneRetriesOfGoneDevices();
 
     // ---- first-connect graces ----
@@ -152,7 +154,6 @@ private:
 
     void onPreviewStreaming(QString cameraId);
     void onPlayerError(const QString& cameraId, const QString& message);
-    void runPreviewStartRetry(const QString& cameraId, const QString& registeredCameraId, const QString& displayName);
     qint64 activationElapsedMs(const QString& cameraId) const;
 
     void armFirstConnectGraceForSlotCameras();
@@ -172,8 +173,7 @@ private:
     QMultiMap<QString, Player*> m_parkedPlayers;
     QHash<QString, qint64> m_activationStartedMs;
     bool m_nestedStopInProgress = false;
-    QHash<QString, int> m_previewRetryAttempts;
-    QSet<QString> m_previewRetryPending;
+    PreviewStartRetries* m_retries = nullptr;
     FirstConnectGraces m_graces;
     int m_firstConnectDeferEpoch = 0;
 };
