@@ -358,23 +358,19 @@ void SlotPreviews::drainSlotPreviewQueue()
 bool SlotPreviews::drainWired(const SlotPreviewQueueItem& front, int remaining, bool hadPlayer)
 {
     activateWiredCamera(front.previewId, front.registeredCameraId, front.displayName);
-    if (!hadPlayer && m_host->previewPlayers().contains(front.previewId)) {
+    const bool playerCreated = !hadPlayer && m_host->previewPlayers().contains(front.previewId);
+    if (playerCreated) {
         m_waitingForPlay = true;
         m_expectedPreviewId = front.previewId;
         bumpFirstConnectDeferEpoch();
-        qCInfo(lcCameraManager).noquote()
-            << QStringLiteral("slot-preview-sync-wait generation=%1 previewId=%2 regId=%3 remaining=%4 "
-                              "playerCreated=true")
-                   .arg(QString::number(m_slotSyncGeneration), front.previewId, front.registeredCameraId,
-                        QString::number(remaining));
-        return true;
     }
+    // "slot-preview-sync-wait" when its play result is awaited.
     qCInfo(lcCameraManager).noquote()
-        << QStringLiteral("slot-preview-sync-drain generation=%1 previewId=%2 regId=%3 remaining=%4 "
-                          "playerCreated=false")
-               .arg(QString::number(m_slotSyncGeneration), front.previewId, front.registeredCameraId,
-                    QString::number(remaining));
-    return false;
+        << QStringLiteral("slot-preview-sync-%1 generation=%2 previewId=%3 regId=%4 remaining=%5 playerCreated=%6")
+               .arg(playerCreated ? QStringLiteral("wait") : QStringLiteral("drain"),
+                    QString::number(m_slotSyncGeneration), front.previewId, front.registeredCameraId,
+                    QString::number(remaining), boolText(playerCreated));
+    return playerCreated;
 }
 
 void SlotPreviews::finishSlotPreviewSync()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "manager/slotpreviews/FirstConnectGraces.h"
+#include "manager/slotpreviews/SlotPreviewsHost.h"
 
 #include <QHash>
 #include <QList>
@@ -13,16 +14,9 @@
 
 #include <functional>
 
-typedef struct _GstDevice GstDevice;
-
-namespace mavo::video {
-class CameraPreviewPlayer;
-} // namespace mavo::video
-
 namespace mavo::app {
 
 class PreviewStartRetries;
-class SlotPreviewsHost;
 
 // The running previews brought in line with the slots: the synchroniser and
 // its queue, one wired start at a time (the next waits for the player's
@@ -40,7 +34,7 @@ class SlotPreviews : public QObject
     Q_OBJECT
 
 public:
-    using Player = mavo::video::CameraPreviewPlayer;
+    using Player = SlotPreviewsHost::Player;
 
     explicit SlotPreviews(SlotPreviewsHost* host, QObject* parent = nullptr);
 
