@@ -326,50 +326,51 @@ private:
 
     // ---- slot previews and wired activation (slotpreviews/SlotPreviews) ----
     // Its host (CameraManagerSlotPreviewsHost.cpp).
-    QMap<QString, mavo::video::CameraPreviewPlayer*>& previewPlayers() override;
-    const QMap<QString, mavo::video::CameraPreviewPlayer*>& previewPlayers() const override;
-    mavo::video::CameraPreviewPlayer* newPreviewPlayer(const QString& cameraId) override;
-    void connectFrameSignals(mavo::video::CameraPreviewPlayer* player) override;
-    void disconnectFromHost(mavo::video::CameraPreviewPlayer* player) override;
-    QVariantList& activeEntries() override;
-    const QVariantList& activeEntries() const override;
-    int activeIndex(const QString& cameraId) const override;
-    QStringList activeIds() const override;
-    QString registrationOf(const QString& cameraId) const override;
-    QString cameraType(const QString& cameraId) const override;
-    QString cameraDisplayName(const QString& cameraId) const override;
-    void addActiveEntry(const QString& cameraId, const QString& name, const QString& type, const QString& status,
+    QMap<QString, mavo::video::CameraPreviewPlayer*>& slotPreviewPlayers() override;
+    const QMap<QString, mavo::video::CameraPreviewPlayer*>& slotPreviewPlayers() const override;
+    mavo::video::CameraPreviewPlayer* newSlotPreviewPlayer(const QString& cameraId) override;
+    void connectSlotPreviewFrames(mavo::video::CameraPreviewPlayer* player) override;
+    void disconnectSlotPreviewPlayer(mavo::video::CameraPreviewPlayer* player) override;
+    QVariantList& slotPreviewEntries() override;
+    const QVariantList& slotPreviewEntries() const override;
+    int slotPreviewEntryIndex(const QString& cameraId) const override;
+    QStringList slotPreviewEntryIds() const override;
+    QString slotPreviewRegistration(const QString& cameraId) const override;
+    QString slotPreviewCameraType(const QString& cameraId) const override;
+    QString slotPreviewCameraName(const QString& cameraId) const override;
+    void addSlotPreviewEntry(const QString& cameraId, const QString& name, const QString& type, const QString& status,
                         const QString& registeredCameraId) override;
-    void renameEntry(const QString& cameraId, const QString& name) override;
-    void setEntryStatus(const QString& cameraId, const QString& status) override;
-    void forgetFrames(const QString& cameraId) override;
-    QString selectedCamera() const override;
-    void chooseCamera(const QString& cameraId) override;
-    void showStatus(const char* source, const QStringList& args) override;
-    CameraRegistry* registry() const override;
-    SlotLayoutController* layout() const override;
-    GstDevice* listedDevice(const QString& deviceId) const override;
-    QVariantList listedDeviceRecords() const override;
-    QString boundDeviceIdOf(const QString& registeredCameraId) const override;
-    QVariantList reconnectCandidates() const override;
-    void activateWireless(const QString& registeredCameraId, const QString& displayName,
+    void renameSlotPreviewEntry(const QString& cameraId, const QString& name) override;
+    void setSlotPreviewStatus(const QString& cameraId, const QString& status) override;
+    void forgetSlotPreviewFrames(const QString& cameraId) override;
+    QString slotPreviewSelection() const override;
+    void selectSlotPreview(const QString& cameraId) override;
+    void showSlotPreviewStatus(const char* source, const QStringList& args) override;
+    CameraRegistry* slotPreviewRegistry() const override;
+    SlotLayoutController* slotPreviewLayout() const override;
+    GstDevice* slotPreviewDevice(const QString& deviceId) const override;
+    QVariantList slotPreviewDeviceRecords() const override;
+    void flushSlotPreviewDeviceRefresh() override;
+    QString slotPreviewBoundDevice(const QString& registeredCameraId) const override;
+    QVariantList slotPreviewReconnectCandidates() const override;
+    void activateSlotPreviewWireless(const QString& registeredCameraId, const QString& displayName,
                           const QString& rtspUrl) override;
-    void dropWirelessPreview(const QString& cameraId) override;
-    void wirelessPlayerFailed(const QString& cameraId, const QString& registeredCameraId,
+    void forgetSlotPreviewWireless(const QString& cameraId) override;
+    void slotPreviewWirelessFailed(const QString& cameraId, const QString& registeredCameraId,
                               const QString& message) override;
-    void wirelessPlayerStreaming(const QString& cameraId, const QString& registeredCameraId) override;
-    void updateWirelessWatch() override;
-    void flushWirelessAssociation() override;
-    int wirelessGraceMs() const override;
-    void connectRecordingSignals(mavo::video::CameraPreviewPlayer* player) override;
-    void flushProfileResets() override;
-    QString sourceCaps(const QString& cameraId, const QString& registeredCameraId) const override;
-    void adoptStoredFormat(const QString& cameraId, const QString& registeredCameraId, const QString& caps) override;
-    void dropAppliedFormat(const QString& cameraId) override;
-    void dropPreviousFormat(const QString& cameraId) override;
-    void dropStartedFormats(const QString& cameraId) override;
-    void pushPreviewOutput(const QString& cameraId) override;
-    void checkInputMode(const QString& cameraId) override;
+    void slotPreviewWirelessStreaming(const QString& cameraId, const QString& registeredCameraId) override;
+    void updateSlotPreviewWirelessWatch() override;
+    void flushSlotPreviewWirelessAssociation() override;
+    int slotPreviewWirelessGraceMs() const override;
+    void connectSlotPreviewRecording(mavo::video::CameraPreviewPlayer* player) override;
+    void flushSlotPreviewProfileResets() override;
+    QString slotPreviewSourceCaps(const QString& cameraId, const QString& registeredCameraId) const override;
+    void adoptSlotPreviewStoredFormat(const QString& cameraId, const QString& registeredCameraId, const QString& caps) override;
+    void dropSlotPreviewAppliedFormat(const QString& cameraId) override;
+    void dropSlotPreviewPreviousFormat(const QString& cameraId) override;
+    void dropSlotPreviewStartedFormats(const QString& cameraId) override;
+    void pushSlotPreviewOutput(const QString& cameraId) override;
+    void checkSlotPreviewInputMode(const QString& cameraId) override;
     // Capture formats (CameraManagerCaptureFormats.cpp).
     QVariantMap findSupportedFormat(const QString& cameraId, int width, int height, int fps,
                                     const QString& pixelFormat) const;

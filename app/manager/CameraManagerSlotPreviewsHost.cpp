@@ -11,85 +11,85 @@ namespace mavo::app {
 
 // ---- shared core ----
 
-QMap<QString, mavo::video::CameraPreviewPlayer*>& CameraManager::previewPlayers()
+QMap<QString, mavo::video::CameraPreviewPlayer*>& CameraManager::slotPreviewPlayers()
 {
     return m_players;
 }
 
-const QMap<QString, mavo::video::CameraPreviewPlayer*>& CameraManager::previewPlayers() const
+const QMap<QString, mavo::video::CameraPreviewPlayer*>& CameraManager::slotPreviewPlayers() const
 {
     return m_players;
 }
 
-mavo::video::CameraPreviewPlayer* CameraManager::newPreviewPlayer(const QString& cameraId)
+mavo::video::CameraPreviewPlayer* CameraManager::newSlotPreviewPlayer(const QString& cameraId)
 {
     return new mavo::video::CameraPreviewPlayer(m_imageProvider, cameraId, this);
 }
 
-void CameraManager::connectFrameSignals(mavo::video::CameraPreviewPlayer* player)
+void CameraManager::connectSlotPreviewFrames(mavo::video::CameraPreviewPlayer* player)
 {
     using Player = mavo::video::CameraPreviewPlayer;
     connect(player, &Player::frameReady, this, &CameraManager::onFrameReady);
     connect(player, &Player::sourceFrameReceived, this, &CameraManager::onSourceFrameReceived);
 }
 
-void CameraManager::disconnectFromHost(mavo::video::CameraPreviewPlayer* player)
+void CameraManager::disconnectSlotPreviewPlayer(mavo::video::CameraPreviewPlayer* player)
 {
     disconnect(player, nullptr, this, nullptr);
 }
 
-QVariantList& CameraManager::activeEntries()
+QVariantList& CameraManager::slotPreviewEntries()
 {
     return m_activeCameras;
 }
 
-const QVariantList& CameraManager::activeEntries() const
+const QVariantList& CameraManager::slotPreviewEntries() const
 {
     return m_activeCameras;
 }
 
-int CameraManager::activeIndex(const QString& cameraId) const
+int CameraManager::slotPreviewEntryIndex(const QString& cameraId) const
 {
     return activeIndexOf(cameraId);
 }
 
-QStringList CameraManager::activeIds() const
+QStringList CameraManager::slotPreviewEntryIds() const
 {
     return activeCameraIds();
 }
 
-QString CameraManager::registrationOf(const QString& cameraId) const
+QString CameraManager::slotPreviewRegistration(const QString& cameraId) const
 {
     return registeredIdForCamera(cameraId);
 }
 
-QString CameraManager::cameraType(const QString& cameraId) const
+QString CameraManager::slotPreviewCameraType(const QString& cameraId) const
 {
     return cameraTypeOf(cameraId);
 }
 
-QString CameraManager::cameraDisplayName(const QString& cameraId) const
+QString CameraManager::slotPreviewCameraName(const QString& cameraId) const
 {
     return displayNameOf(cameraId);
 }
 
-void CameraManager::addActiveEntry(const QString& cameraId, const QString& name, const QString& type,
+void CameraManager::addSlotPreviewEntry(const QString& cameraId, const QString& name, const QString& type,
                                    const QString& status, const QString& registeredCameraId)
 {
     appendActiveCamera(cameraId, name, type, status, registeredCameraId);
 }
 
-void CameraManager::renameEntry(const QString& cameraId, const QString& name)
+void CameraManager::renameSlotPreviewEntry(const QString& cameraId, const QString& name)
 {
     setCameraName(cameraId, name);
 }
 
-void CameraManager::setEntryStatus(const QString& cameraId, const QString& status)
+void CameraManager::setSlotPreviewStatus(const QString& cameraId, const QString& status)
 {
     setCameraStatus(cameraId, status);
 }
 
-void CameraManager::forgetFrames(const QString& cameraId)
+void CameraManager::forgetSlotPreviewFrames(const QString& cameraId)
 {
     if (m_frameTicks.remove(cameraId) > 0)
         Q_EMIT frameTicksChanged();
@@ -97,112 +97,117 @@ void CameraManager::forgetFrames(const QString& cameraId)
         Q_EMIT frameSizesChanged();
 }
 
-QString CameraManager::selectedCamera() const
+QString CameraManager::slotPreviewSelection() const
 {
     return m_selectedCameraId;
 }
 
-void CameraManager::chooseCamera(const QString& cameraId)
+void CameraManager::selectSlotPreview(const QString& cameraId)
 {
     selectCamera(cameraId);
 }
 
-void CameraManager::showStatus(const char* source, const QStringList& args)
+void CameraManager::showSlotPreviewStatus(const char* source, const QStringList& args)
 {
     setTranslatableStatus(source, args);
 }
 
-CameraRegistry* CameraManager::registry() const
+CameraRegistry* CameraManager::slotPreviewRegistry() const
 {
     return m_registry.data();
 }
 
-SlotLayoutController* CameraManager::layout() const
+SlotLayoutController* CameraManager::slotPreviewLayout() const
 {
     return m_layoutController.data();
 }
 
 // ---- discovery and wired reconnect ----
 
-GstDevice* CameraManager::listedDevice(const QString& deviceId) const
+GstDevice* CameraManager::slotPreviewDevice(const QString& deviceId) const
 {
     return m_deviceObjects.value(deviceId, nullptr);
 }
 
-QVariantList CameraManager::listedDeviceRecords() const
+QVariantList CameraManager::slotPreviewDeviceRecords() const
 {
     return m_devices;
 }
 
-QString CameraManager::boundDeviceIdOf(const QString& registeredCameraId) const
+void CameraManager::flushSlotPreviewDeviceRefresh()
+{
+    flushDeferredDeviceRefresh();
+}
+
+QString CameraManager::slotPreviewBoundDevice(const QString& registeredCameraId) const
 {
     return wiredDeviceIdFor(registeredCameraId);
 }
 
-QVariantList CameraManager::reconnectCandidates() const
+QVariantList CameraManager::slotPreviewReconnectCandidates() const
 {
     return m_wiredReconnectCandidates;
 }
 
 // ---- wireless cameras ----
 
-void CameraManager::activateWireless(const QString& registeredCameraId, const QString& displayName,
+void CameraManager::activateSlotPreviewWireless(const QString& registeredCameraId, const QString& displayName,
                                      const QString& rtspUrl)
 {
     activateWirelessCamera(registeredCameraId, displayName, rtspUrl);
 }
 
-void CameraManager::dropWirelessPreview(const QString& cameraId)
+void CameraManager::forgetSlotPreviewWireless(const QString& cameraId)
 {
     forgetWirelessPreview(cameraId);
 }
 
-void CameraManager::wirelessPlayerFailed(const QString& cameraId, const QString& registeredCameraId,
+void CameraManager::slotPreviewWirelessFailed(const QString& cameraId, const QString& registeredCameraId,
                                          const QString& message)
 {
     onWirelessPlayerError(cameraId, registeredCameraId, message);
 }
 
-void CameraManager::wirelessPlayerStreaming(const QString& cameraId, const QString& registeredCameraId)
+void CameraManager::slotPreviewWirelessStreaming(const QString& cameraId, const QString& registeredCameraId)
 {
     onWirelessPreviewStreaming(cameraId, registeredCameraId);
 }
 
-void CameraManager::updateWirelessWatch()
+void CameraManager::updateSlotPreviewWirelessWatch()
 {
     updateWirelessReconnectTimer();
 }
 
-void CameraManager::flushWirelessAssociation()
+void CameraManager::flushSlotPreviewWirelessAssociation()
 {
     flushWirelessAssociationReconnect();
 }
 
-int CameraManager::wirelessGraceMs() const
+int CameraManager::slotPreviewWirelessGraceMs() const
 {
     return m_wirelessGraceMs;
 }
 
 // ---- recording ----
 
-void CameraManager::connectRecordingSignals(mavo::video::CameraPreviewPlayer* player)
+void CameraManager::connectSlotPreviewRecording(mavo::video::CameraPreviewPlayer* player)
 {
     wireRecordingSignals(player);
 }
 
-void CameraManager::flushProfileResets()
+void CameraManager::flushSlotPreviewProfileResets()
 {
     flushRecordingProfileResets();
 }
 
 // ---- input modes and capture formats ----
 
-QString CameraManager::sourceCaps(const QString& cameraId, const QString& registeredCameraId) const
+QString CameraManager::slotPreviewSourceCaps(const QString& cameraId, const QString& registeredCameraId) const
 {
     return sourceCapsForCamera(cameraId, registeredCameraId);
 }
 
-void CameraManager::adoptStoredFormat(const QString& cameraId, const QString& registeredCameraId,
+void CameraManager::adoptSlotPreviewStoredFormat(const QString& cameraId, const QString& registeredCameraId,
                                       const QString& caps)
 {
     if (caps.isEmpty() || !m_settingsStore || registeredCameraId.isEmpty())
@@ -222,29 +227,29 @@ void CameraManager::adoptStoredFormat(const QString& cameraId, const QString& re
         m_previousFormats.insert(cameraId, supported.constFirst().toMap());
 }
 
-void CameraManager::dropAppliedFormat(const QString& cameraId)
+void CameraManager::dropSlotPreviewAppliedFormat(const QString& cameraId)
 {
     m_appliedFormats.remove(cameraId);
 }
 
-void CameraManager::dropPreviousFormat(const QString& cameraId)
+void CameraManager::dropSlotPreviewPreviousFormat(const QString& cameraId)
 {
     m_previousFormats.remove(cameraId);
 }
 
-void CameraManager::dropStartedFormats(const QString& cameraId)
+void CameraManager::dropSlotPreviewStartedFormats(const QString& cameraId)
 {
     m_appliedFormats.remove(cameraId);
     m_requestedFormats.remove(cameraId);
     dropInputModeState(cameraId);
 }
 
-void CameraManager::pushPreviewOutput(const QString& cameraId)
+void CameraManager::pushSlotPreviewOutput(const QString& cameraId)
 {
     applyPreviewOutputToPlayer(cameraId);
 }
 
-void CameraManager::checkInputMode(const QString& cameraId)
+void CameraManager::checkSlotPreviewInputMode(const QString& cameraId)
 {
     checkInputModeOnStreaming(cameraId);
 }

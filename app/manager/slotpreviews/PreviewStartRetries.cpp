@@ -22,7 +22,7 @@ PreviewStartRetries::PreviewStartRetries(SlotPreviewsHost* host, QObject* parent
 
 bool PreviewStartRetries::schedule(const QString& cameraId, const QString& message)
 {
-    if (!m_host->listedDevice(cameraId) || !isRetriedPreviewError(message))
+    if (!m_host->slotPreviewDevice(cameraId) || !isRetriedPreviewError(message))
         return false;
     const PreviewRetryStep step = schedulePreviewRetry(m_attempts, m_pending, cameraId);
     if (step.alreadyPending)
@@ -30,14 +30,14 @@ bool PreviewStartRetries::schedule(const QString& cameraId, const QString& messa
 
     QString reg;
     QString name;
-    CameraRegistry* registry = m_host->registry();
-    SlotLayoutController* layout = m_host->layout();
+    CameraRegistry* registry = m_host->slotPreviewRegistry();
+    SlotLayoutController* layout = m_host->slotPreviewLayout();
     if (registry && layout) {
         QPointer<CameraRegistry> guarded = registry;
         reg = registrationOwningWiredDevice(
             cameraId, layout->layoutSlots(),
             [guarded](const QString& id) { return guarded ? guarded->cameraById(id) : QVariantMap(); },
-            m_host->listedDeviceRecords());
+            m_host->slotPreviewDeviceRecords());
         if (!reg.isEmpty())
             name = registry->displayNameForUiOf(reg);
     }
@@ -49,18 +49,18 @@ bool PreviewStartRetries::schedule(const QString& cameraId, const QString& messa
 void PreviewStartRetries::run(const QString& cameraId, const QString& registeredCameraId, const QString& displayName)
 {
     m_pending.remove(cameraId);
-    if (!m_host->listedDevice(cameraId)) {
+    if (!m_host->slotPreviewDevice(cameraId)) {
         qCWarning(lcCameraManager).noquote() << previewRetryAbortedLogLine(cameraId, QStringLiteral("device-gone"));
         m_attempts.remove(cameraId);
         return;
     }
-    SlotLayoutController* layout = m_host->layout();
+    SlotLayoutController* layout = m_host->slotPreviewLayout();
     if (!registeredCameraId.isEmpty() && layout && !layoutHoldsRegistration(layout->layoutSlots(), registeredCameraId)) {
         qCInfo(lcCameraManager).noquote() << previewRetryAbortedLogLine(cameraId, QStringLiteral("slot-unassigned"));
         m_attempts.remove(cameraId);
         return;
     }
-    if (m_host->previewPlayers().contains(cameraId))
+    if (m_host->slotPreviewPlayers().contains(cameraId))
         return;
     Q_EMIT startDue(cameraId, registeredCameraId, displayName);
 }
@@ -79,14 +79,14 @@ bool PreviewStartRetries::clearOnStreaming(const QString& cameraId)
 void PreviewStartRetries::pruneGoneDevices()
 {
     for (auto it = m_attempts.begin(); it != m_attempts.end();) {
-        if (m_host->listedDevice(it.key()))
+        if (m_host->slotPreviewDevice(it.key()))
             ++it;
         else
             it = m_attempts.erase(it);
     }
     QSet<QString> pending;
     for (const QString& id : std::as_const(m_pending)) {
-        if (m_host->listedDevice(id))
+        if (m_host->slotPreviewDevice(id))
             pending.insert(id);
         else
             qCInfo(lcCameraManager) << "preview-start-retry-aborted cameraId=" << id.toUtf8().constData()

@@ -40,7 +40,7 @@ bool SlotPreviews::playWorkersLive() const
 {
     if (!m_parkedPlayers.isEmpty())
         return true;
-    for (auto* player : m_host->previewPlayers()) {
+    for (auto* player : m_host->slotPreviewPlayers()) {
         if (player && player->playPending())
             return true;
     }
@@ -51,11 +51,11 @@ bool SlotPreviews::wiredPlayPending() const
 {
     if (m_waitingForPlay || playWorkersLive())
         return true;
-    for (const QVariant& value : m_host->activeEntries()) {
+    for (const QVariant& value : m_host->slotPreviewEntries()) {
         const QVariantMap entry = value.toMap();
         if (entry.value(QStringLiteral("type")).toString() != QLatin1String("wired"))
             continue;
-        auto* player = m_host->previewPlayers().value(entry.value(QStringLiteral("id")).toString());
+        auto* player = m_host->slotPreviewPlayers().value(entry.value(QStringLiteral("id")).toString());
         if (player && player->playPending())
             return true;
     }
@@ -69,7 +69,7 @@ bool SlotPreviews::isOfferedForWiredReconnect(const QString& registeredCameraId)
     const QString id = registeredCameraId.trimmed();
     if (id.isEmpty())
         return false;
-    for (const QVariant& candidate : m_host->reconnectCandidates()) {
+    for (const QVariant& candidate : m_host->slotPreviewReconnectCandidates()) {
         if (candidate.toMap().value(QStringLiteral("eligibleRegisteredIds")).toStringList().contains(id))
             return true;
     }
@@ -86,7 +86,7 @@ void SlotPreviews::bumpFirstConnectDeferEpoch()
 
 void SlotPreviews::syncSlotPreviews()
 {
-    if (!m_host->layout())
+    if (!m_host->slotPreviewLayout())
         return;
     if (m_slotSyncInProgress) {
         syncNested();
@@ -96,7 +96,7 @@ void SlotPreviews::syncSlotPreviews()
     beginSync();
     const WantedPreviews wanted = collectWantedPreviews();
     if (stopUnwantedPreviews(wanted))
-        m_host->showStatus(QT_TRANSLATE_NOOP("mavo::app::CameraManager",
+        m_host->showSlotPreviewStatus(QT_TRANSLATE_NOOP("mavo::app::CameraManager",
                                              "슬롯 이동: 진행 중이던 녹화를 종료했습니다"));
     queueWantedPreviews(wanted);
     logQueue();
@@ -120,7 +120,7 @@ void SlotPreviews::syncNested()
     m_pendingSlotSync = true;
     if (!m_waitingForPlay || m_expectedPreviewId.isEmpty())
         return;
-    const QString regId = m_host->registrationOf(m_expectedPreviewId);
+    const QString regId = m_host->slotPreviewRegistration(m_expectedPreviewId);
     const bool wanted = !regId.isEmpty() && slotRegisteredIds().contains(regId);
     if (wanted)
         return;
@@ -135,15 +135,15 @@ void SlotPreviews::syncNested()
 
 void SlotPreviews::armGraceOfWiredSlotsWithoutPlayer()
 {
-    CameraRegistry* registry = m_host->registry();
+    CameraRegistry* registry = m_host->slotPreviewRegistry();
     if (!registry)
         return;
-    const auto& players = m_host->previewPlayers();
+    const auto& players = m_host->slotPreviewPlayers();
     for (const QString& slotRegId : slotRegisteredIds()) {
         const QVariantMap record = registry->cameraById(slotRegId);
         if (record.value(QStringLiteral("type")).toString() != QLatin1String("wired"))
             continue;
-        const QString deviceId = m_host->boundDeviceIdOf(slotRegId);
+        const QString deviceId = m_host->slotPreviewBoundDevice(slotRegId);
         const bool hasPlayer = (!deviceId.isEmpty() && players.contains(deviceId))
                                || players.contains(registry->previewCameraId(slotRegId));
         if (!hasPlayer && !isOfferedForWiredReconnect(slotRegId))
@@ -178,9 +178,9 @@ QString SlotPreviews::WantedPreviews::previewOf(const QString& registeredCameraI
 SlotPreviews::WantedPreviews SlotPreviews::collectWantedPreviews()
 {
     WantedPreviews wanted;
-    for (const QVariant& slot : m_host->layout()->layoutSlots()) {
+    for (const QVariant& slot : m_host->slotPreviewLayout()->layoutSlots()) {
         const QString regId = slot.toMap().value(QStringLiteral("registeredCameraId")).toString();
-        if (regId.isEmpty() || !m_host->registry())
+        if (regId.isEmpty() || !m_host->slotPreviewRegistry())
             continue;
         wantSlotCamera(wanted, regId);
     }
@@ -189,7 +189,7 @@ SlotPreviews::WantedPreviews SlotPreviews::collectWantedPreviews()
 
 void SlotPreviews::wantSlotCamera(WantedPreviews& wanted, const QString& regId)
 {
-    CameraRegistry* registry = m_host->registry();
+    CameraRegistry* registry = m_host->slotPreviewRegistry();
     const QVariantMap record = registry->cameraById(regId);
     if (record.isEmpty())
         return;
@@ -200,8 +200,8 @@ void SlotPreviews::wantSlotCamera(WantedPreviews& wanted, const QString& regId)
     }
     if (isOfferedForWiredReconnect(regId))
         return;
-    const QString deviceId = m_host->boundDeviceIdOf(regId);
-    if (!deviceId.isEmpty() && m_host->listedDevice(deviceId)) {
+    const QString deviceId = m_host->slotPreviewBoundDevice(regId);
+    if (!deviceId.isEmpty() && m_host->slotPreviewDevice(deviceId)) {
         if (m_graces.isSuppressed(regId)) {
             if (!wiredPlayPending())
                 return;
@@ -219,12 +219,12 @@ void SlotPreviews::wantSlotCamera(WantedPreviews& wanted, const QString& regId)
 bool SlotPreviews::stopUnwantedPreviews(const WantedPreviews& wanted)
 {
     bool recordingStopped = false;
-    const QStringList activeIds = m_host->activeIds();
+    const QStringList activeIds = m_host->slotPreviewEntryIds();
     for (const QString& activeId : activeIds) {
         if (wanted.previewIds.contains(activeId))
             continue;
         keepTileOfMovedPreview(activeId, wanted);
-        auto* player = m_host->previewPlayers().value(activeId);
+        auto* player = m_host->slotPreviewPlayers().value(activeId);
         if (player && player->recordingActive())
             recordingStopped = true;
         if (player && (player->playPending() || player->playWorkerRunning())) {
@@ -245,14 +245,14 @@ void SlotPreviews::keepTileOfMovedPreview(const QString& activeId, const WantedP
 {
     // The registration is wanted under another preview id: its tile stays
     // while that preview comes up.
-    const QString regId = m_host->registrationOf(activeId);
+    const QString regId = m_host->slotPreviewRegistration(activeId);
     if (regId.isEmpty())
         return;
     const QString moved = wanted.previewOf(regId);
-    if (!moved.isEmpty() && moved != activeId && m_host->activeIndex(moved) < 0
-        && m_host->activeEntries().size() < 2) {
-        CameraRegistry* registry = m_host->registry();
-        m_host->addActiveEntry(moved, registry ? registry->displayNameForUiOf(regId) : QString(),
+    if (!moved.isEmpty() && moved != activeId && m_host->slotPreviewEntryIndex(moved) < 0
+        && m_host->slotPreviewEntries().size() < 2) {
+        CameraRegistry* registry = m_host->slotPreviewRegistry();
+        m_host->addSlotPreviewEntry(moved, registry ? registry->displayNameForUiOf(regId) : QString(),
                                QStringLiteral("wired"), QStringLiteral("connecting"), regId);
         Q_EMIT activeCamerasChanged();
     }
@@ -260,24 +260,24 @@ void SlotPreviews::keepTileOfMovedPreview(const QString& activeId, const WantedP
 
 void SlotPreviews::queueWantedPreviews(const WantedPreviews& wanted)
 {
-    CameraRegistry* registry = m_host->registry();
+    CameraRegistry* registry = m_host->slotPreviewRegistry();
     for (const QString& previewId : wanted.previewIds) {
         const QString regId = wanted.regOfPreview.value(previewId);
         const QVariantMap record = wanted.records.value(regId);
         const bool wireless = record.value(QStringLiteral("type")).toString() == QLatin1String("wireless");
         const QString name = registry ? registry->displayNameForUiOf(regId) : QString();
-        const auto listed = [this, &previewId] { return m_host->listedDevice(previewId) != nullptr; };
+        const auto listed = [this, &previewId] { return m_host->slotPreviewDevice(previewId) != nullptr; };
         bool enqueue = false;
-        const int index = m_host->activeIndex(previewId);
+        const int index = m_host->slotPreviewEntryIndex(previewId);
         if (index < 0) {
             enqueue = wireless || listed();
         } else {
             if (!regId.isEmpty() && wanted.records.contains(regId) && !name.isEmpty())
-                m_host->renameEntry(previewId, name);
+                m_host->renameSlotPreviewEntry(previewId, name);
             if (!wireless) {
                 const QString status =
-                    m_host->activeEntries().at(index).toMap().value(QStringLiteral("status")).toString();
-                enqueue = status == QLatin1String("connecting") && !m_host->previewPlayers().contains(previewId)
+                    m_host->slotPreviewEntries().at(index).toMap().value(QStringLiteral("status")).toString();
+                enqueue = status == QLatin1String("connecting") && !m_host->slotPreviewPlayers().contains(previewId)
                           && listed();
             }
         }
@@ -301,16 +301,16 @@ void SlotPreviews::logQueue() const
 
 void SlotPreviews::selectWantedPreview(const WantedPreviews& wanted)
 {
-    const QString selected = m_host->selectedCamera();
-    if ((!selected.isEmpty() && m_host->activeIndex(selected) >= 0) || wanted.previewIds.isEmpty())
+    const QString selected = m_host->slotPreviewSelection();
+    if ((!selected.isEmpty() && m_host->slotPreviewEntryIndex(selected) >= 0) || wanted.previewIds.isEmpty())
         return;
-    SlotLayoutController* layout = m_host->layout();
+    SlotLayoutController* layout = m_host->slotPreviewLayout();
     const QString selectedReg = layout->registeredCameraIdInSlot(layout->selectedSlotId());
     QString candidate = selectedReg.isEmpty() ? QString() : wanted.previewOf(selectedReg);
     if (candidate.isEmpty())
         candidate = wanted.previewIds.constFirst();
     if (!candidate.isEmpty())
-        m_host->chooseCamera(candidate);
+        m_host->selectSlotPreview(candidate);
 }
 
 void SlotPreviews::postDrainSlotPreviewQueue()
@@ -335,7 +335,7 @@ void SlotPreviews::drainSlotPreviewQueue()
         return;
     }
     m_slotPreviewQueue.removeFirst();
-    const bool hadPlayer = m_host->previewPlayers().contains(front.previewId);
+    const bool hadPlayer = m_host->slotPreviewPlayers().contains(front.previewId);
     const int remaining = int(m_slotPreviewQueue.size());
     qCInfo(lcCameraManager).noquote()
         << QStringLiteral("slot-preview-sync-drain generation=%1 previewId=%2 regId=%3 remaining=%4 wireless=%5 "
@@ -347,7 +347,7 @@ void SlotPreviews::drainSlotPreviewQueue()
     if (!front.wireless && drainWired(front, remaining, hadPlayer))
         return;
     if (front.wireless)
-        m_host->activateWireless(front.registeredCameraId, front.displayName, front.rtspUrl);
+        m_host->activateSlotPreviewWireless(front.registeredCameraId, front.displayName, front.rtspUrl);
 
     if (!m_slotPreviewQueue.isEmpty())
         postDrainSlotPreviewQueue();
@@ -358,7 +358,7 @@ void SlotPreviews::drainSlotPreviewQueue()
 bool SlotPreviews::drainWired(const SlotPreviewQueueItem& front, int remaining, bool hadPlayer)
 {
     activateWiredCamera(front.previewId, front.registeredCameraId, front.displayName);
-    const bool playerCreated = !hadPlayer && m_host->previewPlayers().contains(front.previewId);
+    const bool playerCreated = !hadPlayer && m_host->slotPreviewPlayers().contains(front.previewId);
     if (playerCreated) {
         m_waitingForPlay = true;
         m_expectedPreviewId = front.previewId;
@@ -381,13 +381,13 @@ void SlotPreviews::finishSlotPreviewSync()
     m_waitingForPlay = false;
     m_expectedPreviewId.clear();
     m_slotSyncInProgress = false;
-    m_host->updateWirelessWatch();
+    m_host->updateSlotPreviewWirelessWatch();
     if (m_pendingSlotSync) {
         m_pendingSlotSync = false;
         syncSlotPreviews();
     }
-    m_host->flushWirelessAssociation();
-    m_host->flushDeferredDeviceRefresh();
+    m_host->flushSlotPreviewWirelessAssociation();
+    m_host->flushSlotPreviewDeviceRefresh();
 }
 
 void SlotPreviews::onPlayTransitionFinished(QString cameraId, bool ok)
@@ -421,7 +421,7 @@ void SlotPreviews::onPlayTransitionFinished(QString cameraId, bool ok)
     } else {
         drainSlotPreviewQueue();
     }
-    m_host->flushDeferredDeviceRefresh();
+    m_host->flushSlotPreviewDeviceRefresh();
 }
 
 void SlotPreviews::releaseSlotPreviewWait(const QString& cameraId)
@@ -431,7 +431,7 @@ void SlotPreviews::releaseSlotPreviewWait(const QString& cameraId)
         m_expectedPreviewId.clear();
         postDrainSlotPreviewQueue();
     }
-    m_host->flushDeferredDeviceRefresh();
+    m_host->flushSlotPreviewDeviceRefresh();
 }
 
 // ---- wired activation ----
@@ -451,20 +451,20 @@ void SlotPreviews::activateWiredCamera(const QString& previewId, const QString& 
 
     QVariantMap deviceRecord;
     const QString name = wiredActivationName(id, displayName, &deviceRecord);
-    if (m_host->activeIndex(id) < 0 && m_host->activeEntries().size() >= 2) {
+    if (m_host->slotPreviewEntryIndex(id) < 0 && m_host->slotPreviewEntries().size() >= 2) {
         qCInfo(lcCameraManager).noquote()
             << QStringLiteral("wired-activate-skip cameraId=%1 regId=%2 reason=max-active").arg(id, reg);
-        m_host->showStatus(QT_TRANSLATE_NOOP("mavo::app::CameraManager", "최대 %1대까지 표시할 수 있습니다"),
+        m_host->showSlotPreviewStatus(QT_TRANSLATE_NOOP("mavo::app::CameraManager", "최대 %1대까지 표시할 수 있습니다"),
                            {QStringLiteral("2")});
         return;
     }
 
     Player* player = createWiredPlayer(id, reg, name);
     copyDeviceFields(id, reg, deviceRecord);
-    if (m_host->selectedCamera().isEmpty())
-        m_host->chooseCamera(id);
+    if (m_host->slotPreviewSelection().isEmpty())
+        m_host->selectSlotPreview(id);
 
-    const QString caps = m_host->sourceCaps(id, reg);
+    const QString caps = m_host->slotPreviewSourceCaps(id, reg);
     if (player->startDevice(device, caps))
         finishWiredStart(id, reg, name, caps);
     else
@@ -478,18 +478,18 @@ GstDevice* SlotPreviews::wiredActivationDevice(const QString& id, const QString&
             << QStringLiteral("wired-activate-skip cameraId=%1 regId=%2 reason=retry-pending").arg(id, reg);
         return nullptr;
     }
-    if (m_host->previewPlayers().contains(id)) {
+    if (m_host->slotPreviewPlayers().contains(id)) {
         qCInfo(lcCameraManager).noquote()
             << QStringLiteral("wired-activate-skip cameraId=%1 regId=%2 reason=already-has-player").arg(id, reg);
         return nullptr;
     }
-    GstDevice* device = m_host->listedDevice(id);
+    GstDevice* device = m_host->slotPreviewDevice(id);
     if (device)
         return device;
     if (reg.isEmpty() || !shouldDeferFirstConnectError(reg)) {
         qCInfo(lcCameraManager).noquote()
             << QStringLiteral("wired-activate-skip cameraId=%1 regId=%2 reason=device-missing").arg(id, reg);
-        m_host->showStatus(QT_TRANSLATE_NOOP("mavo::app::CameraManager", "장치를 찾을 수 없습니다"));
+        m_host->showSlotPreviewStatus(QT_TRANSLATE_NOOP("mavo::app::CameraManager", "장치를 찾을 수 없습니다"));
     } else {
         qCInfo(lcCameraManager).noquote()
             << QStringLiteral("wired-activate-skip cameraId=%1 regId=%2 reason=device-missing-grace").arg(id, reg);
@@ -502,7 +502,7 @@ QString SlotPreviews::wiredActivationName(const QString& id, const QString& disp
                                           QVariantMap* deviceRecord) const
 {
     QString name = id;
-    for (const QVariant& value : m_host->listedDeviceRecords()) {
+    for (const QVariant& value : m_host->slotPreviewDeviceRecords()) {
         const QVariantMap record = value.toMap();
         if (record.value(QStringLiteral("id")).toString() == id) {
             *deviceRecord = record;
@@ -517,9 +517,9 @@ QString SlotPreviews::wiredActivationName(const QString& id, const QString& disp
 
 SlotPreviews::Player* SlotPreviews::createWiredPlayer(const QString& id, const QString& reg, const QString& name)
 {
-    auto* player = m_host->newPreviewPlayer(id);
+    auto* player = m_host->newSlotPreviewPlayer(id);
     wirePlayerSignals(player);
-    m_host->previewPlayers().insert(id, player);
+    m_host->slotPreviewPlayers().insert(id, player);
     m_activationStartedMs.insert(id, QDateTime::currentMSecsSinceEpoch());
     QTimer::singleShot(40050, Qt::PreciseTimer, this, &SlotPreviews::pruneFirstConnectGrace);
     placeWiredEntry(id, reg, name);
@@ -528,12 +528,12 @@ SlotPreviews::Player* SlotPreviews::createWiredPlayer(const QString& id, const Q
 
 void SlotPreviews::placeWiredEntry(const QString& id, const QString& reg, const QString& name)
 {
-    const int index = m_host->activeIndex(id);
+    const int index = m_host->slotPreviewEntryIndex(id);
     if (index < 0) {
-        m_host->addActiveEntry(id, name, QStringLiteral("wired"), QStringLiteral("connecting"), reg);
+        m_host->addSlotPreviewEntry(id, name, QStringLiteral("wired"), QStringLiteral("connecting"), reg);
         return;
     }
-    QVariantList& entries = m_host->activeEntries();
+    QVariantList& entries = m_host->slotPreviewEntries();
     QVariantMap entry = entries.at(index).toMap();
     entry.insert(QStringLiteral("status"), QStringLiteral("connecting"));
     entry.insert(QStringLiteral("name"), name);
@@ -544,8 +544,8 @@ void SlotPreviews::placeWiredEntry(const QString& id, const QString& reg, const 
 
 void SlotPreviews::copyDeviceFields(const QString& id, const QString& reg, const QVariantMap& deviceRecord)
 {
-    QVariantList& entries = m_host->activeEntries();
-    const int index = m_host->activeIndex(id);
+    QVariantList& entries = m_host->slotPreviewEntries();
+    const int index = m_host->slotPreviewEntryIndex(id);
     QVariantMap entry = entries.at(index).toMap();
     for (const char* key : {"deviceApi", "devicePath", "usbVid", "usbPid", "cameraModel", "modelConfidence",
                             "modelSource", "stableKey"}) {
@@ -554,7 +554,7 @@ void SlotPreviews::copyDeviceFields(const QString& id, const QString& reg, const
             entry.insert(k, deviceRecord.value(k));
     }
     // A model the user chose for the registration stands over the guess.
-    CameraRegistry* registry = m_host->registry();
+    CameraRegistry* registry = m_host->slotPreviewRegistry();
     if (registry && !reg.isEmpty()) {
         const QString model =
             normalizeCameraModel(registry->cameraById(reg).value(QStringLiteral("cameraModel")).toString());
@@ -569,9 +569,9 @@ void SlotPreviews::copyDeviceFields(const QString& id, const QString& reg, const
 
 void SlotPreviews::finishWiredStart(const QString& id, const QString& reg, const QString& name, const QString& caps)
 {
-    m_host->adoptStoredFormat(id, reg, caps);
-    m_host->pushPreviewOutput(id);
-    m_host->showStatus(QT_TRANSLATE_NOOP("mavo::app::CameraManager", "%1 연결 중"), {name});
+    m_host->adoptSlotPreviewStoredFormat(id, reg, caps);
+    m_host->pushSlotPreviewOutput(id);
+    m_host->showSlotPreviewStatus(QT_TRANSLATE_NOOP("mavo::app::CameraManager", "%1 연결 중"), {name});
     Q_EMIT activeCamerasChanged();
     Q_EMIT formatsChanged();
     Q_EMIT outputStatusChanged(id);
@@ -581,28 +581,28 @@ void SlotPreviews::finishWiredStart(const QString& id, const QString& reg, const
 void SlotPreviews::failWiredStart(const QString& id, const QString& reg, Player* player)
 {
     const QString err = player->lastError();
-    m_host->previewPlayers().remove(id);
-    m_host->dropAppliedFormat(id);
+    m_host->slotPreviewPlayers().remove(id);
+    m_host->dropSlotPreviewAppliedFormat(id);
     unwirePlayerSignals(player);
     player->stop();
     delete player;
     if (m_retries->schedule(id, err)) {
         qCWarning(lcCameraManager).noquote()
             << QStringLiteral("wired-activate-result ok=false cameraId=%1 regId=%2 reason=start-failed-retry").arg(id, reg);
-        if (m_host->activeIndex(id) < 0 && !reg.isEmpty())
+        if (m_host->slotPreviewEntryIndex(id) < 0 && !reg.isEmpty())
             ensureWiredConnectingEntry(reg);
         else
-            m_host->setEntryStatus(id, QStringLiteral("connecting"));
+            m_host->setSlotPreviewStatus(id, QStringLiteral("connecting"));
         Q_EMIT activeCamerasChanged();
         return;
     }
-    const int index = m_host->activeIndex(id);
+    const int index = m_host->slotPreviewEntryIndex(id);
     if (index >= 0)
-        m_host->activeEntries().removeAt(index);
+        m_host->slotPreviewEntries().removeAt(index);
     Q_EMIT activeCamerasChanged();
     if (reg.isEmpty() || !shouldDeferFirstConnectError(reg)) {
         const ManagerStatusText status = previewStartFailedStatus(err);
-        m_host->showStatus(status.source, status.arguments);
+        m_host->showSlotPreviewStatus(status.source, status.arguments);
         qCWarning(lcCameraManager).noquote()
             << QStringLiteral("wired-activate-result ok=false cameraId=%1 regId=%2 reason=start-failed").arg(id, reg);
         qCWarning(lcCameraManager).noquote()
@@ -617,15 +617,15 @@ void SlotPreviews::failWiredStart(const QString& id, const QString& reg, Player*
 
 void SlotPreviews::ensureWiredConnectingEntry(const QString& registeredCameraId)
 {
-    CameraRegistry* registry = m_host->registry();
+    CameraRegistry* registry = m_host->slotPreviewRegistry();
     if (!registry || registeredCameraId.isEmpty())
         return;
     const QString previewId = registry->previewCameraId(registeredCameraId);
-    if (previewId.isEmpty() || m_host->previewPlayers().contains(previewId))
+    if (previewId.isEmpty() || m_host->slotPreviewPlayers().contains(previewId))
         return;
     const QString name = registry->displayNameForUiOf(registeredCameraId);
-    QVariantList& entries = m_host->activeEntries();
-    int index = m_host->activeIndex(previewId);
+    QVariantList& entries = m_host->slotPreviewEntries();
+    int index = m_host->slotPreviewEntryIndex(previewId);
     if (index < 0) {
         for (int i = 0; i < entries.size(); ++i) {
             if (entries.at(i).toMap().value(QStringLiteral("registeredCameraId")).toString() == registeredCameraId) {
@@ -636,7 +636,7 @@ void SlotPreviews::ensureWiredConnectingEntry(const QString& registeredCameraId)
     }
     if (index < 0) {
         if (entries.size() < 2) {
-            m_host->addActiveEntry(previewId, name, QStringLiteral("wired"), QStringLiteral("connecting"),
+            m_host->addSlotPreviewEntry(previewId, name, QStringLiteral("wired"), QStringLiteral("connecting"),
                                    registeredCameraId);
             Q_EMIT activeCamerasChanged();
         }
@@ -662,22 +662,22 @@ void SlotPreviews::ensureWiredConnectingEntry(const QString& registeredCameraId)
 
 void SlotPreviews::wirePlayerSignals(Player* player)
 {
-    m_host->connectFrameSignals(player);
+    m_host->connectSlotPreviewFrames(player);
     connect(player, &Player::streaming, this, &SlotPreviews::onPreviewStreaming);
     connect(player, &Player::errorOccurred, this, &SlotPreviews::onPlayerError, Qt::QueuedConnection);
     connect(player, &Player::playTransitionFinished, this, &SlotPreviews::onPlayTransitionFinished);
-    m_host->connectRecordingSignals(player);
+    m_host->connectSlotPreviewRecording(player);
 }
 
 void SlotPreviews::unwirePlayerSignals(Player* player)
 {
     disconnect(player, nullptr, this, nullptr);
-    m_host->disconnectFromHost(player);
+    m_host->disconnectSlotPreviewPlayer(player);
 }
 
 void SlotPreviews::toggleCamera(const QString& cameraId)
 {
-    if (m_host->activeIndex(cameraId) >= 0 || m_host->previewPlayers().contains(cameraId)) {
+    if (m_host->slotPreviewEntryIndex(cameraId) >= 0 || m_host->slotPreviewPlayers().contains(cameraId)) {
         deactivateCamera(cameraId);
         return;
     }
@@ -688,32 +688,32 @@ void SlotPreviews::toggleCamera(const QString& cameraId)
 
 void SlotPreviews::deactivateCamera(const QString& cameraId)
 {
-    const int index = m_host->activeIndex(cameraId);
+    const int index = m_host->slotPreviewEntryIndex(cameraId);
     teardownPlayer(cameraId);
     releaseSlotPreviewWait(cameraId);
     m_retries->forget(cameraId);
     m_activationStartedMs.remove(cameraId);
-    m_host->dropWirelessPreview(cameraId);
+    m_host->forgetSlotPreviewWireless(cameraId);
     // The teardown may have run a nested event loop (a recording's end).
-    const int now = m_host->activeIndex(cameraId);
+    const int now = m_host->slotPreviewEntryIndex(cameraId);
     if (index >= 0 && now >= 0) {
-        m_host->activeEntries().removeAt(now);
+        m_host->slotPreviewEntries().removeAt(now);
         Q_EMIT activeCamerasChanged();
     }
-    m_host->forgetFrames(cameraId);
-    if (m_host->selectedCamera() == cameraId) {
-        const QStringList ids = m_host->activeIds();
-        m_host->chooseCamera(ids.isEmpty() ? QString() : ids.constFirst());
+    m_host->forgetSlotPreviewFrames(cameraId);
+    if (m_host->slotPreviewSelection() == cameraId) {
+        const QStringList ids = m_host->slotPreviewEntryIds();
+        m_host->selectSlotPreview(ids.isEmpty() ? QString() : ids.constFirst());
     }
-    m_host->updateWirelessWatch();
+    m_host->updateSlotPreviewWirelessWatch();
 }
 
 void SlotPreviews::teardownPlayer(const QString& cameraId)
 {
-    m_host->dropPreviousFormat(cameraId);
-    if (auto* player = m_host->previewPlayers().take(cameraId))
+    m_host->dropSlotPreviewPreviousFormat(cameraId);
+    if (auto* player = m_host->slotPreviewPlayers().take(cameraId))
         retirePlayer(cameraId, player);
-    m_host->dropStartedFormats(cameraId);
+    m_host->dropSlotPreviewStartedFormats(cameraId);
 }
 
 void SlotPreviews::retirePlayer(const QString& cameraId, Player* player)
@@ -722,7 +722,7 @@ void SlotPreviews::retirePlayer(const QString& cameraId, Player* player)
     // the caller.
     unwirePlayerSignals(player);
     // Except the end of a running recording, which its stop may bring.
-    m_host->connectRecordingSignals(player);
+    m_host->connectSlotPreviewRecording(player);
     const bool playWasPending = player->playPending();
     const bool wasNested = m_nestedStopInProgress;
     m_nestedStopInProgress = true;
@@ -756,7 +756,7 @@ void SlotPreviews::shutDownPlayers()
         player->setParent(nullptr);
         QObject::connect(player, &Player::playTransitionFinished, player, &QObject::deleteLater);
     };
-    auto& players = m_host->previewPlayers();
+    auto& players = m_host->slotPreviewPlayers();
     for (auto* player : std::as_const(players)) {
         if (!player)
             continue;
@@ -788,55 +788,55 @@ qint64 SlotPreviews::activationElapsedMs(const QString& cameraId) const
 
 void SlotPreviews::onPreviewStreaming(QString cameraId)
 {
-    const QString reg = m_host->registrationOf(cameraId);
-    if (m_host->cameraType(cameraId) == QLatin1String("wired"))
+    const QString reg = m_host->slotPreviewRegistration(cameraId);
+    if (m_host->slotPreviewCameraType(cameraId) == QLatin1String("wired"))
         qCInfo(lcCameraManager).noquote() << wiredPreviewStreamingLogLine(cameraId, reg, activationElapsedMs(cameraId));
-    m_host->setEntryStatus(cameraId, QStringLiteral("streaming"));
+    m_host->setSlotPreviewStatus(cameraId, QStringLiteral("streaming"));
     m_activationStartedMs.remove(cameraId);
-    m_host->flushDeferredDeviceRefresh();
+    m_host->flushSlotPreviewDeviceRefresh();
     if (m_retries->clearOnStreaming(cameraId))
         qCInfo(lcCameraManager).noquote() << previewRecoveredLogLine(cameraId);
     if (!reg.isEmpty() && m_graces.clear(reg)) {
         qCInfo(lcCameraManager).noquote() << firstConnectGraceClearLogLine(reg);
         bumpFirstConnectDeferEpoch();
     }
-    m_host->flushProfileResets();
-    if (m_host->cameraType(cameraId) == QLatin1String("wireless"))
-        m_host->wirelessPlayerStreaming(cameraId, reg);
-    m_host->checkInputMode(cameraId);
+    m_host->flushSlotPreviewProfileResets();
+    if (m_host->slotPreviewCameraType(cameraId) == QLatin1String("wireless"))
+        m_host->slotPreviewWirelessStreaming(cameraId, reg);
+    m_host->checkSlotPreviewInputMode(cameraId);
     Q_EMIT outputStatusChanged(cameraId);
 }
 
 void SlotPreviews::onPlayerError(const QString& cameraId, const QString& message)
 {
-    const QString reg = m_host->registrationOf(cameraId);
-    const bool wireless = m_host->cameraType(cameraId) == QLatin1String("wireless");
+    const QString reg = m_host->slotPreviewRegistration(cameraId);
+    const bool wireless = m_host->slotPreviewCameraType(cameraId) == QLatin1String("wireless");
     // "class=" of a wireless camera's error is the wireless class.
     const QString errorClass =
         wireless ? wirelessErrorClass(message, translatedPlayerTimeoutText()) : previewErrorClass(message);
     qCWarning(lcCameraManager).noquote()
         << playerErrorTeardownBeginLogLine(cameraId, reg, activationElapsedMs(cameraId), errorClass, message);
-    if (auto* player = m_host->previewPlayers().take(cameraId))
+    if (auto* player = m_host->slotPreviewPlayers().take(cameraId))
         retirePlayer(cameraId, player);
     releaseSlotPreviewWait(cameraId);
     qCWarning(lcCameraManager).noquote() << playerErrorTeardownEndLogLine(cameraId);
 
     if (wireless) {
-        m_host->wirelessPlayerFailed(cameraId, reg, message);
+        m_host->slotPreviewWirelessFailed(cameraId, reg, message);
         return;
     }
     if (m_retries->schedule(cameraId, message)) {
-        if (m_host->activeIndex(cameraId) < 0) {
+        if (m_host->slotPreviewEntryIndex(cameraId) < 0) {
             if (!reg.isEmpty())
                 ensureWiredConnectingEntry(reg);
         } else {
-            m_host->setEntryStatus(cameraId, QStringLiteral("connecting"));
+            m_host->setSlotPreviewStatus(cameraId, QStringLiteral("connecting"));
         }
         Q_EMIT activeCamerasChanged();
         return;
     }
-    const ManagerStatusText status = playerErrorStatus(m_host->cameraDisplayName(cameraId), message);
-    m_host->showStatus(status.source, status.arguments);
+    const ManagerStatusText status = playerErrorStatus(m_host->slotPreviewCameraName(cameraId), message);
+    m_host->showSlotPreviewStatus(status.source, status.arguments);
     deactivateCamera(cameraId);
     if (!reg.isEmpty() && isFirstConnectGraceActive(reg))
         ensureWiredConnectingEntry(reg);
@@ -867,7 +867,7 @@ void SlotPreviews::pruneRetriesOfGoneDevices()
 
 void SlotPreviews::armFirstConnectGrace(const QString& registeredCameraId)
 {
-    CameraRegistry* registry = m_host->registry();
+    CameraRegistry* registry = m_host->slotPreviewRegistry();
     if (registeredCameraId.isEmpty() || !registry)
         return;
     const QVariantMap record = registry->cameraById(registeredCameraId);
@@ -875,7 +875,7 @@ void SlotPreviews::armFirstConnectGrace(const QString& registeredCameraId)
         return;
     const bool wireless = record.value(QStringLiteral("type")).toString() == QLatin1String("wireless");
     clearWiredAutoActivateSuppression(registeredCameraId);
-    const int graceMs = wireless ? m_host->wirelessGraceMs() : m_graces.wiredGraceMs();
+    const int graceMs = wireless ? m_host->slotPreviewWirelessGraceMs() : m_graces.wiredGraceMs();
     m_graces.setDeadline(registeredCameraId, QDateTime::currentMSecsSinceEpoch() + graceMs);
     qCInfo(lcCameraManager) << "first-connect-grace-arm regId=" << registeredCameraId.toUtf8().constData()
                             << "type=" << (wireless ? "wireless" : "wired") << "ms=" << graceMs;
@@ -884,7 +884,7 @@ void SlotPreviews::armFirstConnectGrace(const QString& registeredCameraId)
     QTimer::singleShot(graceMs + 50, Qt::PreciseTimer, this, &SlotPreviews::pruneFirstConnectGrace);
     if (!wireless) {
         const QString previewId = registry->previewCameraId(registeredCameraId);
-        if (!previewId.isEmpty() && !m_host->previewPlayers().contains(previewId))
+        if (!previewId.isEmpty() && !m_host->slotPreviewPlayers().contains(previewId))
             ensureWiredConnectingEntry(registeredCameraId);
     }
 }
@@ -892,7 +892,7 @@ void SlotPreviews::armFirstConnectGrace(const QString& registeredCameraId)
 QSet<QString> SlotPreviews::slotRegisteredIds() const
 {
     QSet<QString> ids;
-    SlotLayoutController* layout = m_host->layout();
+    SlotLayoutController* layout = m_host->slotPreviewLayout();
     if (!layout)
         return ids;
     for (const QVariant& slot : layout->layoutSlots()) {
@@ -912,8 +912,8 @@ void SlotPreviews::adoptLayout()
 
 void SlotPreviews::armFirstConnectForNewSlotCameras()
 {
-    CameraRegistry* registry = m_host->registry();
-    if (!m_host->layout() || !registry)
+    CameraRegistry* registry = m_host->slotPreviewRegistry();
+    if (!m_host->slotPreviewLayout() || !registry)
         return;
     const QSet<QString> current = slotRegisteredIds();
     for (const QString& id : current) {
@@ -927,8 +927,8 @@ void SlotPreviews::armFirstConnectForNewSlotCameras()
 
 void SlotPreviews::armFirstConnectGraceForSlotCameras()
 {
-    CameraRegistry* registry = m_host->registry();
-    if (!m_host->layout() || !registry)
+    CameraRegistry* registry = m_host->slotPreviewRegistry();
+    if (!m_host->slotPreviewLayout() || !registry)
         return;
     for (const QString& id : slotRegisteredIds()) {
         if (registry->cameraById(id).value(QStringLiteral("type")).toString() == QLatin1String("wireless"))
@@ -970,7 +970,7 @@ bool SlotPreviews::shouldDeferFirstConnectError(const QString& registeredCameraI
 {
     if (isFirstConnectGraceActive(registeredCameraId))
         return !isOfferedForWiredReconnect(registeredCameraId);
-    CameraRegistry* registry = m_host->registry();
+    CameraRegistry* registry = m_host->slotPreviewRegistry();
     if (!registry || registeredCameraId.isEmpty())
         return false;
     const QVariantMap record = registry->cameraById(registeredCameraId);
@@ -982,11 +982,11 @@ bool SlotPreviews::shouldDeferFirstConnectError(const QString& registeredCameraI
         if (item.registeredCameraId == registeredCameraId)
             return true;
     }
-    const QString deviceId = m_host->boundDeviceIdOf(registeredCameraId);
+    const QString deviceId = m_host->slotPreviewBoundDevice(registeredCameraId);
     if (!deviceId.isEmpty() && m_retries->isPending(deviceId))
         return true;
     const qint64 now = QDateTime::currentMSecsSinceEpoch();
-    for (const QVariant& value : m_host->activeEntries()) {
+    for (const QVariant& value : m_host->slotPreviewEntries()) {
         const QVariantMap entry = value.toMap();
         if (entry.value(QStringLiteral("registeredCameraId")).toString() != registeredCameraId)
             continue;
@@ -1012,7 +1012,7 @@ void SlotPreviews::pruneFirstConnectGrace()
 
 void SlotPreviews::pruneConnectingWiredTiles(qint64 now, bool& changed)
 {
-    const QVariantList& entries = m_host->activeEntries();
+    const QVariantList& entries = m_host->slotPreviewEntries();
     for (int i = int(entries.size()) - 1; i >= 0; --i) {
         if (i >= entries.size())
             continue;
@@ -1032,7 +1032,7 @@ void SlotPreviews::pruneConnectingWiredTiles(qint64 now, bool& changed)
                                     << "suppress=" << boolText(suppressed).toUtf8().constData();
             continue;
         }
-        if (m_host->previewPlayers().contains(id) && m_host->listedDevice(id)) {
+        if (m_host->slotPreviewPlayers().contains(id) && m_host->slotPreviewDevice(id)) {
             const qint64 started = m_activationStartedMs.value(id, 0);
             if ((started > 0 && now - started < 40000) || m_retries->isPending(id))
                 continue;
@@ -1041,7 +1041,7 @@ void SlotPreviews::pruneConnectingWiredTiles(qint64 now, bool& changed)
                                 << "regId=" << regId.toUtf8().constData()
                                 << "playPending=" << boolText(wiredPlayPending()).toUtf8().constData()
                                 << "suppress=" << boolText(suppressed).toUtf8().constData();
-        const QString deviceId = m_host->boundDeviceIdOf(regId);
+        const QString deviceId = m_host->slotPreviewBoundDevice(regId);
         deactivateCamera(id);
         changed = true;
         if (!deviceId.isEmpty() && !regId.isEmpty() && !m_retries->isPending(deviceId))
@@ -1051,10 +1051,10 @@ void SlotPreviews::pruneConnectingWiredTiles(qint64 now, bool& changed)
 
 int SlotPreviews::slotIndexForCameraId(const QString& cameraId) const
 {
-    SlotLayoutController* layout = m_host->layout();
+    SlotLayoutController* layout = m_host->slotPreviewLayout();
     if (!layout || cameraId.isEmpty())
         return 0;
-    const QString regId = m_host->registrationOf(cameraId);
+    const QString regId = m_host->slotPreviewRegistration(cameraId);
     if (regId.isEmpty())
         return 0;
     for (const QVariant& value : layout->layoutSlots()) {
