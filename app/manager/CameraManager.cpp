@@ -1,6 +1,7 @@
 #include "manager/CameraManager.h"
 #include "manager/ManagerText.h"
 #include "manager/inputmodes/InputModeController.h"
+#include "manager/slotpreviews/SlotPreviews.h"
 
 #include "camerasettings/CameraSettingsService.h"
 #include "network/WifiConnectService.h"
@@ -33,6 +34,13 @@ CameraManager::CameraManager(mavo::video::VideoImageProvider* provider, QObject*
     : QObject(parent)
     , m_imageProvider(provider)
 {
+    m_slotPreviews = new SlotPreviews(this, this);
+    connect(m_slotPreviews, &SlotPreviews::activeCamerasChanged, this, &CameraManager::activeCamerasChanged);
+    connect(m_slotPreviews, &SlotPreviews::formatsChanged, this, &CameraManager::formatsChanged);
+    connect(m_slotPreviews, &SlotPreviews::outputStatusChanged, this, &CameraManager::outputStatusChanged);
+    connect(m_slotPreviews, &SlotPreviews::firstConnectDeferEpochChanged, this,
+            &CameraManager::firstConnectDeferEpochChanged);
+
     createDeviceMonitor();
 
     m_refreshDebounceTimer = new QTimer(this);
@@ -96,33 +104,7 @@ CameraManager::~CameraManager()
         m_registry->setRecordingQuery({});
     cancelWirelessSsidFetch();
 
-    // A player whose PLAYING worker still runs outlives the manager until
-    // that worker reports; deleting it would drop the result under the worker.
-    const auto keepUntilReported = [](mavo::video::CameraPreviewPlayer* player) {
-        player->setParent(nullptr);
-        QObject::connect(player, &mavo::video::CameraPreviewPlayer::playTransitionFinished, player,
-                         &QObject::deleteLater);
-    };
-    for (auto* player : std::as_const(m_players)) {
-        if (!player)
-            continue;
-        disconnect(player, nullptr, this, nullptr);
-        const bool playWasPending = player->playPending();
-        player->stop();
-        if (playWasPending && player->playWorkerRunning())
-            keepUntilReported(player);
-        else
-            delete player;
-    }
-    m_players.clear();
-    for (auto* player : std::as_const(m_parkedPlayers)) {
-        disconnect(player, nullptr, this, nullptr);
-        if (player->playWorkerRunning())
-            keepUntilReported(player);
-        else
-            delete player;
-    }
-    m_parkedPlayers.clear();
+    m_slotPreviews->shutDownPlayers();
 
     for (GstDevice* device : std::as_const(m_deviceObjects))
         gst_object_unref(device);
@@ -208,10 +190,9 @@ void CameraManager::setLayoutController(SlotLayoutController* layout)
         return;
     connect(layout, &SlotLayoutController::assignmentsChanged, this, &CameraManager::syncSlotPreviews);
     connect(layout, &SlotLayoutController::cameraAssignedToSlot, this, &CameraManager::onCameraAssignedToSlot);
-    connect(layout, &SlotLayoutController::layoutChanged, this, &CameraManager::armFirstConnectForNewSlotCameras);
-    m_slotCamerasSeen.clear();
-    armFirstConnectGraceForSlotCameras();
-    m_slotCamerasSeen = slotRegisteredIds();
+    connect(layout, &SlotLayoutController::layoutChanged, this,
+            [this] { m_slotPreviews->armFirstConnectForNewSlotCameras(); });
+    m_slotPreviews->adoptLayout();
 }
 
 void CameraManager::setWifiConnectService(WifiConnectService* service)

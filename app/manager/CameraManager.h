@@ -4,6 +4,7 @@
 #include "manager/UsbSerialReader.h"
 #include "manager/WiredReconnectPrompts.h"
 #include "manager/inputmodes/InputModeHost.h"
+#include "manager/slotpreviews/SlotPreviewsHost.h"
 
 #include <QElapsedTimer>
 #include <QFuture>
@@ -42,6 +43,7 @@ class CameraSettingsService;
 class InputModeController;
 class LocalSettingsStore;
 class SlotLayoutController;
+class SlotPreviews;
 class WifiConnectService;
 class WirelessRtspReadyProbe;
 
@@ -55,7 +57,7 @@ struct HotplugRelay;
 // The implementation is split by concern: CameraManager.cpp (core and status),
 // CameraManagerDiscovery.cpp (device monitor and listing),
 // CameraManagerIdentity.cpp (device records, key migration, matching).
-class CameraManager : public QObject, private InputModeHost
+class CameraManager : public QObject, private InputModeHost, private SlotPreviewsHost
 {
     Q_OBJECT
     Q_PROPERTY(QVariantList devices READ devices NOTIFY devicesChanged)
@@ -111,7 +113,7 @@ public:
     QString statusMessage() const { return m_statusMessage; }
     QString preferredEncoder() const { return m_preferredEncoder; }
     bool refreshing() const { return m_refreshing; }
-    int firstConnectDeferEpoch() const { return m_firstConnectDeferEpoch; }
+    int firstConnectDeferEpoch() const;
 
     // ---- core ----
     Q_INVOKABLE void selectCamera(const QString& cameraId);
@@ -323,43 +325,53 @@ private:
     void mergeRegisteredWiredCameras();
     void refreshDiscoveredRegistrationState();
 
-    // ---- slot previews and wired activation (CameraManagerSlotPreviews.cpp) ----
-    struct SlotPreviewQueueItem
-    {
-        QString previewId;
-        QString registeredCameraId;
-        QString displayName;
-        QString rtspUrl;
-        bool wireless = false;
-    };
-    void drainSlotPreviewQueue();
-    void postDrainSlotPreviewQueue();
-    void finishSlotPreviewSync();
-    // The player handlers take the id by value: it lives in the player,
-    // which the handler may retire.
-    void onPlayTransitionFinished(QString cameraId, bool ok);
-    void releaseSlotPreviewWait(const QString& cameraId);
-    bool playWorkersLive() const;
-    bool isOfferedForWiredReconnect(const QString& registeredCameraId) const;
-    void activateWiredCamera(const QString& previewId, const QString& registeredCameraId, const QString& displayName);
-    void ensureWiredConnectingEntry(const QString& registeredCameraId);
-    void wirePlayerSignals(mavo::video::CameraPreviewPlayer* player);
-    void teardownPlayer(const QString& cameraId);
-    void retirePlayer(const QString& cameraId, mavo::video::CameraPreviewPlayer* player);
-    void onPreviewStreaming(QString cameraId);
-    void onPlayerError(const QString& cameraId, const QString& message);
-    bool schedulePreviewStartRetry(const QString& cameraId, const QString& message);
-    void runPreviewStartRetry(const QString& cameraId, const QString& registeredCameraId, const QString& displayName);
-    qint64 activationElapsedMs(const QString& cameraId) const;
-    void bumpFirstConnectDeferEpoch();
-    // First-connect grace (CameraManagerFirstConnect.cpp).
-    void armFirstConnectGrace(const QString& registeredCameraId);
-    void armFirstConnectForNewSlotCameras();
-    void armFirstConnectGraceForSlotCameras();
-    QSet<QString> slotRegisteredIds() const;
-    void clearWiredAutoActivateSuppression(const QString& registeredCameraId);
-    bool isFirstConnectGraceActive(const QString& registeredCameraId) const;
-    void pruneFirstConnectGrace();
+    // ---- slot previews and wired activation (slotpreviews/SlotPreviews) ----
+    // Its host (CameraManagerSlotPreviewsHost.cpp).
+    QMap<QString, mavo::video::CameraPreviewPlayer*>& slotPreviewPlayers() override;
+    const QMap<QString, mavo::video::CameraPreviewPlayer*>& slotPreviewPlayers() const override;
+    mavo::video::CameraPreviewPlayer* newSlotPreviewPlayer(const QString& cameraId) override;
+    void connectSlotPreviewFrames(mavo::video::CameraPreviewPlayer* player) override;
+    void disconnectSlotPreviewPlayer(mavo::video::CameraPreviewPlayer* player) override;
+    QVariantList& slotPreviewEntries() override;
+    const QVariantList& slotPreviewEntries() const override;
+    int slotPreviewEntryIndex(const QString& cameraId) const override;
+    QStringList slotPreviewEntryIds() const override;
+    QString slotPreviewRegistration(const QString& cameraId) const override;
+    QString slotPreviewCameraType(const QString& cameraId) const override;
+    QString slotPreviewCameraName(const QString& cameraId) const override;
+    void addSlotPreviewEntry(const QString& cameraId, const QString& name, const QString& type, const QString& status,
+                        const QString& registeredCameraId) override;
+    void renameSlotPreviewEntry(const QString& cameraId, const QString& name) override;
+    void setSlotPreviewStatus(const QString& cameraId, const QString& status) override;
+    void forgetSlotPreviewFrames(const QString& cameraId) override;
+    QString slotPreviewSelection() const override;
+    void selectSlotPreview(const QString& cameraId) override;
+    void showSlotPreviewStatus(const char* source, const QStringList& args) override;
+    CameraRegistry* slotPreviewRegistry() const override;
+    SlotLayoutController* slotPreviewLayout() const override;
+    GstDevice* slotPreviewDevice(const QString& deviceId) const override;
+    QVariantList slotPreviewDeviceRecords() const override;
+    void flushSlotPreviewDeviceRefresh() override;
+    QString slotPreviewBoundDevice(const QString& registeredCameraId) const override;
+    QVariantList slotPreviewReconnectCandidates() const override;
+    void activateSlotPreviewWireless(const QString& registeredCameraId, const QString& displayName,
+                          const QString& rtspUrl) override;
+    void forgetSlotPreviewWireless(const QString& cameraId) override;
+    void slotPreviewWirelessFailed(const QString& cameraId, const QString& registeredCameraId,
+                              const QString& message) override;
+    void slotPreviewWirelessStreaming(const QString& cameraId, const QString& registeredCameraId) override;
+    void updateSlotPreviewWirelessWatch() override;
+    void flushSlotPreviewWirelessAssociation() override;
+    int slotPreviewWirelessGraceMs() const override;
+    void connectSlotPreviewRecording(mavo::video::CameraPreviewPlayer* player) override;
+    void flushSlotPreviewProfileResets() override;
+    QString slotPreviewSourceCaps(const QString& cameraId, const QString& registeredCameraId) const override;
+    void adoptSlotPreviewStoredFormat(const QString& cameraId, const QString& registeredCameraId, const QString& caps) override;
+    void dropSlotPreviewAppliedFormat(const QString& cameraId) override;
+    void dropSlotPreviewPreviousFormat(const QString& cameraId) override;
+    void dropSlotPreviewStartedFormats(const QString& cameraId) override;
+    void pushSlotPreviewOutput(const QString& cameraId) override;
+    void checkSlotPreviewInputMode(const QString& cameraId) override;
 
     // ---- recording (CameraManagerRecording*.cpp) ----
     // Connects a preview player's recording signals to the handlers below;
@@ -506,7 +518,6 @@ private:
     QStringList m_statusArgs;
     QString m_statusMessage;
     QString m_preferredEncoder;
-    int m_firstConnectDeferEpoch = 0;
 
     // ---- discovery state ----
     GstDeviceMonitor* m_deviceMonitor = nullptr;
@@ -528,8 +539,6 @@ private:
     qint64 m_lastUserRefreshMs = 0;
     bool m_applyingDevices = false;
     QString m_lastSyncedDeviceSignature;
-    bool m_pendingSlotSync = false;
-    bool m_slotSyncInProgress = false;
 
     // ---- device identity state ----
     QVariantList m_devices;
@@ -539,21 +548,7 @@ private:
     UsbSerialReader m_usbReader;
 
     // ---- slot previews and wired activation state ----
-    int m_slotSyncGeneration = 0;
-    QList<SlotPreviewQueueItem> m_slotPreviewQueue;
-    bool m_waitingForPlay = false;
-    QString m_expectedPreviewId;
-    // Several players of one camera can be parked at once (it was started
-    // again meanwhile); each goes on its own play result.
-    QMultiMap<QString, mavo::video::CameraPreviewPlayer*> m_parkedPlayers;
-    QHash<QString, qint64> m_activationStartedMs;
-    bool m_nestedStopInProgress = false;
-    QHash<QString, int> m_previewRetryAttempts;
-    QSet<QString> m_previewRetryPending;
-    QHash<QString, qint64> m_firstConnectGraceDeadlines;
-    QSet<QString> m_slotCamerasSeen;
-    QSet<QString> m_wiredAutoActivateSuppression;
-    int m_wiredGraceMs = 3000;
+    SlotPreviews* m_slotPreviews = nullptr;
     int m_wirelessGraceMs = 10000;
 
     // ---- recording state ----

@@ -1,6 +1,7 @@
 // Device discovery: the device monitor, the debounced and periodic listing
 // requests, the listing worker and the ordered application of its result.
 #include "manager/CameraManager.h"
+#include "manager/slotpreviews/SlotPreviews.h"
 
 #include "registry/CameraRegistry.h"
 #include "registry/SlotLayoutController.h"
@@ -151,8 +152,7 @@ void CameraManager::requestDeviceRefresh(bool userInitiated, bool hotplug)
             m_refreshIndicatorTimer->stop();
     } else if (hotplug && playPending) {
         m_refreshDeferredForPlayTransition = true;
-        ++m_firstConnectDeferEpoch;
-        Q_EMIT firstConnectDeferEpochChanged();
+        m_slotPreviews->bumpFirstConnectDeferEpoch();
         qCInfo(lcCameraManager, "device-refresh-deferred reason=play-transition-pending");
         return;
     }
@@ -242,7 +242,7 @@ void CameraManager::deliverDeviceProbeResult(quint64 generation, bool userInitia
 
 void CameraManager::flushDeferredDeviceRefresh()
 {
-    if (!m_refreshDeferredForPlayTransition || wiredPlayPending() || m_pendingSlotSync)
+    if (!m_refreshDeferredForPlayTransition || wiredPlayPending() || m_slotPreviews->syncPending())
         return;
     m_refreshDeferredForPlayTransition = false;
     qCInfo(lcCameraManager, "device-refresh-deferred-flush reason=play-transition-finished");
@@ -389,10 +389,10 @@ void CameraManager::applyDeviceProbeResult(const QList<GstDevice*>& listed, bool
     }
     if (synchronise && m_layoutController) {
         m_lastSyncedDeviceSignature = signature;
-        if (!m_slotSyncInProgress)
+        if (!m_slotPreviews->syncInProgress())
             syncSlotPreviews();
         else
-            m_pendingSlotSync = true;
+            m_slotPreviews->markSyncPending();
     }
 
     syncWirelessNameFromSsid();
@@ -415,10 +415,10 @@ bool CameraManager::wiredSlotNeedsPreviewResync() const
             continue;
         // A suppressed camera waits for the user; one offered for pairing
         // waits for the claim; a pending retry starts it on its own.
-        if ((m_wiredAutoActivateSuppression.contains(regId) && !wiredPlayPending()) || isOfferedForWiredReconnect(regId))
+        if ((wiredAutoActivateSuppressed(regId) && !wiredPlayPending()) || m_slotPreviews->isOfferedForWiredReconnect(regId))
             continue;
         const QString deviceId = wiredDeviceIdFor(regId);
-        if (deviceId.isEmpty() || m_previewRetryPending.contains(deviceId))
+        if (deviceId.isEmpty() || m_slotPreviews->isPreviewRetryPending(deviceId))
             continue;
         const int index = activeIndexOf(deviceId);
         if (index < 0)

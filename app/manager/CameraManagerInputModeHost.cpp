@@ -1,6 +1,7 @@
 // The camera manager's side of the input mode controller: the shown cameras,
 // their players and devices, the status line and the settings store.
 #include "manager/CameraManager.h"
+#include "manager/slotpreviews/SlotPreviews.h"
 
 #include "settings/LocalSettingsStore.h"
 
@@ -56,14 +57,14 @@ mavo::video::CameraPreviewPlayer* CameraManager::inputModePlayer(const QString& 
 bool CameraManager::retireInputModePlayer(const QString& cameraId)
 {
     if (auto* old = m_players.take(cameraId))
-        retirePlayer(cameraId, old);
+        m_slotPreviews->retirePlayer(cameraId, old);
     return !m_players.contains(cameraId);
 }
 
 mavo::video::CameraPreviewPlayer* CameraManager::addInputModePlayer(const QString& cameraId)
 {
     auto* player = new mavo::video::CameraPreviewPlayer(m_imageProvider, cameraId, this);
-    wirePlayerSignals(player);
+    m_slotPreviews->wirePlayerSignals(player);
     m_players.insert(cameraId, player);
     return player;
 }
@@ -71,12 +72,12 @@ mavo::video::CameraPreviewPlayer* CameraManager::addInputModePlayer(const QStrin
 void CameraManager::discardInputModePlayer(const QString& cameraId, mavo::video::CameraPreviewPlayer* player)
 {
     m_players.remove(cameraId);
-    retirePlayer(cameraId, player);
+    m_slotPreviews->retirePlayer(cameraId, player);
 }
 
 bool CameraManager::retryInputModePreviewStart(const QString& cameraId, const QString& error)
 {
-    return schedulePreviewStartRetry(cameraId, error);
+    return m_slotPreviews->schedulePreviewStartRetry(cameraId, error);
 }
 
 } // namespace mavo::app

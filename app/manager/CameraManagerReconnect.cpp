@@ -3,6 +3,7 @@
 // that ask the user once per stay of a device in that list. Also the live
 // device of a registration and what is forgotten when a device is gone.
 #include "manager/CameraManager.h"
+#include "manager/slotpreviews/SlotPreviews.h"
 
 #include "manager/DiscoveredDevices.h"
 #include "manager/WiredReconnectCandidates.h"
@@ -107,30 +108,14 @@ QString CameraManager::wiredDeviceIdFor(const QString& registeredCameraId) const
 
 void CameraManager::pruneStateOfGoneDevices()
 {
-    for (auto it = m_previewRetryAttempts.begin(); it != m_previewRetryAttempts.end();) {
-        if (m_deviceObjects.contains(it.key()))
-            ++it;
-        else
-            it = m_previewRetryAttempts.erase(it);
-    }
-    QSet<QString> pending;
-    for (const QString& id : std::as_const(m_previewRetryPending)) {
-        if (m_deviceObjects.contains(id))
-            pending.insert(id);
-        else
-            qCInfo(lcCameraManager) << "preview-start-retry-aborted cameraId=" << id.toUtf8().constData()
-                                    << "reason=device-gone";
-    }
-    m_previewRetryPending = pending;
+    m_slotPreviews->pruneRetriesOfGoneDevices();
     dropSuppressionOfGoneDevices();
 }
 
 void CameraManager::dropSuppressionOfGoneDevices()
 {
-    if (m_wiredAutoActivateSuppression.isEmpty())
-        return;
-    const QStringList dropped = mavo::app::dropSuppressionOfGoneDevices(
-        m_wiredAutoActivateSuppression, [this](const QString& id) { return !wiredDeviceIdFor(id).isEmpty(); });
+    const QStringList dropped = m_slotPreviews->dropSuppressionOfGoneDevices(
+        [this](const QString& id) { return !wiredDeviceIdFor(id).isEmpty(); });
     for (const QString& id : dropped)
         qCInfo(lcCameraManager).noquote() << suppressionDropLogLine(id);
 }

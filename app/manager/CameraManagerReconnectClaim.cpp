@@ -3,6 +3,7 @@
 // the manager stops the camera's old preview and brings candidates, device
 // records and slot previews in line with the new binding.
 #include "manager/CameraManager.h"
+#include "manager/slotpreviews/SlotPreviews.h"
 
 #include "registry/CameraIdentifiers.h"
 #include "registry/CameraRegistry.h"
@@ -79,9 +80,9 @@ bool CameraManager::confirmWiredReconnectCandidate(const QString& registeredCame
         << QStringLiteral("wired-reconnect-claim-result ok=true regId=%1 newDeviceId=%2 syncAfter=%3")
                .arg(regId, deviceId, boolText(syncAfter));
 
-    clearWiredAutoActivateSuppression(regId);
+    m_slotPreviews->clearWiredAutoActivateSuppression(regId);
     // A start error right after the re-bind is the device settling, not yet a failure to show.
-    armFirstConnectGrace(regId);
+    m_slotPreviews->armFirstConnectGrace(regId);
 
     // The tile that stood for the camera under its old preview id goes; the
     // synchroniser starts it again under the device's id.

@@ -2,6 +2,7 @@
 // recording information of one camera. The rules live in RecordingPaths and
 // RecordingProfileRules; this file feeds them the manager's state.
 #include "manager/CameraManager.h"
+#include "manager/slotpreviews/SlotPreviews.h"
 
 #include "camerasettings/CameraSettingsService.h"
 #include "manager/RecordingPaths.h"
@@ -313,7 +314,7 @@ void CameraManager::flushRecordingProfileResets()
 
 void CameraManager::onCameraAssignedToSlot(const QString& slotId, const QString& registeredCameraId)
 {
-    armFirstConnectGrace(registeredCameraId);
+    m_slotPreviews->armFirstConnectGrace(registeredCameraId);
     const int slot = recordingSlotNumberFromId(slotId);
     if (slot == 0 || registeredCameraId.trimmed().isEmpty())
         return;

@@ -2,6 +2,7 @@
 // starts, the "connecting" and "error" placeholder tiles, the RTSP address,
 // and what a wireless player's first frame or error does.
 #include "manager/CameraManager.h"
+#include "manager/slotpreviews/SlotPreviews.h"
 
 #include "manager/ManagerText.h"
 #include "manager/PreviewFailureRules.h"
@@ -280,7 +281,7 @@ void CameraManager::activateWirelessCamera(const QString& registeredCameraId, co
                    : CameraRegistry::defaultWirelessName();
 
     auto* player = new mavo::video::CameraPreviewPlayer(m_imageProvider, P, this);
-    wirePlayerSignals(player);
+    m_slotPreviews->wirePlayerSignals(player);
     m_players.insert(P, player);
 
     appendWirelessTile(P, name, kConnecting, R, R.isEmpty() || wirelessSystemLinkOk(R));
@@ -307,7 +308,7 @@ void CameraManager::activateWirelessCamera(const QString& registeredCameraId, co
             setStatusMessage(QString());
     }
     if (auto* failed = m_players.take(P)) {
-        disconnect(failed, nullptr, this, nullptr);
+        m_slotPreviews->unwirePlayerSignals(failed);
         failed->stop();
         failed->deleteLater();
     }
@@ -400,7 +401,7 @@ void CameraManager::ensureWirelessErrorTile(const QString& registeredCameraId)
         return;
     }
     if (m_players.contains(P))
-        teardownPlayer(P);
+        m_slotPreviews->teardownPlayer(P);
     const QString name = m_registry->displayNameForUiOf(R);
     const QString S = expectedWirelessSsid(R);
     const bool linkOk = wirelessSystemLinkOk(R);
@@ -454,30 +455,30 @@ bool CameraManager::wirelessGraceActive(const QString& registeredCameraId) const
     // reachability result.
     if (!registeredCameraId.isEmpty() && registeredCameraId == m_pendingRegId)
         return true;
-    return isFirstConnectGraceActive(registeredCameraId);
+    return m_slotPreviews->isFirstConnectGraceActive(registeredCameraId);
 }
 
 void CameraManager::armWirelessGrace(const QString& registeredCameraId)
 {
-    armFirstConnectGrace(registeredCameraId);
+    m_slotPreviews->armFirstConnectGrace(registeredCameraId);
     updateWirelessReconnectTimer();
 }
 
 void CameraManager::clearWirelessGrace(const QString& registeredCameraId)
 {
-    if (!registeredCameraId.isEmpty() && m_firstConnectGraceDeadlines.remove(registeredCameraId) > 0)
-        bumpFirstConnectDeferEpoch();
+    if (m_slotPreviews->clearFirstConnectGrace(registeredCameraId))
+        m_slotPreviews->bumpFirstConnectDeferEpoch();
 }
 
 void CameraManager::pruneWirelessGraces()
 {
-    pruneFirstConnectGrace();
+    m_slotPreviews->pruneFirstConnectGrace();
     // The connect a grace covered is over once the grace is: its
     // reachability result no longer holds the camera back.
-    if (!m_pendingRegId.isEmpty() && !m_firstConnectGraceDeadlines.contains(m_pendingRegId)) {
+    if (!m_pendingRegId.isEmpty() && !m_slotPreviews->hasFirstConnectGrace(m_pendingRegId)) {
         const QString regId = m_pendingRegId;
         m_pendingRegId.clear();
-        bumpFirstConnectDeferEpoch();
+        m_slotPreviews->bumpFirstConnectDeferEpoch();
         if (m_registry && !wirelessSystemLinkOk(regId))
             dropWirelessConnectingOnLinkDown(regId, m_registry->previewCameraId(regId), false);
     }

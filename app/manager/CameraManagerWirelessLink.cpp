@@ -3,6 +3,7 @@
 // association reconnect that re-queues the slot cameras once the PC is back
 // on the network, latched while a Wi-Fi transition or a slot sync runs.
 #include "manager/CameraManager.h"
+#include "manager/slotpreviews/SlotPreviews.h"
 
 #include "manager/ManagerText.h"
 #include "manager/WirelessRtspRules.h"
@@ -62,7 +63,7 @@ bool CameraManager::registeredCameraLinkOk(const QString& registeredCameraId) co
     // A suppressed camera is not started again, so its slot shows an error
     // however present its device is; a registration that is not bound to a
     // listed device (offline, unbound, keyed by caps) has no link either.
-    return !m_wiredAutoActivateSuppression.contains(id) && !wiredDeviceIdFor(id).isEmpty();
+    return !wiredAutoActivateSuppressed(id) && !wiredDeviceIdFor(id).isEmpty();
 }
 
 bool CameraManager::wirelessWifiConnectPending(const QString& registeredCameraId) const
@@ -152,7 +153,7 @@ void CameraManager::updateWirelessReconnectTimer()
 {
     if (!m_wirelessReconnectTimer || !m_layoutController || !m_registry)
         return;
-    const bool mustRun = !m_firstConnectGraceDeadlines.isEmpty() || !slotWirelessRegistrations().isEmpty();
+    const bool mustRun = m_slotPreviews->anyFirstConnectGrace() || !slotWirelessRegistrations().isEmpty();
     if (mustRun && !m_wirelessReconnectTimer->isActive()) {
         m_wirelessReconnectTimer->start();
         qCInfo(lcCameraManager).noquote() << "Wireless auto-reconnect timer started (interval" << 3000 << "ms)";
@@ -172,7 +173,7 @@ void CameraManager::requestWirelessAssociationReconnect(bool wanted)
         updateWirelessReconnectTimer();
         return;
     }
-    if (statusPending || held || m_slotSyncInProgress || m_wirelessTeardownInProgress || (e >= 0 && e <= 999)) {
+    if (statusPending || held || m_slotPreviews->syncInProgress() || m_wirelessTeardownInProgress || (e >= 0 && e <= 999)) {
         m_associationReconnectPending = true;
         const int settleLeft = settleLeftMs(e);
         QString reason = wirelessGateReason();
@@ -180,7 +181,7 @@ void CameraManager::requestWirelessAssociationReconnect(bool wanted)
             reason = QStringLiteral("slot-sync");
         qCInfo(lcCameraManager).noquote() << logPieces(
             {QStringLiteral("wireless-association-reconnect-latched"), QStringLiteral("syncing="),
-             boolText(m_slotSyncInProgress), QStringLiteral("statusPending="), boolText(statusPending),
+             boolText(m_slotPreviews->syncInProgress()), QStringLiteral("statusPending="), boolText(statusPending),
              QStringLiteral("held="), boolText(held), QStringLiteral("reason="), reason, QStringLiteral("settleLeftMs="),
              QString::number(settleLeft), QStringLiteral("elapsedMs="), QString::number(e),
              QStringLiteral("pendingRegId="), m_pendingRegId, QStringLiteral("ssid="),
@@ -216,7 +217,7 @@ void CameraManager::flushWirelessAssociationReconnect()
     const bool held = wirelessGateHeld();
     const qint64 e = cameraAssociationElapsedMs();
     if (!m_associationReconnectPending || statusPending || m_wirelessTeardownInProgress || held
-        || m_slotSyncInProgress || (e >= 0 && e <= 999)) {
+        || m_slotPreviews->syncInProgress() || (e >= 0 && e <= 999)) {
         if (m_associationReconnectPending && wirelessGateReason() == QLatin1String("settle-left"))
             scheduleWirelessAssociationFlush(settleLeftMs(e));
         return;
@@ -234,7 +235,7 @@ void CameraManager::performWirelessAssociationReconnect()
     if (!m_layoutController || !m_registry)
         return;
     const QString reason = wirelessGateReason();
-    if (m_slotSyncInProgress || !reason.isEmpty()) {
+    if (m_slotPreviews->syncInProgress() || !reason.isEmpty()) {
         m_associationReconnectPending = true;
         const qint64 e = cameraAssociationElapsedMs();
         const int settleLeft = settleLeftMs(e);

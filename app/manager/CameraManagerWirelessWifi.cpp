@@ -3,6 +3,7 @@
 // HTTP API before the preview goes back into the readiness wait. The
 // password only passes through to the Wi-Fi connect service.
 #include "manager/CameraManager.h"
+#include "manager/slotpreviews/SlotPreviews.h"
 
 #include "manager/ManagerText.h"
 #include "network/WifiConnectService.h"
@@ -129,8 +130,7 @@ bool CameraManager::startWirelessWifiConnect(const QString& registeredCameraId, 
             m_wifiPromptRegId.clear();
         armWirelessGrace(R);
         ensureWirelessConnectingTile(R);
-        ++m_firstConnectDeferEpoch;
-        Q_EMIT firstConnectDeferEpochChanged();
+        m_slotPreviews->bumpFirstConnectDeferEpoch();
         qCInfo(lcCameraManager).noquote() << logPieces(
             {QStringLiteral("wireless-wifi-connect-started"), QStringLiteral("regId="), R, QStringLiteral("ssid="), S,
              QStringLiteral("previewId="), P, QStringLiteral("tile=connecting"),
@@ -164,8 +164,7 @@ void CameraManager::onWifiOsConnectFinished(bool ok)
          QStringLiteral("previewId="), P, QStringLiteral("tile=connecting"), QStringLiteral("why=nm-ssid-settle")});
     armWirelessGrace(R);
     ensureWirelessConnectingTile(R);
-    ++m_firstConnectDeferEpoch;
-    Q_EMIT firstConnectDeferEpochChanged();
+    m_slotPreviews->bumpFirstConnectDeferEpoch();
 }
 
 void CameraManager::onCameraReachabilityFinished(bool reachable)

@@ -1,0 +1,98 @@
+#include "manager/slotpreviews/PreviewStartRetries.h"
+
+#include "manager/slotpreviews/SlotPreviewsHost.h"
+
+#include "manager/PreviewFailureRules.h"
+#include "registry/CameraRegistry.h"
+#include "registry/SlotLayoutController.h"
+
+#include <QLoggingCategory>
+#include <QPointer>
+#include <QTimer>
+
+Q_DECLARE_LOGGING_CATEGORY(lcCameraManager)
+
+namespace mavo::app {
+
+PreviewStartRetries::PreviewStartRetries(SlotPreviewsHost* host, QObject* parent)
+    : QObject(parent)
+    , m_host(host)
+{
+}
+
+bool PreviewStartRetries::schedule(const QString& cameraId, const QString& message)
+{
+    if (!m_host->slotPreviewDevice(cameraId) || !isRetriedPreviewError(message))
+        return false;
+    const PreviewRetryStep step = schedulePreviewRetry(m_attempts, m_pending, cameraId);
+    if (step.alreadyPending)
+        return true;
+
+    QString reg;
+    QString name;
+    CameraRegistry* registry = m_host->slotPreviewRegistry();
+    SlotLayoutController* layout = m_host->slotPreviewLayout();
+    if (registry && layout) {
+        QPointer<CameraRegistry> guarded = registry;
+        reg = registrationOwningWiredDevice(
+            cameraId, layout->layoutSlots(),
+            [guarded](const QString& id) { return guarded ? guarded->cameraById(id) : QVariantMap(); },
+            m_host->slotPreviewDeviceRecords());
+        if (!reg.isEmpty())
+            name = registry->displayNameForUiOf(reg);
+    }
+    qCWarning(lcCameraManager).noquote() << previewRetryLogLine(cameraId, message, step);
+    QTimer::singleShot(step.backoffMs, this, [this, cameraId, reg, name] { run(cameraId, reg, name); });
+    return true;
+}
+
+void PreviewStartRetries::run(const QString& cameraId, const QString& registeredCameraId, const QString& displayName)
+{
+    m_pending.remove(cameraId);
+    if (!m_host->slotPreviewDevice(cameraId)) {
+        qCWarning(lcCameraManager).noquote() << previewRetryAbortedLogLine(cameraId, QStringLiteral("device-gone"));
+        m_attempts.remove(cameraId);
+        return;
+    }
+    SlotLayoutController* layout = m_host->slotPreviewLayout();
+    if (!registeredCameraId.isEmpty() && layout && !layoutHoldsRegistration(layout->layoutSlots(), registeredCameraId)) {
+        qCInfo(lcCameraManager).noquote() << previewRetryAbortedLogLine(cameraId, QStringLiteral("slot-unassigned"));
+        m_attempts.remove(cameraId);
+        return;
+    }
+    if (m_host->slotPreviewPlayers().contains(cameraId))
+        return;
+    Q_EMIT startDue(cameraId, registeredCameraId, displayName);
+}
+
+void PreviewStartRetries::forget(const QString& cameraId)
+{
+    m_attempts.remove(cameraId);
+    m_pending.remove(cameraId);
+}
+
+bool PreviewStartRetries::clearOnStreaming(const QString& cameraId)
+{
+    return clearPreviewRetryOnStreaming(m_attempts, m_pending, cameraId);
+}
+
+void PreviewStartRetries::pruneGoneDevices()
+{
+    for (auto it = m_attempts.begin(); it != m_attempts.end();) {
+        if (m_host->slotPreviewDevice(it.key()))
+            ++it;
+        else
+            it = m_attempts.erase(it);
+    }
+    QSet<QString> pending;
+    for (const QString& id : std::as_const(m_pending)) {
+        if (m_host->slotPreviewDevice(id))
+            pending.insert(id);
+        else
+            qCInfo(lcCameraManager) << "preview-start-retry-aborted cameraId=" << id.toUtf8().constData()
+                                    << "reason=device-gone";
+    }
+    m_pending = pending;
+}
+
+} // namespace mavo::app

@@ -1,0 +1,1073 @@
+// A wired start hands the switch to PLAYING to a pool worker inside the
+// player; the next start waits for that player's playTransitionFinished, so
+// at most one such switch started here is in flight. A player that must go
+// while its worker still runs is parked and deleted only on its own result.
+#include "manager/slotpreviews/SlotPreviews.h"
+
+#include "manager/slotpreviews/PreviewStartRetries.h"
+#include "manager/slotpreviews/SlotPreviewsHost.h"
+
+#include "manager/PreviewFailureRules.h"
+#include "manager/WirelessRtspRules.h"
+
+#include "registry/CameraIdentifiers.h"
+#include "registry/CameraRegistry.h"
+#include "registry/DeviceIdentity.h"
+#include "registry/SlotLayoutController.h"
+
+#include "CameraPreviewPlayer.h"
+
+#include <QDateTime>
+#include <QLoggingCategory>
+#include <QPointer>
+#include <QTimer>
+
+Q_DECLARE_LOGGING_CATEGORY(lcCameraManager)
+
+namespace mavo::app {
+
+SlotPreviews::SlotPreviews(SlotPreviewsHost* host, QObject* parent)
+    : QObject(parent)
+    , m_host(host)
+    , m_retries(new PreviewStartRetries(host, this))
+{
+    connect(m_retries, &PreviewStartRetries::startDue, this, &SlotPreviews::activateWiredCamera);
+}
+
+// ---- derived tests ----
+
+bool SlotPreviews::playWorkersLive() const
+{
+    if (!m_parkedPlayers.isEmpty())
+        return true;
+    for (auto* player : m_host->slotPreviewPlayers()) {
+        if (player && player->playPending())
+            return true;
+    }
+    return false;
+}
+
+bool SlotPreviews::wiredPlayPending() const
+{
+    if (m_waitingForPlay || playWorkersLive())
+        return true;
+    for (const QVariant& value : m_host->slotPreviewEntries()) {
+        const QVariantMap entry = value.toMap();
+        if (entry.value(QStringLiteral("type")).toString() != QLatin1String("wired"))
+            continue;
+        auto* player = m_host->slotPreviewPlayers().value(entry.value(QStringLiteral("id")).toString());
+        if (player && player->playPending())
+            return true;
+    }
+    return false;
+}
+
+bool SlotPreviews::isOfferedForWiredReconnect(const QString& registeredCameraId) const
+{
+    // Such a registration waits for the user to pair it with a device; the
+    // synchroniser leaves it alone meanwhile.
+    const QString id = registeredCameraId.trimmed();
+    if (id.isEmpty())
+        return false;
+    for (const QVariant& candidate : m_host->slotPreviewReconnectCandidates()) {
+        if (candidate.toMap().value(QStringLiteral("eligibleRegisteredIds")).toStringList().contains(id))
+            return true;
+    }
+    return false;
+}
+
+void SlotPreviews::bumpFirstConnectDeferEpoch()
+{
+    ++m_firstConnectDeferEpoch;
+    Q_EMIT firstConnectDeferEpochChanged();
+}
+
+// ---- the synchroniser ----
+
+void SlotPreviews::syncSlotPreviews()
+{
+    if (!m_host->slotPreviewLayout())
+        return;
+    if (m_slotSyncInProgress) {
+        syncNested();
+        return;
+    }
+
+    beginSync();
+    const WantedPreviews wanted = collectWantedPreviews();
+    if (stopUnwantedPreviews(wanted))
+        m_host->showSlotPreviewStatus(QT_TRANSLATE_NOOP("mavo::app::CameraManager",
+                                             "슬롯 이동: 진행 중이던 녹화를 종료했습니다"));
+    queueWantedPreviews(wanted);
+    logQueue();
+    selectWantedPreview(wanted);
+
+    if (m_slotPreviewQueue.isEmpty()) {
+        if (playWorkersLive()) {
+            qCInfo(lcCameraManager, "slot-preview-sync-drain-blocked reason=play-worker-live remaining=0");
+            return;
+        }
+        finishSlotPreviewSync();
+        return;
+    }
+    drainSlotPreviewQueue();
+}
+
+void SlotPreviews::syncNested()
+{
+    // The finish step runs a fresh sync. Only a waited-for camera that left
+    // its slot is dealt with now, so that the wait ends.
+    m_pendingSlotSync = true;
+    if (!m_waitingForPlay || m_expectedPreviewId.isEmpty())
+        return;
+    const QString regId = m_host->slotPreviewRegistration(m_expectedPreviewId);
+    const bool wanted = !regId.isEmpty() && slotRegisteredIds().contains(regId);
+    if (wanted)
+        return;
+    qCInfo(lcCameraManager).noquote()
+        << QStringLiteral("slot-preview-sync-queued-deactivate reason=unassigned previewId=%1 regId=%2 "
+                          "playPending=%3 nested=true")
+               .arg(m_expectedPreviewId, regId, boolText(wiredPlayPending()));
+    armGraceOfWiredSlotsWithoutPlayer();
+    const QString previewId = m_expectedPreviewId;
+    QMetaObject::invokeMethod(this, [this, previewId] { deactivateCamera(previewId); }, Qt::QueuedConnection);
+}
+
+void SlotPreviews::armGraceOfWiredSlotsWithoutPlayer()
+{
+    CameraRegistry* registry = m_host->slotPreviewRegistry();
+    if (!registry)
+        return;
+    const auto& players = m_host->slotPreviewPlayers();
+    for (const QString& slotRegId : slotRegisteredIds()) {
+        const QVariantMap record = registry->cameraById(slotRegId);
+        if (record.value(QStringLiteral("type")).toString() != QLatin1String("wired"))
+            continue;
+        const QString deviceId = m_host->slotPreviewBoundDevice(slotRegId);
+        const bool hasPlayer = (!deviceId.isEmpty() && players.contains(deviceId))
+                               || players.contains(registry->previewCameraId(slotRegId));
+        if (!hasPlayer && !isOfferedForWiredReconnect(slotRegId))
+            armFirstConnectGrace(slotRegId);
+    }
+}
+
+void SlotPreviews::beginSync()
+{
+    m_slotSyncInProgress = true;
+    ++m_slotSyncGeneration;
+    m_slotPreviewQueue.clear();
+    qCInfo(lcCameraManager).noquote() << QStringLiteral("slot-preview-sync-start generation=%1").arg(m_slotSyncGeneration);
+}
+
+void SlotPreviews::WantedPreviews::want(const QString& previewId, const QString& registeredCameraId)
+{
+    if (!previewIds.contains(previewId))
+        previewIds.append(previewId);
+    regOfPreview.insert(previewId, registeredCameraId);
+}
+
+QString SlotPreviews::WantedPreviews::previewOf(const QString& registeredCameraId) const
+{
+    for (const QString& previewId : previewIds) {
+        if (regOfPreview.value(previewId) == registeredCameraId)
+            return previewId;
+    }
+    return QString();
+}
+
+SlotPreviews::WantedPreviews SlotPreviews::collectWantedPreviews()
+{
+    WantedPreviews wanted;
+    for (const QVariant& slot : m_host->slotPreviewLayout()->layoutSlots()) {
+        const QString regId = slot.toMap().value(QStringLiteral("registeredCameraId")).toString();
+        if (regId.isEmpty() || !m_host->slotPreviewRegistry())
+            continue;
+        wantSlotCamera(wanted, regId);
+    }
+    return wanted;
+}
+
+void SlotPreviews::wantSlotCamera(WantedPreviews& wanted, const QString& regId)
+{
+    CameraRegistry* registry = m_host->slotPreviewRegistry();
+    const QVariantMap record = registry->cameraById(regId);
+    if (record.isEmpty())
+        return;
+    wanted.records.insert(regId, record);
+    if (record.value(QStringLiteral("type")).toString() == QLatin1String("wireless")) {
+        wanted.want(registry->previewCameraId(regId), regId);
+        return;
+    }
+    if (isOfferedForWiredReconnect(regId))
+        return;
+    const QString deviceId = m_host->slotPreviewBoundDevice(regId);
+    if (!deviceId.isEmpty() && m_host->slotPreviewDevice(deviceId)) {
+        if (m_graces.isSuppressed(regId)) {
+            if (!wiredPlayPending())
+                return;
+            clearWiredAutoActivateSuppression(regId);
+        }
+        wanted.want(deviceId, regId);
+    } else if (isFirstConnectGraceActive(regId)) {
+        ensureWiredConnectingEntry(regId);
+        const QString previewId = registry->previewCameraId(regId);
+        if (!previewId.isEmpty())
+            wanted.want(previewId, regId);
+    }
+}
+
+bool SlotPreviews::stopUnwantedPreviews(const WantedPreviews& wanted)
+{
+    bool recordingStopped = false;
+    const QStringList activeIds = m_host->slotPreviewEntryIds();
+    for (const QString& activeId : activeIds) {
+        if (wanted.previewIds.contains(activeId))
+            continue;
+        keepTileOfMovedPreview(activeId, wanted);
+        auto* player = m_host->slotPreviewPlayers().value(activeId);
+        if (player && player->recordingActive())
+            recordingStopped = true;
+        if (player && (player->playPending() || player->playWorkerRunning())) {
+            m_pendingSlotSync = true;
+            qCInfo(lcCameraManager).noquote()
+                << QStringLiteral("slot-preview-sync-queued-deactivate reason=play-worker-live previewId=%1 "
+                                  "playPending=%2 nested=%3")
+                       .arg(activeId, boolText(wiredPlayPending()), boolText(m_slotSyncInProgress));
+            QMetaObject::invokeMethod(this, [this, activeId] { deactivateCamera(activeId); }, Qt::QueuedConnection);
+        } else {
+            deactivateCamera(activeId);
+        }
+    }
+    return recordingStopped;
+}
+
+void SlotPreviews::keepTileOfMovedPreview(const QString& activeId, const WantedPreviews& wanted)
+{
+    // The registration is wanted under another preview id: its tile stays
+    // while that preview comes up.
+    const QString regId = m_host->slotPreviewRegistration(activeId);
+    if (regId.isEmpty())
+        return;
+    const QString moved = wanted.previewOf(regId);
+    if (!moved.isEmpty() && moved != activeId && m_host->slotPreviewEntryIndex(moved) < 0
+        && m_host->slotPreviewEntries().size() < 2) {
+        CameraRegistry* registry = m_host->slotPreviewRegistry();
+        m_host->addSlotPreviewEntry(moved, registry ? registry->displayNameForUiOf(regId) : QString(),
+                               QStringLiteral("wired"), QStringLiteral("connecting"), regId);
+        Q_EMIT activeCamerasChanged();
+    }
+}
+
+void SlotPreviews::queueWantedPreviews(const WantedPreviews& wanted)
+{
+    CameraRegistry* registry = m_host->slotPreviewRegistry();
+    for (const QString& previewId : wanted.previewIds) {
+        const QString regId = wanted.regOfPreview.value(previewId);
+        const QVariantMap record = wanted.records.value(regId);
+        const bool wireless = record.value(QStringLiteral("type")).toString() == QLatin1String("wireless");
+        const QString name = registry ? registry->displayNameForUiOf(regId) : QString();
+        const auto listed = [this, &previewId] { return m_host->slotPreviewDevice(previewId) != nullptr; };
+        bool enqueue = false;
+        const int index = m_host->slotPreviewEntryIndex(previewId);
+        if (index < 0) {
+            enqueue = wireless || listed();
+        } else {
+            if (!regId.isEmpty() && wanted.records.contains(regId) && !name.isEmpty())
+                m_host->renameSlotPreviewEntry(previewId, name);
+            if (!wireless) {
+                const QString status =
+                    m_host->slotPreviewEntries().at(index).toMap().value(QStringLiteral("status")).toString();
+                enqueue = status == QLatin1String("connecting") && !m_host->slotPreviewPlayers().contains(previewId)
+                          && listed();
+            }
+        }
+        if (enqueue)
+            m_slotPreviewQueue.append(
+                {previewId, regId, name, record.value(QStringLiteral("rtspUrl")).toString(), wireless});
+    }
+}
+
+void SlotPreviews::logQueue() const
+{
+    QStringList order;
+    for (const SlotPreviewQueueItem& item : m_slotPreviewQueue)
+        order.append(item.previewId + QLatin1Char(':') + item.registeredCameraId);
+    qCInfo(lcCameraManager).noquote()
+        << QStringLiteral("slot-preview-sync-queue generation=%1 count=%2 order=%3")
+               .arg(m_slotSyncGeneration)
+               .arg(m_slotPreviewQueue.size())
+               .arg(order.isEmpty() ? QStringLiteral("-") : order.join(QLatin1Char(',')));
+}
+
+void SlotPreviews::selectWantedPreview(const WantedPreviews& wanted)
+{
+    const QString selected = m_host->slotPreviewSelection();
+    if ((!selected.isEmpty() && m_host->slotPreviewEntryIndex(selected) >= 0) || wanted.previewIds.isEmpty())
+        return;
+    SlotLayoutController* layout = m_host->slotPreviewLayout();
+    const QString selectedReg = layout->registeredCameraIdInSlot(layout->selectedSlotId());
+    QString candidate = selectedReg.isEmpty() ? QString() : wanted.previewOf(selectedReg);
+    if (candidate.isEmpty())
+        candidate = wanted.previewIds.constFirst();
+    if (!candidate.isEmpty())
+        m_host->selectSlotPreview(candidate);
+}
+
+void SlotPreviews::postDrainSlotPreviewQueue()
+{
+    QMetaObject::invokeMethod(this, &SlotPreviews::drainSlotPreviewQueue, Qt::QueuedConnection);
+}
+
+void SlotPreviews::drainSlotPreviewQueue()
+{
+    if (m_waitingForPlay)
+        return;
+    if (m_slotPreviewQueue.isEmpty()) {
+        finishSlotPreviewSync();
+        return;
+    }
+    const SlotPreviewQueueItem front = m_slotPreviewQueue.constFirst();
+    if (!front.wireless && playWorkersLive()) {
+        qCInfo(lcCameraManager).noquote()
+            << QStringLiteral("slot-preview-sync-drain-blocked reason=play-worker-live previewId=%1 remaining=%2")
+                   .arg(front.previewId)
+                   .arg(m_slotPreviewQueue.size());
+        return;
+    }
+    m_slotPreviewQueue.removeFirst();
+    const bool hadPlayer = m_host->slotPreviewPlayers().contains(front.previewId);
+    const int remaining = int(m_slotPreviewQueue.size());
+    qCInfo(lcCameraManager).noquote()
+        << QStringLiteral("slot-preview-sync-drain generation=%1 previewId=%2 regId=%3 remaining=%4 wireless=%5 "
+                          "hadPlayer=%6")
+               .arg(QString::number(m_slotSyncGeneration), front.previewId, front.registeredCameraId,
+                    QString::number(remaining), boolText(front.wireless), boolText(hadPlayer));
+
+    // A wired start that created a player waits for its play result.
+    if (!front.wireless && drainWired(front, remaining, hadPlayer))
+        return;
+    if (front.wireless)
+        m_host->activateSlotPreviewWireless(front.registeredCameraId, front.displayName, front.rtspUrl);
+
+    if (!m_slotPreviewQueue.isEmpty())
+        postDrainSlotPreviewQueue();
+    else
+        finishSlotPreviewSync();
+}
+
+bool SlotPreviews::drainWired(const SlotPreviewQueueItem& front, int remaining, bool hadPlayer)
+{
+    activateWiredCamera(front.previewId, front.registeredCameraId, front.displayName);
+    const bool playerCreated = !hadPlayer && m_host->slotPreviewPlayers().contains(front.previewId);
+    if (playerCreated) {
+        m_waitingForPlay = true;
+        m_expectedPreviewId = front.previewId;
+        bumpFirstConnectDeferEpoch();
+    }
+    // "slot-preview-sync-wait" when its play result is awaited.
+    qCInfo(lcCameraManager).noquote()
+        << QStringLiteral("slot-preview-sync-%1 generation=%2 previewId=%3 regId=%4 remaining=%5 playerCreated=%6")
+               .arg(playerCreated ? QStringLiteral("wait") : QStringLiteral("drain"),
+                    QString::number(m_slotSyncGeneration), front.previewId, front.registeredCameraId,
+                    QString::number(remaining), boolText(playerCreated));
+    return playerCreated;
+}
+
+void SlotPreviews::finishSlotPreviewSync()
+{
+    qCInfo(lcCameraManager).noquote() << QStringLiteral("slot-preview-sync-finish generation=%1 pendingSlotSync=%2")
+                                             .arg(QString::number(m_slotSyncGeneration), boolText(m_pendingSlotSync));
+    m_slotPreviewQueue.clear();
+    m_waitingForPlay = false;
+    m_expectedPreviewId.clear();
+    m_slotSyncInProgress = false;
+    m_host->updateSlotPreviewWirelessWatch();
+    if (m_pendingSlotSync) {
+        m_pendingSlotSync = false;
+        syncSlotPreviews();
+    }
+    m_host->flushSlotPreviewWirelessAssociation();
+    m_host->flushSlotPreviewDeviceRefresh();
+}
+
+void SlotPreviews::onPlayTransitionFinished(QString cameraId, bool ok)
+{
+    // Only the parked player whose own worker reported goes; a newer player
+    // of the same camera reports under the same id.
+    auto* reporter = qobject_cast<Player*>(sender());
+    if (reporter && m_parkedPlayers.remove(cameraId, reporter) > 0) {
+        unwirePlayerSignals(reporter);
+        reporter->deleteLater();
+    }
+    if (m_waitingForPlay && cameraId == m_expectedPreviewId) {
+        qCInfo(lcCameraManager).noquote()
+            << QStringLiteral("slot-preview-sync-play-transition generation=%1 previewId=%2 ok=%3 remaining=%4")
+                   .arg(QString::number(m_slotSyncGeneration), cameraId, boolText(ok),
+                        QString::number(m_slotPreviewQueue.size()));
+        m_waitingForPlay = false;
+        m_expectedPreviewId.clear();
+    } else {
+        qCInfo(lcCameraManager).noquote()
+            << QStringLiteral("slot-preview-sync-play-ignored generation=%1 previewId=%2 ok=%3 waiting=%4 "
+                              "expectedPreviewId=%5")
+                   .arg(QString::number(m_slotSyncGeneration), cameraId, boolText(ok), boolText(m_waitingForPlay),
+                        m_expectedPreviewId);
+    }
+    if (playWorkersLive()) {
+        qCInfo(lcCameraManager).noquote()
+            << QStringLiteral("slot-preview-sync-drain-blocked reason=play-worker-live cameraId=%1 remaining=%2")
+                   .arg(cameraId)
+                   .arg(m_slotPreviewQueue.size());
+    } else {
+        drainSlotPreviewQueue();
+    }
+    m_host->flushSlotPreviewDeviceRefresh();
+}
+
+void SlotPreviews::releaseSlotPreviewWait(const QString& cameraId)
+{
+    if (m_waitingForPlay && cameraId == m_expectedPreviewId) {
+        m_waitingForPlay = false;
+        m_expectedPreviewId.clear();
+        postDrainSlotPreviewQueue();
+    }
+    m_host->flushSlotPreviewDeviceRefresh();
+}
+
+// ---- wired activation ----
+
+void SlotPreviews::activateWiredCamera(const QString& previewId, const QString& registeredCameraId,
+                                       const QString& displayName)
+{
+    const QString& id = previewId;
+    const QString& reg = registeredCameraId;
+    qCInfo(lcCameraManager).noquote() << QStringLiteral("wired-activate-begin cameraId=%1 regId=%2").arg(id, reg);
+    if (m_nestedStopInProgress)
+        qCInfo(lcCameraManager).noquote()
+            << QStringLiteral("wired-activate-begin cameraId=%1 regId=%2 reason=nested-after-stop").arg(id, reg);
+    GstDevice* device = wiredActivationDevice(id, reg);
+    if (!device)
+        return;
+
+    QVariantMap deviceRecord;
+    const QString name = wiredActivationName(id, displayName, &deviceRecord);
+    if (m_host->slotPreviewEntryIndex(id) < 0 && m_host->slotPreviewEntries().size() >= 2) {
+        qCInfo(lcCameraManager).noquote()
+            << QStringLiteral("wired-activate-skip cameraId=%1 regId=%2 reason=max-active").arg(id, reg);
+        m_host->showSlotPreviewStatus(QT_TRANSLATE_NOOP("mavo::app::CameraManager", "최대 %1대까지 표시할 수 있습니다"),
+                           {QStringLiteral("2")});
+        return;
+    }
+
+    Player* player = createWiredPlayer(id, reg, name);
+    copyDeviceFields(id, reg, deviceRecord);
+    if (m_host->slotPreviewSelection().isEmpty())
+        m_host->selectSlotPreview(id);
+
+    const QString caps = m_host->slotPreviewSourceCaps(id, reg);
+    if (player->startDevice(device, caps))
+        finishWiredStart(id, reg, name, caps);
+    else
+        failWiredStart(id, reg, player);
+}
+
+GstDevice* SlotPreviews::wiredActivationDevice(const QString& id, const QString& reg)
+{
+    if (m_retries->isPending(id)) {
+        qCInfo(lcCameraManager).noquote()
+            << QStringLiteral("wired-activate-skip cameraId=%1 regId=%2 reason=retry-pending").arg(id, reg);
+        return nullptr;
+    }
+    if (m_host->slotPreviewPlayers().contains(id)) {
+        qCInfo(lcCameraManager).noquote()
+            << QStringLiteral("wired-activate-skip cameraId=%1 regId=%2 reason=already-has-player").arg(id, reg);
+        return nullptr;
+    }
+    GstDevice* device = m_host->slotPreviewDevice(id);
+    if (device)
+        return device;
+    if (reg.isEmpty() || !shouldDeferFirstConnectError(reg)) {
+        qCInfo(lcCameraManager).noquote()
+            << QStringLiteral("wired-activate-skip cameraId=%1 regId=%2 reason=device-missing").arg(id, reg);
+        m_host->showSlotPreviewStatus(QT_TRANSLATE_NOOP("mavo::app::CameraManager", "장치를 찾을 수 없습니다"));
+    } else {
+        qCInfo(lcCameraManager).noquote()
+            << QStringLiteral("wired-activate-skip cameraId=%1 regId=%2 reason=device-missing-grace").arg(id, reg);
+        ensureWiredConnectingEntry(reg);
+    }
+    return nullptr;
+}
+
+QString SlotPreviews::wiredActivationName(const QString& id, const QString& displayName,
+                                          QVariantMap* deviceRecord) const
+{
+    QString name = id;
+    for (const QVariant& value : m_host->slotPreviewDeviceRecords()) {
+        const QVariantMap record = value.toMap();
+        if (record.value(QStringLiteral("id")).toString() == id) {
+            *deviceRecord = record;
+            name = record.value(QStringLiteral("name")).toString();
+            break;
+        }
+    }
+    if (!displayName.isEmpty())
+        name = displayName;
+    return name;
+}
+
+SlotPreviews::Player* SlotPreviews::createWiredPlayer(const QString& id, const QString& reg, const QString& name)
+{
+    auto* player = m_host->newSlotPreviewPlayer(id);
+    wirePlayerSignals(player);
+    m_host->slotPreviewPlayers().insert(id, player);
+    m_activationStartedMs.insert(id, QDateTime::currentMSecsSinceEpoch());
+    QTimer::singleShot(40050, Qt::PreciseTimer, this, &SlotPreviews::pruneFirstConnectGrace);
+    placeWiredEntry(id, reg, name);
+    return player;
+}
+
+void SlotPreviews::placeWiredEntry(const QString& id, const QString& reg, const QString& name)
+{
+    const int index = m_host->slotPreviewEntryIndex(id);
+    if (index < 0) {
+        m_host->addSlotPreviewEntry(id, name, QStringLiteral("wired"), QStringLiteral("connecting"), reg);
+        return;
+    }
+    QVariantList& entries = m_host->slotPreviewEntries();
+    QVariantMap entry = entries.at(index).toMap();
+    entry.insert(QStringLiteral("status"), QStringLiteral("connecting"));
+    entry.insert(QStringLiteral("name"), name);
+    if (!reg.isEmpty())
+        entry.insert(QStringLiteral("registeredCameraId"), reg);
+    entries[index] = entry;
+}
+
+void SlotPreviews::copyDeviceFields(const QString& id, const QString& reg, const QVariantMap& deviceRecord)
+{
+    QVariantList& entries = m_host->slotPreviewEntries();
+    const int index = m_host->slotPreviewEntryIndex(id);
+    QVariantMap entry = entries.at(index).toMap();
+    for (const char* key : {"deviceApi", "devicePath", "usbVid", "usbPid", "cameraModel", "modelConfidence",
+                            "modelSource", "stableKey"}) {
+        const QString k = QString::fromLatin1(key);
+        if (deviceRecord.contains(k))
+            entry.insert(k, deviceRecord.value(k));
+    }
+    // A model the user chose for the registration stands over the guess.
+    CameraRegistry* registry = m_host->slotPreviewRegistry();
+    if (registry && !reg.isEmpty()) {
+        const QString model =
+            normalizeCameraModel(registry->cameraById(reg).value(QStringLiteral("cameraModel")).toString());
+        if (!model.isEmpty()) {
+            entry.insert(QStringLiteral("cameraModel"), model);
+            entry.insert(QStringLiteral("modelConfidence"), QStringLiteral("user-selected"));
+            entry.insert(QStringLiteral("modelSource"), QStringLiteral("user"));
+        }
+    }
+    entries[index] = entry;
+}
+
+void SlotPreviews::finishWiredStart(const QString& id, const QString& reg, const QString& name, const QString& caps)
+{
+    m_host->adoptSlotPreviewStoredFormat(id, reg, caps);
+    m_host->pushSlotPreviewOutput(id);
+    m_host->showSlotPreviewStatus(QT_TRANSLATE_NOOP("mavo::app::CameraManager", "%1 연결 중"), {name});
+    Q_EMIT activeCamerasChanged();
+    Q_EMIT formatsChanged();
+    Q_EMIT outputStatusChanged(id);
+    qCInfo(lcCameraManager).noquote() << QStringLiteral("wired-activate-result ok=true cameraId=%1 regId=%2").arg(id, reg);
+}
+
+void SlotPreviews::failWiredStart(const QString& id, const QString& reg, Player* player)
+{
+    const QString err = player->lastError();
+    m_host->slotPreviewPlayers().remove(id);
+    m_host->dropSlotPreviewAppliedFormat(id);
+    unwirePlayerSignals(player);
+    player->stop();
+    delete player;
+    if (m_retries->schedule(id, err)) {
+        qCWarning(lcCameraManager).noquote()
+            << QStringLiteral("wired-activate-result ok=false cameraId=%1 regId=%2 reason=start-failed-retry").arg(id, reg);
+        if (m_host->slotPreviewEntryIndex(id) < 0 && !reg.isEmpty())
+            ensureWiredConnectingEntry(reg);
+        else
+            m_host->setSlotPreviewStatus(id, QStringLiteral("connecting"));
+        Q_EMIT activeCamerasChanged();
+        return;
+    }
+    const int index = m_host->slotPreviewEntryIndex(id);
+    if (index >= 0)
+        m_host->slotPreviewEntries().removeAt(index);
+    Q_EMIT activeCamerasChanged();
+    if (reg.isEmpty() || !shouldDeferFirstConnectError(reg)) {
+        const ManagerStatusText status = previewStartFailedStatus(err);
+        m_host->showSlotPreviewStatus(status.source, status.arguments);
+        qCWarning(lcCameraManager).noquote()
+            << QStringLiteral("wired-activate-result ok=false cameraId=%1 regId=%2 reason=start-failed").arg(id, reg);
+        qCWarning(lcCameraManager).noquote()
+            << logPieces({QStringLiteral("preview-start-failed cameraId="), id, QStringLiteral("reason="),
+                          previewErrorClass(err), QStringLiteral("message="), err});
+    } else {
+        qCWarning(lcCameraManager).noquote()
+            << QStringLiteral("wired-activate-result ok=false cameraId=%1 regId=%2 reason=start-failed-grace").arg(id, reg);
+        ensureWiredConnectingEntry(reg);
+    }
+}
+
+void SlotPreviews::ensureWiredConnectingEntry(const QString& registeredCameraId)
+{
+    CameraRegistry* registry = m_host->slotPreviewRegistry();
+    if (!registry || registeredCameraId.isEmpty())
+        return;
+    const QString previewId = registry->previewCameraId(registeredCameraId);
+    if (previewId.isEmpty() || m_host->slotPreviewPlayers().contains(previewId))
+        return;
+    const QString name = registry->displayNameForUiOf(registeredCameraId);
+    QVariantList& entries = m_host->slotPreviewEntries();
+    int index = m_host->slotPreviewEntryIndex(previewId);
+    if (index < 0) {
+        for (int i = 0; i < entries.size(); ++i) {
+            if (entries.at(i).toMap().value(QStringLiteral("registeredCameraId")).toString() == registeredCameraId) {
+                index = i;
+                break;
+            }
+        }
+    }
+    if (index < 0) {
+        if (entries.size() < 2) {
+            m_host->addSlotPreviewEntry(previewId, name, QStringLiteral("wired"), QStringLiteral("connecting"),
+                                   registeredCameraId);
+            Q_EMIT activeCamerasChanged();
+        }
+        return;
+    }
+    QVariantMap entry = entries.at(index).toMap();
+    bool changed = false;
+    auto set = [&](const QString& key, const QString& value) {
+        if (entry.value(key).toString() != value) {
+            entry.insert(key, value);
+            changed = true;
+        }
+    };
+    set(QStringLiteral("id"), previewId);
+    set(QStringLiteral("status"), QStringLiteral("connecting"));
+    if (!name.isEmpty())
+        set(QStringLiteral("name"), name);
+    if (changed) {
+        entries[index] = entry;
+        Q_EMIT activeCamerasChanged();
+    }
+}
+
+void SlotPreviews::wirePlayerSignals(Player* player)
+{
+    m_host->connectSlotPreviewFrames(player);
+    connect(player, &Player::streaming, this, &SlotPreviews::onPreviewStreaming);
+    connect(player, &Player::errorOccurred, this, &SlotPreviews::onPlayerError, Qt::QueuedConnection);
+    connect(player, &Player::playTransitionFinished, this, &SlotPreviews::onPlayTransitionFinished);
+    m_host->connectSlotPreviewRecording(player);
+}
+
+void SlotPreviews::unwirePlayerSignals(Player* player)
+{
+    disconnect(player, nullptr, this, nullptr);
+    m_host->disconnectSlotPreviewPlayer(player);
+}
+
+void SlotPreviews::toggleCamera(const QString& cameraId)
+{
+    if (m_host->slotPreviewEntryIndex(cameraId) >= 0 || m_host->slotPreviewPlayers().contains(cameraId)) {
+        deactivateCamera(cameraId);
+        return;
+    }
+    activateWiredCamera(cameraId, QString(), QString());
+}
+
+// ---- deactivation and teardown ----
+
+void SlotPreviews::deactivateCamera(const QString& cameraId)
+{
+    const int index = m_host->slotPreviewEntryIndex(cameraId);
+    teardownPlayer(cameraId);
+    releaseSlotPreviewWait(cameraId);
+    m_retries->forget(cameraId);
+    m_activationStartedMs.remove(cameraId);
+    m_host->forgetSlotPreviewWireless(cameraId);
+    // The teardown may have run a nested event loop (a recording's end).
+    const int now = m_host->slotPreviewEntryIndex(cameraId);
+    if (index >= 0 && now >= 0) {
+        m_host->slotPreviewEntries().removeAt(now);
+        Q_EMIT activeCamerasChanged();
+    }
+    m_host->forgetSlotPreviewFrames(cameraId);
+    if (m_host->slotPreviewSelection() == cameraId) {
+        const QStringList ids = m_host->slotPreviewEntryIds();
+        m_host->selectSlotPreview(ids.isEmpty() ? QString() : ids.constFirst());
+    }
+    m_host->updateSlotPreviewWirelessWatch();
+}
+
+void SlotPreviews::teardownPlayer(const QString& cameraId)
+{
+    m_host->dropSlotPreviewPreviousFormat(cameraId);
+    if (auto* player = m_host->slotPreviewPlayers().take(cameraId))
+        retirePlayer(cameraId, player);
+    m_host->dropSlotPreviewStartedFormats(cameraId);
+}
+
+void SlotPreviews::retirePlayer(const QString& cameraId, Player* player)
+{
+    // Its results no longer concern the camera; a wait for it is released by
+    // the caller.
+    unwirePlayerSignals(player);
+    // Except the end of a running recording, which its stop may bring.
+    m_host->connectSlotPreviewRecording(player);
+    const bool playWasPending = player->playPending();
+    const bool wasNested = m_nestedStopInProgress;
+    m_nestedStopInProgress = true;
+    // stop() may wait for a recording to close in a nested event loop.
+    QPointer<Player> guard(player);
+    player->stop();
+    m_nestedStopInProgress = wasNested;
+    if (!guard)
+        return;
+    // A worker that was still switching to PLAYING abandons and reports
+    // through this player; deleting it now would lose that result and leave
+    // the worker's pipeline unaccounted for. A worker past that point only
+    // posts, and a deleted player drops the post safely.
+    if (playWasPending && player->playWorkerRunning()) {
+        connect(player, &Player::playTransitionFinished, this, &SlotPreviews::onPlayTransitionFinished);
+        m_parkedPlayers.insert(cameraId, player);
+        return;
+    }
+    // The retirement often runs inside one of this player's own signals (its
+    // first frame restarting the camera in another mode, its play result
+    // draining the slot queue): the emission and the id it carries must
+    // outlive the handler, so the player goes from the event loop.
+    player->deleteLater();
+}
+
+void SlotPreviews::shutDownPlayers()
+{
+    // A player whose PLAYING worker still runs outlives the manager until
+    // that worker reports; deleting it would drop the result under the worker.
+    const auto keepUntilReported = [](Player* player) {
+        player->setParent(nullptr);
+        QObject::connect(player, &Player::playTransitionFinished, player, &QObject::deleteLater);
+    };
+    auto& players = m_host->slotPreviewPlayers();
+    for (auto* player : std::as_const(players)) {
+        if (!player)
+            continue;
+        unwirePlayerSignals(player);
+        const bool playWasPending = player->playPending();
+        player->stop();
+        if (playWasPending && player->playWorkerRunning())
+            keepUntilReported(player);
+        else
+            delete player;
+    }
+    players.clear();
+    for (auto* player : std::as_const(m_parkedPlayers)) {
+        unwirePlayerSignals(player);
+        if (player->playWorkerRunning())
+            keepUntilReported(player);
+        else
+            delete player;
+    }
+    m_parkedPlayers.clear();
+}
+
+// ---- streaming and failures ----
+
+qint64 SlotPreviews::activationElapsedMs(const QString& cameraId) const
+{
+    return mavo::app::activationElapsedMs(QDateTime::currentMSecsSinceEpoch(), m_activationStartedMs.value(cameraId, 0));
+}
+
+void SlotPreviews::onPreviewStreaming(QString cameraId)
+{
+    const QString reg = m_host->slotPreviewRegistration(cameraId);
+    if (m_host->slotPreviewCameraType(cameraId) == QLatin1String("wired"))
+        qCInfo(lcCameraManager).noquote() << wiredPreviewStreamingLogLine(cameraId, reg, activationElapsedMs(cameraId));
+    m_host->setSlotPreviewStatus(cameraId, QStringLiteral("streaming"));
+    m_activationStartedMs.remove(cameraId);
+    m_host->flushSlotPreviewDeviceRefresh();
+    if (m_retries->clearOnStreaming(cameraId))
+        qCInfo(lcCameraManager).noquote() << previewRecoveredLogLine(cameraId);
+    if (!reg.isEmpty() && m_graces.clear(reg)) {
+        qCInfo(lcCameraManager).noquote() << firstConnectGraceClearLogLine(reg);
+        bumpFirstConnectDeferEpoch();
+    }
+    m_host->flushSlotPreviewProfileResets();
+    if (m_host->slotPreviewCameraType(cameraId) == QLatin1String("wireless"))
+        m_host->slotPreviewWirelessStreaming(cameraId, reg);
+    m_host->checkSlotPreviewInputMode(cameraId);
+    Q_EMIT outputStatusChanged(cameraId);
+}
+
+void SlotPreviews::onPlayerError(const QString& cameraId, const QString& message)
+{
+    const QString reg = m_host->slotPreviewRegistration(cameraId);
+    const bool wireless = m_host->slotPreviewCameraType(cameraId) == QLatin1String("wireless");
+    // "class=" of a wireless camera's error is the wireless class.
+    const QString errorClass =
+        wireless ? wirelessErrorClass(message, translatedPlayerTimeoutText()) : previewErrorClass(message);
+    qCWarning(lcCameraManager).noquote()
+        << playerErrorTeardownBeginLogLine(cameraId, reg, activationElapsedMs(cameraId), errorClass, message);
+    if (auto* player = m_host->slotPreviewPlayers().take(cameraId))
+        retirePlayer(cameraId, player);
+    releaseSlotPreviewWait(cameraId);
+    qCWarning(lcCameraManager).noquote() << playerErrorTeardownEndLogLine(cameraId);
+
+    if (wireless) {
+        m_host->slotPreviewWirelessFailed(cameraId, reg, message);
+        return;
+    }
+    if (m_retries->schedule(cameraId, message)) {
+        if (m_host->slotPreviewEntryIndex(cameraId) < 0) {
+            if (!reg.isEmpty())
+                ensureWiredConnectingEntry(reg);
+        } else {
+            m_host->setSlotPreviewStatus(cameraId, QStringLiteral("connecting"));
+        }
+        Q_EMIT activeCamerasChanged();
+        return;
+    }
+    const ManagerStatusText status = playerErrorStatus(m_host->slotPreviewCameraName(cameraId), message);
+    m_host->showSlotPreviewStatus(status.source, status.arguments);
+    deactivateCamera(cameraId);
+    if (!reg.isEmpty() && isFirstConnectGraceActive(reg))
+        ensureWiredConnectingEntry(reg);
+}
+
+// ---- preview start retries ----
+
+bool SlotPreviews::schedulePreviewStartRetry(const QString& cameraId, const QString& message)
+{
+    return m_retries->schedule(cameraId, message);
+}
+
+bool SlotPreviews::isPreviewRetryPending(const QString& cameraId) const
+{
+    return m_retries->isPending(cameraId);
+}
+
+void SlotPreviews::pruneRetriesOfGoneDevices()
+{
+    m_retries->pruneGoneDevices();
+}
+
+// ---- first-connect graces ----
+// A camera just put into a slot shows "connecting" rather than an error for
+// a short while, wired tiles that stay "connecting" with no preview on its
+// way are pruned, and a pruned wired camera is not started again on its own
+// until it is assigned again.
+
+void SlotPreviews::armFirstConnectGrace(const QString& registeredCameraId)
+{
+    CameraRegistry* registry = m_host->slotPreviewRegistry();
+    if (registeredCameraId.isEmpty() || !registry)
+        return;
+    const QVariantMap record = registry->cameraById(registeredCameraId);
+    if (record.isEmpty())
+        return;
+    const bool wireless = record.value(QStringLiteral("type")).toString() == QLatin1String("wireless");
+    clearWiredAutoActivateSuppression(registeredCameraId);
+    const int graceMs = wireless ? m_host->slotPreviewWirelessGraceMs() : m_graces.wiredGraceMs();
+    m_graces.setDeadline(registeredCameraId, QDateTime::currentMSecsSinceEpoch() + graceMs);
+    qCInfo(lcCameraManager) << "first-connect-grace-arm regId=" << registeredCameraId.toUtf8().constData()
+                            << "type=" << (wireless ? "wireless" : "wired") << "ms=" << graceMs;
+    bumpFirstConnectDeferEpoch();
+    // A coarse timer may fire early, before the grace has run out.
+    QTimer::singleShot(graceMs + 50, Qt::PreciseTimer, this, &SlotPreviews::pruneFirstConnectGrace);
+    if (!wireless) {
+        const QString previewId = registry->previewCameraId(registeredCameraId);
+        if (!previewId.isEmpty() && !m_host->slotPreviewPlayers().contains(previewId))
+            ensureWiredConnectingEntry(registeredCameraId);
+    }
+}
+
+QSet<QString> SlotPreviews::slotRegisteredIds() const
+{
+    QSet<QString> ids;
+    SlotLayoutController* layout = m_host->slotPreviewLayout();
+    if (!layout)
+        return ids;
+    for (const QVariant& slot : layout->layoutSlots()) {
+        const QString id = slot.toMap().value(QStringLiteral("registeredCameraId")).toString().trimmed();
+        if (!id.isEmpty())
+            ids.insert(id);
+    }
+    return ids;
+}
+
+void SlotPreviews::adoptLayout()
+{
+    m_graces.setSlotCameras({});
+    armFirstConnectGraceForSlotCameras();
+    m_graces.setSlotCameras(slotRegisteredIds());
+}
+
+void SlotPreviews::armFirstConnectForNewSlotCameras()
+{
+    CameraRegistry* registry = m_host->slotPreviewRegistry();
+    if (!m_host->slotPreviewLayout() || !registry)
+        return;
+    const QSet<QString> current = slotRegisteredIds();
+    for (const QString& id : current) {
+        if (m_graces.wasInSlot(id))
+            continue;
+        if (registry->cameraById(id).value(QStringLiteral("type")).toString() == QLatin1String("wireless"))
+            armFirstConnectGrace(id);
+    }
+    m_graces.setSlotCameras(current);
+}
+
+void SlotPreviews::armFirstConnectGraceForSlotCameras()
+{
+    CameraRegistry* registry = m_host->slotPreviewRegistry();
+    if (!m_host->slotPreviewLayout() || !registry)
+        return;
+    for (const QString& id : slotRegisteredIds()) {
+        if (registry->cameraById(id).value(QStringLiteral("type")).toString() == QLatin1String("wireless"))
+            armFirstConnectGrace(id);
+    }
+}
+
+void SlotPreviews::clearWiredAutoActivateSuppression(const QString& registeredCameraId)
+{
+    m_graces.clearSuppression(registeredCameraId);
+}
+
+QStringList SlotPreviews::dropSuppressionOfGoneDevices(const std::function<bool(const QString&)>& stillBound)
+{
+    return m_graces.dropSuppressionOfGoneDevices(stillBound);
+}
+
+bool SlotPreviews::isFirstConnectGraceActive(const QString& registeredCameraId) const
+{
+    return m_graces.isActive(registeredCameraId, QDateTime::currentMSecsSinceEpoch());
+}
+
+bool SlotPreviews::hasFirstConnectGrace(const QString& registeredCameraId) const
+{
+    return m_graces.hasDeadline(registeredCameraId);
+}
+
+bool SlotPreviews::clearFirstConnectGrace(const QString& registeredCameraId)
+{
+    return !registeredCameraId.isEmpty() && m_graces.clear(registeredCameraId);
+}
+
+bool SlotPreviews::wiredAutoActivateSuppressed(const QString& registeredCameraId) const
+{
+    return !registeredCameraId.isEmpty() && m_graces.isSuppressed(registeredCameraId);
+}
+
+bool SlotPreviews::shouldDeferFirstConnectError(const QString& registeredCameraId) const
+{
+    if (isFirstConnectGraceActive(registeredCameraId))
+        return !isOfferedForWiredReconnect(registeredCameraId);
+    CameraRegistry* registry = m_host->slotPreviewRegistry();
+    if (!registry || registeredCameraId.isEmpty())
+        return false;
+    const QVariantMap record = registry->cameraById(registeredCameraId);
+    if (record.isEmpty() || record.value(QStringLiteral("type")).toString() == QLatin1String("wireless"))
+        return false;
+    if (isOfferedForWiredReconnect(registeredCameraId) || m_graces.isSuppressed(registeredCameraId))
+        return false;
+    for (const SlotPreviewQueueItem& item : m_slotPreviewQueue) {
+        if (item.registeredCameraId == registeredCameraId)
+            return true;
+    }
+    const QString deviceId = m_host->slotPreviewBoundDevice(registeredCameraId);
+    if (!deviceId.isEmpty() && m_retries->isPending(deviceId))
+        return true;
+    const qint64 now = QDateTime::currentMSecsSinceEpoch();
+    for (const QVariant& value : m_host->slotPreviewEntries()) {
+        const QVariantMap entry = value.toMap();
+        if (entry.value(QStringLiteral("registeredCameraId")).toString() != registeredCameraId)
+            continue;
+        const QString id = entry.value(QStringLiteral("id")).toString();
+        if (m_retries->isPending(id))
+            return true;
+        const qint64 started = m_activationStartedMs.value(id, 0);
+        if (entry.value(QStringLiteral("status")).toString() == QLatin1String("connecting") && started > 0
+            && now - started < 40000)
+            return true;
+    }
+    return false;
+}
+
+void SlotPreviews::pruneFirstConnectGrace()
+{
+    const qint64 now = QDateTime::currentMSecsSinceEpoch();
+    bool changed = m_graces.expire(now);
+    pruneConnectingWiredTiles(now, changed);
+    if (changed)
+        bumpFirstConnectDeferEpoch();
+}
+
+void SlotPreviews::pruneConnectingWiredTiles(qint64 now, bool& changed)
+{
+    const QVariantList& entries = m_host->slotPreviewEntries();
+    for (int i = int(entries.size()) - 1; i >= 0; --i) {
+        if (i >= entries.size())
+            continue;
+        const QVariantMap entry = entries.at(i).toMap();
+        if (entry.value(QStringLiteral("status")).toString() != QLatin1String("connecting")
+            || entry.value(QStringLiteral("type")).toString() == QLatin1String("wireless"))
+            continue;
+        const QString id = entry.value(QStringLiteral("id")).toString();
+        const QString regId = entry.value(QStringLiteral("registeredCameraId")).toString();
+        if (isFirstConnectGraceActive(regId))
+            continue;
+        const bool suppressed = !regId.isEmpty() && m_graces.isSuppressed(regId);
+        if (wiredPlayPending() && !isOfferedForWiredReconnect(regId)) {
+            qCInfo(lcCameraManager) << "wired-connecting-prune skipped reason=play-pending"
+                                    << "previewId=" << id.toUtf8().constData() << "regId=" << regId.toUtf8().constData()
+                                    << "playPending=true"
+                                    << "suppress=" << boolText(suppressed).toUtf8().constData();
+            continue;
+        }
+        if (m_host->slotPreviewPlayers().contains(id) && m_host->slotPreviewDevice(id)) {
+            const qint64 started = m_activationStartedMs.value(id, 0);
+            if ((started > 0 && now - started < 40000) || m_retries->isPending(id))
+                continue;
+        }
+        qCInfo(lcCameraManager) << "wired-connecting-prune previewId=" << id.toUtf8().constData()
+                                << "regId=" << regId.toUtf8().constData()
+                                << "playPending=" << boolText(wiredPlayPending()).toUtf8().constData()
+                                << "suppress=" << boolText(suppressed).toUtf8().constData();
+        const QString deviceId = m_host->slotPreviewBoundDevice(regId);
+        deactivateCamera(id);
+        changed = true;
+        if (!deviceId.isEmpty() && !regId.isEmpty() && !m_retries->isPending(deviceId))
+            m_graces.suppress(regId, deviceId);
+    }
+}
+
+int SlotPreviews::slotIndexForCameraId(const QString& cameraId) const
+{
+    SlotLayoutController* layout = m_host->slotPreviewLayout();
+    if (!layout || cameraId.isEmpty())
+        return 0;
+    const QString regId = m_host->slotPreviewRegistration(cameraId);
+    if (regId.isEmpty())
+        return 0;
+    for (const QVariant& value : layout->layoutSlots()) {
+        const QVariantMap slot = value.toMap();
+        if (slot.value(QStringLiteral("registeredCameraId")).toString() != regId)
+            continue;
+        const QString slotId = slot.value(QStringLiteral("slotId")).toString();
+        bool ok = false;
+        const int number = slotId.mid(slotId.lastIndexOf(QLatin1Char('-')) + 1).toInt(&ok);
+        if (ok && number >= 1 && number <= 2)
+            return number;
+    }
+    return 0;
+}
+
+} // namespace mavo::app

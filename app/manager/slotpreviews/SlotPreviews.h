@@ -1,0 +1,175 @@
+#pragma once
+
+#include "manager/slotpreviews/FirstConnectGraces.h"
+#include "manager/slotpreviews/SlotPreviewsHost.h"
+
+#include <QHash>
+#include <QList>
+#include <QMultiMap>
+#include <QObject>
+#include <QSet>
+#include <QString>
+#include <QStringList>
+#include <QVariantMap>
+
+#include <functional>
+
+namespace mavo::app {
+
+class PreviewStartRetries;
+
+// The running previews brought in line with the slots: the synchroniser and
+// its queue, one wired start at a time (the next waits for the player's
+// play result from the pool worker doing the switch to PLAYING), the wired
+// camera's activation, player wiring, deactivation and teardown, parking of
+// players whose worker still runs, preview start retries of a failed buffer
+// pool (PreviewStartRetries), and the first-connect graces with the wired
+// auto-activate suppression (FirstConnectGraces). Owns the queue and its
+// wait, the parked players, the activation times, the retries, the graces
+// and the defer epoch; the players and the list of shown cameras are the
+// manager's, reached through the host. GUI thread only; the players' signals
+// arrive on it.
+class SlotPreviews : public QObject
+{
+    Q_OBJECT
+
+public:
+    using Player = SlotPreviewsHost::Player;
+
+    explicit SlotPreviews(SlotPreviewsHost* host, QObject* parent = nullptr);
+
+    // ---- the synchroniser ----
+    void syncSlotPreviews();
+    bool syncInProgress() const { return m_slotSyncInProgress; }
+    bool syncPending() const { return m_pendingSlotSync; }
+    // The running sync runs once more when it finishes.
+    void markSyncPending() { m_pendingSlotSync = true; }
+    // A wired switch to PLAYING is awaited or runs in some player.
+    bool wiredPlayPending() const;
+    bool isOfferedForWiredReconnect(const QString& registeredCameraId) const;
+    int slotIndexForCameraId(const QString& cameraId) const;
+
+    // ---- players ----
+    void toggleCamera(const QString& cameraId);
+    void deactivateCamera(const QString& cameraId);
+    void wirePlayerSignals(Player* player);
+    // Every connection from the player to the manager goes, the handlers
+    // here included.
+    void unwirePlayerSignals(Player* player);
+    void teardownPlayer(const QString& cameraId);
+    void retirePlayer(const QString& cameraId, Player* player);
+    // At the manager's end: every player stops; one whose worker still runs
+    // is left to delete itself on its own result.
+    void shutDownPlayers();
+
+    // ---- preview start retries ----
+    bool schedulePreviewStartRetry(const QString& cameraId, const QString& message);
+    bool isPreviewRetryPending(const QString& cameraId) const;
+    void pruneRetriesOfGoneDevices();
+
+    // ---- first-connect graces ----
+    int firstConnectDeferEpoch() const { return m_firstConnectDeferEpoch; }
+    void bumpFirstConnectDeferEpoch();
+    void setWiredGraceMs(int ms) { m_graces.setWiredGraceMs(ms); }
+    void armFirstConnectGrace(const QString& registeredCameraId);
+    bool isFirstConnectGraceActive(const QString& registeredCameraId) const;
+    bool hasFirstConnectGrace(const QString& registeredCameraId) const;
+    bool anyFirstConnectGrace() const { return m_graces.anyDeadline(); }
+    // True when there was one.
+    bool clearFirstConnectGrace(const QString& registeredCameraId);
+    void pruneFirstConnectGrace();
+    bool shouldDeferFirstConnectError(const QString& registeredCameraId) const;
+    bool wiredAutoActivateSuppressed(const QString& registeredCameraId) const;
+    void clearWiredAutoActivateSuppression(const QString& registeredCameraId);
+    QStringList dropSuppressionOfGoneDevices(const std::function<bool(const QString&)>& stillBound);
+    // A new layout controller: the wireless cameras of its slots get their grace.
+    void adoptLayout();
+    void armFirstConnectForNewSlotCameras();
+
+Q_SIGNALS:
+    void activeCamerasChanged();
+    void formatsChanged();
+    void outputStatusChanged(const QString& cameraId);
+    void firstConnectDeferEpochChanged();
+
+private:
+    struct SlotPreviewQueueItem
+    {
+        QString previewId;
+        QString registeredCameraId;
+        QString displayName;
+        QString rtspUrl;
+        bool wireless = false;
+    };
+    // The previews the slots want, in slot order, with their registrations.
+    struct WantedPreviews
+    {
+        QStringList previewIds;
+        QHash<QString, QString> regOfPreview;
+        QHash<QString, QVariantMap> records;
+        void want(const QString& previewId, const QString& registeredCameraId);
+        QString previewOf(const QString& registeredCameraId) const;
+    };
+
+    // Steps of the synchroniser.
+    void syncNested();
+    void armGraceOfWiredSlotsWithoutPlayer();
+    void beginSync();
+    WantedPreviews collectWantedPreviews();
+    void wantSlotCamera(WantedPreviews& wanted, const QString& registeredCameraId);
+    // True when a recording was stopped.
+    bool stopUnwantedPreviews(const WantedPreviews& wanted);
+    void keepTileOfMovedPreview(const QString& activeId, const WantedPreviews& wanted);
+    void queueWantedPreviews(const WantedPreviews& wanted);
+    void logQueue() const;
+    void selectWantedPreview(const WantedPreviews& wanted);
+    void drainSlotPreviewQueue();
+    // True when it created a player, whose play result is then awaited.
+    bool drainWired(const SlotPreviewQueueItem& front, int remaining, bool hadPlayer);
+    void postDrainSlotPreviewQueue();
+    void finishSlotPreviewSync();
+    // The player handlers take the id by value: it lives in the player,
+    // which the handler may retire.
+    void onPlayTransitionFinished(QString cameraId, bool ok);
+    void releaseSlotPreviewWait(const QString& cameraId);
+    bool playWorkersLive() const;
+
+    // Steps of the wired activation.
+    void activateWiredCamera(const QString& previewId, const QString& registeredCameraId, const QString& displayName);
+    // The camera's listed device, else null after the skip was logged.
+    GstDevice* wiredActivationDevice(const QString& id, const QString& reg);
+    QString wiredActivationName(const QString& id, const QString& displayName, QVariantMap* deviceRecord) const;
+    Player* createWiredPlayer(const QString& id, const QString& reg, const QString& name);
+    void placeWiredEntry(const QString& id, const QString& reg, const QString& name);
+    void copyDeviceFields(const QString& id, const QString& reg, const QVariantMap& deviceRecord);
+    void finishWiredStart(const QString& id, const QString& reg, const QString& name, const QString& caps);
+    void failWiredStart(const QString& id, const QString& reg, Player* player);
+    void ensureWiredConnectingEntry(const QString& registeredCameraId);
+
+    void onPreviewStreaming(QString cameraId);
+    void onPlayerError(const QString& cameraId, const QString& message);
+    qint64 activationElapsedMs(const QString& cameraId) const;
+
+    void armFirstConnectGraceForSlotCameras();
+    QSet<QString> slotRegisteredIds() const;
+    void pruneConnectingWiredTiles(qint64 nowMs, bool& changed);
+
+    SlotPreviewsHost* m_host = nullptr;
+
+    bool m_pendingSlotSync = false;
+    bool m_slotSyncInProgress = false;
+    int m_slotSyncGeneration = 0;
+    QList<SlotPreviewQueueItem> m_slotPreviewQueue;
+    bool m_waitingForPlay = false;
+    QString m_expectedPreviewId;
+    // Several players of one camera can be parked at once (it was started
+    // again meanwhile); each goes on its own play result.
+    QMultiMap<QString, Player*> m_parkedPlayers;
+    QHash<QString, qint64> m_activationStartedMs;
+    bool m_nestedStopInProgress = false;
+    PreviewStartRetries* m_retries = nullptr;
+    FirstConnectGraces m_graces;
+    int m_firstConnectDeferEpoch = 0;
+};
+
+} // namespace mavo::app
