@@ -1,6 +1,7 @@
 // Capture formats of a wired camera, read from its device's caps on every
 // query (a device's modes can change with its driver's state).
 #include "manager/CameraManager.h"
+#include "manager/discovery/DeviceDiscovery.h"
 
 #include "settings/LocalSettingsStore.h"
 
@@ -15,7 +16,7 @@ QVariantList CameraManager::supportedFormats(const QString& cameraId) const
 {
     if (!cameraHasCaptureFormats(cameraId, cameraTypeOf(cameraId)))
         return {};
-    GstDevice* device = m_deviceObjects.value(cameraId);
+    GstDevice* device = m_discovery->deviceObject(cameraId);
     return device ? probeCaptureFormats(device) : QVariantList();
 }
 

@@ -3,6 +3,7 @@
 // "connecting" with no preview on its way are pruned, and a pruned wired
 // camera is not started again on its own until it is assigned again.
 #include "manager/CameraManager.h"
+#include "manager/discovery/DeviceDiscovery.h"
 
 #include "registry/CameraRegistry.h"
 #include "registry/DeviceIdentity.h"
@@ -166,7 +167,7 @@ void CameraManager::pruneFirstConnectGrace()
                                     << "suppress=" << boolText(suppressed).toUtf8().constData();
             continue;
         }
-        if (m_players.contains(id) && m_deviceObjects.contains(id)) {
+        if (m_players.contains(id) && m_discovery->hasDevice(id)) {
             const qint64 started = m_activationStartedMs.value(id, 0);
             if ((started > 0 && now - started < 40000) || m_previewRetryPending.contains(id))
                 continue;

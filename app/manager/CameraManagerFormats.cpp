@@ -8,6 +8,7 @@
 // queued signals, so the meters and the check timers live on the GUI thread
 // only.
 #include "manager/CameraManager.h"
+#include "manager/discovery/DeviceDiscovery.h"
 
 #include "settings/LocalSettingsStore.h"
 
@@ -31,7 +32,7 @@ void CameraManager::applyFormat(const QString& cameraId, int width, int height, 
     request.cameraType = cameraTypeOf(cameraId);
     auto* player = m_players.value(cameraId);
     request.recordingActive = player && player->recordingActive();
-    GstDevice* device = m_deviceObjects.value(cameraId);
+    GstDevice* device = m_discovery->deviceObject(cameraId);
     request.hasDevice = device != nullptr;
     if (request.hasDevice && !request.recordingActive) {
         request.currentFormat = currentFormat(cameraId);
@@ -128,7 +129,7 @@ void CameraManager::fallBackToPreviousInputMode(const QString& cameraId, const c
 
     const QVariantMap target =
         inputModeFallbackTarget(m_previousFormats.value(cameraId), m_confirmedFormats.value(cameraId));
-    GstDevice* device = m_deviceObjects.value(cameraId);
+    GstDevice* device = m_discovery->deviceObject(cameraId);
     if (!target.isEmpty() && device) {
         setTranslatableStatus(statusSource, statusArgs);
         restartWiredPreview(cameraId, device, capsForFormat(target), target, true);

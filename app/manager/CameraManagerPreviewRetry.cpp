@@ -3,6 +3,7 @@
 // off 300, 700 and 1500 ms, then keep trying every 3000 ms while the device
 // is listed and its registration stays in a slot.
 #include "manager/CameraManager.h"
+#include "manager/discovery/DeviceDiscovery.h"
 
 #include "manager/PreviewFailureRules.h"
 #include "registry/CameraRegistry.h"
@@ -16,7 +17,7 @@ namespace mavo::app {
 
 bool CameraManager::schedulePreviewStartRetry(const QString& cameraId, const QString& message)
 {
-    if (!m_deviceObjects.contains(cameraId) || !isRetriedPreviewError(message))
+    if (!m_discovery->hasDevice(cameraId) || !isRetriedPreviewError(message))
         return false;
     const PreviewRetryStep step = schedulePreviewRetry(m_previewRetryAttempts, m_previewRetryPending, cameraId);
     if (step.alreadyPending)
@@ -28,7 +29,7 @@ bool CameraManager::schedulePreviewStartRetry(const QString& cameraId, const QSt
         QPointer<CameraRegistry> registry = m_registry;
         reg = registrationOwningWiredDevice(
             cameraId, m_layoutController->layoutSlots(),
-            [registry](const QString& id) { return registry ? registry->cameraById(id) : QVariantMap(); }, m_devices);
+            [registry](const QString& id) { return registry ? registry->cameraById(id) : QVariantMap(); }, m_discovery->devices());
         if (!reg.isEmpty())
             name = m_registry->displayNameForUiOf(reg);
     }
@@ -41,7 +42,7 @@ void CameraManager::runPreviewStartRetry(const QString& cameraId, const QString&
                                          const QString& displayName)
 {
     m_previewRetryPending.remove(cameraId);
-    if (!m_deviceObjects.contains(cameraId)) {
+    if (!m_discovery->hasDevice(cameraId)) {
         qCWarning(lcCameraManager).noquote() << previewRetryAbortedLogLine(cameraId, QStringLiteral("device-gone"));
         m_previewRetryAttempts.remove(cameraId);
         return;

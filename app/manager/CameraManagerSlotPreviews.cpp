@@ -7,6 +7,8 @@
 // at most one such switch started here is in flight. A player that must go
 // while its worker still runs is parked and deleted only on its own result.
 #include "manager/CameraManager.h"
+#include "manager/discovery/DeviceDiscovery.h"
+#include "manager/reconnect/WiredReconnect.h"
 
 #include "manager/WirelessRtspRules.h"
 
@@ -61,7 +63,7 @@ bool CameraManager::isOfferedForWiredReconnect(const QString& registeredCameraId
     const QString id = registeredCameraId.trimmed();
     if (id.isEmpty())
         return false;
-    for (const QVariant& candidate : m_wiredReconnectCandidates) {
+    for (const QVariant& candidate : m_wiredReconnect->candidates()) {
         if (candidate.toMap().value(QStringLiteral("eligibleRegisteredIds")).toStringList().contains(id))
             return true;
     }
@@ -143,7 +145,7 @@ void CameraManager::syncSlotPreviews()
         if (isOfferedForWiredReconnect(regId))
             continue;
         const QString deviceId = wiredDeviceIdFor(regId);
-        if (!deviceId.isEmpty() && m_deviceObjects.contains(deviceId)) {
+        if (!deviceId.isEmpty() && m_discovery->hasDevice(deviceId)) {
             if (m_wiredAutoActivateSuppression.contains(regId)) {
                 if (!wiredPlayPending())
                     continue;
@@ -209,14 +211,14 @@ void CameraManager::syncSlotPreviews()
         bool enqueue = false;
         const int index = activeIndexOf(previewId);
         if (index < 0) {
-            enqueue = wireless || m_deviceObjects.contains(previewId);
+            enqueue = wireless || m_discovery->hasDevice(previewId);
         } else {
             if (!regId.isEmpty() && records.contains(regId) && !name.isEmpty())
                 setCameraName(previewId, name);
             if (!wireless) {
                 const QString status = m_activeCameras.at(index).toMap().value(QStringLiteral("status")).toString();
                 enqueue = status == QLatin1String("connecting") && !m_players.contains(previewId)
-                          && m_deviceObjects.contains(previewId);
+                          && m_discovery->hasDevice(previewId);
             }
         }
         if (enqueue)
@@ -397,7 +399,7 @@ void CameraManager::activateWiredCamera(const QString& previewId, const QString&
         return;
     }
 
-    GstDevice* device = m_deviceObjects.value(id);
+    GstDevice* device = m_discovery->deviceObject(id);
     if (!device) {
         if (reg.isEmpty() || !shouldDeferFirstConnectError(reg)) {
             qCInfo(lcCameraManager).noquote()
@@ -414,7 +416,7 @@ void CameraManager::activateWiredCamera(const QString& previewId, const QString&
     // 5.
     QString name = id;
     QVariantMap deviceRecord;
-    for (const QVariant& value : std::as_const(m_devices)) {
+    for (const QVariant& value : m_discovery->devices()) {
         const QVariantMap record = value.toMap();
         if (record.value(QStringLiteral("id")).toString() == id) {
             deviceRecord = record;

@@ -3,6 +3,7 @@
 // association reconnect that re-queues the slot cameras once the PC is back
 // on the network, latched while a Wi-Fi transition or a slot sync runs.
 #include "manager/CameraManager.h"
+#include "manager/discovery/DeviceDiscovery.h"
 
 #include "manager/ManagerText.h"
 #include "manager/WirelessRtspRules.h"
@@ -141,10 +142,7 @@ void CameraManager::onWirelessReconnectTimer()
     pruneWirelessGraces();
     if (m_wifiConnect)
         m_wifiConnect->refreshConnectionStatus();
-    if (m_refreshDebounceTimer)
-        m_refreshDebounceTimer->start();
-    else
-        requestDeviceRefresh(false, false);
+    m_discovery->scheduleRefresh();
     refreshWirelessLinkState();
 }
 
