@@ -54,11 +54,6 @@ QString orDash(const QString& text)
     return text.isEmpty() ? QStringLiteral("-") : text;
 }
 
-QString text(const QVariantMap& record, const char* key)
-{
-    return record.value(QLatin1String(key)).toString();
-}
-
 } // namespace
 
 DeviceRecords::DeviceRecords(DiscoveryHost* host, QObject* parent)
@@ -231,22 +226,22 @@ void DeviceRecords::buildWiredDeviceRecord(QSet<QString>& seenDeviceIds, GstDevi
                     model.usbPid, model.cameraModel)
                .arg(model.modelConfidence, model.modelSource, boolText(model.wiredSettingsCandidate), orDash(serial),
                     boolText(record.value(QStringLiteral("registered")).toBool()),
-                    orDash(text(record, "registeredCameraId")));
+                    orDash(recordText(record, "registeredCameraId")));
 }
 
 void DeviceRecords::addRegistrationFields(QVariantMap& record, const QString& stableKey, const QString& id) const
 {
     const QVariantMap owner = registry() ? registry()->cameraForLiveDevice(stableKey, id) : QVariantMap();
     record.insert(QStringLiteral("registered"), !owner.isEmpty());
-    record.insert(QStringLiteral("registeredCameraId"), text(owner, "registeredCameraId"));
+    record.insert(QStringLiteral("registeredCameraId"), recordText(owner, "registeredCameraId"));
     record.insert(QStringLiteral("wiredDefaultNumber"), owner.value(QStringLiteral("wiredDefaultNumber")).toInt());
 }
 
 void DeviceRecords::shareCableSerialsByVidPid()
 {
     auto idsOf = [](const QVariantMap& record, QString* vid, QString* pid) {
-        *vid = text(record, "usbVid").trimmed().toUpper();
-        *pid = text(record, "usbPid").trimmed().toUpper();
+        *vid = recordText(record, "usbVid").trimmed().toUpper();
+        *pid = recordText(record, "usbPid").trimmed().toUpper();
         return !vid->isEmpty() && !pid->isEmpty();
     };
     QHash<QString, QStringList> serialsByIds;
@@ -255,13 +250,13 @@ void DeviceRecords::shareCableSerialsByVidPid()
         QString vid;
         QString pid;
         if (idsOf(record, &vid, &pid))
-            serialsByIds[vid + QLatin1Char(':') + pid].append(text(record, "wiredCableSerial"));
+            serialsByIds[vid + QLatin1Char(':') + pid].append(recordText(record, "wiredCableSerial"));
     }
     for (int i = 0; i < m_devices.size(); ++i) {
         QVariantMap record = m_devices.at(i).toMap();
         QString vid;
         QString pid;
-        if (!text(record, "wiredCableSerial").trimmed().isEmpty() || !idsOf(record, &vid, &pid))
+        if (!recordText(record, "wiredCableSerial").trimmed().isEmpty() || !idsOf(record, &vid, &pid))
             continue;
         QString shared;
         bool conflict = false;
@@ -279,7 +274,7 @@ void DeviceRecords::shareCableSerialsByVidPid()
         m_devices[i] = record;
         qCInfo(lcCameraManager).noquote()
             << QStringLiteral("wired-cable-serial-shared-vid-pid deviceId=%1 usbVid=%2 usbPid=%3 wiredCableSerial=%4")
-                   .arg(text(record, "id"), vid, pid, shared);
+                   .arg(recordText(record, "id"), vid, pid, shared);
     }
 }
 
@@ -311,17 +306,17 @@ void DeviceRecords::migrateWiredStableKeys()
     const QVariantList registrations = registry()->cameras();
     for (const QVariant& r : registrations) {
         const QVariantMap registration = r.toMap();
-        if (text(registration, "type") != QLatin1String("wired"))
+        if (recordText(registration, "type") != QLatin1String("wired"))
             continue;
-        const QString key = text(registration, "stableKey").trimmed();
+        const QString key = recordText(registration, "stableKey").trimmed();
         const QVariantMap target = migrationTarget(key);
         if (target.isEmpty())
             continue;
-        const QString regId = text(registration, "registeredCameraId");
-        const QString newKey = text(target, "stableKey").trimmed();
+        const QString regId = recordText(registration, "registeredCameraId");
+        const QString newKey = recordText(target, "stableKey").trimmed();
         if (regId.isEmpty() || newKey.isEmpty())
             continue;
-        if (registry()->rebindStableKey(regId, newKey, text(target, "id")))
+        if (registry()->rebindStableKey(regId, newKey, recordText(target, "id")))
             qCInfo(lcCameraManager).noquote()
                 << QStringLiteral("wired-stablekey-migrate regId=%1 from=%2 to=%3").arg(regId, key, newKey);
     }
@@ -338,13 +333,14 @@ QVariantMap DeviceRecords::migrationTarget(const QString& registeredKey) const
             return {};
         QVariantList candidates;
         for (const QVariant& d : std::as_const(m_devices)) {
-            if (isWindowsDevicePathKey(text(d.toMap(), "stableKey").trimmed()))
+            if (isWindowsDevicePathKey(recordText(d.toMap(), "stableKey").trimmed()))
                 candidates.append(d);
         }
         int matches = 0;
         for (const QVariant& c : std::as_const(candidates)) {
-            const QString raw =
-                m_usbReader.usbInstanceSerialFor(text(c.toMap(), "devicePath"), UsbSerialMode::Raw).trimmed().toLower();
+            const QString raw = m_usbReader.usbInstanceSerialFor(recordText(c.toMap(), "devicePath"), UsbSerialMode::Raw)
+                                    .trimmed()
+                                    .toLower();
             if (!raw.isEmpty() && raw == serial) {
                 ++matches;
                 target = c.toMap();
@@ -357,9 +353,9 @@ QVariantMap DeviceRecords::migrationTarget(const QString& registeredKey) const
         int matches = 0;
         for (const QVariant& d : std::as_const(m_devices)) {
             const QVariantMap device = d.toMap();
-            const QString deviceKey = text(device, "stableKey").trimmed();
+            const QString deviceKey = recordText(device, "stableKey").trimmed();
             if ((isMfUsbSerialKey(deviceKey) || isWindowsDevicePathKey(deviceKey))
-                && text(device, "name").compare(name, Qt::CaseInsensitive) == 0) {
+                && recordText(device, "name").compare(name, Qt::CaseInsensitive) == 0) {
                 ++matches;
                 target = device;
             }
@@ -377,14 +373,14 @@ QVariantList DeviceRecords::liveWiredRegistrationsFor(const QVariantMap& record)
     QVariantList live;
     if (!registry())
         return live;
-    const QString id = text(record, "id");
+    const QString id = recordText(record, "id");
     for (const QVariant& r : registry()->cameras()) {
         const QVariantMap registration = r.toMap();
-        const QString key = text(registration, "stableKey");
-        if (text(registration, "type") != QLatin1String("wired") || isUnboundWiredKey(key)
+        const QString key = recordText(registration, "stableKey");
+        if (recordText(registration, "type") != QLatin1String("wired") || isUnboundWiredKey(key)
             || isCapsFallbackStableKey(key) || !registration.value(QStringLiteral("online")).toBool())
             continue;
-        const QString deviceId = text(registration, "deviceId").trimmed();
+        const QString deviceId = recordText(registration, "deviceId").trimmed();
         if (!deviceId.isEmpty() && deviceId == id)
             live.append(registration);
     }
@@ -404,9 +400,10 @@ void DeviceRecords::preremitRebindWiredKeys()
         int count = 0;
         for (const QVariant& r : liveWiredRegistrationsFor(record)) {
             const QVariantMap registration = r.toMap();
-            if (!sameWiredIdentity(text(registration, "stableKey"), text(record, "stableKey"), text(record, "name")))
+            if (!sameWiredIdentity(recordText(registration, "stableKey"), recordText(record, "stableKey"),
+                                   recordText(record, "name")))
                 continue;
-            only = text(registration, "registeredCameraId");
+            only = recordText(registration, "registeredCameraId");
             if (++count > 1)
                 break;
         }
@@ -417,12 +414,12 @@ void DeviceRecords::preremitRebindWiredKeys()
 
 void DeviceRecords::preremitRebind(const QString& registeredCameraId, const QVariantMap& record)
 {
-    const QString newKey = text(record, "stableKey").trimmed();
-    const QString deviceId = text(record, "id");
+    const QString newKey = recordText(record, "stableKey").trimmed();
+    const QString deviceId = recordText(record, "id");
     if (registeredCameraId.isEmpty() || newKey.isEmpty() || deviceId.isEmpty() || !registry())
         return;
     const QVariantMap registration = registry()->cameraById(registeredCameraId);
-    const QString oldKey = text(registration, "stableKey").trimmed();
+    const QString oldKey = recordText(registration, "stableKey").trimmed();
     if (registration.isEmpty() || oldKey == newKey)
         return;
     if (registry()->rebindStableKey(registeredCameraId, newKey, deviceId))
@@ -438,21 +435,22 @@ bool DeviceRecords::syncWiredRegistrationState()
     bool changed = false;
     for (int i = 0; i < m_devices.size(); ++i) {
         QVariantMap record = m_devices.at(i).toMap();
-        QVariantMap owner = registry()->cameraForLiveDevice(text(record, "stableKey"), text(record, "id"));
+        QVariantMap owner = registry()->cameraForLiveDevice(recordText(record, "stableKey"), recordText(record, "id"));
         if (owner.isEmpty()) {
             QVariantList matching;
             for (const QVariant& r : liveWiredRegistrationsFor(record)) {
-                if (sameWiredIdentity(text(r.toMap(), "stableKey"), text(record, "stableKey"), text(record, "name")))
+                if (sameWiredIdentity(recordText(r.toMap(), "stableKey"), recordText(record, "stableKey"),
+                                      recordText(record, "name")))
                     matching.append(r);
             }
             if (matching.size() == 1)
                 owner = matching.constFirst().toMap();
         }
         const bool registered = !owner.isEmpty();
-        const QString regId = text(owner, "registeredCameraId");
+        const QString regId = recordText(owner, "registeredCameraId");
         const int number = owner.value(QStringLiteral("wiredDefaultNumber")).toInt();
         if (record.value(QStringLiteral("registered")).toBool() == registered
-            && text(record, "registeredCameraId") == regId
+            && recordText(record, "registeredCameraId") == regId
             && record.value(QStringLiteral("wiredDefaultNumber")).toInt() == number)
             continue;
         record.insert(QStringLiteral("registered"), registered);
@@ -471,7 +469,7 @@ void DeviceRecords::mergeRegisteredWiredCameras()
     QHash<QString, bool> before;
     for (const QVariant& r : registry()->cameras()) {
         const QVariantMap registration = r.toMap();
-        const QString id = text(registration, "registeredCameraId");
+        const QString id = recordText(registration, "registeredCameraId");
         if (!id.isEmpty())
             before.insert(id, registration.value(QStringLiteral("online")).toBool());
     }
@@ -480,19 +478,19 @@ void DeviceRecords::mergeRegisteredWiredCameras()
         return;
     for (const QVariant& r : registry()->cameras()) {
         const QVariantMap registration = r.toMap();
-        if (text(registration, "type") != QLatin1String("wired"))
+        if (recordText(registration, "type") != QLatin1String("wired"))
             continue;
-        const QString id = text(registration, "registeredCameraId");
+        const QString id = recordText(registration, "registeredCameraId");
         const bool online = registration.value(QStringLiteral("online")).toBool();
         const bool wasOnline = before.value(id, false);
         if (online == wasOnline)
             continue;
-        const QString key = text(registration, "stableKey");
+        const QString key = recordText(registration, "stableKey");
         qCInfo(lcCameraManager).noquote()
             << QStringLiteral("wired-registry-match registeredCameraId=%1 online=%2 prevOnline=%3 stableKey=%4 "
                               "keyKind=%5 deviceId=%6")
                    .arg(id, boolText(online), boolText(wasOnline), key, stableKeyKind(key),
-                        orDash(text(registration, "deviceId").trimmed()));
+                        orDash(recordText(registration, "deviceId").trimmed()));
         if (!online) {
             const QStringList present = discoveredStableKeys(m_devices);
             qCWarning(lcCameraManager).noquote()

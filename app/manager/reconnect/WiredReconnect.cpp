@@ -11,15 +11,6 @@
 
 namespace mavo::app {
 
-namespace {
-
-QString text(const QVariantMap& record, const char* key)
-{
-    return record.value(QLatin1String(key)).toString();
-}
-
-} // namespace
-
 WiredReconnect::WiredReconnect(WiredReconnectHost* host, QObject* parent)
     : QObject(parent)
     , m_host(host)
@@ -123,10 +114,10 @@ bool WiredReconnect::confirmCandidate(const QString& registeredCameraId, const Q
     }
     const QString regId = registeredCameraId.trimmed();
     const QVariantMap registration = registry->cameraById(regId);
-    const QString oldStableKey = text(registration, "stableKey").trimmed();
-    const QString oldDeviceId = text(registration, "deviceId").trimmed();
+    const QString oldStableKey = recordText(registration, "stableKey").trimmed();
+    const QString oldDeviceId = recordText(registration, "deviceId").trimmed();
     const bool oldOnline = registration.value(QStringLiteral("online")).toBool();
-    const QString expectedSerial = normalizeSerialNumber(text(registration, "serialNumber"));
+    const QString expectedSerial = normalizeSerialNumber(recordText(registration, "serialNumber"));
     const QString inputSerial = normalizeSerialNumber(serialNumber);
     // Only for the log line: the registry makes its own check.
     const bool serialMatch = !inputSerial.isEmpty() && !expectedSerial.isEmpty()
@@ -166,10 +157,10 @@ bool WiredReconnect::refusesProvisionalDevice(const QString& registeredCameraId,
 {
     for (const QVariant& d : m_host->discoveredDevices()) {
         const QVariantMap device = d.toMap();
-        if (text(device, "id") != deviceId && text(device, "stableKey").trimmed() != stableKey)
+        if (recordText(device, "id") != deviceId && recordText(device, "stableKey").trimmed() != stableKey)
             continue;
-        if (!isProvisionalV4lIdentity(text(device, "stableKey"), text(device, "name"), text(device, "usbVid"),
-                                      text(device, "usbPid")))
+        if (!isProvisionalV4lIdentity(recordText(device, "stableKey"), recordText(device, "name"), recordText(device, "usbVid"),
+                                      recordText(device, "usbPid")))
             return false;
         qCWarning(lcCameraManager).noquote()
             << QStringLiteral("wired-reconnect-claim-result ok=false reason=provisional-v4l-identity regId=%1")
