@@ -69,7 +69,9 @@ CameraRegistry* DeviceRecords::registry() const
 
 GstDevice* DeviceRecords::deviceObject(const QString& deviceId) const
 {
-    return m_deviceObjects.value(deviceId).get();
+    // Looked up in place: a copy of the holder would take and give back a reference.
+    const auto it = m_deviceObjects.constFind(deviceId);
+    return it == m_deviceObjects.cend() ? nullptr : it->get();
 }
 
 QString DeviceRecords::wiredDeviceIdFor(const QString& registeredCameraId) const
