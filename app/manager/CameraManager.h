@@ -469,6 +469,7 @@ private:
     FrameRateMeter frameRateMeterFor(const QString& cameraId) const;
 
     // ---- wired reconnect (CameraManagerReconnect.cpp forwards to WiredReconnect) ----
+    // The listed device a registration is bound to (kept by the device records).
     QString wiredDeviceIdFor(const QString& registeredCameraId) const;
     // WiredReconnectHost (CameraManagerWiredReconnectHost.cpp; registry(),
     // shownCameraEntry(), hasPreviewPlayer() and endPreview() are shared

@@ -29,7 +29,8 @@ bool CameraManager::schedulePreviewStartRetry(const QString& cameraId, const QSt
         QPointer<CameraRegistry> registry = m_registry;
         reg = registrationOwningWiredDevice(
             cameraId, m_layoutController->layoutSlots(),
-            [registry](const QString& id) { return registry ? registry->cameraById(id) : QVariantMap(); }, m_discovery->devices());
+            [registry](const QString& id) { return registry ? registry->cameraById(id) : QVariantMap(); },
+            m_discovery->devices());
         if (!reg.isEmpty())
             name = m_registry->displayNameForUiOf(reg);
     }

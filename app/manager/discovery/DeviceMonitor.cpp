@@ -87,19 +87,19 @@ void DeviceMonitor::list(bool userInitiated)
         return;
     m_listing = true;
     const quint64 generation = m_generation.fetch_add(1) + 1;
-    GstDeviceMonitor* monitor = GST_DEVICE_MONITOR(gst_object_ref(m_monitor.get()));
+    // The run holds a reference of its own on the monitor.
     m_future = QtConcurrent::run(QThreadPool::globalInstance(), &DeviceMonitor::runListing,
-                                 QPointer<DeviceMonitor>(this), monitor, m_running, generation, userInitiated,
+                                 QPointer<DeviceMonitor>(this), m_monitor, m_running, generation, userInitiated,
                                  tryStart, m_started);
 }
 
-void DeviceMonitor::runListing(QPointer<DeviceMonitor> weak, GstDeviceMonitor* monitor,
+void DeviceMonitor::runListing(QPointer<DeviceMonitor> weak, GstObjectRef<GstDeviceMonitor> monitor,
                                std::shared_ptr<std::atomic<bool>> monitorRunning, quint64 generation,
                                bool userInitiated, bool tryStart, bool monitorStarted)
 {
     bool running = monitorStarted;
     if (tryStart && !monitorStarted) {
-        running = gst_device_monitor_start(monitor);
+        running = gst_device_monitor_start(monitor.get());
         monitorRunning->store(running);
         if (running)
             qCInfo(lcCameraManager) << "GstDeviceMonitor started (hotplug refresh enabled)"
@@ -110,9 +110,7 @@ void DeviceMonitor::runListing(QPointer<DeviceMonitor> weak, GstDeviceMonitor* m
 
     GstDeviceRefs devices;
     {
-        // The caller handed this run its own reference on the monitor.
-        g_autoptr(GstDeviceMonitor) owned = monitor;
-        g_autolist(GstDevice) listed = gst_device_monitor_get_devices(owned);
+        g_autolist(GstDevice) listed = gst_device_monitor_get_devices(monitor.get());
         for (GList* it = listed; it; it = it->next)
             devices.append(GstObjectRef<GstDevice>::retain(GST_DEVICE(it->data)));
     }

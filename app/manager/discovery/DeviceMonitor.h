@@ -61,7 +61,7 @@ Q_SIGNALS:
 
 private:
     void detachHotplugRelay();
-    static void runListing(QPointer<DeviceMonitor> weak, GstDeviceMonitor* monitor,
+    static void runListing(QPointer<DeviceMonitor> weak, GstObjectRef<GstDeviceMonitor> monitor,
                            std::shared_ptr<std::atomic<bool>> monitorRunning, quint64 generation,
                            bool userInitiated, bool tryStart, bool monitorStarted);
     void deliver(quint64 generation, bool userInitiated, bool running, GstDeviceRefs devices);
