@@ -2,6 +2,9 @@
 #include "manager/ManagerText.h"
 #include "manager/inputmodes/InputModeController.h"
 #include "manager/slotpreviews/SlotPreviews.h"
+#include "manager/discovery/DeviceDiscovery.h"
+#include "manager/discovery/DeviceRecords.h"
+#include "manager/reconnect/WiredReconnect.h"
 
 #include "camerasettings/CameraSettingsService.h"
 #include "network/WifiConnectService.h"
@@ -41,20 +44,14 @@ CameraManager::CameraManager(mavo::video::VideoImageProvider* provider, QObject*
     connect(m_slotPreviews, &SlotPreviews::firstConnectDeferEpochChanged, this,
             &CameraManager::firstConnectDeferEpochChanged);
 
-    createDeviceMonitor();
-
-    m_refreshDebounceTimer = new QTimer(this);
-    m_refreshDebounceTimer->setSingleShot(true);
-    m_refreshDebounceTimer->setInterval(400);
-    connect(m_refreshDebounceTimer, &QTimer::timeout, this, [this] {
-        const bool hotplug = m_hotplugPending;
-        m_hotplugPending = false;
-        requestDeviceRefresh(false, hotplug);
-    });
-
-    m_periodicRefreshTimer = new QTimer(this);
-    m_periodicRefreshTimer->setInterval(3000);
-    connect(m_periodicRefreshTimer, &QTimer::timeout, this, &CameraManager::scheduleDeviceRefresh);
+    m_discovery = new DeviceDiscovery(this, this);
+    connect(m_discovery, &DeviceDiscovery::devicesChanged, this, &CameraManager::devicesChanged);
+    connect(m_discovery, &DeviceDiscovery::formatsChanged, this, &CameraManager::formatsChanged);
+    connect(m_discovery, &DeviceDiscovery::refreshingChanged, this, &CameraManager::refreshingChanged);
+    m_wiredReconnect = new WiredReconnect(this, this);
+    connect(m_wiredReconnect, &WiredReconnect::candidatesChanged, this,
+            &CameraManager::wiredReconnectCandidatesChanged);
+    connect(m_wiredReconnect, &WiredReconnect::dialogRequested, this, &CameraManager::wiredReconnectDialogRequested);
 
     m_wirelessReconnectTimer = new QTimer(this);
     m_wirelessReconnectTimer->setObjectName(QStringLiteral("wirelessReconnectTimer"));
@@ -84,19 +81,10 @@ CameraManager::CameraManager(mavo::video::VideoImageProvider* provider, QObject*
 
 CameraManager::~CameraManager()
 {
-    // A listing still running can no longer deliver.
-    m_alive.store(0);
-    m_probeGeneration.fetch_add(1);
-
-    m_periodicRefreshTimer->stop();
-    m_refreshDebounceTimer->stop();
+    // A listing still running can no longer deliver, and the bus handler
+    // reaches nothing from here on.
+    m_discovery->shutdown();
     m_wirelessReconnectTimer->stop();
-
-    // The bus handler must not reach this object from here on.
-    detachHotplugRelay();
-
-    if (m_probeFuture.isRunning())
-        m_probeFuture.waitForFinished();
 
     m_rtspReadyProbe->cancel();
     // The registry may outlive this object; its query must not reach it.
@@ -106,18 +94,8 @@ CameraManager::~CameraManager()
 
     m_slotPreviews->shutDownPlayers();
 
-    for (GstDevice* device : std::as_const(m_deviceObjects))
-        gst_object_unref(device);
-    m_deviceObjects.clear();
-    m_deviceStableKeys.clear();
-
-    if (m_deviceMonitor) {
-        if (m_monitorRunning->load())
-            gst_device_monitor_stop(m_deviceMonitor);
-        m_monitorStarted = false;
-        gst_object_unref(m_deviceMonitor);
-        m_deviceMonitor = nullptr;
-    }
+    // The device references and the monitor go last, after the players.
+    m_discovery->release();
 }
 
 // ---- collaborators ----
@@ -237,11 +215,7 @@ void CameraManager::refreshActiveCameraNames()
 
 void CameraManager::reassignDiscoveryOrdinals()
 {
-    if (m_devices.isEmpty())
-        return;
-    const QSet<int> used = usedWiredDefaultNumbers();
-    assignDiscoveryOrdinals(&m_devices, &m_discoveryOrdinals, &used);
-    Q_EMIT devicesChanged();
+    m_discovery->records().reassignDiscoveryOrdinals();
 }
 
 // ---- active cameras ----

@@ -1,9 +1,8 @@
 #pragma once
 
-#include "manager/DiscoveredDevices.h"
-#include "manager/UsbSerialReader.h"
-#include "manager/WiredReconnectPrompts.h"
+#include "manager/discovery/DiscoveryHost.h"
 #include "manager/inputmodes/InputModeHost.h"
+#include "manager/reconnect/WiredReconnectHost.h"
 #include "manager/slotpreviews/SlotPreviewsHost.h"
 
 #include <QElapsedTimer>
@@ -47,17 +46,22 @@ class SlotPreviews;
 class WifiConnectService;
 class WirelessRtspReadyProbe;
 
-struct GstDeviceList;
-struct HotplugRelay;
+class DeviceDiscovery;
+class WiredReconnect;
 
 // The service behind QML's `camera`: it discovers the wired cameras, keeps the
 // list of cameras being shown and their frame counters, and ties the devices
 // to the registered cameras. One object on the GUI thread; the device listing
 // runs on Qt's global pool and the device monitor's bus only queues a refresh.
 // The implementation is split by concern: CameraManager.cpp (core and status),
-// CameraManagerDiscovery.cpp (device monitor and listing),
-// CameraManagerIdentity.cpp (device records, key migration, matching).
-class CameraManager : public QObject, private InputModeHost, private SlotPreviewsHost
+// DeviceDiscovery (device monitor, listing and device records, in
+// manager/discovery) and WiredReconnect (candidates, prompts and claims, in
+// manager/reconnect), each reaching the manager through its host interface.
+class CameraManager : public QObject,
+                      private DiscoveryHost,
+                      private InputModeHost,
+                      private SlotPreviewsHost,
+                      private WiredReconnectHost
 {
     Q_OBJECT
     Q_PROPERTY(QVariantList devices READ devices NOTIFY devicesChanged)
@@ -104,7 +108,7 @@ public:
     void setWifiConnectService(WifiConnectService* service);
 
     // ---- properties ----
-    QVariantList devices() const { return m_devices; }
+    QVariantList devices() const;
     QVariantList activeCameras() const { return m_activeCameras; }
     int activeCount() const { return int(m_activeCameras.size()); }
     QString selectedCameraId() const { return m_selectedCameraId; }
@@ -112,7 +116,7 @@ public:
     QVariantMap frameSizes() const { return m_frameSizes; }
     QString statusMessage() const { return m_statusMessage; }
     QString preferredEncoder() const { return m_preferredEncoder; }
-    bool refreshing() const { return m_refreshing; }
+    bool refreshing() const;
     int firstConnectDeferEpoch() const;
 
     // ---- core ----
@@ -218,8 +222,8 @@ public:
     Q_INVOKABLE QVariantMap outputStatus(const QString& cameraId) const;
 
     // ---- wired reconnect ----
-    QVariantList wiredReconnectCandidates() const { return m_wiredReconnectCandidates; }
-    bool wiredReconnectCandidatesAvailable() const { return !m_wiredReconnectCandidates.isEmpty(); }
+    QVariantList wiredReconnectCandidates() const;
+    bool wiredReconnectCandidatesAvailable() const;
     Q_INVOKABLE void openWiredReconnectDialog();
     Q_INVOKABLE void acknowledgeWiredReconnectDialog();
     Q_INVOKABLE void cancelWiredReconnectOccurrence(const QString& occurrenceKey);
@@ -295,35 +299,30 @@ private:
     void refreshStatusMessage();
     void retranslateStatus();
 
-    // ---- discovery (CameraManagerDiscovery.cpp) ----
-    void createDeviceMonitor();
-    void detachHotplugRelay();
-    void requestDeviceRefresh(bool userInitiated, bool hotplug);
-    void enablePeriodicDeviceRefresh();
+    // ---- discovery (CameraManagerDiscovery.cpp forwards to DeviceDiscovery) ----
     void flushDeferredDeviceRefresh();
-    void finishRefreshIndicator();
-    static void runDeviceProbe(QPointer<CameraManager> weak, GstDeviceMonitor* monitor,
-                               std::shared_ptr<std::atomic<bool>> monitorRunning, quint64 generation,
-                               bool userInitiated, bool tryStart, bool monitorStarted);
-    void deliverDeviceProbeResult(quint64 generation, bool userInitiated, bool running,
-                                  const std::shared_ptr<GstDeviceList>& list);
-    void applyDeviceProbeResult(const QList<GstDevice*>& listed, bool running, bool userInitiated);
-    bool wiredSlotNeedsPreviewResync() const;
     bool wiredPlayPending() const;
-
-    // ---- device identity and matching (CameraManagerIdentity.cpp) ----
-    QString stableKeyForGstDevice(GstDevice* device) const;
-    void buildWiredDeviceRecord(QSet<QString>& seenDeviceIds, GstDevice* device, const QString& stableKey);
-    QString resolveWiredCableSerial(const QString& devicePath) const;
-    void shareCableSerialsByVidPid();
-    QSet<int> usedWiredDefaultNumbers() const;
-    void migrateWiredStableKeys();
-    void preremitRebindWiredKeys();
-    void preremitRebind(const QString& registeredCameraId, const QVariantMap& record);
-    QVariantList liveWiredRegistrationsFor(const QVariantMap& record) const;
-    bool syncWiredRegistrationState();
     void mergeRegisteredWiredCameras();
     void refreshDiscoveredRegistrationState();
+    // DiscoveryHost (CameraManagerDiscoveryHost.cpp)
+    CameraRegistry* registry() const override;
+    bool hasSlotLayout() const override;
+    QVariantList layoutSlots() const override;
+    QStringList shownCameraIds() const override;
+    QVariantMap shownCameraEntry(const QString& cameraId) const override;
+    bool hasPreviewPlayer(const QString& cameraId) const override;
+    void endPreview(const QString& cameraId) override;
+    bool wiredPlayTransitionPending() const override;
+    void deferFirstConnectErrors() override;
+    bool wiredAutoActivationSuppressed(const QString& registeredCameraId) const override;
+    bool offeredForWiredReconnect(const QString& registeredCameraId) const override;
+    bool previewRetryPending(const QString& deviceId) const override;
+    bool slotPreviewSyncQueued() const override;
+    void syncSlotPreviewsOrQueue() override;
+    void forgetGoneDevices() override;
+    void rebuildWiredReconnectCandidates() override;
+    void promptWiredReconnect() override;
+    void syncWirelessNames() override;
 
     // ---- slot previews and wired activation (slotpreviews/SlotPreviews) ----
     // Its host (CameraManagerSlotPreviewsHost.cpp).
@@ -482,13 +481,17 @@ private:
     void discardInputModePlayer(const QString& cameraId, mavo::video::CameraPreviewPlayer* player) override;
     bool retryInputModePreviewStart(const QString& cameraId, const QString& error) override;
 
-    // ---- wired reconnect (CameraManagerReconnect*.cpp) ----
-    void rebuildWiredReconnectCandidates();
-    void maybeAutoPromptWiredReconnect();
-    void markWiredReconnectOccurrencesHandled();
+    // ---- wired reconnect (CameraManagerReconnect.cpp forwards to WiredReconnect) ----
+    // The listed device a registration is bound to (kept by the device records).
     QString wiredDeviceIdFor(const QString& registeredCameraId) const;
-    void pruneStateOfGoneDevices();
-    void dropSuppressionOfGoneDevices();
+    // WiredReconnectHost (CameraManagerWiredReconnectHost.cpp; registry(),
+    // shownCameraEntry(), hasPreviewPlayer() and endPreview() are shared
+    // with the discovery host)
+    const QVariantList& discoveredDevices() const override;
+    void liftWiredAutoActivateSuppression(const QString& registeredCameraId) override;
+    void armClaimFirstConnectGrace(const QString& registeredCameraId) override;
+    void syncDeviceRecordsAfterClaim() override;
+    void syncSlotPreviewsAfterClaim() override;
 
     // ---- collaborators ----
     mavo::video::VideoImageProvider* m_imageProvider = nullptr;
@@ -499,10 +502,7 @@ private:
     QPointer<CameraSettingsService> m_cameraSettings;
 
     // ---- owned objects ----
-    QTimer* m_refreshDebounceTimer = nullptr;
-    QTimer* m_periodicRefreshTimer = nullptr;
     QTimer* m_wirelessReconnectTimer = nullptr;
-    QTimer* m_refreshIndicatorTimer = nullptr;
     QTimer* m_diskFullDialogTimer = nullptr;
     QNetworkAccessManager* m_networkAccess = nullptr;
     WirelessRtspReadyProbe* m_rtspReadyProbe = nullptr;
@@ -520,32 +520,7 @@ private:
     QString m_preferredEncoder;
 
     // ---- discovery state ----
-    GstDeviceMonitor* m_deviceMonitor = nullptr;
-    std::shared_ptr<HotplugRelay> m_hotplugRelay;
-    bool m_monitorStarted = false;
-    // Set by the worker that started the monitor, so that destruction stops
-    // it even when that worker's result was never applied.
-    std::shared_ptr<std::atomic<bool>> m_monitorRunning = std::make_shared<std::atomic<bool>>(false);
-    QElapsedTimer m_monitorStartClock;
-    std::atomic<quint64> m_probeGeneration{0};
-    std::atomic<int> m_alive{1};
-    QFuture<void> m_probeFuture;
-    bool m_probeRunning = false;
-    bool m_rerunPending = false;
-    bool m_userRefreshPending = false;
-    bool m_hotplugPending = false;
-    bool m_refreshDeferredForPlayTransition = false;
-    bool m_refreshing = false;
-    qint64 m_lastUserRefreshMs = 0;
-    bool m_applyingDevices = false;
-    QString m_lastSyncedDeviceSignature;
-
-    // ---- device identity state ----
-    QVariantList m_devices;
-    QHash<QString, GstDevice*> m_deviceObjects;
-    QHash<QString, QString> m_deviceStableKeys;
-    DiscoveryOrdinals m_discoveryOrdinals;
-    UsbSerialReader m_usbReader;
+    DeviceDiscovery* m_discovery = nullptr;
 
     // ---- slot previews and wired activation state ----
     SlotPreviews* m_slotPreviews = nullptr;
@@ -586,8 +561,7 @@ private:
     InputModeController* m_inputModes = nullptr;
 
     // ---- wired reconnect state ----
-    QVariantList m_wiredReconnectCandidates;
-    WiredReconnectPrompts m_wiredReconnectPrompts;
+    WiredReconnect* m_wiredReconnect = nullptr;
 };
 
 } // namespace mavo::app

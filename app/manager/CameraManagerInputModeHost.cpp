@@ -1,6 +1,7 @@
 // The camera manager's side of the input mode controller: the shown cameras,
 // their players and devices, the status line and the settings store.
 #include "manager/CameraManager.h"
+#include "manager/discovery/DeviceDiscovery.h"
 #include "manager/slotpreviews/SlotPreviews.h"
 
 #include "settings/LocalSettingsStore.h"
@@ -46,7 +47,7 @@ LocalSettingsStore* CameraManager::inputModeSettingsStore() const
 
 GstDevice* CameraManager::inputModeDevice(const QString& cameraId) const
 {
-    return m_deviceObjects.value(cameraId);
+    return m_discovery->deviceObject(cameraId);
 }
 
 mavo::video::CameraPreviewPlayer* CameraManager::inputModePlayer(const QString& cameraId) const

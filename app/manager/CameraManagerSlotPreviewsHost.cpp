@@ -1,5 +1,7 @@
 // The camera manager as the host of its slot previews.
 #include "manager/CameraManager.h"
+#include "manager/discovery/DeviceDiscovery.h"
+#include "manager/reconnect/WiredReconnect.h"
 #include "manager/inputmodes/InputModeController.h"
 
 #include "registry/CameraRegistry.h"
@@ -127,12 +129,12 @@ SlotLayoutController* CameraManager::slotPreviewLayout() const
 
 GstDevice* CameraManager::slotPreviewDevice(const QString& deviceId) const
 {
-    return m_deviceObjects.value(deviceId, nullptr);
+    return m_discovery->deviceObject(deviceId);
 }
 
 QVariantList CameraManager::slotPreviewDeviceRecords() const
 {
-    return m_devices;
+    return m_discovery->devices();
 }
 
 void CameraManager::flushSlotPreviewDeviceRefresh()
@@ -147,7 +149,7 @@ QString CameraManager::slotPreviewBoundDevice(const QString& registeredCameraId)
 
 QVariantList CameraManager::slotPreviewReconnectCandidates() const
 {
-    return m_wiredReconnectCandidates;
+    return m_wiredReconnect->candidates();
 }
 
 // ---- wireless cameras ----

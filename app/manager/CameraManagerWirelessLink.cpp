@@ -4,6 +4,7 @@
 // on the network, latched while a Wi-Fi transition or a slot sync runs.
 #include "manager/CameraManager.h"
 #include "manager/slotpreviews/SlotPreviews.h"
+#include "manager/discovery/DeviceDiscovery.h"
 
 #include "manager/ManagerText.h"
 #include "manager/WirelessRtspRules.h"
@@ -142,10 +143,7 @@ void CameraManager::onWirelessReconnectTimer()
     pruneWirelessGraces();
     if (m_wifiConnect)
         m_wifiConnect->refreshConnectionStatus();
-    if (m_refreshDebounceTimer)
-        m_refreshDebounceTimer->start();
-    else
-        requestDeviceRefresh(false, false);
+    m_discovery->scheduleRefresh();
     refreshWirelessLinkState();
 }
 

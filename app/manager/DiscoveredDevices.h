@@ -5,6 +5,7 @@
 #include <QString>
 #include <QStringList>
 #include <QVariantList>
+#include <QVariantMap>
 
 // The pure parts of turning listed video sources into the manager's device
 // records: ids, model inference, discovery ordinals and change detection.
@@ -21,6 +22,12 @@ struct ModelInference
     QString usbPid;
     bool wiredSettingsCandidate = false;
 };
+
+// A text field of a device record or a registration ("" when absent).
+inline QString recordText(const QVariantMap& record, const char* key)
+{
+    return record.value(QLatin1String(key)).toString();
+}
 
 // "cam_" + the first 12 hex digits of MD5 of the key's UTF-8 bytes.
 QString deviceIdForStableKey(const QString& stableKey);

@@ -2,6 +2,7 @@
 // device records, hot-plug, the refresh indicator, a provider that fails,
 // wired matching with the registry and the migration of older keys.
 #include "manager/CameraManager.h"
+#include "manager/DiscoveredDevices.h"
 #include "registry/CameraRegistry.h"
 #include "settings/LocalSettingsStore.h"
 #include "shell/SessionLog.h"
@@ -462,6 +463,44 @@ private Q_SLOTS:
         store()->setLanguage(QStringLiteral("ja"));
         QCOMPARE(listings.size(), 1);
         QCOMPARE(manager->devices().value(0).toMap().value("discoveryOrdinal").toInt(), 1);
+    }
+
+    // Every reference that listings, the device records and the monitor take
+    // on a device is given back: a listing that replaces the records holds
+    // no more than the one before, one without the device holds none, and
+    // the manager's end leaves only the references it found.
+    void deviceReferencesAreGivenBack_data()
+    {
+        QTest::addColumn<bool>("unplugged");
+        QTest::newRow("manager goes") << false;
+        QTest::newRow("device unplugged first") << true;
+    }
+
+    void deviceReferencesAreGivenBack()
+    {
+        QFETCH(bool, unplugged);
+        GstDevice* device =
+            TestDeviceProvider::addDevice(camera(QStringLiteral("NOLT CAMERA"), QStringLiteral("/dev/video7")));
+        // The test's own, so that the count can be read once the provider lets go.
+        g_autoptr(GstDevice) watched = GST_DEVICE(gst_object_ref(device));
+        const int before = GST_OBJECT_REFCOUNT_VALUE(watched);
+        CameraManager* manager = newManager(false);
+        QVERIFY(refreshAndWait(manager, true));
+        const int listed = GST_OBJECT_REFCOUNT_VALUE(watched);
+        QVERIFY(listed > before);
+        for (const bool userInitiated : {true, false}) {
+            QVERIFY(refreshAndWait(manager, userInitiated));
+            QCOMPARE(GST_OBJECT_REFCOUNT_VALUE(watched), listed);
+        }
+
+        if (unplugged) {
+            TestDeviceProvider::removeDevice(device);
+            QVERIFY(refreshAndWait(manager));
+            QVERIFY(manager->devices().isEmpty());
+            QCOMPARE(GST_OBJECT_REFCOUNT_VALUE(watched), 1);
+        }
+        resetManager();
+        QCOMPARE(GST_OBJECT_REFCOUNT_VALUE(watched), unplugged ? 1 : before);
     }
 
     void destroyedWhileListing()

@@ -5,6 +5,7 @@
 // left, opening folders, and cameras that vanish during a start.
 #include "camerasettings/CameraSettingsService.h"
 #include "manager/CameraManager.h"
+#include "manager/discovery/DeviceDiscovery.h"
 #include "manager/RecordingPaths.h"
 #include "registry/CameraRegistry.h"
 #include "registry/SlotLayoutController.h"
@@ -75,7 +76,7 @@ public:
     }
     static bool startDevicePreview(CameraManager* m, const QString& id)
     {
-        GstDevice* device = m->m_deviceObjects.value(id, nullptr);
+        GstDevice* device = m->m_discovery->deviceObject(id);
         auto* player = m->m_players.value(id, nullptr);
         return device && player && player->startDevice(device, QString());
     }

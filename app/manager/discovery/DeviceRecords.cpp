@@ -1,20 +1,37 @@
-// Device records and identity: stable keys, records of listed devices, the
-// migration of older registration keys and the matching of wired
-// registrations against the listing.
-#include "manager/CameraManager.h"
+#include "manager/discovery/DeviceRecords.h"
 
 #include "manager/WiredKeyForms.h"
+#include "manager/WiredReconnectCandidates.h"
+#include "manager/discovery/DiscoveryHost.h"
 #include "registry/CameraRegistry.h"
 #include "registry/DeviceIdentity.h"
 #include "registry/DeviceNameClassification.h"
 
 #include "CameraPreviewPlayer.h"
 
+#include <gst/gst.h>
+
+#include <utility>
+
 namespace mavo::app {
 
 namespace {
 
 using mavo::video::CameraPreviewPlayer;
+
+QString deviceApiOf(GstDevice* device)
+{
+    g_autoptr(GstStructure) props = gst_device_get_properties(device);
+    if (!props)
+        return {};
+    return CameraPreviewPlayer::gcharToQString(gst_structure_get_string(props, "device.api"));
+}
+
+QString gstDisplayName(GstDevice* device)
+{
+    g_autofree gchar* name = gst_device_get_display_name(device);
+    return CameraPreviewPlayer::gcharToQString(name);
+}
 
 // The value of the first of the path properties the structure holds; a
 // present but empty one still wins when `firstPresent` is set.
@@ -37,19 +54,87 @@ QString orDash(const QString& text)
     return text.isEmpty() ? QStringLiteral("-") : text;
 }
 
-QString text(const QVariantMap& record, const char* key)
-{
-    return record.value(QLatin1String(key)).toString();
-}
-
 } // namespace
 
-QString CameraManager::stableKeyForDevice(const QString& deviceId) const
+DeviceRecords::DeviceRecords(DiscoveryHost* host, QObject* parent)
+    : QObject(parent)
+    , m_host(host)
 {
-    return m_deviceStableKeys.value(deviceId);
 }
 
-QString CameraManager::stableKeyForGstDevice(GstDevice* device) const
+CameraRegistry* DeviceRecords::registry() const
+{
+    return m_host->registry();
+}
+
+GstDevice* DeviceRecords::deviceObject(const QString& deviceId) const
+{
+    // Looked up in place: a copy of the holder would take and give back a reference.
+    const auto it = m_deviceObjects.constFind(deviceId);
+    return it == m_deviceObjects.cend() ? nullptr : it->get();
+}
+
+QString DeviceRecords::wiredDeviceIdFor(const QString& registeredCameraId) const
+{
+    if (!registry() || registeredCameraId.isEmpty())
+        return {};
+    const QString deviceId = boundWiredDeviceIdOf(registry()->cameraById(registeredCameraId));
+    return !deviceId.isEmpty() && m_deviceObjects.contains(deviceId) ? deviceId : QString();
+}
+
+void DeviceRecords::setSysfsRoot(const QString& root)
+{
+    m_usbReader = UsbSerialReader(root);
+}
+
+void DeviceRecords::release()
+{
+    m_deviceObjects.clear();
+    m_deviceStableKeys.clear();
+}
+
+// ---- building the records ----
+
+void DeviceRecords::beginApply(const GstDeviceRefs& listed)
+{
+    const QHash<QString, GstObjectRef<GstDevice>> previousObjects = std::exchange(m_deviceObjects, {});
+    m_deviceStableKeys.clear();
+    m_devices.clear();
+    m_applyingDevices = true;
+
+    // Media Foundation sources first; another API's view of the same camera is skipped.
+    QSet<QString> seenDeviceIds;
+    QSet<QString> mediaFoundationNames;
+    for (const GstObjectRef<GstDevice>& device : listed) {
+        if (deviceApiOf(device.get()) != QLatin1String("mediafoundation"))
+            continue;
+        buildWiredDeviceRecord(seenDeviceIds, device.get(), stableKeyForGstDevice(device.get()));
+        mediaFoundationNames.insert(gstDisplayName(device.get()));
+    }
+    for (const GstObjectRef<GstDevice>& device : listed) {
+        if (deviceApiOf(device.get()) == QLatin1String("mediafoundation"))
+            continue;
+        if (mediaFoundationNames.contains(gstDisplayName(device.get())))
+            continue;
+        buildWiredDeviceRecord(seenDeviceIds, device.get(), stableKeyForGstDevice(device.get()));
+    }
+
+    // A serial-less device borrows the serial its vid/pid siblings agree on.
+    shareCableSerialsByVidPid();
+    // Only here, with the new records holding their own, do the previous
+    // listing's references go.
+}
+
+void DeviceRecords::bindRegistrations()
+{
+    assignOrdinals();
+    migrateWiredStableKeys();
+    preremitRebindWiredKeys();
+    syncWiredRegistrationState();
+    assignOrdinals();
+}
+
+QString DeviceRecords::stableKeyForGstDevice(GstDevice* device) const
 {
     const QString path = [device] {
         g_autoptr(GstStructure) props = gst_device_get_properties(device);
@@ -67,25 +152,16 @@ QString CameraManager::stableKeyForGstDevice(GstDevice* device) const
     QString key = normalizeDevicePath(path);
     if (key.isEmpty())
         key = path.trimmed().toLower();
-    const QString serial = resolveWiredCableSerial(path);
+    const QString serial = m_usbReader.resolveWiredCableSerial(path);
     if (!serial.isEmpty())
         qCInfo(lcCameraManager).noquote()
             << QStringLiteral("wired-stablekey-ignore-converter-serial serial=%1 stableKey=%2").arg(serial, key);
     return key;
 }
 
-QString CameraManager::resolveWiredCableSerial(const QString& devicePath) const
+void DeviceRecords::buildWiredDeviceRecord(QSet<QString>& seenDeviceIds, GstDevice* device, const QString& stableKey)
 {
-    return m_usbReader.resolveWiredCableSerial(devicePath);
-}
-
-void CameraManager::buildWiredDeviceRecord(QSet<QString>& seenDeviceIds, GstDevice* device, const QString& stableKey)
-{
-    const QString displayName = [device] {
-        g_autofree gchar* rawName = gst_device_get_display_name(device);
-        return CameraPreviewPlayer::gcharToQString(rawName);
-    }();
-
+    const QString displayName = gstDisplayName(device);
     if (isCapsFallbackStableKey(stableKey)) {
         qCInfo(lcCameraManager).noquote() << QStringLiteral("wired-caps-fallback-suppressed displayName=%1 stableKey=%2")
                                                  .arg(orDash(displayName), stableKey);
@@ -108,7 +184,7 @@ void CameraManager::buildWiredDeviceRecord(QSet<QString>& seenDeviceIds, GstDevi
     if (deviceName.isEmpty())
         deviceName = name;
 
-    const bool registeredNow = m_registry && !m_registry->cameraForLiveDevice(stableKey, id).isEmpty();
+    const bool registeredNow = registry() && !registry()->cameraForLiveDevice(stableKey, id).isEmpty();
     if (!isCandidateCaptureDevice(deviceName, registeredNow))
         return;
 
@@ -127,7 +203,7 @@ void CameraManager::buildWiredDeviceRecord(QSet<QString>& seenDeviceIds, GstDevi
                        {QStringLiteral("modelSource"), model.modelSource},
                        {QStringLiteral("wiredSettingsCandidate"), model.wiredSettingsCandidate}};
 
-    const QString serial = resolveWiredCableSerial(devicePath);
+    const QString serial = m_usbReader.resolveWiredCableSerial(devicePath);
     if (!serial.isEmpty()) {
         record.insert(QStringLiteral("wiredCableSerial"), serial);
     } else if (!devicePath.isEmpty()) {
@@ -137,15 +213,11 @@ void CameraManager::buildWiredDeviceRecord(QSet<QString>& seenDeviceIds, GstDevi
                    .arg(devicePath, stableKey,
                         orDash(m_usbReader.usbInstanceSerialFor(devicePath, UsbSerialMode::Raw)));
     }
-
-    const QVariantMap owner = m_registry ? m_registry->cameraForLiveDevice(stableKey, id) : QVariantMap();
-    record.insert(QStringLiteral("registered"), !owner.isEmpty());
-    record.insert(QStringLiteral("registeredCameraId"), text(owner, "registeredCameraId"));
-    record.insert(QStringLiteral("wiredDefaultNumber"), owner.value(QStringLiteral("wiredDefaultNumber")).toInt());
+    addRegistrationFields(record, stableKey, id);
 
     seenDeviceIds.insert(id);
     m_devices.append(record);
-    m_deviceObjects.insert(id, GST_DEVICE(gst_object_ref(device)));
+    m_deviceObjects.insert(id, GstObjectRef<GstDevice>::retain(device));
     m_deviceStableKeys.insert(id, stableKey);
 
     qCInfo(lcCameraManager).noquote()
@@ -155,14 +227,23 @@ void CameraManager::buildWiredDeviceRecord(QSet<QString>& seenDeviceIds, GstDevi
                .arg(id, deviceName, deviceApi, devicePath, stableKey, stableKeyKind(stableKey), model.usbVid,
                     model.usbPid, model.cameraModel)
                .arg(model.modelConfidence, model.modelSource, boolText(model.wiredSettingsCandidate), orDash(serial),
-                    boolText(!owner.isEmpty()), orDash(text(owner, "registeredCameraId")));
+                    boolText(record.value(QStringLiteral("registered")).toBool()),
+                    orDash(recordText(record, "registeredCameraId")));
 }
 
-void CameraManager::shareCableSerialsByVidPid()
+void DeviceRecords::addRegistrationFields(QVariantMap& record, const QString& stableKey, const QString& id) const
+{
+    const QVariantMap owner = registry() ? registry()->cameraForLiveDevice(stableKey, id) : QVariantMap();
+    record.insert(QStringLiteral("registered"), !owner.isEmpty());
+    record.insert(QStringLiteral("registeredCameraId"), recordText(owner, "registeredCameraId"));
+    record.insert(QStringLiteral("wiredDefaultNumber"), owner.value(QStringLiteral("wiredDefaultNumber")).toInt());
+}
+
+void DeviceRecords::shareCableSerialsByVidPid()
 {
     auto idsOf = [](const QVariantMap& record, QString* vid, QString* pid) {
-        *vid = text(record, "usbVid").trimmed().toUpper();
-        *pid = text(record, "usbPid").trimmed().toUpper();
+        *vid = recordText(record, "usbVid").trimmed().toUpper();
+        *pid = recordText(record, "usbPid").trimmed().toUpper();
         return !vid->isEmpty() && !pid->isEmpty();
     };
     QHash<QString, QStringList> serialsByIds;
@@ -171,13 +252,13 @@ void CameraManager::shareCableSerialsByVidPid()
         QString vid;
         QString pid;
         if (idsOf(record, &vid, &pid))
-            serialsByIds[vid + QLatin1Char(':') + pid].append(text(record, "wiredCableSerial"));
+            serialsByIds[vid + QLatin1Char(':') + pid].append(recordText(record, "wiredCableSerial"));
     }
     for (int i = 0; i < m_devices.size(); ++i) {
         QVariantMap record = m_devices.at(i).toMap();
         QString vid;
         QString pid;
-        if (!text(record, "wiredCableSerial").trimmed().isEmpty() || !idsOf(record, &vid, &pid))
+        if (!recordText(record, "wiredCableSerial").trimmed().isEmpty() || !idsOf(record, &vid, &pid))
             continue;
         QString shared;
         bool conflict = false;
@@ -195,99 +276,122 @@ void CameraManager::shareCableSerialsByVidPid()
         m_devices[i] = record;
         qCInfo(lcCameraManager).noquote()
             << QStringLiteral("wired-cable-serial-shared-vid-pid deviceId=%1 usbVid=%2 usbPid=%3 wiredCableSerial=%4")
-                   .arg(text(record, "id"), vid, pid, shared);
+                   .arg(recordText(record, "id"), vid, pid, shared);
     }
 }
 
-QSet<int> CameraManager::usedWiredDefaultNumbers() const
+QSet<int> DeviceRecords::usedWiredDefaultNumbers() const
 {
-    return m_registry ? m_registry->usedWiredDefaultNumbers(QString()) : QSet<int>();
+    return registry() ? registry()->usedWiredDefaultNumbers(QString()) : QSet<int>();
+}
+
+void DeviceRecords::assignOrdinals()
+{
+    const QSet<int> used = usedWiredDefaultNumbers();
+    assignDiscoveryOrdinals(&m_devices, &m_discoveryOrdinals, &used);
+}
+
+void DeviceRecords::reassignDiscoveryOrdinals()
+{
+    if (m_devices.isEmpty())
+        return;
+    assignOrdinals();
+    Q_EMIT devicesChanged();
 }
 
 // ---- stable-key migration ----
 
-void CameraManager::migrateWiredStableKeys()
+void DeviceRecords::migrateWiredStableKeys()
 {
-    if (!m_registry || m_devices.isEmpty())
+    if (!registry() || m_devices.isEmpty())
         return;
-    const QVariantList registrations = m_registry->cameras();
+    const QVariantList registrations = registry()->cameras();
     for (const QVariant& r : registrations) {
         const QVariantMap registration = r.toMap();
-        if (text(registration, "type") != QLatin1String("wired"))
+        if (recordText(registration, "type") != QLatin1String("wired"))
             continue;
-        const QString key = text(registration, "stableKey").trimmed();
-        QVariantMap target;
-        if (isMfUsbSerialKey(key)) {
-            const QString serial = mfUsbSerialOf(key);
-            if (!isJunkUsbSerial(serial))
-                continue;
-            QVariantList candidates;
-            for (const QVariant& d : std::as_const(m_devices)) {
-                if (isWindowsDevicePathKey(text(d.toMap(), "stableKey").trimmed()))
-                    candidates.append(d);
-            }
-            int matches = 0;
-            for (const QVariant& c : std::as_const(candidates)) {
-                const QString raw =
-                    m_usbReader.usbInstanceSerialFor(text(c.toMap(), "devicePath"), UsbSerialMode::Raw).trimmed().toLower();
-                if (!raw.isEmpty() && raw == serial) {
-                    ++matches;
-                    target = c.toMap();
-                }
-            }
-            if (matches != 1)
-                target = candidates.size() == 1 ? candidates.constFirst().toMap() : QVariantMap();
-        } else if (isCapsFallbackStableKey(key) && !capsFallbackName(key).isEmpty()) {
-            const QString name = capsFallbackName(key);
-            int matches = 0;
-            for (const QVariant& d : std::as_const(m_devices)) {
-                const QVariantMap device = d.toMap();
-                const QString deviceKey = text(device, "stableKey").trimmed();
-                if ((isMfUsbSerialKey(deviceKey) || isWindowsDevicePathKey(deviceKey))
-                    && text(device, "name").compare(name, Qt::CaseInsensitive) == 0) {
-                    ++matches;
-                    target = device;
-                }
-            }
-            if (matches != 1)
-                target.clear();
-        }
+        const QString key = recordText(registration, "stableKey").trimmed();
+        const QVariantMap target = migrationTarget(key);
         if (target.isEmpty())
             continue;
-        const QString regId = text(registration, "registeredCameraId");
-        const QString newKey = text(target, "stableKey").trimmed();
+        const QString regId = recordText(registration, "registeredCameraId");
+        const QString newKey = recordText(target, "stableKey").trimmed();
         if (regId.isEmpty() || newKey.isEmpty())
             continue;
-        if (m_registry->rebindStableKey(regId, newKey, text(target, "id")))
+        if (registry()->rebindStableKey(regId, newKey, recordText(target, "id")))
             qCInfo(lcCameraManager).noquote()
                 << QStringLiteral("wired-stablekey-migrate regId=%1 from=%2 to=%3").arg(regId, key, newKey);
     }
 }
 
+// The listed device an older form of registration key stands for, when
+// exactly one fits; empty for a key that needs no migration.
+QVariantMap DeviceRecords::migrationTarget(const QString& registeredKey) const
+{
+    QVariantMap target;
+    if (isMfUsbSerialKey(registeredKey)) {
+        const QString serial = mfUsbSerialOf(registeredKey);
+        if (!isJunkUsbSerial(serial))
+            return {};
+        QVariantList candidates;
+        for (const QVariant& d : std::as_const(m_devices)) {
+            if (isWindowsDevicePathKey(recordText(d.toMap(), "stableKey").trimmed()))
+                candidates.append(d);
+        }
+        int matches = 0;
+        for (const QVariant& c : std::as_const(candidates)) {
+            const QString raw = m_usbReader.usbInstanceSerialFor(recordText(c.toMap(), "devicePath"), UsbSerialMode::Raw)
+                                    .trimmed()
+                                    .toLower();
+            if (!raw.isEmpty() && raw == serial) {
+                ++matches;
+                target = c.toMap();
+            }
+        }
+        if (matches != 1)
+            target = candidates.size() == 1 ? candidates.constFirst().toMap() : QVariantMap();
+    } else if (isCapsFallbackStableKey(registeredKey) && !capsFallbackName(registeredKey).isEmpty()) {
+        const QString name = capsFallbackName(registeredKey);
+        int matches = 0;
+        for (const QVariant& d : std::as_const(m_devices)) {
+            const QVariantMap device = d.toMap();
+            const QString deviceKey = recordText(device, "stableKey").trimmed();
+            if ((isMfUsbSerialKey(deviceKey) || isWindowsDevicePathKey(deviceKey))
+                && recordText(device, "name").compare(name, Qt::CaseInsensitive) == 0) {
+                ++matches;
+                target = device;
+            }
+        }
+        if (matches != 1)
+            target.clear();
+    }
+    return target;
+}
+
 // ---- matching ----
 
-QVariantList CameraManager::liveWiredRegistrationsFor(const QVariantMap& record) const
+QVariantList DeviceRecords::liveWiredRegistrationsFor(const QVariantMap& record) const
 {
     QVariantList live;
-    if (!m_registry)
+    if (!registry())
         return live;
-    const QString id = text(record, "id");
-    for (const QVariant& r : m_registry->cameras()) {
+    const QString id = recordText(record, "id");
+    for (const QVariant& r : registry()->cameras()) {
         const QVariantMap registration = r.toMap();
-        const QString key = text(registration, "stableKey");
-        if (text(registration, "type") != QLatin1String("wired") || isUnboundWiredKey(key)
+        const QString key = recordText(registration, "stableKey");
+        if (recordText(registration, "type") != QLatin1String("wired") || isUnboundWiredKey(key)
             || isCapsFallbackStableKey(key) || !registration.value(QStringLiteral("online")).toBool())
             continue;
-        const QString deviceId = text(registration, "deviceId").trimmed();
+        const QString deviceId = recordText(registration, "deviceId").trimmed();
         if (!deviceId.isEmpty() && deviceId == id)
             live.append(registration);
     }
     return live;
 }
 
-void CameraManager::preremitRebindWiredKeys()
+void DeviceRecords::preremitRebindWiredKeys()
 {
-    if (!m_registry || m_devices.isEmpty())
+    if (!registry() || m_devices.isEmpty())
         return;
     const QVariantList records = m_devices;
     for (const QVariant& d : records) {
@@ -298,9 +402,10 @@ void CameraManager::preremitRebindWiredKeys()
         int count = 0;
         for (const QVariant& r : liveWiredRegistrationsFor(record)) {
             const QVariantMap registration = r.toMap();
-            if (!sameWiredIdentity(text(registration, "stableKey"), text(record, "stableKey"), text(record, "name")))
+            if (!sameWiredIdentity(recordText(registration, "stableKey"), recordText(record, "stableKey"),
+                                   recordText(record, "name")))
                 continue;
-            only = text(registration, "registeredCameraId");
+            only = recordText(registration, "registeredCameraId");
             if (++count > 1)
                 break;
         }
@@ -309,44 +414,45 @@ void CameraManager::preremitRebindWiredKeys()
     }
 }
 
-void CameraManager::preremitRebind(const QString& registeredCameraId, const QVariantMap& record)
+void DeviceRecords::preremitRebind(const QString& registeredCameraId, const QVariantMap& record)
 {
-    const QString newKey = text(record, "stableKey").trimmed();
-    const QString deviceId = text(record, "id");
-    if (registeredCameraId.isEmpty() || newKey.isEmpty() || deviceId.isEmpty() || !m_registry)
+    const QString newKey = recordText(record, "stableKey").trimmed();
+    const QString deviceId = recordText(record, "id");
+    if (registeredCameraId.isEmpty() || newKey.isEmpty() || deviceId.isEmpty() || !registry())
         return;
-    const QVariantMap registration = m_registry->cameraById(registeredCameraId);
-    const QString oldKey = text(registration, "stableKey").trimmed();
+    const QVariantMap registration = registry()->cameraById(registeredCameraId);
+    const QString oldKey = recordText(registration, "stableKey").trimmed();
     if (registration.isEmpty() || oldKey == newKey)
         return;
-    if (m_registry->rebindStableKey(registeredCameraId, newKey, deviceId))
+    if (registry()->rebindStableKey(registeredCameraId, newKey, deviceId))
         qCInfo(lcCameraManager).noquote()
             << QStringLiteral("wired-discovery-preremit-rebind registeredCameraId=%1 from=%2 to=%3 deviceId=%4")
                    .arg(registeredCameraId, oldKey, newKey, deviceId);
 }
 
-bool CameraManager::syncWiredRegistrationState()
+bool DeviceRecords::syncWiredRegistrationState()
 {
-    if (!m_registry)
+    if (!registry())
         return false;
     bool changed = false;
     for (int i = 0; i < m_devices.size(); ++i) {
         QVariantMap record = m_devices.at(i).toMap();
-        QVariantMap owner = m_registry->cameraForLiveDevice(text(record, "stableKey"), text(record, "id"));
+        QVariantMap owner = registry()->cameraForLiveDevice(recordText(record, "stableKey"), recordText(record, "id"));
         if (owner.isEmpty()) {
             QVariantList matching;
             for (const QVariant& r : liveWiredRegistrationsFor(record)) {
-                if (sameWiredIdentity(text(r.toMap(), "stableKey"), text(record, "stableKey"), text(record, "name")))
+                if (sameWiredIdentity(recordText(r.toMap(), "stableKey"), recordText(record, "stableKey"),
+                                      recordText(record, "name")))
                     matching.append(r);
             }
             if (matching.size() == 1)
                 owner = matching.constFirst().toMap();
         }
         const bool registered = !owner.isEmpty();
-        const QString regId = text(owner, "registeredCameraId");
+        const QString regId = recordText(owner, "registeredCameraId");
         const int number = owner.value(QStringLiteral("wiredDefaultNumber")).toInt();
         if (record.value(QStringLiteral("registered")).toBool() == registered
-            && text(record, "registeredCameraId") == regId
+            && recordText(record, "registeredCameraId") == regId
             && record.value(QStringLiteral("wiredDefaultNumber")).toInt() == number)
             continue;
         record.insert(QStringLiteral("registered"), registered);
@@ -358,35 +464,35 @@ bool CameraManager::syncWiredRegistrationState()
     return changed;
 }
 
-void CameraManager::mergeRegisteredWiredCameras()
+void DeviceRecords::mergeRegisteredWiredCameras()
 {
-    if (!m_registry)
+    if (!registry())
         return;
     QHash<QString, bool> before;
-    for (const QVariant& r : m_registry->cameras()) {
+    for (const QVariant& r : registry()->cameras()) {
         const QVariantMap registration = r.toMap();
-        const QString id = text(registration, "registeredCameraId");
+        const QString id = recordText(registration, "registeredCameraId");
         if (!id.isEmpty())
             before.insert(id, registration.value(QStringLiteral("online")).toBool());
     }
-    m_registry->matchDiscovered(m_devices);
-    if (!m_registry)
+    registry()->matchDiscovered(m_devices);
+    if (!registry())
         return;
-    for (const QVariant& r : m_registry->cameras()) {
+    for (const QVariant& r : registry()->cameras()) {
         const QVariantMap registration = r.toMap();
-        if (text(registration, "type") != QLatin1String("wired"))
+        if (recordText(registration, "type") != QLatin1String("wired"))
             continue;
-        const QString id = text(registration, "registeredCameraId");
+        const QString id = recordText(registration, "registeredCameraId");
         const bool online = registration.value(QStringLiteral("online")).toBool();
         const bool wasOnline = before.value(id, false);
         if (online == wasOnline)
             continue;
-        const QString key = text(registration, "stableKey");
+        const QString key = recordText(registration, "stableKey");
         qCInfo(lcCameraManager).noquote()
             << QStringLiteral("wired-registry-match registeredCameraId=%1 online=%2 prevOnline=%3 stableKey=%4 "
                               "keyKind=%5 deviceId=%6")
                    .arg(id, boolText(online), boolText(wasOnline), key, stableKeyKind(key),
-                        orDash(text(registration, "deviceId").trimmed()));
+                        orDash(recordText(registration, "deviceId").trimmed()));
         if (!online) {
             const QStringList present = discoveredStableKeys(m_devices);
             qCWarning(lcCameraManager).noquote()
@@ -398,9 +504,9 @@ void CameraManager::mergeRegisteredWiredCameras()
     }
 }
 
-void CameraManager::refreshDiscoveredRegistrationState()
+void DeviceRecords::refreshDiscoveredRegistrationState()
 {
-    if (!m_registry)
+    if (!registry())
         return;
     const bool changed = syncWiredRegistrationState();
     QList<int> ordinalsBefore;

@@ -1,0 +1,302 @@
+#include "manager/discovery/DeviceDiscovery.h"
+
+#include "manager/DiscoveredDevices.h"
+#include "manager/discovery/DeviceRecords.h"
+#include "manager/discovery/DiscoveryHost.h"
+#include "registry/CameraRegistry.h"
+
+#include <QDateTime>
+#include <QTimer>
+
+namespace mavo::app {
+
+DeviceDiscovery::DeviceDiscovery(DiscoveryHost* host, QObject* parent)
+    : QObject(parent)
+    , m_host(host)
+    , m_monitor(new DeviceMonitor(this))
+    , m_records(new DeviceRecords(host, this))
+{
+    connect(m_monitor, &DeviceMonitor::hotplugReported, this, &DeviceDiscovery::scheduleHotplugRefresh);
+    connect(m_monitor, &DeviceMonitor::listed, this, &DeviceDiscovery::applyListing);
+    connect(m_monitor, &DeviceMonitor::listingFinished, this, &DeviceDiscovery::onListingFinished);
+    connect(m_records, &DeviceRecords::devicesChanged, this, &DeviceDiscovery::devicesChanged);
+
+    m_refreshDebounceTimer = new QTimer(this);
+    m_refreshDebounceTimer->setSingleShot(true);
+    m_refreshDebounceTimer->setInterval(400);
+    connect(m_refreshDebounceTimer, &QTimer::timeout, this, [this] {
+        const bool hotplug = m_hotplugPending;
+        m_hotplugPending = false;
+        requestRefresh(false, hotplug);
+    });
+
+    m_periodicRefreshTimer = new QTimer(this);
+    m_periodicRefreshTimer->setInterval(3000);
+    connect(m_periodicRefreshTimer, &QTimer::timeout, this, &DeviceDiscovery::scheduleRefresh);
+}
+
+const QVariantList& DeviceDiscovery::devices() const
+{
+    return m_records->devices();
+}
+
+GstDevice* DeviceDiscovery::deviceObject(const QString& deviceId) const
+{
+    return m_records->deviceObject(deviceId);
+}
+
+bool DeviceDiscovery::hasDevice(const QString& deviceId) const
+{
+    return m_records->hasDevice(deviceId);
+}
+
+void DeviceDiscovery::shutdown()
+{
+    m_periodicRefreshTimer->stop();
+    m_refreshDebounceTimer->stop();
+    m_monitor->shutdown();
+}
+
+void DeviceDiscovery::release()
+{
+    m_records->release();
+    m_monitor->release();
+}
+
+// ---- requests ----
+
+void DeviceDiscovery::setRefreshTimings(int debounceMs, int periodicMs)
+{
+    m_refreshDebounceTimer->setInterval(qMax(0, debounceMs));
+    m_periodicRefreshTimer->setInterval(qMax(1, periodicMs));
+}
+
+void DeviceDiscovery::refresh(bool userInitiated)
+{
+    requestRefresh(userInitiated, false);
+}
+
+void DeviceDiscovery::scheduleRefresh()
+{
+    m_refreshDebounceTimer->start();
+}
+
+void DeviceDiscovery::scheduleHotplugRefresh()
+{
+    m_hotplugPending = true;
+    m_refreshDebounceTimer->start();
+}
+
+void DeviceDiscovery::enablePeriodicRefresh()
+{
+    if (m_periodicRefreshTimer->isActive())
+        return;
+    m_periodicRefreshTimer->start();
+    qCInfo(lcCameraManager) << "Device list periodic refresh enabled (interval" << m_periodicRefreshTimer->interval()
+                            << "ms)";
+}
+
+void DeviceDiscovery::requestRefresh(bool userInitiated, bool hotplug)
+{
+    enablePeriodicRefresh();
+    if (userInitiated) {
+        m_lastUserRefreshMs = QDateTime::currentMSecsSinceEpoch();
+        setRefreshing(true);
+        if (m_refreshIndicatorTimer)
+            m_refreshIndicatorTimer->stop();
+    } else if (hotplug && m_host->wiredPlayTransitionPending()) {
+        m_refreshDeferredForPlayTransition = true;
+        m_host->deferFirstConnectErrors();
+        qCInfo(lcCameraManager, "device-refresh-deferred reason=play-transition-pending");
+        return;
+    }
+
+    if (m_monitor->listing()) {
+        m_rerunPending = true;
+        m_userRefreshPending |= userInitiated;
+        m_hotplugPending |= hotplug;
+        return;
+    }
+    if (m_monitor->canList()) {
+        m_monitor->list(userInitiated);
+        return;
+    }
+    if (userInitiated)
+        finishRefreshIndicator();
+}
+
+void DeviceDiscovery::onListingFinished()
+{
+    if (!m_rerunPending || !m_monitor->canList())
+        return;
+    const bool user = m_userRefreshPending;
+    const bool hotplug = m_hotplugPending;
+    m_rerunPending = m_userRefreshPending = m_hotplugPending = false;
+    requestRefresh(user, hotplug);
+}
+
+void DeviceDiscovery::flushDeferredRefresh()
+{
+    if (!m_refreshDeferredForPlayTransition || m_host->wiredPlayTransitionPending() || m_host->slotPreviewSyncQueued())
+        return;
+    m_refreshDeferredForPlayTransition = false;
+    qCInfo(lcCameraManager, "device-refresh-deferred-flush reason=play-transition-finished");
+    requestRefresh(false, true);
+}
+
+void DeviceDiscovery::setRefreshing(bool refreshing)
+{
+    if (m_refreshing == refreshing)
+        return;
+    m_refreshing = refreshing;
+    Q_EMIT refreshingChanged();
+}
+
+void DeviceDiscovery::finishRefreshIndicator()
+{
+    const qint64 remaining = m_lastUserRefreshMs + 500 - QDateTime::currentMSecsSinceEpoch();
+    if (remaining <= 0) {
+        setRefreshing(false);
+        return;
+    }
+    if (!m_refreshIndicatorTimer) {
+        m_refreshIndicatorTimer = new QTimer(this);
+        m_refreshIndicatorTimer->setSingleShot(true);
+        // A coarse timer may fire early; the indicator's minimum is a promise.
+        m_refreshIndicatorTimer->setTimerType(Qt::PreciseTimer);
+        connect(m_refreshIndicatorTimer, &QTimer::timeout, this, [this] { setRefreshing(false); });
+    }
+    m_refreshIndicatorTimer->start(int(remaining));
+}
+
+// ---- applying a listing ----
+
+void DeviceDiscovery::applyListing(const GstDeviceRefs& listed, bool running, bool userInitiated)
+{
+    if (keepsListOfFailedStart(listed, running)) {
+        if (userInitiated)
+            finishRefreshIndicator();
+        return;
+    }
+
+    // The previous listing's keys, taken before the new records replace it.
+    const QStringList previousKeys = discoveredStableKeys(m_records->devices());
+    m_records->beginApply(listed);
+    m_records->bindRegistrations();
+    const QString signature = deviceListSignature(m_records->devices());
+    logStableKeyChurn(previousKeys);
+
+    publishListing();
+    m_host->forgetGoneDevices();
+    endPreviewsOfGoneDevices();
+    syncSlotPreviewsFor(signature);
+    m_host->syncWirelessNames();
+
+    if (userInitiated)
+        finishRefreshIndicator();
+}
+
+// A monitor that failed to start and lists nothing says nothing about the
+// devices: the last list stays.
+bool DeviceDiscovery::keepsListOfFailedStart(const GstDeviceRefs& listed, bool running) const
+{
+    if (running || !listed.isEmpty() || m_records->devices().isEmpty())
+        return false;
+    qCWarning(lcCameraManager) << "device-refresh-preserved reason=monitor-start-failed-empty-probe"
+                               << "count=" << m_records->devices().size();
+    return true;
+}
+
+void DeviceDiscovery::logStableKeyChurn(const QStringList& previousKeys) const
+{
+    const QStringList newKeys = discoveredStableKeys(m_records->devices());
+    QStringList added;
+    QStringList removed;
+    diffSortedKeys(previousKeys, newKeys, &added, &removed);
+    if (added.isEmpty() && removed.isEmpty())
+        return;
+    qCInfo(lcCameraManager).noquote()
+        << QStringLiteral("device-stablekey-churn added=%1 removed=%2 discoveredCount=%3")
+               .arg(added.isEmpty() ? QStringLiteral("-") : added.join(QLatin1Char('|')),
+                    removed.isEmpty() ? QStringLiteral("-") : removed.join(QLatin1Char('|')))
+               .arg(m_records->devices().size());
+}
+
+void DeviceDiscovery::publishListing()
+{
+    m_records->mergeRegisteredWiredCameras();
+    m_host->rebuildWiredReconnectCandidates();
+    m_records->syncWiredRegistrationState();
+    m_records->endApply();
+    Q_EMIT devicesChanged();
+    Q_EMIT formatsChanged();
+
+    // The prompt waits until the whole result is applied and published.
+    QMetaObject::invokeMethod(this, [this] { m_host->promptWiredReconnect(); }, Qt::QueuedConnection);
+}
+
+// Wired previews of devices that are gone end; wireless ones never do here.
+void DeviceDiscovery::endPreviewsOfGoneDevices()
+{
+    const QStringList shownIds = m_host->shownCameraIds();
+    for (const QString& id : shownIds) {
+        if (m_host->shownCameraEntry(id).value(QStringLiteral("type")).toString() == QLatin1String("wireless"))
+            continue;
+        if (!m_records->hasDevice(id))
+            m_host->endPreview(id);
+    }
+}
+
+void DeviceDiscovery::syncSlotPreviewsFor(const QString& signature)
+{
+    bool synchronise = false;
+    if (m_lastSyncedDeviceSignature.isNull() || signature != m_lastSyncedDeviceSignature) {
+        synchronise = true;
+    } else if (wiredSlotNeedsPreviewResync()) {
+        qCInfo(lcCameraManager, "wired-reconnect force-sync reason=assigned-device-without-preview");
+        synchronise = true;
+    }
+    if (synchronise && m_host->hasSlotLayout()) {
+        m_lastSyncedDeviceSignature = signature;
+        m_host->syncSlotPreviewsOrQueue();
+    }
+}
+
+bool DeviceDiscovery::wiredSlotNeedsPreviewResync() const
+{
+    if (!m_host->hasSlotLayout() || !m_host->registry())
+        return false;
+    for (const QVariant& s : m_host->layoutSlots()) {
+        const QString regId = s.toMap().value(QStringLiteral("registeredCameraId")).toString();
+        if (!regId.isEmpty() && slotNeedsPreviewResync(regId))
+            return true;
+    }
+    return false;
+}
+
+// A wired slot camera whose device is listed but whose preview neither
+// streams nor connects, nor settled on an error.
+bool DeviceDiscovery::slotNeedsPreviewResync(const QString& registeredCameraId) const
+{
+    const QVariantMap camera = m_host->registry()->cameraById(registeredCameraId);
+    if (camera.isEmpty() || camera.value(QStringLiteral("type")).toString() == QLatin1String("wireless"))
+        return false;
+    // A suppressed camera waits for the user; one offered for pairing
+    // waits for the claim; a pending retry starts it on its own.
+    if ((m_host->wiredAutoActivationSuppressed(registeredCameraId) && !m_host->wiredPlayTransitionPending())
+        || m_host->offeredForWiredReconnect(registeredCameraId))
+        return false;
+    const QString deviceId = m_records->wiredDeviceIdFor(registeredCameraId);
+    if (deviceId.isEmpty() || m_host->previewRetryPending(deviceId))
+        return false;
+    const QVariantMap entry = m_host->shownCameraEntry(deviceId);
+    if (entry.isEmpty())
+        return true;
+    const QString status = entry.value(QStringLiteral("status")).toString();
+    const bool hasPlayer = m_host->hasPreviewPlayer(deviceId);
+    const bool settled = (hasPlayer && (status == QLatin1String("streaming") || status == QLatin1String("connecting")))
+                         || (status == QLatin1String("error") && !m_host->wiredPlayTransitionPending());
+    return !settled;
+}
+
+} // namespace mavo::app

@@ -1,0 +1,95 @@
+#pragma once
+
+#include "manager/discovery/DeviceMonitor.h"
+
+#include <QObject>
+#include <QString>
+#include <QVariantList>
+
+class QTimer;
+
+typedef struct _GstDevice GstDevice;
+
+namespace mavo::app {
+
+class DeviceRecords;
+class DiscoveryHost;
+
+// Device discovery for the camera manager: when the wired devices are listed
+// and how a listing is applied. Owns the device monitor and the device
+// records, the 400 ms debounce, the 3000 ms periodic tick, the refresh
+// indicator (shown for at least 500 ms after a user's request), the requests
+// that collapse into one rerun while a listing runs, the hot-plug listing put
+// off while a wired preview switches to PLAYING, and the device signature
+// the slot previews were last synced for. GUI thread. An applied listing
+// goes, in order: device records, ordinals and key migration, the
+// registration sync, the registry's match, wired reconnect candidates,
+// devicesChanged and formatsChanged, then through the host the end of wired
+// previews whose device is gone and the slot preview sync.
+class DeviceDiscovery : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit DeviceDiscovery(DiscoveryHost* host, QObject* parent = nullptr);
+
+    DeviceRecords& records() const { return *m_records; }
+    const QVariantList& devices() const;
+    // Borrowed; valid until the next listing is applied.
+    GstDevice* deviceObject(const QString& deviceId) const;
+    bool hasDevice(const QString& deviceId) const;
+    bool refreshing() const { return m_refreshing; }
+
+    // The debounce and the periodic tick; the product's are 400 ms and 3000 ms.
+    void setRefreshTimings(int debounceMs, int periodicMs);
+    // A listing now (through the rerun when one runs).
+    void refresh(bool userInitiated);
+    // A listing after the debounce.
+    void scheduleRefresh();
+    void scheduleHotplugRefresh();
+    // The hot-plug listing put off for a wired play switch, once no switch
+    // and no slot sync is pending any more.
+    void flushDeferredRefresh();
+
+    // From here on no listing is asked for or applied; waits for the one running.
+    void shutdown();
+    // Gives back every device reference and the monitor.
+    void release();
+
+Q_SIGNALS:
+    void devicesChanged();
+    void formatsChanged();
+    void refreshingChanged();
+
+private:
+    void requestRefresh(bool userInitiated, bool hotplug);
+    void enablePeriodicRefresh();
+    void finishRefreshIndicator();
+    void setRefreshing(bool refreshing);
+    void onListingFinished();
+
+    void applyListing(const GstDeviceRefs& listed, bool running, bool userInitiated);
+    bool keepsListOfFailedStart(const GstDeviceRefs& listed, bool running) const;
+    void logStableKeyChurn(const QStringList& previousKeys) const;
+    void publishListing();
+    void endPreviewsOfGoneDevices();
+    void syncSlotPreviewsFor(const QString& signature);
+    bool wiredSlotNeedsPreviewResync() const;
+    bool slotNeedsPreviewResync(const QString& registeredCameraId) const;
+
+    DiscoveryHost* m_host = nullptr;
+    DeviceMonitor* m_monitor = nullptr;
+    DeviceRecords* m_records = nullptr;
+    QTimer* m_refreshDebounceTimer = nullptr;
+    QTimer* m_periodicRefreshTimer = nullptr;
+    QTimer* m_refreshIndicatorTimer = nullptr;
+    bool m_rerunPending = false;
+    bool m_userRefreshPending = false;
+    bool m_hotplugPending = false;
+    bool m_refreshDeferredForPlayTransition = false;
+    bool m_refreshing = false;
+    qint64 m_lastUserRefreshMs = 0;
+    QString m_lastSyncedDeviceSignature;
+};
+
+} // namespace mavo::app

@@ -1,0 +1,17 @@
+#include "manager/discovery/GstObjectRef.h"
+
+#include <gst/gst.h>
+
+namespace mavo::app {
+
+void retainGstObject(void* object)
+{
+    gst_object_ref(object);
+}
+
+void releaseGstObject(void* object)
+{
+    gst_object_unref(object);
+}
+
+} // namespace mavo::app

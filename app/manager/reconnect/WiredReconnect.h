@@ -1,0 +1,60 @@
+#pragma once
+
+#include "manager/WiredReconnectPrompts.h"
+
+#include <QObject>
+#include <QString>
+#include <QVariantList>
+
+namespace mavo::app {
+
+class WiredReconnectHost;
+
+// Wired reconnect: the listed devices that no registration claims, offered
+// to the offline wired registrations they may be (`wiredReconnectCandidates`),
+// the prompts that ask the user once per stay of a device in that list, and
+// the claim that re-attaches a registration to a device. Owns the candidate
+// list and the prompt state. GUI thread. Discovery rebuilds the candidates
+// after the registry's match of each applied listing and queues the
+// automatic prompt behind it; QML opens, acknowledges and cancels prompts
+// and confirms claims through the manager.
+class WiredReconnect : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit WiredReconnect(WiredReconnectHost* host, QObject* parent = nullptr);
+
+    const QVariantList& candidates() const { return m_candidates; }
+    bool candidatesAvailable() const { return !m_candidates.isEmpty(); }
+
+    // Offered registrations are unbound at once ("unbound-wired:<id>").
+    void rebuildCandidates();
+    void maybeAutoPrompt();
+    void openDialog();
+    void acknowledgeDialog();
+    void cancelOccurrence(const QString& occurrenceKey);
+    void suspendAutoPrompt();
+    void resumeAutoPrompt();
+
+    // False with the reason in the registry's statusMessage.
+    bool confirmCandidate(const QString& registeredCameraId, const QString& serialNumber, const QString& stableKey,
+                          const QString& deviceId, const QString& wiredCableSerial, bool syncAfter);
+    void syncAfterClaim();
+
+Q_SIGNALS:
+    void candidatesChanged();
+    void dialogRequested();
+
+private:
+    bool refusesProvisionalDevice(const QString& registeredCameraId, const QString& deviceId,
+                                  const QString& stableKey) const;
+    void afterClaim(const QString& registeredCameraId, const QString& oldPreviewId, const QString& deviceId,
+                    bool syncAfter);
+
+    WiredReconnectHost* m_host = nullptr;
+    QVariantList m_candidates;
+    WiredReconnectPrompts m_prompts;
+};
+
+} // namespace mavo::app

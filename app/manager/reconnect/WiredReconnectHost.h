@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QLoggingCategory>
+#include <QString>
+#include <QVariantList>
+#include <QVariantMap>
+
+Q_DECLARE_LOGGING_CATEGORY(lcCameraManager)
+
+namespace mavo::app {
+
+class CameraRegistry;
+
+// What wired reconnect needs of the rest of the camera manager: the
+// registry, the device records of the last listing, the shown cameras, and
+// what a claim sets going in the slot previews and the device records. GUI
+// thread only.
+class WiredReconnectHost
+{
+public:
+    virtual ~WiredReconnectHost() = default;
+
+    // Null when none is attached; may go away while it emits.
+    virtual CameraRegistry* registry() const = 0;
+    virtual const QVariantList& discoveredDevices() const = 0;
+
+    virtual QVariantMap shownCameraEntry(const QString& cameraId) const = 0;
+    virtual bool hasPreviewPlayer(const QString& cameraId) const = 0;
+    virtual void endPreview(const QString& cameraId) = 0;
+
+    // A claimed registration: the synchroniser may start it by itself again,
+    // and a start error right after the re-bind is the device settling.
+    virtual void liftWiredAutoActivateSuppression(const QString& registeredCameraId) = 0;
+    virtual void armClaimFirstConnectGrace(const QString& registeredCameraId) = 0;
+    // The device records learn of the claim (the registry's match, the
+    // registration fields and ordinals), then the slot previews follow it.
+    virtual void syncDeviceRecordsAfterClaim() = 0;
+    virtual void syncSlotPreviewsAfterClaim() = 0;
+};
+
+} // namespace mavo::app
