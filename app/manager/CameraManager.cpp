@@ -1,5 +1,10 @@
 #include "manager/CameraManager.h"
 #include "manager/ManagerText.h"
+#include "manager/recording/DiskFullBatch.h"
+#include "manager/recording/RecordingController.h"
+#include "manager/recording/RecordingFolders.h"
+#include "manager/recording/RecordingHost.h"
+#include "manager/recording/RecordingProfiles.h"
 
 #include "camerasettings/CameraSettingsService.h"
 #include "network/WifiConnectService.h"
@@ -54,16 +59,23 @@ CameraManager::CameraManager(mavo::video::VideoImageProvider* provider, QObject*
     m_wirelessReconnectTimer->setInterval(3000);
     connect(m_wirelessReconnectTimer, &QTimer::timeout, this, &CameraManager::onWirelessReconnectTimer);
 
-    m_diskFullDialogTimer = new QTimer(this);
-    m_diskFullDialogTimer->setSingleShot(true);
-    m_diskFullDialogTimer->setInterval(2500);
-    connect(m_diskFullDialogTimer, &QTimer::timeout, this, &CameraManager::emitDiskFullDialog);
+    m_recordingHost = makeRecordingHost();
+    m_recordingFolders = std::make_unique<RecordingFolders>(*m_recordingHost);
+    m_recordingProfiles = std::make_unique<RecordingProfiles>(*m_recordingHost);
+    m_diskFullBatch = std::make_unique<DiskFullBatch>(*m_recordingHost);
+    m_recording = std::make_unique<RecordingController>(*m_recordingHost, *m_recordingFolders, *m_recordingProfiles,
+                                                        *m_diskFullBatch);
+    connect(m_recordingFolders.get(), &RecordingFolders::basePathChanged, this,
+            &CameraManager::recordingBasePathChanged);
+    connect(m_recordingFolders.get(), &RecordingFolders::interruptedRecordingsRecovered, this,
+            &CameraManager::interruptedRecordingsRecovered);
+    connect(m_diskFullBatch.get(), &DiskFullBatch::dialogRequested, this, &CameraManager::diskFullDialogRequested);
+    connect(this, &CameraManager::formatsChanged, m_recordingProfiles.get(), &RecordingProfiles::flushPendingResets);
 
     m_frameStatusTimer = new QTimer(this);
     m_frameStatusTimer->setSingleShot(true);
     m_frameStatusTimer->setInterval(kFrameStatusNoticeMs);
     connect(m_frameStatusTimer, &QTimer::timeout, this, &CameraManager::flushFrameStatusNotices);
-    connect(this, &CameraManager::formatsChanged, this, &CameraManager::flushRecordingProfileResets);
 
     m_preferredEncoder = mavo::video::preferredH264Encoder();
     if (m_preferredEncoder.isEmpty())
@@ -148,7 +160,7 @@ void CameraManager::setSettingsStore(LocalSettingsStore* store)
         disconnect(m_settingsStore, nullptr, this, nullptr);
     m_settingsStore = store;
     if (!store) {
-        loadRecordingBasePath();
+        m_recordingFolders->load();
         return;
     }
     connect(store, &LocalSettingsStore::recordingQualityPresetChanged, this,
@@ -162,7 +174,7 @@ void CameraManager::setSettingsStore(LocalSettingsStore* store)
         refreshActiveCameraNames();
         reassignDiscoveryOrdinals();
     });
-    loadRecordingBasePath();
+    m_recordingFolders->load();
 }
 
 void CameraManager::setCameraSettingsService(CameraSettingsService* service)
@@ -209,7 +221,10 @@ void CameraManager::setLayoutController(SlotLayoutController* layout)
     if (!layout)
         return;
     connect(layout, &SlotLayoutController::assignmentsChanged, this, &CameraManager::syncSlotPreviews);
-    connect(layout, &SlotLayoutController::cameraAssignedToSlot, this, &CameraManager::onCameraAssignedToSlot);
+    connect(layout, &SlotLayoutController::cameraAssignedToSlot, this,
+            [this](const QString& slotId, const QString& registeredCameraId) {
+                m_recordingProfiles->onCameraAssignedToSlot(slotId, registeredCameraId);
+            });
     connect(layout, &SlotLayoutController::layoutChanged, this, &CameraManager::armFirstConnectForNewSlotCameras);
     m_slotCamerasSeen.clear();
     armFirstConnectGraceForSlotCameras();

@@ -18,6 +18,7 @@
 
 #include "manager/CaptureFormats.h"
 #include "manager/PreviewFailureRules.h"
+#include "manager/recording/RecordingProfiles.h"
 
 #include "CameraPreviewPlayer.h"
 
@@ -694,7 +695,7 @@ void CameraManager::onPreviewStreaming(QString cameraId)
         qCInfo(lcCameraManager).noquote() << firstConnectGraceClearLogLine(reg);
         bumpFirstConnectDeferEpoch();
     }
-    flushRecordingProfileResets();
+    m_recordingProfiles->flushPendingResets();
     if (cameraTypeOf(cameraId) == QLatin1String("wireless"))
         onWirelessPreviewStreaming(cameraId, reg);
     checkInputModeOnStreaming(cameraId);

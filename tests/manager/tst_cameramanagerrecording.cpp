@@ -6,6 +6,9 @@
 #include "camerasettings/CameraSettingsService.h"
 #include "manager/CameraManager.h"
 #include "manager/RecordingPaths.h"
+#include "manager/recording/DiskFullBatch.h"
+#include "manager/recording/RecordingController.h"
+#include "manager/recording/RecordingFolders.h"
 #include "registry/CameraRegistry.h"
 #include "registry/SlotLayoutController.h"
 #include "settings/AppFolders.h"
@@ -80,21 +83,24 @@ public:
         return device && player && player->startDevice(device, QString());
     }
     static CameraPreviewPlayer* player(CameraManager* m, const QString& id) { return m->m_players.value(id, nullptr); }
-    static QString buildPath(CameraManager* m, const QString& id) { return m->buildRecordingFilePath(id); }
+    static QString buildPath(CameraManager* m, const QString& id) { return m->m_recordingFolders->filePathFor(id); }
     static void emitFormatsChanged(CameraManager* m) { Q_EMIT m->formatsChanged(); }
     // The player's signals as the manager receives them.
     static void stopRequested(CameraManager* m, const QString& id, const QString& reason)
     {
-        m->onPlayerRecordingStopRequested(id, reason);
+        m->m_recording->onRecordingStopRequested(nullptr, id, reason);
     }
     static void diskFullEnded(CameraManager* m, const QString& id, const QString& path, bool ok)
     {
-        m->makeDiskFullSalvageRow(id, path, ok);
+        m->m_diskFullBatch->addEnded(id, path, ok);
     }
-    static void ready(CameraManager* m, const QString& id, qulonglong session) { m->onPlayerRecordingReady(id, session); }
+    static void ready(CameraManager* m, const QString& id, qulonglong session)
+    {
+        m->m_recording->onRecordingReady(nullptr, id, session);
+    }
     static void statusChanged(CameraManager* m, const QString& id, const QString& status)
     {
-        m->onPlayerRecordingStatusChanged(id, status);
+        m->m_recording->onRecordingStatusChanged(id, status);
     }
 };
 

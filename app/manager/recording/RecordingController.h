@@ -1,0 +1,84 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <QVariantMap>
+
+namespace mavo::video {
+class CameraPreviewPlayer;
+} // namespace mavo::video
+
+namespace mavo::app {
+
+class DiskFullBatch;
+class RecordingFolders;
+class RecordingHost;
+class RecordingProfiles;
+
+// Recording start and stop of one camera or of all, the questions the user
+// interface and the registry ask about recordings, and the recording fields
+// of the active-camera entries ("recording", "recordingPending",
+// "recordingStatus", "recordingStartedAtMs"), which the players' recording
+// signals drive. The player records; this class decides. A full disk stops
+// every recording on the same storage root and hands the ends to the
+// disk-full batch. GUI thread only.
+class RecordingController
+{
+public:
+    RecordingController(RecordingHost& host, RecordingFolders& folders, RecordingProfiles& profiles,
+                        DiskFullBatch& diskFull);
+    RecordingController(const RecordingController&) = delete;
+    RecordingController& operator=(const RecordingController&) = delete;
+
+    static bool h264EncoderAvailable();
+    static bool wiredHardwareH264EncoderAvailable();
+    static QString h264EncoderUnavailableReason();
+    static bool reencodeAvailable();
+
+    void toggleRecording(const QString& cameraId);
+    void startRecording(const QString& cameraId);
+    void stopRecording(const QString& cameraId);
+    int startRecordingAllEligible();
+    int stopRecordingAll();
+
+    int eligibleRecordingStartCount() const;
+    int activeRecordingCount() const;
+    bool canStopRecordingAll() const;
+    bool isRecording(const QString& cameraId) const;
+    bool isRegisteredCameraRecording(const QString& registeredCameraId) const;
+    QVariantMap recordingInfo(const QString& cameraId) const;
+
+    // What a player reports of its recording. `sender` is the reporting
+    // player (a retired one included); null means the camera's current one.
+    void onRecordingBusyChanged(const QString& cameraId, bool busy);
+    void onRecordingChanged(mavo::video::CameraPreviewPlayer* sender, const QString& cameraId, bool recording);
+    void onRecordingReady(mavo::video::CameraPreviewPlayer* sender, const QString& cameraId, qulonglong session);
+    void onRecordingStatusChanged(const QString& cameraId, const QString& status);
+    void onRecordingFinished(mavo::video::CameraPreviewPlayer* sender, const QString& cameraId,
+                             const QString& filePath, bool ok, const QString& message);
+    void onRecordingStopRequested(mavo::video::CameraPreviewPlayer* sender, const QString& cameraId,
+                                  const QString& reason);
+
+private:
+    mavo::video::CameraPreviewPlayer* signalPlayer(mavo::video::CameraPreviewPlayer* sender,
+                                                   const QString& cameraId) const;
+    bool isPending(const QString& cameraId) const;
+    void setPending(const QString& cameraId, bool pending);
+    void setRecordingState(const QString& cameraId, bool recording, const QString& status);
+    bool countsAsRecording(const QVariantMap& entry) const;
+    QStringList eligibleStartIds() const;
+    // The steps of a start: the refusals (with the camera's entry when it
+    // may start), the image settings fetch that may run a nested event
+    // loop, and the player's start.
+    bool checkStartable(const QString& cameraId, QVariantMap* entry);
+    bool fetchImageSettings(const QString& cameraId, const QVariantMap& entry);
+    void startPlayerRecording(const QString& cameraId);
+    void stopRecordingsOnSameVolume(mavo::video::CameraPreviewPlayer* sender, const QString& cameraId);
+
+    RecordingHost& m_host;
+    RecordingFolders& m_folders;
+    RecordingProfiles& m_profiles;
+    DiskFullBatch& m_diskFull;
+};
+
+} // namespace mavo::app
