@@ -1,10 +1,7 @@
 #include "manager/CameraManager.h"
 #include "manager/ManagerText.h"
-#include "manager/recording/DiskFullBatch.h"
 #include "manager/recording/RecordingController.h"
-#include "manager/recording/RecordingFolders.h"
 #include "manager/recording/RecordingHost.h"
-#include "manager/recording/RecordingProfiles.h"
 
 #include "camerasettings/CameraSettingsService.h"
 #include "network/WifiConnectService.h"
@@ -59,18 +56,13 @@ CameraManager::CameraManager(mavo::video::VideoImageProvider* provider, QObject*
     m_wirelessReconnectTimer->setInterval(3000);
     connect(m_wirelessReconnectTimer, &QTimer::timeout, this, &CameraManager::onWirelessReconnectTimer);
 
-    m_recordingHost = makeRecordingHost();
-    m_recordingFolders = std::make_unique<RecordingFolders>(*m_recordingHost);
-    m_recordingProfiles = std::make_unique<RecordingProfiles>(*m_recordingHost);
-    m_diskFullBatch = std::make_unique<DiskFullBatch>(*m_recordingHost);
-    m_recording = std::make_unique<RecordingController>(*m_recordingHost, *m_recordingFolders, *m_recordingProfiles,
-                                                        *m_diskFullBatch);
-    connect(m_recordingFolders.get(), &RecordingFolders::basePathChanged, this,
+    m_recording = std::make_unique<RecordingController>(makeRecordingHost());
+    connect(&m_recording->folders(), &RecordingFolders::basePathChanged, this,
             &CameraManager::recordingBasePathChanged);
-    connect(m_recordingFolders.get(), &RecordingFolders::interruptedRecordingsRecovered, this,
+    connect(&m_recording->folders(), &RecordingFolders::interruptedRecordingsRecovered, this,
             &CameraManager::interruptedRecordingsRecovered);
-    connect(m_diskFullBatch.get(), &DiskFullBatch::dialogRequested, this, &CameraManager::diskFullDialogRequested);
-    connect(this, &CameraManager::formatsChanged, m_recordingProfiles.get(), &RecordingProfiles::flushPendingResets);
+    connect(&m_recording->diskFull(), &DiskFullBatch::dialogRequested, this, &CameraManager::diskFullDialogRequested);
+    connect(this, &CameraManager::formatsChanged, &m_recording->profiles(), &RecordingProfiles::flushPendingResets);
 
     m_frameStatusTimer = new QTimer(this);
     m_frameStatusTimer->setSingleShot(true);
@@ -160,7 +152,7 @@ void CameraManager::setSettingsStore(LocalSettingsStore* store)
         disconnect(m_settingsStore, nullptr, this, nullptr);
     m_settingsStore = store;
     if (!store) {
-        m_recordingFolders->load();
+        m_recording->folders().load();
         return;
     }
     connect(store, &LocalSettingsStore::recordingQualityPresetChanged, this,
@@ -174,7 +166,7 @@ void CameraManager::setSettingsStore(LocalSettingsStore* store)
         refreshActiveCameraNames();
         reassignDiscoveryOrdinals();
     });
-    m_recordingFolders->load();
+    m_recording->folders().load();
 }
 
 void CameraManager::setCameraSettingsService(CameraSettingsService* service)
@@ -223,7 +215,7 @@ void CameraManager::setLayoutController(SlotLayoutController* layout)
     connect(layout, &SlotLayoutController::assignmentsChanged, this, &CameraManager::syncSlotPreviews);
     connect(layout, &SlotLayoutController::cameraAssignedToSlot, this,
             [this](const QString& slotId, const QString& registeredCameraId) {
-                m_recordingProfiles->onCameraAssignedToSlot(slotId, registeredCameraId);
+                m_recording->profiles().onCameraAssignedToSlot(slotId, registeredCameraId);
             });
     connect(layout, &SlotLayoutController::layoutChanged, this, &CameraManager::armFirstConnectForNewSlotCameras);
     m_slotCamerasSeen.clear();

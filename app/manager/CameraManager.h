@@ -39,12 +39,9 @@ namespace mavo::app {
 
 class CameraRegistry;
 class CameraSettingsService;
-class DiskFullBatch;
 class LocalSettingsStore;
 class RecordingController;
-class RecordingFolders;
 class RecordingHost;
-class RecordingProfiles;
 class SlotLayoutController;
 class WifiConnectService;
 class WirelessRtspReadyProbe;
@@ -545,12 +542,6 @@ private:
     QHash<QString, QVariantMap> m_previousFormats;
 
     // ---- recording state ----
-    // Declared in the order they depend on each other, so that they go in
-    // the reverse one.
-    std::unique_ptr<RecordingHost> m_recordingHost;
-    std::unique_ptr<RecordingFolders> m_recordingFolders;
-    std::unique_ptr<RecordingProfiles> m_recordingProfiles;
-    std::unique_ptr<DiskFullBatch> m_diskFullBatch;
     std::unique_ptr<RecordingController> m_recording;
     // Tests reach the player map and the active list through this.
     friend class CameraManagerTestAccess;

@@ -3,10 +3,7 @@
 // signals connected to them.
 #include "manager/CameraManager.h"
 
-#include "manager/recording/DiskFullBatch.h"
 #include "manager/recording/RecordingController.h"
-#include "manager/recording/RecordingFolders.h"
-#include "manager/recording/RecordingProfiles.h"
 #include "settings/RecordingPresets.h"
 
 #include "CameraPreviewPlayer.h"
@@ -63,12 +60,12 @@ bool CameraManager::recordingReencodeAvailable() const
 
 QString CameraManager::recordingQualityPreset() const
 {
-    return m_recordingProfiles->qualityPreset();
+    return m_recording->profiles().qualityPreset();
 }
 
 QString CameraManager::recordingOutputProfile() const
 {
-    return m_recordingProfiles->outputProfile();
+    return m_recording->profiles().outputProfile();
 }
 
 QString CameraManager::recordingOutputProfileIdForSource(int width, int height, int fps) const
@@ -78,7 +75,7 @@ QString CameraManager::recordingOutputProfileIdForSource(int width, int height, 
 
 QString CameraManager::preferredRecordingOutputProfileForCamera(const QString& cameraId) const
 {
-    return m_recordingProfiles->preferredOutputProfileForCamera(cameraId);
+    return m_recording->profiles().preferredOutputProfileForCamera(cameraId);
 }
 
 // ---- start, stop and questions ----
@@ -142,22 +139,22 @@ QVariantMap CameraManager::recordingInfo(const QString& cameraId) const
 
 QString CameraManager::recordingBasePath() const
 {
-    return m_recordingFolders->basePath();
+    return m_recording->folders().basePath();
 }
 
 QUrl CameraManager::recordingBasePathUrl() const
 {
-    return m_recordingFolders->basePathUrl();
+    return m_recording->folders().basePathUrl();
 }
 
 QString CameraManager::recordingBasePathForSlot(int slotIndex) const
 {
-    return m_recordingFolders->basePathForSlot(slotIndex);
+    return m_recording->folders().basePathForSlot(slotIndex);
 }
 
 QUrl CameraManager::recordingBasePathUrlForSlot(int slotIndex) const
 {
-    return m_recordingFolders->basePathUrlForSlot(slotIndex);
+    return m_recording->folders().basePathUrlForSlot(slotIndex);
 }
 
 bool CameraManager::tryPickRecordingBasePath()
@@ -174,44 +171,44 @@ bool CameraManager::tryPickRecordingBasePathForSlot(int slotIndex)
 
 bool CameraManager::setRecordingBasePath(const QString& path)
 {
-    return m_recordingFolders->setBasePath(path);
+    return m_recording->folders().setBasePath(path);
 }
 
 bool CameraManager::setRecordingBasePathForSlot(int slotIndex, const QString& path)
 {
-    return m_recordingFolders->setBasePathForSlot(slotIndex, path);
+    return m_recording->folders().setBasePathForSlot(slotIndex, path);
 }
 
 void CameraManager::clearRecordingBasePathForSlot(int slotIndex)
 {
-    m_recordingFolders->clearBasePathForSlot(slotIndex);
+    m_recording->folders().clearBasePathForSlot(slotIndex);
 }
 
 void CameraManager::openRecordingFolder()
 {
-    m_recordingFolders->openBaseFolder();
+    m_recording->folders().openBaseFolder();
 }
 
 void CameraManager::openRecordingFolderForSlot(int slotIndex)
 {
-    m_recordingFolders->openSlotFolder(slotIndex);
+    m_recording->folders().openSlotFolder(slotIndex);
 }
 
 void CameraManager::recoverInterruptedRecordings()
 {
-    m_recordingFolders->recoverInterruptedRecordings();
+    m_recording->folders().recoverInterruptedRecordings();
 }
 
 // ---- full disk ----
 
 void CameraManager::acknowledgeDiskFullDialog()
 {
-    m_diskFullBatch->acknowledgeDialog();
+    m_recording->diskFull().acknowledgeDialog();
 }
 
 void CameraManager::openDiskFullSalvageFolder()
 {
-    m_diskFullBatch->openSalvageFolder();
+    m_recording->diskFull().openSalvageFolder();
 }
 
 } // namespace mavo::app

@@ -18,7 +18,7 @@
 
 #include "manager/CaptureFormats.h"
 #include "manager/PreviewFailureRules.h"
-#include "manager/recording/RecordingProfiles.h"
+#include "manager/recording/RecordingController.h"
 
 #include "CameraPreviewPlayer.h"
 
@@ -695,7 +695,7 @@ void CameraManager::onPreviewStreaming(QString cameraId)
         qCInfo(lcCameraManager).noquote() << firstConnectGraceClearLogLine(reg);
         bumpFirstConnectDeferEpoch();
     }
-    m_recordingProfiles->flushPendingResets();
+    m_recording->profiles().flushPendingResets();
     if (cameraTypeOf(cameraId) == QLatin1String("wireless"))
         onWirelessPreviewStreaming(cameraId, reg);
     checkInputModeOnStreaming(cameraId);

@@ -6,9 +6,7 @@
 #include "camerasettings/CameraSettingsService.h"
 #include "manager/CameraManager.h"
 #include "manager/RecordingPaths.h"
-#include "manager/recording/DiskFullBatch.h"
 #include "manager/recording/RecordingController.h"
-#include "manager/recording/RecordingFolders.h"
 #include "registry/CameraRegistry.h"
 #include "registry/SlotLayoutController.h"
 #include "settings/AppFolders.h"
@@ -83,7 +81,7 @@ public:
         return device && player && player->startDevice(device, QString());
     }
     static CameraPreviewPlayer* player(CameraManager* m, const QString& id) { return m->m_players.value(id, nullptr); }
-    static QString buildPath(CameraManager* m, const QString& id) { return m->m_recordingFolders->filePathFor(id); }
+    static QString buildPath(CameraManager* m, const QString& id) { return m->m_recording->folders().filePathFor(id); }
     static void emitFormatsChanged(CameraManager* m) { Q_EMIT m->formatsChanged(); }
     // The player's signals as the manager receives them.
     static void stopRequested(CameraManager* m, const QString& id, const QString& reason)
@@ -92,7 +90,7 @@ public:
     }
     static void diskFullEnded(CameraManager* m, const QString& id, const QString& path, bool ok)
     {
-        m->m_diskFullBatch->addEnded(id, path, ok);
+        m->m_recording->diskFull().addEnded(id, path, ok);
     }
     static void ready(CameraManager* m, const QString& id, qulonglong session)
     {

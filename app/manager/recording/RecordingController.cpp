@@ -2,10 +2,7 @@
 
 #include "camerasettings/CameraSettingsService.h"
 #include "manager/RecordingProfileRules.h"
-#include "manager/recording/DiskFullBatch.h"
-#include "manager/recording/RecordingFolders.h"
 #include "manager/recording/RecordingHost.h"
-#include "manager/recording/RecordingProfiles.h"
 #include "settings/RecordingPresets.h"
 
 #include "CameraPreviewPlayer.h"
@@ -87,14 +84,16 @@ RecordingPlayerDiagnostics diagnosticsOf(const CameraPreviewPlayer& player)
 
 } // namespace
 
-RecordingController::RecordingController(RecordingHost& host, RecordingFolders& folders, RecordingProfiles& profiles,
-                                         DiskFullBatch& diskFull)
-    : m_host(host)
-    , m_folders(folders)
-    , m_profiles(profiles)
-    , m_diskFull(diskFull)
+RecordingController::RecordingController(std::unique_ptr<RecordingHost> host)
+    : m_hostOwner(std::move(host))
+    , m_host(*m_hostOwner)
+    , m_folders(m_host)
+    , m_profiles(m_host)
+    , m_diskFull(m_host)
 {
 }
+
+RecordingController::~RecordingController() = default;
 
 // ---- encoders ----
 

@@ -1,8 +1,14 @@
 #pragma once
 
+#include "manager/recording/DiskFullBatch.h"
+#include "manager/recording/RecordingFolders.h"
+#include "manager/recording/RecordingProfiles.h"
+
 #include <QString>
 #include <QStringList>
 #include <QVariantMap>
+
+#include <memory>
 
 namespace mavo::video {
 class CameraPreviewPlayer;
@@ -10,10 +16,7 @@ class CameraPreviewPlayer;
 
 namespace mavo::app {
 
-class DiskFullBatch;
-class RecordingFolders;
 class RecordingHost;
-class RecordingProfiles;
 
 // Recording start and stop of one camera or of all, the questions the user
 // interface and the registry ask about recordings, and the recording fields
@@ -21,14 +24,22 @@ class RecordingProfiles;
 // "recordingStatus", "recordingStartedAtMs"), which the players' recording
 // signals drive. The player records; this class decides. A full disk stops
 // every recording on the same storage root and hands the ends to the
-// disk-full batch. GUI thread only.
+// disk-full batch. Owns the host it reaches the manager through and the
+// folders, profiles and disk-full batch the manager hands its other
+// recording calls to. GUI thread only.
 class RecordingController
 {
 public:
-    RecordingController(RecordingHost& host, RecordingFolders& folders, RecordingProfiles& profiles,
-                        DiskFullBatch& diskFull);
+    explicit RecordingController(std::unique_ptr<RecordingHost> host);
+    ~RecordingController();
     RecordingController(const RecordingController&) = delete;
     RecordingController& operator=(const RecordingController&) = delete;
+
+    RecordingFolders& folders() { return m_folders; }
+    const RecordingFolders& folders() const { return m_folders; }
+    RecordingProfiles& profiles() { return m_profiles; }
+    const RecordingProfiles& profiles() const { return m_profiles; }
+    DiskFullBatch& diskFull() { return m_diskFull; }
 
     static bool h264EncoderAvailable();
     static bool wiredHardwareH264EncoderAvailable();
@@ -75,10 +86,12 @@ private:
     void startPlayerRecording(const QString& cameraId);
     void stopRecordingsOnSameVolume(mavo::video::CameraPreviewPlayer* sender, const QString& cameraId);
 
+    // The parts reach the host until they are gone: it is declared first.
+    std::unique_ptr<RecordingHost> m_hostOwner;
     RecordingHost& m_host;
-    RecordingFolders& m_folders;
-    RecordingProfiles& m_profiles;
-    DiskFullBatch& m_diskFull;
+    RecordingFolders m_folders;
+    RecordingProfiles m_profiles;
+    DiskFullBatch m_diskFull;
 };
 
 } // namespace mavo::app
