@@ -1070,6 +1070,7 @@ private Q_SLOTS:
         QVERIFY(waitRecording(manager, id));
         const QString path = manager->recordingInfo(id).value("filePath").toString();
         QTest::qWait(1200);
+        LogCapture log;
 
         TestDeviceProvider::removeDevice(device);
         QVERIFY(QTest::qWaitFor([&] { return entryOf(manager, id).isEmpty(); }, 10000));
@@ -1078,8 +1079,32 @@ private Q_SLOTS:
         QVERIFY2(facts.readable, qPrintable(path));
         QCOMPARE(facts.videoCaps, QStringLiteral("video/x-h264"));
         QVERIFY(!manager->isRegisteredCameraRecording(regA));
-        // The end of the recording still reaches the user.
+        // The end of the recording still reaches the user, once: the retired
+        // player is wired again for it, not twice.
         QCOMPARE(manager->statusMessage(), QStringLiteral("녹화 저장 완료: ") + QFileInfo(path).fileName());
+        QCOMPARE(log.count(QRegularExpression(QStringLiteral("^recording-finished cameraId= %1 ").arg(id))), 1);
+    }
+
+    void shutdownDuringRecording()
+    {
+        QString regA;
+        const QString id = streamingCamA(&regA);
+        QVERIFY(!id.isEmpty());
+        CameraManager* manager = this->manager();
+        manager->startRecording(id);
+        QVERIFY(waitRecording(manager, id));
+        const QString path = manager->recordingInfo(id).value("filePath").toString();
+        QTest::qWait(1200);
+        LogCapture log;
+
+        // The players stop while the manager goes; their recording ends must
+        // reach nothing of it, and the file is still published.
+        resetManager();
+        QVERIFY(QFile::exists(path));
+        const RecordingFileFacts facts = readRecordingFile(path);
+        QVERIFY2(facts.readable, qPrintable(path));
+        QCOMPARE(facts.videoCaps, QStringLiteral("video/x-h264"));
+        QCOMPARE(log.count(QRegularExpression(QStringLiteral("^recording-finished"))), 0);
     }
 };
 
