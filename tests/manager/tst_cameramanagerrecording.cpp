@@ -2,7 +2,8 @@
 // and recording information, the refusals, real MP4 recordings of test
 // cameras read back with GStreamer, bulk start and stop, a full disk across
 // cameras and a really full one, the recovery of recordings a killed process
-// left, opening folders, and cameras that vanish during a start.
+// left, opening folders, cameras that vanish during a start or a recording,
+// and a manager that goes while one records.
 #include "camerasettings/CameraSettingsService.h"
 #include "manager/CameraManager.h"
 #include "manager/RecordingPaths.h"
