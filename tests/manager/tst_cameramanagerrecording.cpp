@@ -236,6 +236,22 @@ class TestCameraManagerRecording : public QObject, public ManagerFixture
                                QStringLiteral("slot-1"), regA);
     }
 
+    // Cam A streaming and recording for a little over a second: the path
+    // its recording writes, empty when it did not get that far.
+    QString recordingCamA(QString* id, QString* regA, GstDevice** device = nullptr)
+    {
+        *id = streamingCamA(regA, device);
+        if (id->isEmpty())
+            return {};
+        CameraManager* manager = this->manager();
+        manager->startRecording(*id);
+        if (!waitRecording(manager, *id))
+            return {};
+        const QString path = manager->recordingInfo(*id).value("filePath").toString();
+        QTest::qWait(1200);
+        return path;
+    }
+
     // Two test cameras streaming into slots: "Cam A" (device "NOLT CAMERA")
     // into slotOfA, "Cam B" (device "AV.IO HD") into the other slot.
     bool twoStreamingCameras(const QString& slotOfA, QString* a, QString* b)
@@ -1062,15 +1078,12 @@ private Q_SLOTS:
 
     void unplugDuringRecording()
     {
+        QString id;
         QString regA;
         GstDevice* device = nullptr;
-        const QString id = streamingCamA(&regA, &device);
-        QVERIFY(!id.isEmpty());
+        const QString path = recordingCamA(&id, &regA, &device);
+        QVERIFY(!path.isEmpty());
         CameraManager* manager = this->manager();
-        manager->startRecording(id);
-        QVERIFY(waitRecording(manager, id));
-        const QString path = manager->recordingInfo(id).value("filePath").toString();
-        QTest::qWait(1200);
         LogCapture log;
 
         TestDeviceProvider::removeDevice(device);
@@ -1088,14 +1101,10 @@ private Q_SLOTS:
 
     void shutdownDuringRecording()
     {
+        QString id;
         QString regA;
-        const QString id = streamingCamA(&regA);
-        QVERIFY(!id.isEmpty());
-        CameraManager* manager = this->manager();
-        manager->startRecording(id);
-        QVERIFY(waitRecording(manager, id));
-        const QString path = manager->recordingInfo(id).value("filePath").toString();
-        QTest::qWait(1200);
+        const QString path = recordingCamA(&id, &regA);
+        QVERIFY(!path.isEmpty());
         LogCapture log;
 
         // The players stop while the manager goes; their recording ends must
