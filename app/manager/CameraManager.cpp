@@ -5,6 +5,8 @@
 #include "manager/discovery/DeviceDiscovery.h"
 #include "manager/discovery/DeviceRecords.h"
 #include "manager/reconnect/WiredReconnect.h"
+#include "manager/recording/RecordingController.h"
+#include "manager/recording/RecordingHost.h"
 
 #include "camerasettings/CameraSettingsService.h"
 #include "network/WifiConnectService.h"
@@ -58,15 +60,17 @@ CameraManager::CameraManager(mavo::video::VideoImageProvider* provider, QObject*
     m_wirelessReconnectTimer->setInterval(3000);
     connect(m_wirelessReconnectTimer, &QTimer::timeout, this, &CameraManager::onWirelessReconnectTimer);
 
-    m_diskFullDialogTimer = new QTimer(this);
-    m_diskFullDialogTimer->setSingleShot(true);
-    m_diskFullDialogTimer->setInterval(2500);
-    connect(m_diskFullDialogTimer, &QTimer::timeout, this, &CameraManager::emitDiskFullDialog);
+    m_recording = std::make_unique<RecordingController>(makeRecordingHost());
+    connect(&m_recording->folders(), &RecordingFolders::basePathChanged, this,
+            &CameraManager::recordingBasePathChanged);
+    connect(&m_recording->folders(), &RecordingFolders::interruptedRecordingsRecovered, this,
+            &CameraManager::interruptedRecordingsRecovered);
+    connect(&m_recording->diskFull(), &DiskFullBatch::dialogRequested, this, &CameraManager::diskFullDialogRequested);
+    connect(this, &CameraManager::formatsChanged, &m_recording->profiles(), &RecordingProfiles::flushPendingResets);
 
     m_inputModes = new InputModeController(this, this);
     connect(m_inputModes, &InputModeController::formatsChanged, this, &CameraManager::formatsChanged);
     connect(m_inputModes, &InputModeController::outputStatusChanged, this, &CameraManager::outputStatusChanged);
-    connect(this, &CameraManager::formatsChanged, this, &CameraManager::flushRecordingProfileResets);
 
     m_preferredEncoder = mavo::video::preferredH264Encoder();
     if (m_preferredEncoder.isEmpty())
@@ -106,7 +110,7 @@ void CameraManager::setSettingsStore(LocalSettingsStore* store)
         disconnect(m_settingsStore, nullptr, this, nullptr);
     m_settingsStore = store;
     if (!store) {
-        loadRecordingBasePath();
+        m_recording->folders().load();
         return;
     }
     connect(store, &LocalSettingsStore::recordingQualityPresetChanged, this,
@@ -120,7 +124,7 @@ void CameraManager::setSettingsStore(LocalSettingsStore* store)
         refreshActiveCameraNames();
         reassignDiscoveryOrdinals();
     });
-    loadRecordingBasePath();
+    m_recording->folders().load();
 }
 
 void CameraManager::setCameraSettingsService(CameraSettingsService* service)
@@ -167,7 +171,10 @@ void CameraManager::setLayoutController(SlotLayoutController* layout)
     if (!layout)
         return;
     connect(layout, &SlotLayoutController::assignmentsChanged, this, &CameraManager::syncSlotPreviews);
-    connect(layout, &SlotLayoutController::cameraAssignedToSlot, this, &CameraManager::onCameraAssignedToSlot);
+    connect(layout, &SlotLayoutController::cameraAssignedToSlot, this,
+            [this](const QString& slotId, const QString& registeredCameraId) {
+                m_recording->profiles().onCameraAssignedToSlot(slotId, registeredCameraId);
+            });
     connect(layout, &SlotLayoutController::layoutChanged, this,
             [this] { m_slotPreviews->armFirstConnectForNewSlotCameras(); });
     m_slotPreviews->adoptLayout();

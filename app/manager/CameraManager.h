@@ -41,6 +41,8 @@ class CameraRegistry;
 class CameraSettingsService;
 class InputModeController;
 class LocalSettingsStore;
+class RecordingController;
+class RecordingHost;
 class SlotLayoutController;
 class SlotPreviews;
 class WifiConnectService;
@@ -372,40 +374,16 @@ private:
     void pushSlotPreviewOutput(const QString& cameraId) override;
     void checkSlotPreviewInputMode(const QString& cameraId) override;
 
-    // ---- recording (CameraManagerRecording*.cpp) ----
-    // Connects a preview player's recording signals to the handlers below;
-    // called where a player is created.
+    // ---- recording (CameraManagerRecording.cpp, CameraManagerRecordingHost.cpp) ----
+    // Connects a preview player's recording signals to the recording
+    // controller; called where a player is created. This object is the
+    // connections' context, so that dropping a player's connections to it
+    // drops these too, and a retired player is wired again for the end of
+    // its recording.
     void wireRecordingSignals(mavo::video::CameraPreviewPlayer* player);
-    void onPlayerRecordingBusyChanged(const QString& cameraId, bool busy);
-    void onPlayerRecordingChanged(const QString& cameraId, bool recording);
-    void onPlayerRecordingReady(const QString& cameraId, qulonglong session);
-    void onPlayerRecordingStatusChanged(const QString& cameraId, const QString& status);
-    void onPlayerRecordingFinished(const QString& cameraId, const QString& filePath, bool ok,
-                                   const QString& message);
-    void onPlayerRecordingStopRequested(const QString& cameraId, const QString& reason);
-    mavo::video::CameraPreviewPlayer* playerFor(const QString& cameraId) const;
-    // The player whose recording signal is being handled (a retired one
-    // included), else the camera's current player.
-    mavo::video::CameraPreviewPlayer* recordingSignalPlayer(const QString& cameraId) const;
-    bool isRecordingPending(const QString& cameraId) const;
-    void setRecordingPending(const QString& cameraId, bool pending);
-    void setCameraRecordingState(const QString& cameraId, bool recording, const QString& status);
-    bool countsAsRecording(const QVariantMap& entry) const;
-    QStringList eligibleRecordingStartIds() const;
-    void flushRecordingProfileResets();
-    void flushFrameStatusNotices();
-    void stopRecordingsOnSameVolume(const QString& cameraId);
-    void makeDiskFullSalvageRow(const QString& cameraId, const QString& filePath, bool ok);
-    void emitDiskFullDialog();
-    bool openRecordingFolderPath(const QString& folder);
-    void loadRecordingBasePath();
-    void persistRecordingBasePath();
-    QString buildRecordingFilePath(const QString& cameraId) const;
-    QString recordingOutputProfileFor(const QString& cameraId) const;
-    QString recordingQualityPresetFor(const QString& cameraId) const;
-    void tryResetRecordingProfile(int slotIndex, const QString& registeredCameraId);
-    void onCameraAssignedToSlot(const QString& slotId, const QString& registeredCameraId);
-    QString activeCameraIdForRegistered(const QString& registeredCameraId) const;
+    // What the recording classes reach of this object.
+    class RecordingHostAdapter;
+    std::unique_ptr<RecordingHost> makeRecordingHost();
 
     // ---- wireless cameras (CameraManagerWireless*.cpp) ----
     // activation and tiles (CameraManagerWireless.cpp)
@@ -503,7 +481,6 @@ private:
 
     // ---- owned objects ----
     QTimer* m_wirelessReconnectTimer = nullptr;
-    QTimer* m_diskFullDialogTimer = nullptr;
     QNetworkAccessManager* m_networkAccess = nullptr;
     WirelessRtspReadyProbe* m_rtspReadyProbe = nullptr;
     QMap<QString, mavo::video::CameraPreviewPlayer*> m_players;
@@ -527,14 +504,7 @@ private:
     int m_wirelessGraceMs = 10000;
 
     // ---- recording state ----
-    // The global base folder, absolute and clean; empty means the default one.
-    QString m_recordingBasePath;
-    // Slot (1 or 2) to the registration whose default output profile waits
-    // for the camera's capture format.
-    QHash<int, QString> m_pendingProfileResets;
-    QSet<QString> m_diskFullPendingCameras;
-    QVariantList m_diskFullRows;
-    QString m_diskFullSalvageFolder;
+    std::unique_ptr<RecordingController> m_recording;
     // Tests reach the player map and the active list through this.
     friend class CameraManagerTestAccess;
 

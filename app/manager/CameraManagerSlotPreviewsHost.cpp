@@ -1,5 +1,6 @@
 // The camera manager as the host of its slot previews.
 #include "manager/CameraManager.h"
+#include "manager/recording/RecordingController.h"
 #include "manager/discovery/DeviceDiscovery.h"
 #include "manager/reconnect/WiredReconnect.h"
 #include "manager/inputmodes/InputModeController.h"
@@ -200,7 +201,7 @@ void CameraManager::connectSlotPreviewRecording(mavo::video::CameraPreviewPlayer
 
 void CameraManager::flushSlotPreviewProfileResets()
 {
-    flushRecordingProfileResets();
+    m_recording->profiles().flushPendingResets();
 }
 
 // ---- input modes and capture formats ----

@@ -2,11 +2,13 @@
 // and recording information, the refusals, real MP4 recordings of test
 // cameras read back with GStreamer, bulk start and stop, a full disk across
 // cameras and a really full one, the recovery of recordings a killed process
-// left, opening folders, and cameras that vanish during a start.
+// left, opening folders, cameras that vanish during a start or a recording,
+// and a manager that goes while one records.
 #include "camerasettings/CameraSettingsService.h"
 #include "manager/CameraManager.h"
 #include "manager/discovery/DeviceDiscovery.h"
 #include "manager/RecordingPaths.h"
+#include "manager/recording/RecordingController.h"
 #include "registry/CameraRegistry.h"
 #include "registry/SlotLayoutController.h"
 #include "settings/AppFolders.h"
@@ -81,21 +83,24 @@ public:
         return device && player && player->startDevice(device, QString());
     }
     static CameraPreviewPlayer* player(CameraManager* m, const QString& id) { return m->m_players.value(id, nullptr); }
-    static QString buildPath(CameraManager* m, const QString& id) { return m->buildRecordingFilePath(id); }
+    static QString buildPath(CameraManager* m, const QString& id) { return m->m_recording->folders().filePathFor(id); }
     static void emitFormatsChanged(CameraManager* m) { Q_EMIT m->formatsChanged(); }
     // The player's signals as the manager receives them.
     static void stopRequested(CameraManager* m, const QString& id, const QString& reason)
     {
-        m->onPlayerRecordingStopRequested(id, reason);
+        m->m_recording->onRecordingStopRequested(nullptr, id, reason);
     }
     static void diskFullEnded(CameraManager* m, const QString& id, const QString& path, bool ok)
     {
-        m->makeDiskFullSalvageRow(id, path, ok);
+        m->m_recording->diskFull().addEnded(id, path, ok);
     }
-    static void ready(CameraManager* m, const QString& id, qulonglong session) { m->onPlayerRecordingReady(id, session); }
+    static void ready(CameraManager* m, const QString& id, qulonglong session)
+    {
+        m->m_recording->onRecordingReady(nullptr, id, session);
+    }
     static void statusChanged(CameraManager* m, const QString& id, const QString& status)
     {
-        m->onPlayerRecordingStatusChanged(id, status);
+        m->m_recording->onRecordingStatusChanged(id, status);
     }
 };
 
@@ -230,6 +235,22 @@ class TestCameraManagerRecording : public QObject, public ManagerFixture
             return {};
         return streamingCamera(QStringLiteral("NOLT CAMERA"), QStringLiteral("/dev/video7"), QStringLiteral("Cam A"),
                                QStringLiteral("slot-1"), regA);
+    }
+
+    // Cam A streaming and recording for a little over a second: the path
+    // its recording writes, empty when it did not get that far.
+    QString recordingCamA(QString* id, QString* regA, GstDevice** device = nullptr)
+    {
+        *id = streamingCamA(regA, device);
+        if (id->isEmpty())
+            return {};
+        CameraManager* manager = this->manager();
+        manager->startRecording(*id);
+        if (!waitRecording(manager, *id))
+            return {};
+        const QString path = manager->recordingInfo(*id).value("filePath").toString();
+        QTest::qWait(1200);
+        return path;
     }
 
     // Two test cameras streaming into slots: "Cam A" (device "NOLT CAMERA")
@@ -1058,15 +1079,13 @@ private Q_SLOTS:
 
     void unplugDuringRecording()
     {
+        QString id;
         QString regA;
         GstDevice* device = nullptr;
-        const QString id = streamingCamA(&regA, &device);
-        QVERIFY(!id.isEmpty());
+        const QString path = recordingCamA(&id, &regA, &device);
+        QVERIFY(!path.isEmpty());
         CameraManager* manager = this->manager();
-        manager->startRecording(id);
-        QVERIFY(waitRecording(manager, id));
-        const QString path = manager->recordingInfo(id).value("filePath").toString();
-        QTest::qWait(1200);
+        LogCapture log;
 
         TestDeviceProvider::removeDevice(device);
         QVERIFY(QTest::qWaitFor([&] { return entryOf(manager, id).isEmpty(); }, 10000));
@@ -1075,8 +1094,28 @@ private Q_SLOTS:
         QVERIFY2(facts.readable, qPrintable(path));
         QCOMPARE(facts.videoCaps, QStringLiteral("video/x-h264"));
         QVERIFY(!manager->isRegisteredCameraRecording(regA));
-        // The end of the recording still reaches the user.
+        // The end of the recording still reaches the user, once: the retired
+        // player is wired again for it, not twice.
         QCOMPARE(manager->statusMessage(), QStringLiteral("녹화 저장 완료: ") + QFileInfo(path).fileName());
+        QCOMPARE(log.count(QRegularExpression(QStringLiteral("^recording-finished cameraId= %1 ").arg(id))), 1);
+    }
+
+    void shutdownDuringRecording()
+    {
+        QString id;
+        QString regA;
+        const QString path = recordingCamA(&id, &regA);
+        QVERIFY(!path.isEmpty());
+        LogCapture log;
+
+        // The players stop while the manager goes; their recording ends must
+        // reach nothing of it, and the file is still published.
+        resetManager();
+        QVERIFY(QFile::exists(path));
+        const RecordingFileFacts facts = readRecordingFile(path);
+        QVERIFY2(facts.readable, qPrintable(path));
+        QCOMPARE(facts.videoCaps, QStringLiteral("video/x-h264"));
+        QCOMPARE(log.count(QRegularExpression(QStringLiteral("^recording-finished"))), 0);
     }
 };
 

@@ -1,0 +1,65 @@
+// What the recording classes reach of the manager: its collaborators, the
+// active list and players, the slot previews' and input modes' answers and
+// the status line, each one the manager's own member or function.
+#include "manager/CameraManager.h"
+
+#include "camerasettings/CameraSettingsService.h"
+#include "manager/recording/RecordingHost.h"
+#include "manager/slotpreviews/SlotPreviews.h"
+#include "registry/CameraRegistry.h"
+#include "settings/LocalSettingsStore.h"
+
+namespace mavo::app {
+
+class CameraManager::RecordingHostAdapter final : public RecordingHost
+{
+public:
+    explicit RecordingHostAdapter(CameraManager& manager)
+        : m(manager)
+    {
+    }
+
+    LocalSettingsStore* settingsStore() const override { return m.m_settingsStore.data(); }
+    CameraRegistry* registry() const override { return m.m_registry.data(); }
+    CameraSettingsService* cameraSettings() const override { return m.m_cameraSettings.data(); }
+
+    QVariantList activeCameras() const override { return m.m_activeCameras; }
+    int activeIndexOf(const QString& cameraId) const override { return m.activeIndexOf(cameraId); }
+    void replaceActiveEntry(int index, const QVariantMap& entry) override
+    {
+        m.m_activeCameras[index] = entry;
+        Q_EMIT m.activeCamerasChanged();
+    }
+    QString registeredIdForCamera(const QString& cameraId) const override { return m.registeredIdForCamera(cameraId); }
+    QString displayNameOf(const QString& cameraId) const override { return m.displayNameOf(cameraId); }
+    QString cameraTypeOf(const QString& cameraId) const override { return m.cameraTypeOf(cameraId); }
+
+    mavo::video::CameraPreviewPlayer* player(const QString& cameraId) const override
+    {
+        return m.m_players.value(cameraId, nullptr);
+    }
+    QStringList playerCameraIds() const override { return m.m_players.keys(); }
+
+    int slotIndexForCameraId(const QString& cameraId) const override { return m.slotIndexForCameraId(cameraId); }
+    QVariantMap currentFormat(const QString& cameraId) const override { return m.currentFormat(cameraId); }
+    QVariantList supportedFormats(const QString& cameraId) const override { return m.supportedFormats(cameraId); }
+    void armFirstConnectGrace(const QString& registeredCameraId) override
+    {
+        m.m_slotPreviews->armFirstConnectGrace(registeredCameraId);
+    }
+
+    void setTranslatableStatus(const char* source, const QStringList& args) override
+    {
+        m.setTranslatableStatus(source, args);
+    }
+
+private:
+    CameraManager& m;
+};
+
+std::unique_ptr<RecordingHost> CameraManager::makeRecordingHost()
+{
+    return std::make_unique<RecordingHostAdapter>(*this);
+}
+
+} // namespace mavo::app

@@ -1,0 +1,113 @@
+#include "manager/recording/DiskFullBatch.h"
+
+#include "manager/recording/RecordingHost.h"
+#include "registry/CameraRegistry.h"
+#include "settings/RecordingPresets.h"
+
+#include <QDesktopServices>
+#include <QDir>
+#include <QFileInfo>
+#include <QTimer>
+#include <QUrl>
+
+#include <algorithm>
+
+namespace mavo::app {
+
+DiskFullBatch::DiskFullBatch(RecordingHost& host, QObject* parent)
+    : QObject(parent)
+    , m_host(host)
+    , m_dialogTimer(new QTimer(this))
+{
+    m_dialogTimer->setSingleShot(true);
+    m_dialogTimer->setInterval(2500);
+    connect(m_dialogTimer, &QTimer::timeout, this, &DiskFullBatch::emitDialog);
+}
+
+void DiskFullBatch::addPending(const QString& cameraId)
+{
+    m_pendingCameras.insert(cameraId);
+}
+
+void DiskFullBatch::addEnded(const QString& cameraId, const QString& filePath, bool ok)
+{
+    m_pendingCameras.remove(cameraId);
+    const bool known = std::any_of(m_rows.cbegin(), m_rows.cend(), [&](const QVariant& row) {
+        return row.toMap().value(QStringLiteral("cameraId")).toString() == cameraId;
+    });
+    if (!known)
+        appendRow(cameraId, filePath, ok);
+    if (!m_pendingCameras.isEmpty())
+        m_dialogTimer->start();
+    else
+        emitDialog();
+}
+
+void DiskFullBatch::appendRow(const QString& cameraId, const QString& filePath, bool ok)
+{
+    const bool salvaged = ok && recordingFileUsable(filePath);
+    QString name;
+    const QString regId = m_host.registeredIdForCamera(cameraId);
+    if (const CameraRegistry* registry = m_host.registry(); registry && !regId.isEmpty())
+        name = registry->displayNameForUiOf(regId).trimmed();
+    if (name.isEmpty())
+        name = m_host.displayNameOf(cameraId);
+    const QFileInfo file(filePath);
+    const QString folder = salvaged ? file.absolutePath() : QString();
+    m_rows.append(QVariantMap{{QStringLiteral("cameraId"), cameraId},
+                              {QStringLiteral("slotIndex"), m_host.slotIndexForCameraId(cameraId)},
+                              {QStringLiteral("cameraName"), name},
+                              {QStringLiteral("salvaged"), salvaged},
+                              {QStringLiteral("fileName"), salvaged ? file.fileName() : QString()},
+                              {QStringLiteral("folderPath"), folder}});
+    if (salvaged && m_salvageFolder.isEmpty())
+        m_salvageFolder = folder;
+    qCInfo(lcCameraManager).noquote() << "recording-disk-full cameraId=" << cameraId
+                                      << "salvaged=" << (salvaged ? "true" : "false")
+                                      << "path=" << QDir::toNativeSeparators(filePath);
+}
+
+void DiskFullBatch::emitDialog()
+{
+    m_dialogTimer->stop();
+    if (m_rows.isEmpty()) {
+        m_pendingCameras.clear();
+        return;
+    }
+    QVariantList rows = m_rows;
+    std::stable_sort(rows.begin(), rows.end(), [](const QVariant& a, const QVariant& b) {
+        return a.toMap().value(QStringLiteral("slotIndex")).toInt() < b.toMap().value(QStringLiteral("slotIndex")).toInt();
+    });
+    bool anySalvaged = false;
+    QString folder = m_salvageFolder;
+    for (const QVariant& value : std::as_const(rows)) {
+        const QVariantMap row = value.toMap();
+        if (!row.value(QStringLiteral("salvaged")).toBool())
+            continue;
+        anySalvaged = true;
+        if (folder.isEmpty())
+            folder = row.value(QStringLiteral("folderPath")).toString();
+    }
+    m_salvageFolder = folder;
+    m_rows.clear();
+    m_pendingCameras.clear();
+    Q_EMIT dialogRequested(QVariantMap{{QStringLiteral("anySalvaged"), anySalvaged},
+                                       {QStringLiteral("folderPath"), folder},
+                                       {QStringLiteral("rows"), rows}});
+}
+
+void DiskFullBatch::acknowledgeDialog()
+{
+    qCInfo(lcCameraManager).noquote() << "disk-full-dialog-acknowledged salvageFolder="
+                                      << QDir::toNativeSeparators(m_salvageFolder);
+    m_salvageFolder.clear();
+}
+
+void DiskFullBatch::openSalvageFolder()
+{
+    const QString folder = m_salvageFolder.trimmed();
+    if (!folder.isEmpty())
+        QDesktopServices::openUrl(QUrl::fromLocalFile(folder));
+}
+
+} // namespace mavo::app

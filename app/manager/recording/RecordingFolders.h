@@ -1,0 +1,65 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <QUrl>
+
+namespace mavo::app {
+
+class RecordingHost;
+
+// Where recordings go: the global base folder (kept in the settings store,
+// or in the older QSettings place without one), the slots' own folders, the
+// file path of a recording about to start, opening those folders, and the
+// recovery of the recordings an earlier run left unfinished there. The rules
+// live in RecordingPaths; this class feeds them the stored state. GUI thread;
+// the recovery's file work runs on Qt's global pool.
+class RecordingFolders : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit RecordingFolders(RecordingHost& host, QObject* parent = nullptr);
+
+    // Reads the base folder from the host's settings store (or the older
+    // place), then recovers what the folder holds.
+    void load();
+
+    // Absolute and clean; the default folder while none is chosen.
+    QString basePath() const;
+    QUrl basePathUrl() const;
+    // The folder as chosen, empty for the default one.
+    QString chosenBasePath() const { return m_basePath; }
+    QString basePathForSlot(int slotIndex) const;
+    QUrl basePathUrlForSlot(int slotIndex) const;
+    bool setBasePath(const QString& path);
+    bool setBasePathForSlot(int slotIndex, const QString& path);
+    void clearBasePathForSlot(int slotIndex);
+
+    void openBaseFolder();
+    void openSlotFolder(int slotIndex);
+
+    // The unique path a recording of this camera started now would write.
+    QString filePathFor(const QString& cameraId) const;
+
+    // Publishes on a pool worker what an earlier run left unfinished in the
+    // base folder; ends with interruptedRecordingsRecovered.
+    void recoverInterruptedRecordings();
+
+Q_SIGNALS:
+    void basePathChanged();
+    void interruptedRecordingsRecovered(const QString& basePath, const QStringList& files);
+
+private:
+    void persistBasePath();
+    bool openFolderPath(const QString& folder);
+    // The slot's own folder as stored (slots 1 and 2), else empty.
+    QString storedSlotPath(int slotIndex) const;
+
+    RecordingHost& m_host;
+    // The global base folder, absolute and clean; empty means the default one.
+    QString m_basePath;
+};
+
+} // namespace mavo::app

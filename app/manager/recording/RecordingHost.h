@@ -1,0 +1,58 @@
+#pragma once
+
+#include <QLoggingCategory>
+#include <QString>
+#include <QStringList>
+#include <QVariantList>
+#include <QVariantMap>
+
+// The recording lines are the camera manager's own ("mavo.camera.manager").
+Q_DECLARE_LOGGING_CATEGORY(lcCameraManager)
+
+namespace mavo::video {
+class CameraPreviewPlayer;
+} // namespace mavo::video
+
+namespace mavo::app {
+
+class CameraRegistry;
+class CameraSettingsService;
+class LocalSettingsStore;
+
+// What the recording classes need of the camera manager around them: its
+// collaborators, the active-camera list and players it keeps, a few answers
+// of the slot previews and input modes, and its status line. GUI thread only.
+class RecordingHost
+{
+public:
+    virtual ~RecordingHost() = default;
+
+    // The collaborators; each may be null.
+    virtual LocalSettingsStore* settingsStore() const = 0;
+    virtual CameraRegistry* registry() const = 0;
+    virtual CameraSettingsService* cameraSettings() const = 0;
+
+    virtual QVariantList activeCameras() const = 0;
+    virtual int activeIndexOf(const QString& cameraId) const = 0;
+    // Puts the entry in place of the one at index and tells activeCamerasChanged.
+    virtual void replaceActiveEntry(int index, const QVariantMap& entry) = 0;
+    virtual QString registeredIdForCamera(const QString& cameraId) const = 0;
+    // The entry's name, else the translated generic camera name.
+    virtual QString displayNameOf(const QString& cameraId) const = 0;
+    virtual QString cameraTypeOf(const QString& cameraId) const = 0;
+
+    virtual mavo::video::CameraPreviewPlayer* player(const QString& cameraId) const = 0;
+    // The cameras that have a player, in the player map's order.
+    virtual QStringList playerCameraIds() const = 0;
+
+    virtual int slotIndexForCameraId(const QString& cameraId) const = 0;
+    virtual QVariantMap currentFormat(const QString& cameraId) const = 0;
+    virtual QVariantList supportedFormats(const QString& cameraId) const = 0;
+    virtual void armFirstConnectGrace(const QString& registeredCameraId) = 0;
+
+    // A status text by its source in the manager's catalogue context, with
+    // the arguments of its placeholders.
+    virtual void setTranslatableStatus(const char* source, const QStringList& args) = 0;
+};
+
+} // namespace mavo::app

@@ -1,0 +1,144 @@
+#include "manager/recording/RecordingProfiles.h"
+
+#include "manager/RecordingPaths.h"
+#include "manager/RecordingProfileRules.h"
+#include "manager/recording/RecordingHost.h"
+#include "registry/CameraRegistry.h"
+#include "settings/LocalSettingsStore.h"
+#include "settings/RecordingPresets.h"
+
+namespace mavo::app {
+
+namespace {
+
+RecordingPrefsSnapshot prefsSnapshot(LocalSettingsStore* store, const QString& registeredCameraId, int slotIndex)
+{
+    RecordingPrefsSnapshot prefs;
+    prefs.hasStore = store != nullptr;
+    prefs.registeredCameraId = registeredCameraId.trimmed();
+    if (!store)
+        return prefs;
+    const int slot = effectiveRecordingSlot(slotIndex);
+    if (!prefs.registeredCameraId.isEmpty()) {
+        if (store->hasRecordingOutputProfileForCamera(prefs.registeredCameraId))
+            prefs.cameraOutputProfile = store->recordingOutputProfileForCamera(prefs.registeredCameraId);
+        if (store->hasRecordingEncodingQualityForCamera(prefs.registeredCameraId))
+            prefs.cameraQuality = store->recordingEncodingQualityForCamera(prefs.registeredCameraId);
+    }
+    prefs.slotOutputProfile = store->recordingOutputProfileForSlot(slot);
+    prefs.slotQuality = store->recordingEncodingQualityForSlot(slot);
+    return prefs;
+}
+
+} // namespace
+
+RecordingProfiles::RecordingProfiles(RecordingHost& host, QObject* parent)
+    : QObject(parent)
+    , m_host(host)
+{
+}
+
+QString RecordingProfiles::qualityPreset() const
+{
+    const LocalSettingsStore* store = m_host.settingsStore();
+    return store ? store->recordingQualityPreset() : QString::fromLatin1(kDefaultEncodingQuality);
+}
+
+QString RecordingProfiles::outputProfile() const
+{
+    const LocalSettingsStore* store = m_host.settingsStore();
+    return store ? store->recordingOutputProfile() : QString::fromLatin1(kDefaultRecordingOutputProfileId);
+}
+
+QString RecordingProfiles::outputProfileFor(const QString& cameraId) const
+{
+    return resolveRecordingOutputProfile(prefsSnapshot(m_host.settingsStore(), m_host.registeredIdForCamera(cameraId),
+                                                       m_host.slotIndexForCameraId(cameraId)));
+}
+
+QString RecordingProfiles::qualityPresetFor(const QString& cameraId) const
+{
+    return resolveRecordingQualityPreset(prefsSnapshot(m_host.settingsStore(), m_host.registeredIdForCamera(cameraId),
+                                                       m_host.slotIndexForCameraId(cameraId)));
+}
+
+QString RecordingProfiles::preferredOutputProfileForCamera(const QString& cameraId) const
+{
+    if (cameraId.isEmpty())
+        return QString();
+    return preferredRecordingOutputProfile(m_host.currentFormat(cameraId),
+                                           m_host.cameraTypeOf(cameraId) == QLatin1String("wireless"));
+}
+
+// ---- resets ----
+
+QString RecordingProfiles::activeCameraIdForRegistered(const QString& registeredCameraId) const
+{
+    const QString wanted = registeredCameraId.trimmed();
+    if (wanted.isEmpty())
+        return QString();
+    const QVariantList entries = m_host.activeCameras();
+    for (const QVariant& value : entries) {
+        const QVariantMap entry = value.toMap();
+        if (entry.value(QStringLiteral("registeredCameraId")).toString().trimmed() == wanted)
+            return entry.value(QStringLiteral("id")).toString();
+    }
+    return QString();
+}
+
+void RecordingProfiles::tryReset(int slotIndex, const QString& registeredCameraId)
+{
+    LocalSettingsStore* store = m_host.settingsStore();
+    const QString id = registeredCameraId.trimmed();
+    RecordingProfileResetInputs inputs;
+    inputs.hasStore = store != nullptr;
+    inputs.slotIndex = slotIndex;
+    inputs.registeredCameraId = id;
+    const QString activeId = activeCameraIdForRegistered(id);
+    inputs.hasActiveEntry = !activeId.isEmpty();
+    if (inputs.hasActiveEntry)
+        inputs.preferredProfile = preferredOutputProfileForCamera(activeId);
+    else if (const CameraRegistry* registry = m_host.registry())
+        inputs.registeredAsWireless =
+            registry->cameraById(id).value(QStringLiteral("type")).toString() == QLatin1String("wireless");
+    inputs.storeHasProfile = store && !id.isEmpty() && store->hasRecordingOutputProfileForCamera(id);
+
+    const RecordingProfileReset reset = planRecordingProfileReset(inputs);
+    switch (reset.action) {
+    case RecordingProfileResetAction::None:
+        return;
+    case RecordingProfileResetAction::DropPending:
+        m_pendingResets.remove(slotIndex);
+        return;
+    case RecordingProfileResetAction::QueuePending:
+        m_pendingResets.insert(slotIndex, id);
+        qCDebug(lcCameraManager).noquote() << "recording-profile-reset-pending slot=" << slotIndex << "regId=" << id;
+        return;
+    case RecordingProfileResetAction::StoreProfile:
+        m_pendingResets.remove(slotIndex);
+        store->setRecordingOutputProfileForCamera(id, reset.profile);
+        qCInfo(lcCameraManager).noquote() << "recording-profile-reset camera=" << id << "slot=" << slotIndex
+                                          << "profile=" << reset.profile;
+        return;
+    }
+}
+
+void RecordingProfiles::flushPendingResets()
+{
+    if (m_pendingResets.isEmpty() || !m_host.settingsStore())
+        return;
+    const QHash<int, QString> pending = m_pendingResets;
+    for (auto it = pending.cbegin(); it != pending.cend(); ++it)
+        tryReset(it.key(), it.value());
+}
+
+void RecordingProfiles::onCameraAssignedToSlot(const QString& slotId, const QString& registeredCameraId)
+{
+    m_host.armFirstConnectGrace(registeredCameraId);
+    const int slot = recordingSlotNumberFromId(slotId);
+    if (slot == 0 || registeredCameraId.trimmed().isEmpty())
+        return;
+    tryReset(slot, registeredCameraId);
+}
+
+} // namespace mavo::app

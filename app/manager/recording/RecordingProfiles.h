@@ -1,0 +1,46 @@
+#pragma once
+
+#include <QHash>
+#include <QObject>
+#include <QString>
+
+namespace mavo::app {
+
+class RecordingHost;
+
+// The output profile and encoding quality a camera records with (its own,
+// else its slot's, else the defaults), and the reset of a registration's
+// profile to what its capture format suggests when it is put in a slot; a
+// reset that needs a format not known yet waits for the next formatsChanged
+// or preview start. The rules live in RecordingProfileRules. GUI thread only.
+class RecordingProfiles : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit RecordingProfiles(RecordingHost& host, QObject* parent = nullptr);
+
+    // The global presets of the settings store, else the defaults.
+    QString qualityPreset() const;
+    QString outputProfile() const;
+
+    QString outputProfileFor(const QString& cameraId) const;
+    QString qualityPresetFor(const QString& cameraId) const;
+    QString preferredOutputProfileForCamera(const QString& cameraId) const;
+
+    // The layout put a registration in a slot ("slot1", "slot2").
+    void onCameraAssignedToSlot(const QString& slotId, const QString& registeredCameraId);
+    // Retries the resets that waited for a capture format.
+    void flushPendingResets();
+
+private:
+    void tryReset(int slotIndex, const QString& registeredCameraId);
+    QString activeCameraIdForRegistered(const QString& registeredCameraId) const;
+
+    RecordingHost& m_host;
+    // Slot (1 or 2) to the registration whose default output profile waits
+    // for the camera's capture format.
+    QHash<int, QString> m_pendingResets;
+};
+
+} // namespace mavo::app
