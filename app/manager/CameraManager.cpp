@@ -1,9 +1,10 @@
 #include "manager/CameraManager.h"
 #include "manager/ManagerText.h"
+#include "manager/wireless/WirelessCameraNaming.h"
+#include "manager/wireless/WirelessCameras.h"
 
 #include "camerasettings/CameraSettingsService.h"
 #include "network/WifiConnectService.h"
-#include "network/WirelessRtspReadyProbe.h"
 #include "registry/CameraIdentifiers.h"
 #include "registry/CameraRegistry.h"
 #include "registry/SlotLayoutController.h"
@@ -49,10 +50,11 @@ CameraManager::CameraManager(mavo::video::VideoImageProvider* provider, QObject*
     m_periodicRefreshTimer->setInterval(3000);
     connect(m_periodicRefreshTimer, &QTimer::timeout, this, &CameraManager::scheduleDeviceRefresh);
 
-    m_wirelessReconnectTimer = new QTimer(this);
-    m_wirelessReconnectTimer->setObjectName(QStringLiteral("wirelessReconnectTimer"));
-    m_wirelessReconnectTimer->setInterval(3000);
-    connect(m_wirelessReconnectTimer, &QTimer::timeout, this, &CameraManager::onWirelessReconnectTimer);
+    m_wireless = std::make_unique<WirelessCameras>(static_cast<WirelessHost*>(this));
+    connect(m_wireless.get(), &WirelessCameras::wifiPasswordRequired, this,
+            &CameraManager::wirelessWifiPasswordRequired);
+    connect(m_wireless.get(), &WirelessCameras::wifiPasswordDialogDismissed, this,
+            &CameraManager::wirelessWifiPasswordDialogDismissed);
 
     m_diskFullDialogTimer = new QTimer(this);
     m_diskFullDialogTimer->setSingleShot(true);
@@ -70,8 +72,6 @@ CameraManager::CameraManager(mavo::video::VideoImageProvider* provider, QObject*
         m_preferredEncoder = QStringLiteral("(none)");
 
     m_networkAccess = new QNetworkAccessManager(this);
-    m_rtspReadyProbe = new WirelessRtspReadyProbe(this);
-    connect(m_rtspReadyProbe, &WirelessRtspReadyProbe::finished, this, &CameraManager::onWirelessRtspProbeFinished);
 
     qCInfo(lcCameraManager, "wired-diagnostics schema=1");
 }
@@ -84,7 +84,7 @@ CameraManager::~CameraManager()
 
     m_periodicRefreshTimer->stop();
     m_refreshDebounceTimer->stop();
-    m_wirelessReconnectTimer->stop();
+    m_wireless->shutdown();
 
     // The bus handler must not reach this object from here on.
     detachHotplugRelay();
@@ -92,11 +92,9 @@ CameraManager::~CameraManager()
     if (m_probeFuture.isRunning())
         m_probeFuture.waitForFinished();
 
-    m_rtspReadyProbe->cancel();
     // The registry may outlive this object; its query must not reach it.
     if (m_registry)
         m_registry->setRecordingQuery({});
-    cancelWirelessSsidFetch();
 
     // A player whose PLAYING worker still runs outlives the manager until
     // that worker reports; deleting it would drop the result under the worker.
@@ -171,7 +169,8 @@ void CameraManager::setCameraSettingsService(CameraSettingsService* service)
         disconnect(m_cameraSettings, nullptr, this, nullptr);
     m_cameraSettings = service;
     if (service)
-        connect(service, &CameraSettingsService::networkSettingsChanged, this, &CameraManager::onNetworkSettingsChanged);
+        connect(service, &CameraSettingsService::networkSettingsChanged, this,
+                [this] { m_wireless->naming()->onNetworkSettingsChanged(); });
 }
 
 void CameraManager::setRegistry(CameraRegistry* registry)
@@ -188,11 +187,9 @@ void CameraManager::setRegistry(CameraRegistry* registry)
     registry->setRecordingQuery([this](const QString& id) { return isRegisteredCameraRecording(id); });
     connect(registry, &CameraRegistry::cameraRegistered, this, &CameraManager::onCameraRegistered,
             Qt::QueuedConnection);
-    connect(registry, &CameraRegistry::cameraUpdated, this, &CameraManager::onRegistryCameraUpdated);
-    connect(registry, &CameraRegistry::cameraUnregistered, this, [this] {
-        cancelWirelessSsidFetch();
-        m_wirelessNameSyncDone = false;
-    });
+    connect(registry, &CameraRegistry::cameraUpdated, this,
+            [this](const QString& id) { m_wireless->naming()->onCameraUpdated(id); });
+    connect(registry, &CameraRegistry::cameraUnregistered, this, [this] { m_wireless->naming()->onCameraUnregistered(); });
     connect(registry, &CameraRegistry::camerasChanged, this, [this] {
         refreshDiscoveredRegistrationState();
         refreshActiveCameraNames();
@@ -223,16 +220,16 @@ void CameraManager::setWifiConnectService(WifiConnectService* service)
     if (m_wifiConnect)
         disconnect(m_wifiConnect, nullptr, this, nullptr);
     m_wifiConnect = service;
-    connectWifiConnectService();
+    m_wireless->setWifiConnectService(service);
 }
 
 // ---- registry reactions ----
 
 void CameraManager::onCameraRegistered(const QString& registeredCameraId)
 {
-    onWirelessCameraRegistered(registeredCameraId);
+    m_wireless->naming()->onCameraRegistered(registeredCameraId);
     syncSlotPreviews();
-    syncWirelessNameFromSsid();
+    m_wireless->naming()->syncNameFromSsid();
 }
 
 void CameraManager::refreshActiveCameraNames()

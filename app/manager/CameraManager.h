@@ -4,6 +4,7 @@
 #include "manager/FrameRateMeter.h"
 #include "manager/UsbSerialReader.h"
 #include "manager/WiredReconnectPrompts.h"
+#include "manager/wireless/WirelessHost.h"
 
 #include <QElapsedTimer>
 #include <QFuture>
@@ -42,7 +43,7 @@ class CameraSettingsService;
 class LocalSettingsStore;
 class SlotLayoutController;
 class WifiConnectService;
-class WirelessRtspReadyProbe;
+class WirelessCameras;
 
 struct GstDeviceList;
 struct HotplugRelay;
@@ -54,7 +55,7 @@ struct HotplugRelay;
 // The implementation is split by concern: CameraManager.cpp (core and status),
 // CameraManagerDiscovery.cpp (device monitor and listing),
 // CameraManagerIdentity.cpp (device records, key migration, matching).
-class CameraManager : public QObject
+class CameraManager : public QObject, private WirelessHost
 {
     Q_OBJECT
     Q_PROPERTY(QVariantList devices READ devices NOTIFY devicesChanged)
@@ -399,64 +400,43 @@ private:
     void onCameraAssignedToSlot(const QString& slotId, const QString& registeredCameraId);
     QString activeCameraIdForRegistered(const QString& registeredCameraId) const;
 
-    // ---- wireless cameras (CameraManagerWireless*.cpp) ----
-    // activation and tiles (CameraManagerWireless.cpp)
-    void ensureWirelessConnectingTile(const QString& registeredCameraId);
-    void appendWirelessTile(const QString& previewId, const QString& name, const QString& status,
-                            const QString& registeredCameraId, bool linkOk);
-    // The registrations of "wireless" type held by the current slots, with their records.
-    QList<QPair<QString, QVariantMap>> slotWirelessRegistrations() const;
-    void ensureWirelessErrorTile(const QString& registeredCameraId);
-    void dropWirelessConnectingOnLinkDown(const QString& registeredCameraId, const QString& previewId, bool prevLinkOk);
-    QString wirelessGateReason() const;
-    bool wirelessGateHeld() const;
-    qint64 cameraAssociationElapsedMs() const;
-    QString resolveWirelessRtspUrl(const QString& previewId, const QString& registeredCameraId,
-                                   const QString& candidateUrl) const;
-    // The wireless branch of the player's error and first frame.
-    void onWirelessPlayerError(const QString& cameraId, const QString& registeredCameraId, const QString& message);
-    void onWirelessPreviewStreaming(const QString& cameraId, const QString& registeredCameraId);
-    void forgetWirelessPreview(const QString& cameraId);
-    bool wirelessGraceActive(const QString& registeredCameraId) const;
-    void armWirelessGrace(const QString& registeredCameraId);
-    void clearWirelessGrace(const QString& registeredCameraId);
-    void pruneWirelessGraces();
-    // readiness (CameraManagerWirelessReadiness.cpp)
-    void enqueueWirelessRtspProbe(const QString& previewId, const QString& registeredCameraId, const QString& rtspUrl,
-                                  bool resetCap);
-    void armWirelessRtspProbeCap(const QString& previewId);
-    void pumpWirelessRtspProbes();
-    void onWirelessRtspProbeFinished(const QString& rtspUrl, bool ready, int status, const QString& detail);
-    void failWirelessRtspProbe(const QString& previewId);
-    void cancelWirelessRtspProbe(const QString& previewId);
-    bool tryReturnToRtspProbe(const QString& previewId, const QString& registeredCameraId, const QString& errorMessage);
-    // link watch and association reconnect (CameraManagerWirelessLink.cpp)
-    void connectWifiConnectService();
-    void refreshWirelessLinkState();
-    void onWirelessReconnectTimer();
-    void updateWirelessReconnectTimer();
-    void requestWirelessAssociationReconnect(bool wanted);
-    void scheduleWirelessAssociationFlush(int delayMs);
-    void flushWirelessAssociationReconnect();
-    void performWirelessAssociationReconnect();
-    // call to action (CameraManagerWirelessWifi.cpp)
-    bool startWirelessWifiConnect(const QString& registeredCameraId, const QString& password);
-    void onWifiOsConnectFinished(bool ok);
-    void onCameraReachabilityFinished(bool reachable);
-    void onWifiRadioEnableFinished(bool ok);
-    void dismissWirelessWifiPasswordPrompt(const QString& registeredCameraId);
-    // naming (CameraManagerWirelessNaming.cpp)
-    void requestWirelessSsid(const QString& registeredCameraId);
-    void onWirelessSsidFetchFinished();
-    void applyWirelessSsidIdentity(const QString& registeredCameraId, const QString& ssid);
-    void syncWirelessNameFromSsid();
-    void onRegistryCameraUpdated(const QString& registeredCameraId);
-    bool wirelessDisplayNameNeedsSsid(const QString& registeredCameraId) const;
-    void onNetworkSettingsChanged();
-    void syncRegistryWirelessOnline();
-    void cancelWirelessSsidFetch();
-    void refreshWirelessCameraName(const QString& registeredCameraId);
-    void onWirelessCameraRegistered(const QString& registeredCameraId);
+    // ---- wireless cameras: the host of WirelessCameras (CameraManagerWirelessHost.cpp) ----
+    CameraRegistry* registry() const override;
+    WifiConnectService* wifiConnectService() const override;
+    LocalSettingsStore* settingsStore() const override;
+    SlotLayoutController* layoutController() const override;
+    CameraSettingsService* cameraSettingsService() const override;
+    QNetworkAccessManager* networkAccess() const override;
+    QVariantList activeCameraEntries() const override;
+    int activeCameraIndex(const QString& cameraId) const override;
+    void replaceActiveCameraEntry(int index, const QVariantMap& entry) override;
+    void appendActiveCameraEntry(const QString& cameraId, const QString& name, const QString& type,
+                                 const QString& status, const QString& registeredCameraId) override;
+    void notifyActiveCamerasChanged() override;
+    QString activeCameraType(const QString& cameraId) const override;
+    void renameActiveCamera(const QString& cameraId, const QString& name) override;
+    void setActiveCameraStatus(const QString& cameraId, const QString& status) override;
+    QString selectedActiveCamera() const override;
+    void selectActiveCamera(const QString& cameraId) override;
+    void deactivateActiveCamera(const QString& cameraId) override;
+    bool hasPreviewPlayer(const QString& cameraId) const override;
+    mavo::video::CameraPreviewPlayer* addPreviewPlayer(const QString& cameraId) override;
+    void discardPreviewPlayer(const QString& cameraId) override;
+    void teardownPreviewPlayer(const QString& cameraId) override;
+    void pushPreviewOutputToPlayer(const QString& cameraId) override;
+    void showTranslatableStatus(const char* source, const QStringList& args = {}) override;
+    void clearTransientStatus() override;
+    void armFirstConnectGraceOf(const QString& registeredCameraId) override;
+    bool firstConnectGraceActive(const QString& registeredCameraId) const override;
+    bool hasFirstConnectGrace(const QString& registeredCameraId) const override;
+    bool anyFirstConnectGrace() const override;
+    bool dropFirstConnectGrace(const QString& registeredCameraId) override;
+    void pruneFirstConnectGraces() override;
+    void bumpFirstConnectEpoch() override;
+    bool slotPreviewSyncRunning() const override;
+    void resyncSlotPreviews() override;
+    bool wiredRegistrationLinkOk(const QString& registeredCameraId) const override;
+    void requestDebouncedDeviceRefresh() override;
 
     // ---- input modes and preview output (CameraManagerFormats.cpp) ----
     void restartWiredPreview(const QString& cameraId, GstDevice* device, const QString& sourceCaps,
@@ -492,11 +472,9 @@ private:
     // ---- owned objects ----
     QTimer* m_refreshDebounceTimer = nullptr;
     QTimer* m_periodicRefreshTimer = nullptr;
-    QTimer* m_wirelessReconnectTimer = nullptr;
     QTimer* m_refreshIndicatorTimer = nullptr;
     QTimer* m_diskFullDialogTimer = nullptr;
     QNetworkAccessManager* m_networkAccess = nullptr;
-    WirelessRtspReadyProbe* m_rtspReadyProbe = nullptr;
     QMap<QString, mavo::video::CameraPreviewPlayer*> m_players;
 
     // ---- core state ----
@@ -557,7 +535,6 @@ private:
     QSet<QString> m_slotCamerasSeen;
     QSet<QString> m_wiredAutoActivateSuppression;
     int m_wiredGraceMs = 3000;
-    int m_wirelessGraceMs = 10000;
     // Per-camera capture formats of a started wired preview.
     QHash<QString, QVariantMap> m_appliedFormats;
     QHash<QString, QVariantMap> m_requestedFormats;
@@ -576,23 +553,7 @@ private:
     friend class CameraManagerTestAccess;
 
     // ---- wireless cameras state ----
-    QString m_reconnectingPreviewId;
-    bool m_wirelessTeardownInProgress = false;
-    QMap<QString, qint64> m_rtspProbeDeadlines;
-    QHash<QString, QString> m_rtspProbeRegIds;
-    QHash<QString, QString> m_rtspProbeUrls;
-    QSet<QString> m_rtspReadyPreviewIds;
-    QHash<QString, int> m_rtspProbeCapGenerations;
-    QString m_probingPreviewId;
-    bool m_associationReconnectPending = false;
-    bool m_associationFlushTimerArmed = false;
-    QSet<QString> m_associationRetryPreviewIds;
-    QString m_pendingRegId;
-    QString m_wifiPromptRegId;
-    QPointer<QNetworkReply> m_pendingSsidReply;
-    QString m_pendingSsidRegId;
-    bool m_wirelessNameSyncDone = false;
-    int m_rtspCapMs = 30000;
+    std::unique_ptr<WirelessCameras> m_wireless;
 
     // ---- input modes and preview output state ----
     QHash<QString, QVariantMap> m_pendingFormats;

@@ -1,6 +1,8 @@
 // Device discovery: the device monitor, the debounced and periodic listing
 // requests, the listing worker and the ordered application of its result.
 #include "manager/CameraManager.h"
+#include "manager/wireless/WirelessCameraNaming.h"
+#include "manager/wireless/WirelessCameras.h"
 
 #include "registry/CameraRegistry.h"
 #include "registry/SlotLayoutController.h"
@@ -395,7 +397,7 @@ void CameraManager::applyDeviceProbeResult(const QList<GstDevice*>& listed, bool
             m_pendingSlotSync = true;
     }
 
-    syncWirelessNameFromSsid();
+    m_wireless->naming()->syncNameFromSsid();
 
     // 22.
     if (userInitiated)

@@ -3,6 +3,7 @@
 // "connecting" with no preview on its way are pruned, and a pruned wired
 // camera is not started again on its own until it is assigned again.
 #include "manager/CameraManager.h"
+#include "manager/wireless/WirelessCameras.h"
 
 #include "registry/CameraRegistry.h"
 #include "registry/DeviceIdentity.h"
@@ -16,7 +17,7 @@ namespace mavo::app {
 void CameraManager::setFirstConnectGraceTimings(int wiredMs, int wirelessMs)
 {
     m_wiredGraceMs = qMax(1, wiredMs);
-    m_wirelessGraceMs = qMax(1, wirelessMs);
+    m_wireless->setFirstConnectGraceMs(qMax(1, wirelessMs));
 }
 
 void CameraManager::armFirstConnectGrace(const QString& registeredCameraId)
@@ -28,7 +29,7 @@ void CameraManager::armFirstConnectGrace(const QString& registeredCameraId)
         return;
     const bool wireless = record.value(QStringLiteral("type")).toString() == QLatin1String("wireless");
     clearWiredAutoActivateSuppression(registeredCameraId);
-    const int graceMs = wireless ? m_wirelessGraceMs : m_wiredGraceMs;
+    const int graceMs = wireless ? m_wireless->firstConnectGraceMs() : m_wiredGraceMs;
     m_firstConnectGraceDeadlines.insert(registeredCameraId, QDateTime::currentMSecsSinceEpoch() + graceMs);
     qCInfo(lcCameraManager) << "first-connect-grace-arm regId=" << registeredCameraId.toUtf8().constData()
                             << "type=" << (wireless ? "wireless" : "wired") << "ms=" << graceMs;

@@ -9,6 +9,7 @@
 #include "manager/CameraManager.h"
 
 #include "manager/WirelessRtspRules.h"
+#include "manager/wireless/WirelessCameras.h"
 
 #include "registry/CameraIdentifiers.h"
 #include "registry/CameraRegistry.h"
@@ -322,12 +323,12 @@ void CameraManager::finishSlotPreviewSync()
     m_waitingForPlay = false;
     m_expectedPreviewId.clear();
     m_slotSyncInProgress = false;
-    updateWirelessReconnectTimer();
+    m_wireless->updateLinkWatchTimer();
     if (m_pendingSlotSync) {
         m_pendingSlotSync = false;
         syncSlotPreviews();
     }
-    flushWirelessAssociationReconnect();
+    m_wireless->flushAssociationReconnect();
     flushDeferredDeviceRefresh();
 }
 
@@ -612,7 +613,7 @@ void CameraManager::deactivateCamera(const QString& cameraId)
     m_previewRetryAttempts.remove(cameraId);
     m_previewRetryPending.remove(cameraId);
     m_activationStartedMs.remove(cameraId);
-    forgetWirelessPreview(cameraId);
+    m_wireless->forgetPreview(cameraId);
     // The teardown may have run a nested event loop (a recording's end).
     const int now = activeIndexOf(cameraId);
     if (index >= 0 && now >= 0) {
@@ -627,7 +628,7 @@ void CameraManager::deactivateCamera(const QString& cameraId)
         const QStringList ids = activeCameraIds();
         selectCamera(ids.isEmpty() ? QString() : ids.constFirst());
     }
-    updateWirelessReconnectTimer();
+    m_wireless->updateLinkWatchTimer();
 }
 
 void CameraManager::teardownPlayer(const QString& cameraId)
@@ -696,7 +697,7 @@ void CameraManager::onPreviewStreaming(QString cameraId)
     }
     flushRecordingProfileResets();
     if (cameraTypeOf(cameraId) == QLatin1String("wireless"))
-        onWirelessPreviewStreaming(cameraId, reg);
+        m_wireless->onPreviewStreaming(cameraId, reg);
     checkInputModeOnStreaming(cameraId);
     Q_EMIT outputStatusChanged(cameraId);
 }
@@ -716,7 +717,7 @@ void CameraManager::onPlayerError(const QString& cameraId, const QString& messag
     qCWarning(lcCameraManager).noquote() << playerErrorTeardownEndLogLine(cameraId);
 
     if (wireless) {
-        onWirelessPlayerError(cameraId, reg, message);
+        m_wireless->onPlayerError(cameraId, reg, message);
         return;
     }
     if (schedulePreviewStartRetry(cameraId, message)) {

@@ -1,0 +1,218 @@
+// What WirelessCameras may use of the manager, in today's terms of the
+// manager's other parts.
+#include "manager/CameraManager.h"
+
+#include "camerasettings/CameraSettingsService.h"
+#include "manager/PreviewFailureRules.h"
+#include "network/WifiConnectService.h"
+#include "registry/CameraRegistry.h"
+#include "registry/SlotLayoutController.h"
+#include "settings/LocalSettingsStore.h"
+
+#include "CameraPreviewPlayer.h"
+
+#include <QTimer>
+
+namespace mavo::app {
+
+CameraRegistry* CameraManager::registry() const
+{
+    return m_registry;
+}
+
+WifiConnectService* CameraManager::wifiConnectService() const
+{
+    return m_wifiConnect;
+}
+
+LocalSettingsStore* CameraManager::settingsStore() const
+{
+    return m_settingsStore;
+}
+
+SlotLayoutController* CameraManager::layoutController() const
+{
+    return m_layoutController;
+}
+
+CameraSettingsService* CameraManager::cameraSettingsService() const
+{
+    return m_cameraSettings;
+}
+
+QNetworkAccessManager* CameraManager::networkAccess() const
+{
+    return m_networkAccess;
+}
+
+// ---- the cameras on screen ----
+
+QVariantList CameraManager::activeCameraEntries() const
+{
+    return m_activeCameras;
+}
+
+int CameraManager::activeCameraIndex(const QString& cameraId) const
+{
+    return activeIndexOf(cameraId);
+}
+
+void CameraManager::replaceActiveCameraEntry(int index, const QVariantMap& entry)
+{
+    m_activeCameras[index] = entry;
+}
+
+void CameraManager::appendActiveCameraEntry(const QString& cameraId, const QString& name, const QString& type,
+                                            const QString& status, const QString& registeredCameraId)
+{
+    appendActiveCamera(cameraId, name, type, status, registeredCameraId);
+}
+
+void CameraManager::notifyActiveCamerasChanged()
+{
+    Q_EMIT activeCamerasChanged();
+}
+
+QString CameraManager::activeCameraType(const QString& cameraId) const
+{
+    return cameraTypeOf(cameraId);
+}
+
+void CameraManager::renameActiveCamera(const QString& cameraId, const QString& name)
+{
+    setCameraName(cameraId, name);
+}
+
+void CameraManager::setActiveCameraStatus(const QString& cameraId, const QString& status)
+{
+    setCameraStatus(cameraId, status);
+}
+
+QString CameraManager::selectedActiveCamera() const
+{
+    return m_selectedCameraId;
+}
+
+void CameraManager::selectActiveCamera(const QString& cameraId)
+{
+    selectCamera(cameraId);
+}
+
+void CameraManager::deactivateActiveCamera(const QString& cameraId)
+{
+    deactivateCamera(cameraId);
+}
+
+// ---- preview players ----
+
+bool CameraManager::hasPreviewPlayer(const QString& cameraId) const
+{
+    return m_players.contains(cameraId);
+}
+
+mavo::video::CameraPreviewPlayer* CameraManager::addPreviewPlayer(const QString& cameraId)
+{
+    auto* player = new mavo::video::CameraPreviewPlayer(m_imageProvider, cameraId, this);
+    wirePlayerSignals(player);
+    m_players.insert(cameraId, player);
+    return player;
+}
+
+void CameraManager::discardPreviewPlayer(const QString& cameraId)
+{
+    if (auto* failed = m_players.take(cameraId)) {
+        disconnect(failed, nullptr, this, nullptr);
+        failed->stop();
+        failed->deleteLater();
+    }
+}
+
+void CameraManager::teardownPreviewPlayer(const QString& cameraId)
+{
+    teardownPlayer(cameraId);
+}
+
+void CameraManager::pushPreviewOutputToPlayer(const QString& cameraId)
+{
+    applyPreviewOutputToPlayer(cameraId);
+}
+
+// ---- the status line ----
+
+void CameraManager::showTranslatableStatus(const char* source, const QStringList& args)
+{
+    setTranslatableStatus(source, args);
+}
+
+void CameraManager::clearTransientStatus()
+{
+    if (m_statusKind == 2 && isTransientStatusText(m_statusSource))
+        setStatusMessage(QString());
+}
+
+// ---- first-connect graces and the slot previews ----
+
+void CameraManager::armFirstConnectGraceOf(const QString& registeredCameraId)
+{
+    armFirstConnectGrace(registeredCameraId);
+}
+
+bool CameraManager::firstConnectGraceActive(const QString& registeredCameraId) const
+{
+    return isFirstConnectGraceActive(registeredCameraId);
+}
+
+bool CameraManager::hasFirstConnectGrace(const QString& registeredCameraId) const
+{
+    return m_firstConnectGraceDeadlines.contains(registeredCameraId);
+}
+
+bool CameraManager::anyFirstConnectGrace() const
+{
+    return !m_firstConnectGraceDeadlines.isEmpty();
+}
+
+bool CameraManager::dropFirstConnectGrace(const QString& registeredCameraId)
+{
+    return m_firstConnectGraceDeadlines.remove(registeredCameraId) > 0;
+}
+
+void CameraManager::pruneFirstConnectGraces()
+{
+    pruneFirstConnectGrace();
+}
+
+void CameraManager::bumpFirstConnectEpoch()
+{
+    bumpFirstConnectDeferEpoch();
+}
+
+bool CameraManager::slotPreviewSyncRunning() const
+{
+    return m_slotSyncInProgress;
+}
+
+void CameraManager::resyncSlotPreviews()
+{
+    syncSlotPreviews();
+}
+
+// ---- wired cameras and discovery ----
+
+bool CameraManager::wiredRegistrationLinkOk(const QString& registeredCameraId) const
+{
+    // A suppressed camera is not started again, so its slot shows an error
+    // however present its device is; a registration that is not bound to a
+    // listed device (offline, unbound, keyed by caps) has no link either.
+    return !m_wiredAutoActivateSuppression.contains(registeredCameraId) && !wiredDeviceIdFor(registeredCameraId).isEmpty();
+}
+
+void CameraManager::requestDebouncedDeviceRefresh()
+{
+    if (m_refreshDebounceTimer)
+        m_refreshDebounceTimer->start();
+    else
+        requestDeviceRefresh(false, false);
+}
+
+} // namespace mavo::app

@@ -1,0 +1,1123 @@
+#include "manager/wireless/WirelessCameras.h"
+
+#include "manager/ManagerText.h"
+#include "manager/WirelessNamingRules.h"
+#include "manager/WirelessRtspAddress.h"
+#include "manager/WirelessRtspRules.h"
+#include "manager/wireless/WirelessCameraNaming.h"
+#include "manager/wireless/WirelessHost.h"
+#include "manager/wireless/WirelessRtspReadiness.h"
+#include "network/WifiConnectService.h"
+#include "registry/CameraNaming.h"
+#include "registry/CameraRegistry.h"
+#include "registry/DeviceIdentity.h"
+#include "registry/SlotLayoutController.h"
+#include "settings/CameraAddress.h"
+#include "settings/LocalSettingsStore.h"
+
+#include "CameraPreviewPlayer.h"
+
+#include <QDateTime>
+#include <QTimer>
+
+namespace mavo::app {
+
+namespace {
+
+constexpr int kRtspStartTimeoutMs = 8000;
+constexpr int kMaxActiveCameras = 2;
+
+const QString kStatus = QStringLiteral("status");
+const QString kType = QStringLiteral("type");
+const QString kWireless = QStringLiteral("wireless");
+const QString kConnecting = QStringLiteral("connecting");
+const QString kError = QStringLiteral("error");
+const QString kWifiLinkOk = QStringLiteral("wifiLinkOk");
+const QString kExpectedSsid = QStringLiteral("expectedSsid");
+
+qint64 nowMs()
+{
+    return QDateTime::currentMSecsSinceEpoch();
+}
+
+} // namespace
+
+WirelessCameras::WirelessCameras(WirelessHost* host, QObject* parent)
+    : QObject(parent)
+    , m_host(host)
+    , m_readiness(new WirelessRtspReadiness(this, this))
+    , m_naming(new WirelessCameraNaming(host, this))
+    , m_linkWatchTimer(new QTimer(this))
+{
+    m_linkWatchTimer->setObjectName(QStringLiteral("wirelessReconnectTimer"));
+    m_linkWatchTimer->setInterval(3000);
+    connect(m_linkWatchTimer, &QTimer::timeout, this, &WirelessCameras::onLinkWatchTimer);
+}
+
+WirelessCameras::~WirelessCameras() = default;
+
+void WirelessCameras::setTimings(int rtspCapMs, int linkWatchMs, int firstConnectGraceMs)
+{
+    m_readiness->setCapMs(qMax(1, rtspCapMs));
+    m_linkWatchTimer->setInterval(qMax(1, linkWatchMs));
+    m_firstConnectGraceMs = qMax(1, firstConnectGraceMs);
+}
+
+void WirelessCameras::shutdown()
+{
+    m_linkWatchTimer->stop();
+    m_readiness->stopProbe();
+    m_naming->cancelSsidFetch();
+}
+
+// ---- properties ----
+
+bool WirelessCameras::wirelessActive() const
+{
+    for (const QVariant& v : m_host->activeCameraEntries()) {
+        const QVariantMap entry = v.toMap();
+        if (entry.value(kType).toString() == kWireless
+            && m_host->hasPreviewPlayer(entry.value(QStringLiteral("id")).toString()))
+            return true;
+    }
+    return false;
+}
+
+bool WirelessCameras::connectFailed() const
+{
+    for (const QVariant& v : m_host->activeCameraEntries()) {
+        const QVariantMap entry = v.toMap();
+        if (entry.value(kType).toString() == kWireless && entry.value(kStatus).toString() == kError)
+            return true;
+    }
+    return false;
+}
+
+QString WirelessCameras::expectedSsid(const QString& registeredCameraId) const
+{
+    return m_naming->expectedSsid(registeredCameraId);
+}
+
+// ---- gate ----
+
+qint64 WirelessCameras::associationElapsedMs() const
+{
+    WifiConnectService* wifi = m_host->wifiConnectService();
+    return cameraAssociationElapsedMs(wifi != nullptr, wifi ? wifi->cameraSsidSinceMs() : 0, nowMs());
+}
+
+QString WirelessCameras::gateReason() const
+{
+    WifiConnectService* wifi = m_host->wifiConnectService();
+    WirelessGateInputs inputs;
+    inputs.hasWifiService = wifi != nullptr;
+    if (wifi) {
+        inputs.connecting = wifi->connecting();
+        inputs.statusRefreshPending = wifi->statusRefreshPending();
+        inputs.cameraReachable = wifi->cameraReachable();
+        inputs.verifyingCamera = wifi->verifyingCamera();
+    }
+    inputs.pendingRegIdSet = !m_pendingRegId.isEmpty();
+    inputs.teardownInProgress = m_teardownInProgress;
+    inputs.associationElapsedMs = associationElapsedMs();
+    return wirelessGateReason(inputs);
+}
+
+bool WirelessCameras::gateHeld() const
+{
+    WifiConnectService* wifi = m_host->wifiConnectService();
+    const bool reachable = wifi && wifi->cameraReachable();
+    const bool verifying = wifi && wifi->verifyingCamera();
+    const bool httpHold = !reachable && (verifying || !m_pendingRegId.isEmpty());
+    return (wifi && wifi->connecting()) || httpHold;
+}
+
+// ---- activation ----
+
+void WirelessCameras::connectCamera()
+{
+    CameraRegistry* registry = m_host->registry();
+    if (registry && registry->wirelessCount() > 0) {
+        for (const QVariant& v : registry->cameras()) {
+            const QVariantMap record = v.toMap();
+            if (record.value(kType).toString() != kWireless)
+                continue;
+            activate(record.value(QStringLiteral("registeredCameraId")).toString(),
+                     record.value(QStringLiteral("displayName")).toString(),
+                     record.value(QStringLiteral("rtspUrl")).toString());
+            return;
+        }
+    }
+    activate({}, {}, {});
+}
+
+QString WirelessCameras::previewIdFor(const QString& registeredCameraId) const
+{
+    CameraRegistry* registry = m_host->registry();
+    return (registry && !registeredCameraId.isEmpty()) ? registry->previewCameraId(registeredCameraId)
+                                                       : QString::fromLatin1(kFixedWirelessCameraId);
+}
+
+void WirelessCameras::activate(const QString& registeredCameraId, const QString& displayName, const QString& rtspUrl)
+{
+    const QString& R = registeredCameraId;
+    const QString P = previewIdFor(R);
+    const QString S = expectedSsid(R);
+    if (heldByLinkOrReadiness(P, R, S) || heldAtGate(P, R, S))
+        return;
+
+    clearGrace(R);
+    // Replacing the camera's placeholder tile with its player's tile keeps
+    // the camera selected (the deactivation in between hands the selection on).
+    bool keepSelected = false;
+    if (!replaceExistingEntry(P, R, S, &keepSelected))
+        return;
+
+    m_naming->forgetNameSync();
+    if (m_reconnectingPreviewId.isEmpty() || m_reconnectingPreviewId != P)
+        m_host->clearTransientStatus();
+
+    if (m_host->activeCameraEntries().size() >= kMaxActiveCameras) {
+        m_host->showTranslatableStatus(QT_TRANSLATE_NOOP("mavo::app::CameraManager", "최대 %1대까지 표시할 수 있습니다"),
+                                       {QString::number(kMaxActiveCameras)});
+        return;
+    }
+
+    QString url = rtspUrl.trimmed();
+    if (url.isEmpty())
+        url = defaultCameraRtspUrl();
+
+    if (!m_readiness->isReady(P)) {
+        m_readiness->enqueue(P, R, url, false);
+        return;
+    }
+    m_readiness->consumeReady(P);
+    startPlayer(P, R, S, playerNameFor(R, displayName), url, keepSelected);
+}
+
+bool WirelessCameras::heldByLinkOrReadiness(const QString& P, const QString& R, const QString& S)
+{
+    if (!R.isEmpty() && !systemLinkOk(R)) {
+        dropConnectingOnLinkDown(R, P, m_readiness->isWaiting(P) || m_readiness->isReady(P));
+        return true;
+    }
+    if (!P.isEmpty() && m_readiness->isWaiting(P) && !m_readiness->isReady(P)) {
+        if (!R.isEmpty())
+            ensureConnectingTile(R);
+        qCInfo(lcCameraManager).noquote() << logPieces({QStringLiteral("wireless-preview-skip reason=rtsp-not-ready"),
+                                                        QStringLiteral("previewId="), P, QStringLiteral("regId="), R,
+                                                        QStringLiteral("ssid="), S});
+        return true;
+    }
+    return false;
+}
+
+bool WirelessCameras::heldAtGate(const QString& P, const QString& R, const QString& S)
+{
+    const QString reason =
+        wirelessActivationHoldReason(gateReason(), m_associationRetryPreviewIds.contains(P), m_readiness->isReady(P));
+    if (reason.isEmpty())
+        return false;
+    const qint64 elapsed = associationElapsedMs();
+    const int settleLeft = settleLeftMs(elapsed);
+    qCInfo(lcCameraManager).noquote()
+        << wirelessPreviewHeldLogLine(reason, P, R, S, settleLeft, elapsed, m_host->hasPreviewPlayer(P));
+    m_associationReconnectPending = true;
+    if (reason == QLatin1String("settle-left"))
+        scheduleAssociationFlush(settleLeft);
+    if (!R.isEmpty())
+        ensureConnectingTile(R);
+    return true;
+}
+
+bool WirelessCameras::replaceExistingEntry(const QString& P, const QString& R, const QString& S, bool* keepSelected)
+{
+    const bool hadPlayer = m_host->hasPreviewPlayer(P);
+    const int idx = m_host->activeCameraIndex(P);
+    if (!hadPlayer && idx < 0)
+        return true;
+    const bool inError =
+        idx >= 0 && m_host->activeCameraEntries().at(idx).toMap().value(kStatus).toString() == kError;
+    if (!inError && hadPlayer) {
+        qCInfo(lcCameraManager).noquote()
+            << logPieces({QStringLiteral("wireless-preview-skip reason=player-in-flight"), QStringLiteral("previewId="),
+                          P, QStringLiteral("regId="), R, QStringLiteral("ssid="), S});
+        return false;
+    }
+    qCInfo(lcCameraManager).noquote() << logPieces(
+        {QStringLiteral("wireless-preview-teardown"),
+         inError ? QStringLiteral("reason=restart-after-error") : QStringLiteral("reason=replace-placeholder"),
+         QStringLiteral("previewId="), P, QStringLiteral("regId="), R, QStringLiteral("ssid="), S,
+         QStringLiteral("hadPlayer="), boolText(hadPlayer)});
+    if (hadPlayer) {
+        restartErroredPlayer(P, R, S);
+        return false;
+    }
+    // A placeholder: the deactivation forgets the readiness state, which the
+    // player start still needs.
+    const WirelessRtspReadiness::Wait wait = m_readiness->waitOf(P);
+    *keepSelected = m_host->selectedActiveCamera() == P;
+    m_host->deactivateActiveCamera(P);
+    m_readiness->restoreWait(P, wait);
+    return true;
+}
+
+void WirelessCameras::restartErroredPlayer(const QString& P, const QString& R, const QString& S)
+{
+    // An erroring player goes; the preview returns through the association
+    // reconnect and the readiness wait.
+    qCInfo(lcCameraManager).noquote()
+        << logPieces({QStringLiteral("wireless-preview-skip reason=teardown"), QStringLiteral("previewId="), P,
+                      QStringLiteral("regId="), R, QStringLiteral("ssid="), S});
+    m_teardownInProgress = true;
+    m_host->deactivateActiveCamera(P);
+    m_teardownInProgress = false;
+    m_associationReconnectPending = true;
+    QTimer::singleShot(0, this, [this] { flushAssociationReconnect(); });
+    if (!R.isEmpty())
+        ensureConnectingTile(R);
+}
+
+QString WirelessCameras::playerNameFor(const QString& R, const QString& displayName) const
+{
+    CameraRegistry* registry = m_host->registry();
+    const QString trimmedName = displayName.trimmed();
+    if (registry && !R.isEmpty() && registry->cameraById(R).value(QStringLiteral("nameUserEdited")).toBool())
+        return trimmedName.isEmpty() ? CameraRegistry::defaultWirelessName() : trimmedName;
+    return (registry ? registry->isWirelessSsidDisplayName(trimmedName) : isWirelessSsidDisplayName(trimmedName))
+        ? trimmedName
+        : CameraRegistry::defaultWirelessName();
+}
+
+void WirelessCameras::startPlayer(const QString& P, const QString& R, const QString& S, const QString& name,
+                                  const QString& url, bool keepSelected)
+{
+    mavo::video::CameraPreviewPlayer* player = m_host->addPreviewPlayer(P);
+    appendTile(P, name, kConnecting, R, R.isEmpty() || systemLinkOk(R));
+    if (m_host->selectedActiveCamera().isEmpty() || keepSelected)
+        m_host->selectActiveCamera(P);
+
+    if (player->startRtsp(url, kRtspStartTimeoutMs)) {
+        qCInfo(lcCameraManager).noquote()
+            << logPieces({QStringLiteral("wireless-preview-start reason=activate-wireless"), QStringLiteral("previewId="),
+                          P, QStringLiteral("regId="), R, QStringLiteral("ssid="), S});
+        m_host->pushPreviewOutputToPlayer(P);
+        if (!m_reconnectingPreviewId.isEmpty() && m_reconnectingPreviewId == P)
+            m_host->showTranslatableStatus(QT_TRANSLATE_NOOP("mavo::app::CameraManager", "카메라 재연결 중…"));
+        m_host->notifyActiveCamerasChanged();
+        return;
+    }
+
+    qCWarning(lcCameraManager).noquote()
+        << logPieces({QStringLiteral("wireless-preview-skip reason=startRtsp-false"), QStringLiteral("previewId="), P,
+                      QStringLiteral("regId="), R, QStringLiteral("ssid="), S});
+    if (!m_reconnectingPreviewId.isEmpty() && m_reconnectingPreviewId == P) {
+        m_reconnectingPreviewId.clear();
+        m_host->clearTransientStatus();
+    }
+    m_host->discardPreviewPlayer(P);
+    m_readiness->enqueue(P, R, url, false);
+    m_host->notifyActiveCamerasChanged();
+    updateLinkWatchTimer();
+}
+
+// ---- tiles ----
+
+void WirelessCameras::appendTile(const QString& previewId, const QString& name, const QString& status,
+                                 const QString& registeredCameraId, bool linkOk)
+{
+    m_host->appendActiveCameraEntry(previewId, name, kWireless, status, registeredCameraId);
+    const QVariantList entries = m_host->activeCameraEntries();
+    QVariantMap entry = entries.last().toMap();
+    entry.insert(kExpectedSsid, expectedSsid(registeredCameraId));
+    entry.insert(kWifiLinkOk, linkOk);
+    m_host->replaceActiveCameraEntry(int(entries.size()) - 1, entry);
+}
+
+void WirelessCameras::ensureConnectingTile(const QString& registeredCameraId)
+{
+    CameraRegistry* registry = m_host->registry();
+    if (!registry || registeredCameraId.isEmpty())
+        return;
+    const QString& R = registeredCameraId;
+    const QString P = registry->previewCameraId(R);
+    if (P.isEmpty())
+        return;
+    const QString name = registry->displayNameForUiOf(R);
+    const QString S = expectedSsid(R);
+    const bool linkOk = systemLinkOk(R);
+    const auto logTileConnecting = [&](const QString& prevStatus) {
+        qCInfo(lcCameraManager).noquote()
+            << logPieces({QStringLiteral("wireless-tile-connecting"), QStringLiteral("regId="), R,
+                          QStringLiteral("previewId="), P, QStringLiteral("ssid="), S, QStringLiteral("hadPlayer="),
+                          boolText(m_host->hasPreviewPlayer(P)), QStringLiteral("prevStatus="), prevStatus});
+    };
+    const int idx = m_host->activeCameraIndex(P);
+    if (idx >= 0) {
+        QVariantMap entry = m_host->activeCameraEntries().at(idx).toMap();
+        const QString prevStatus = entry.value(kStatus).toString();
+        bool changed = false;
+        if (prevStatus != kConnecting) {
+            entry.insert(kStatus, kConnecting);
+            changed = true;
+        }
+        if (!name.isEmpty() && name != entry.value(QStringLiteral("name")).toString()) {
+            entry.insert(QStringLiteral("name"), name);
+            changed = true;
+        }
+        if (S != entry.value(kExpectedSsid).toString()) {
+            entry.insert(kExpectedSsid, S);
+            changed = true;
+        }
+        if (!entry.contains(kWifiLinkOk) || linkOk != entry.value(kWifiLinkOk).toBool()) {
+            entry.insert(kWifiLinkOk, linkOk);
+            changed = true;
+        }
+        if (changed) {
+            m_host->replaceActiveCameraEntry(idx, entry);
+            logTileConnecting(prevStatus);
+            m_host->notifyActiveCamerasChanged();
+        }
+        updateLinkWatchTimer();
+        return;
+    }
+    if (m_host->activeCameraEntries().size() >= kMaxActiveCameras)
+        return;
+    appendTile(P, name, kConnecting, R, linkOk);
+    logTileConnecting(QString());
+    m_host->notifyActiveCamerasChanged();
+    updateLinkWatchTimer();
+}
+
+void WirelessCameras::ensureErrorTile(const QString& registeredCameraId)
+{
+    CameraRegistry* registry = m_host->registry();
+    if (!registry || registeredCameraId.isEmpty())
+        return;
+    const QString& R = registeredCameraId;
+    if (R == m_pendingRegId) {
+        ensureConnectingTile(R);
+        return;
+    }
+    clearGrace(R);
+    const QString P = registry->previewCameraId(R);
+    if (P.isEmpty())
+        return;
+    if (m_readiness->isWaiting(P)) {
+        ensureConnectingTile(R);
+        return;
+    }
+    if (m_host->hasPreviewPlayer(P))
+        m_host->teardownPreviewPlayer(P);
+    const QString name = m_host->registry()->displayNameForUiOf(R);
+    const QString S = expectedSsid(R);
+    const bool linkOk = systemLinkOk(R);
+    const int idx = m_host->activeCameraIndex(P);
+    if (idx >= 0) {
+        QVariantMap entry = m_host->activeCameraEntries().at(idx).toMap();
+        const QVariantMap before = entry;
+        entry.insert(kStatus, kError);
+        if (!name.isEmpty())
+            entry.insert(QStringLiteral("name"), name);
+        entry.insert(kExpectedSsid, S);
+        entry.insert(kWifiLinkOk, linkOk);
+        if (entry != before) {
+            m_host->replaceActiveCameraEntry(idx, entry);
+            m_host->notifyActiveCamerasChanged();
+        }
+        updateLinkWatchTimer();
+        return;
+    }
+    if (m_host->activeCameraEntries().size() >= kMaxActiveCameras)
+        return;
+    appendTile(P, name, kError, R, linkOk);
+    m_host->notifyActiveCamerasChanged();
+    updateLinkWatchTimer();
+}
+
+void WirelessCameras::dropConnectingOnLinkDown(const QString& registeredCameraId, const QString& previewId,
+                                               bool prevLinkOk)
+{
+    const QString& R = registeredCameraId;
+    const bool hadProbeWait = !previewId.isEmpty() && m_readiness->isWaiting(previewId);
+    m_readiness->cancel(previewId);
+    if (R == m_pendingRegId || graceActive(R)) {
+        if (!R.isEmpty())
+            ensureConnectingTile(R);
+        return;
+    }
+    qCInfo(lcCameraManager).noquote() << logPieces(
+        {QStringLiteral("wireless-link-down-drop-connecting"), QStringLiteral("regId="), R, QStringLiteral("previewId="),
+         previewId, QStringLiteral("ssid="), expectedSsid(R), QStringLiteral("hadProbeWait="), boolText(hadProbeWait),
+         QStringLiteral("prevLinkOk="), boolText(prevLinkOk)});
+    if (!R.isEmpty())
+        ensureErrorTile(R);
+}
+
+// ---- first-connect grace of a wireless camera ----
+
+bool WirelessCameras::graceActive(const QString& registeredCameraId) const
+{
+    // A connect this started counts as inside the grace until its
+    // reachability result.
+    if (!registeredCameraId.isEmpty() && registeredCameraId == m_pendingRegId)
+        return true;
+    return m_host->firstConnectGraceActive(registeredCameraId);
+}
+
+void WirelessCameras::armGrace(const QString& registeredCameraId)
+{
+    m_host->armFirstConnectGraceOf(registeredCameraId);
+    updateLinkWatchTimer();
+}
+
+void WirelessCameras::clearGrace(const QString& registeredCameraId)
+{
+    if (!registeredCameraId.isEmpty() && m_host->dropFirstConnectGrace(registeredCameraId))
+        m_host->bumpFirstConnectEpoch();
+}
+
+void WirelessCameras::pruneGraces()
+{
+    m_host->pruneFirstConnectGraces();
+    // The connect a grace covered is over once the grace is: its
+    // reachability result no longer holds the camera back.
+    if (!m_pendingRegId.isEmpty() && !m_host->hasFirstConnectGrace(m_pendingRegId)) {
+        const QString regId = m_pendingRegId;
+        m_pendingRegId.clear();
+        m_host->bumpFirstConnectEpoch();
+        if (m_host->registry() && !systemLinkOk(regId))
+            dropConnectingOnLinkDown(regId, m_host->registry()->previewCameraId(regId), false);
+    }
+}
+
+// ---- the wireless player ----
+
+void WirelessCameras::onPlayerError(const QString& cameraId, const QString& reg, const QString& message)
+{
+    if (m_readiness->tryReturn(cameraId, reg, message) || m_readiness->isWaiting(cameraId)) {
+        if (m_host->activeCameraIndex(cameraId) < 0) {
+            if (!reg.isEmpty())
+                ensureConnectingTile(reg);
+        } else {
+            m_host->setActiveCameraStatus(cameraId, kConnecting);
+        }
+        m_host->notifyActiveCamerasChanged();
+        return;
+    }
+    if (m_reconnectingPreviewId == cameraId)
+        m_reconnectingPreviewId.clear();
+    m_host->clearTransientStatus();
+    m_host->deactivateActiveCamera(cameraId);
+    if (!reg.isEmpty()) {
+        if (graceActive(reg))
+            ensureConnectingTile(reg);
+        else
+            ensureErrorTile(reg);
+    }
+}
+
+void WirelessCameras::onPreviewStreaming(const QString& cameraId, const QString& reg)
+{
+    qCInfo(lcCameraManager, "wireless-preview-streaming cameraId=%s regId=%s", qUtf8Printable(cameraId),
+           qUtf8Printable(reg));
+    m_associationRetryPreviewIds.remove(cameraId);
+    m_readiness->cancel(cameraId);
+    if (m_reconnectingPreviewId == cameraId && !cameraId.isEmpty()) {
+        m_host->showTranslatableStatus(QT_TRANSLATE_NOOP("mavo::app::CameraManager", "연결되었습니다"));
+        m_reconnectingPreviewId.clear();
+    } else {
+        m_host->clearTransientStatus();
+    }
+    m_naming->followStreamingCamera(reg);
+}
+
+void WirelessCameras::forgetPreview(const QString& cameraId)
+{
+    if (m_host->activeCameraType(cameraId) != kWireless && !m_readiness->isWaiting(cameraId)
+        && !m_readiness->isReady(cameraId))
+        return;
+    m_readiness->cancel(cameraId);
+    m_naming->cancelSsidFetch();
+}
+
+// ---- the readiness queue's host ----
+
+bool WirelessCameras::readinessLinkOk(const QString& registeredCameraId) const
+{
+    return systemLinkOk(registeredCameraId);
+}
+
+QString WirelessCameras::readinessExpectedSsid(const QString& registeredCameraId) const
+{
+    return expectedSsid(registeredCameraId);
+}
+
+QString WirelessCameras::registeredRtspUrl(const QString& registeredCameraId) const
+{
+    CameraRegistry* registry = m_host->registry();
+    if (!registry)
+        return {};
+    return registry->cameraById(registeredCameraId).value(QStringLiteral("rtspUrl")).toString().trimmed();
+}
+
+void WirelessCameras::showConnectingTile(const QString& registeredCameraId)
+{
+    ensureConnectingTile(registeredCameraId);
+}
+
+void WirelessCameras::showErrorTile(const QString& registeredCameraId)
+{
+    ensureErrorTile(registeredCameraId);
+}
+
+void WirelessCameras::activateReadyPreview(const QString& registeredCameraId, const QString& rtspUrl)
+{
+    if (registeredCameraId.isEmpty()) {
+        activate({}, {}, rtspUrl);
+        return;
+    }
+    CameraRegistry* registry = m_host->registry();
+    activate(registeredCameraId, registry ? registry->displayNameForUiOf(registeredCameraId) : QString(), rtspUrl);
+}
+
+void WirelessCameras::endAssociationReconnect()
+{
+    m_associationReconnectPending = false;
+}
+
+// ---- the link ----
+
+QList<QPair<QString, QVariantMap>> WirelessCameras::slotRegistrations() const
+{
+    QList<QPair<QString, QVariantMap>> held;
+    SlotLayoutController* layout = m_host->layoutController();
+    CameraRegistry* registry = m_host->registry();
+    if (!layout || !registry)
+        return held;
+    for (const QVariant& s : layout->layoutSlots()) {
+        const QString R = s.toMap().value(QStringLiteral("registeredCameraId")).toString();
+        if (R.isEmpty())
+            continue;
+        const QVariantMap record = registry->cameraById(R);
+        if (!record.isEmpty() && record.value(kType).toString() == kWireless)
+            held.append({R, record});
+    }
+    return held;
+}
+
+bool WirelessCameras::systemLinkOk(const QString& registeredCameraId) const
+{
+    WifiConnectService* wifi = m_host->wifiConnectService();
+    if (!wifi)
+        return true;
+    const QString connected = wifi->connectedSsid().trimmed();
+    const QString expected = expectedSsid(registeredCameraId);
+    if (expected.isEmpty())
+        return WifiConnectService::isCameraSsid(connected);
+    return !connected.isEmpty() && connected.compare(expected, Qt::CaseInsensitive) == 0;
+}
+
+bool WirelessCameras::registeredCameraLinkOk(const QString& registeredCameraId) const
+{
+    const QString id = registeredCameraId.trimmed();
+    CameraRegistry* registry = m_host->registry();
+    if (id.isEmpty() || !registry)
+        return false;
+    const QVariantMap record = registry->cameraById(id);
+    if (record.isEmpty())
+        return false;
+    if (record.value(kType).toString() == kWireless)
+        return systemLinkOk(id);
+    return m_host->wiredRegistrationLinkOk(id);
+}
+
+bool WirelessCameras::wifiConnectPending(const QString& registeredCameraId) const
+{
+    if (!registeredCameraId.isEmpty() && registeredCameraId == m_pendingRegId)
+        return true;
+    CameraRegistry* registry = m_host->registry();
+    if (!registry || registeredCameraId.isEmpty())
+        return false;
+    const QString P = registry->previewCameraId(registeredCameraId);
+    return !P.isEmpty() && m_readiness->isWaiting(P) && !m_readiness->isReady(P);
+}
+
+void WirelessCameras::syncRegistryOnlineStates()
+{
+    CameraRegistry* registry = m_host->registry();
+    if (!registry)
+        return;
+    QHash<QString, bool> states;
+    for (const QVariant& v : registry->cameras()) {
+        const QVariantMap record = v.toMap();
+        const QString id = record.value(QStringLiteral("registeredCameraId")).toString();
+        if (record.value(kType).toString() == kWireless && !id.isEmpty())
+            states.insert(id, systemLinkOk(id));
+    }
+    registry->applyWirelessOnlineStates(states);
+}
+
+// ---- the link watch ----
+
+void WirelessCameras::setWifiConnectService(WifiConnectService* service)
+{
+    if (m_wifiService)
+        disconnect(m_wifiService, nullptr, this, nullptr);
+    m_wifiService = service;
+    if (!service)
+        return;
+    connect(service, &WifiConnectService::connectedSsidChanged, this, &WirelessCameras::refreshLinkState);
+    connect(service, &WifiConnectService::cameraReachableChanged, this, &WirelessCameras::refreshLinkState);
+    connect(service, &WifiConnectService::osConnectFinished, this, &WirelessCameras::onWifiOsConnectFinished);
+    connect(service, &WifiConnectService::cameraReachabilityFinished, this,
+            &WirelessCameras::onCameraReachabilityFinished);
+    connect(service, &WifiConnectService::connectionStatusRefreshed, this, &WirelessCameras::refreshLinkState);
+    connect(service, &WifiConnectService::wifiRadioEnableFinished, this, &WirelessCameras::onWifiRadioEnableFinished);
+}
+
+void WirelessCameras::refreshLinkState()
+{
+    CameraRegistry* registry = m_host->registry();
+    if (!m_host->layoutController() || !registry)
+        return;
+    syncRegistryOnlineStates();
+    bool wanted = false;
+    for (const auto& [R, record] : slotRegistrations()) {
+        const bool linkOk = systemLinkOk(R);
+        const QString P = m_host->registry()->previewCameraId(R);
+        const int idx = m_host->activeCameraIndex(P);
+        bool prevLinkOk = false;
+        if (idx >= 0) {
+            QVariantMap entry = m_host->activeCameraEntries().at(idx).toMap();
+            prevLinkOk = entry.value(kWifiLinkOk).toBool();
+            const QString expected = expectedSsid(R);
+            bool changed = false;
+            if (!entry.contains(kWifiLinkOk) || prevLinkOk != linkOk) {
+                entry.insert(kWifiLinkOk, linkOk);
+                changed = true;
+            }
+            if (entry.value(kExpectedSsid).toString() != expected) {
+                entry.insert(kExpectedSsid, expected);
+                changed = true;
+            }
+            if (changed) {
+                m_host->replaceActiveCameraEntry(idx, entry);
+                m_host->notifyActiveCamerasChanged();
+            }
+        }
+        if (linkOk) {
+            // An error tile on a working link (the stream dropped, or the
+            // readiness cap ran out) is tried again at the watch's pace, so
+            // the preview returns once the camera serves again.
+            const bool hasPlayer = m_host->hasPreviewPlayer(P);
+            const bool retryError = idx >= 0 && !hasPlayer && !m_readiness->isWaiting(P)
+                && m_host->activeCameraEntries().at(idx).toMap().value(kStatus).toString() == kError;
+            const bool fresh = idx < 0 || (!prevLinkOk && !hasPlayer);
+            if (R == m_wifiPromptRegId || fresh)
+                dismissWifiPasswordPrompt(R);
+            if (fresh || retryError)
+                wanted = true;
+        } else {
+            dropConnectingOnLinkDown(R, P, prevLinkOk);
+        }
+    }
+    requestAssociationReconnect(wanted);
+}
+
+void WirelessCameras::onLinkWatchTimer()
+{
+    pruneGraces();
+    if (WifiConnectService* wifi = m_host->wifiConnectService())
+        wifi->refreshConnectionStatus();
+    m_host->requestDebouncedDeviceRefresh();
+    refreshLinkState();
+}
+
+void WirelessCameras::updateLinkWatchTimer()
+{
+    if (!m_host->layoutController() || !m_host->registry())
+        return;
+    const bool mustRun = m_host->anyFirstConnectGrace() || !slotRegistrations().isEmpty();
+    if (mustRun && !m_linkWatchTimer->isActive()) {
+        m_linkWatchTimer->start();
+        qCInfo(lcCameraManager).noquote() << "Wireless auto-reconnect timer started (interval" << 3000 << "ms)";
+    } else if (!mustRun && m_linkWatchTimer->isActive()) {
+        m_linkWatchTimer->stop();
+        qCInfo(lcCameraManager).noquote() << "Wireless auto-reconnect timer stopped";
+    }
+}
+
+// ---- the association reconnect ----
+
+void WirelessCameras::requestAssociationReconnect(bool wanted)
+{
+    WifiConnectService* wifi = m_host->wifiConnectService();
+    const bool statusPending = wifi && wifi->statusRefreshPending();
+    const bool held = gateHeld();
+    const qint64 e = associationElapsedMs();
+    if (!wanted) {
+        flushAssociationReconnect();
+        updateLinkWatchTimer();
+        return;
+    }
+    const bool syncing = m_host->slotPreviewSyncRunning();
+    if (statusPending || held || syncing || m_teardownInProgress || (e >= 0 && e <= 999)) {
+        m_associationReconnectPending = true;
+        const int settleLeft = settleLeftMs(e);
+        QString reason = gateReason();
+        if (reason.isEmpty())
+            reason = QStringLiteral("slot-sync");
+        qCInfo(lcCameraManager).noquote() << logPieces(
+            {QStringLiteral("wireless-association-reconnect-latched"), QStringLiteral("syncing="), boolText(syncing),
+             QStringLiteral("statusPending="), boolText(statusPending), QStringLiteral("held="), boolText(held),
+             QStringLiteral("reason="), reason, QStringLiteral("settleLeftMs="), QString::number(settleLeft),
+             QStringLiteral("elapsedMs="), QString::number(e), QStringLiteral("pendingRegId="), m_pendingRegId,
+             QStringLiteral("ssid="), wifi ? wifi->connectedSsid() : QString()});
+        if (reason == QLatin1String("settle-left"))
+            scheduleAssociationFlush(settleLeft);
+        updateLinkWatchTimer();
+        return;
+    }
+    m_associationReconnectPending = false;
+    performAssociationReconnect();
+}
+
+void WirelessCameras::scheduleAssociationFlush(int delayMs)
+{
+    m_associationReconnectPending = true;
+    const SettleFlushPlan plan = planSettleFlush(delayMs, m_associationFlushTimerArmed);
+    if (plan.action == SettleFlushAction::PostNow) {
+        QTimer::singleShot(0, this, [this] { flushAssociationReconnect(); });
+    } else if (plan.action == SettleFlushAction::StartTimer) {
+        m_associationFlushTimerArmed = true;
+        QTimer::singleShot(plan.delayMs, this, [this] {
+            m_associationFlushTimerArmed = false;
+            flushAssociationReconnect();
+        });
+    }
+}
+
+void WirelessCameras::flushAssociationReconnect()
+{
+    WifiConnectService* wifi = m_host->wifiConnectService();
+    const bool statusPending = wifi && wifi->statusRefreshPending();
+    const bool held = gateHeld();
+    const qint64 e = associationElapsedMs();
+    if (!m_associationReconnectPending || statusPending || m_teardownInProgress || held
+        || m_host->slotPreviewSyncRunning() || (e >= 0 && e <= 999)) {
+        if (m_associationReconnectPending && gateReason() == QLatin1String("settle-left"))
+            scheduleAssociationFlush(settleLeftMs(e));
+        return;
+    }
+    m_associationReconnectPending = false;
+    qCInfo(lcCameraManager).noquote() << logPieces({QStringLiteral("wireless-association-reconnect-flush"),
+                                                    QStringLiteral("ssid="), wifi ? wifi->connectedSsid() : QString(),
+                                                    QStringLiteral("elapsedMs="), QString::number(e)});
+    performAssociationReconnect();
+}
+
+bool WirelessCameras::latchAssociationReconnect()
+{
+    const QString reason = gateReason();
+    if (!m_host->slotPreviewSyncRunning() && reason.isEmpty())
+        return false;
+    m_associationReconnectPending = true;
+    const qint64 e = associationElapsedMs();
+    const int settleLeft = settleLeftMs(e);
+    qCInfo(lcCameraManager).noquote() << logPieces(
+        {QStringLiteral("wireless-association-reconnect-latched"), QStringLiteral("reason="),
+         reason.isEmpty() ? QStringLiteral("reconnect-during-slot-sync") : reason, QStringLiteral("settleLeftMs="),
+         QString::number(settleLeft), QStringLiteral("elapsedMs="), QString::number(e)});
+    if (reason == QLatin1String("settle-left"))
+        scheduleAssociationFlush(settleLeft);
+    return true;
+}
+
+void WirelessCameras::performAssociationReconnect()
+{
+    if (!m_host->layoutController() || !m_host->registry() || latchAssociationReconnect())
+        return;
+    QString target;
+    QString rejoinRegId;
+    LocalSettingsStore* store = m_host->settingsStore();
+    if (store && store->hasPendingWifiRejoin()) {
+        const QVariantMap rejoin = store->pendingWifiRejoin();
+        target = rejoin.value(QStringLiteral("targetSsid")).toString().trimmed();
+        rejoinRegId = rejoin.value(QStringLiteral("registeredCameraId")).toString().trimmed();
+    }
+    WifiConnectService* wifi = m_host->wifiConnectService();
+    const QString connected = wifi ? wifi->connectedSsid() : QString();
+    for (const auto& [R, record] : slotRegistrations()) {
+        if (!target.isEmpty() && (rejoinRegId.isEmpty() || rejoinRegId == R)) {
+            const bool rejoined = target == connected || (wifi && wifi->cameraReachable());
+            if (!rejoined)
+                continue;
+        }
+        const QString P = m_host->registry()->previewCameraId(R);
+        const QString S = expectedSsid(R);
+        if (!systemLinkOk(R)) {
+            qCInfo(lcCameraManager).noquote()
+                << logPieces({QStringLiteral("wireless-preview-skip reason=link-down"), QStringLiteral("regId="), R,
+                              QStringLiteral("ssid="), S});
+            dropConnectingOnLinkDown(R, P, m_readiness->isWaiting(P));
+            continue;
+        }
+        if (P.isEmpty())
+            continue;
+        if (!m_host->hasPreviewPlayer(P) && !m_readiness->isWaiting(P)) {
+            qCInfo(lcCameraManager).noquote() << logPieces(
+                {QStringLiteral("wireless-preview-start reason=association-reconnect"), QStringLiteral("previewId="), P,
+                 QStringLiteral("regId="), R, QStringLiteral("ssid="), S, QStringLiteral("connectedSsid="), connected,
+                 QStringLiteral("preview=wait-rtsp-ready")});
+            m_readiness->enqueue(P, R, record.value(QStringLiteral("rtspUrl")).toString(), true);
+            m_associationRetryPreviewIds.insert(P);
+        } else {
+            qCInfo(lcCameraManager).noquote() << logPieces(
+                {QStringLiteral("wireless-preview-skip"),
+                 m_host->hasPreviewPlayer(P) ? QStringLiteral("reason=player-in-flight")
+                                             : QStringLiteral("reason=post-associate-retry-pending"),
+                 QStringLiteral("previewId="), P, QStringLiteral("regId="), R, QStringLiteral("ssid="), S});
+        }
+    }
+    updateLinkWatchTimer();
+}
+
+void WirelessCameras::reconnectCamera(const QString& cameraId)
+{
+    const int idx = m_host->activeCameraIndex(cameraId);
+    if (idx < 0)
+        return;
+    const QVariantMap entry = m_host->activeCameraEntries().at(idx).toMap();
+    if (entry.value(kType).toString() != kWireless)
+        return;
+    if (!m_reconnectingPreviewId.isEmpty() && m_reconnectingPreviewId == cameraId)
+        return;
+    const QString R = entry.value(QStringLiteral("registeredCameraId")).toString();
+    m_reconnectingPreviewId = cameraId;
+    m_host->showTranslatableStatus(QT_TRANSLATE_NOOP("mavo::app::CameraManager", "카메라 재연결 중…"));
+    m_host->deactivateActiveCamera(cameraId);
+    CameraRegistry* registry = m_host->registry();
+    if (!registry || R.isEmpty())
+        activate({}, {}, {});
+    else
+        activate(R, registry->displayNameForUiOf(R), registry->cameraById(R).value(QStringLiteral("rtspUrl")).toString());
+    updateLinkWatchTimer();
+}
+
+// ---- the call to action ----
+// A tile in "error" offers to switch the PC's radio on or to join the
+// camera's network; the password only passes through to the Wi-Fi service.
+
+void WirelessCameras::reconnectWifi(const QString& registeredCameraId)
+{
+    const QString R = registeredCameraId.trimmed();
+    if (R.isEmpty())
+        return;
+    WifiConnectService* wifi = m_host->wifiConnectService();
+    CameraRegistry* registry = m_host->registry();
+    const QString S = expectedSsid(R);
+    const QString P = registry ? registry->previewCameraId(R) : QString();
+    const QString C = wifi ? wifi->connectedSsid() : QString();
+
+    if ((wifi && wifi->cameraReachable()) || systemLinkOk(R)) {
+        if (R == m_pendingRegId)
+            m_pendingRegId.clear();
+        const QString url = m_readiness->resolveUrl(P, R, {});
+        ensureConnectingTile(R);
+        qCInfo(lcCameraManager).noquote() << logPieces(
+            {QStringLiteral("wireless-wifi-cta-preview-retry"), QStringLiteral("regId="), R, QStringLiteral("ssid="), S,
+             QStringLiteral("connectedSsid="), C, QStringLiteral("previewId="), P, QStringLiteral("tile=connecting"),
+             QStringLiteral("preview=wait-rtsp-ready"), QStringLiteral("why=link-ok")});
+        m_readiness->enqueue(P, R, url, true);
+        return;
+    }
+    if (!wifi || wifi->wifiRadioOn()) {
+        qCInfo(lcCameraManager).noquote() << logPieces(
+            {QStringLiteral("wireless-wifi-cta-password-required"), QStringLiteral("regId="), R,
+             QStringLiteral("ssid="), S, QStringLiteral("connectedSsid="), C, QStringLiteral("previewId="), P,
+             QStringLiteral("why=link-down")});
+        Q_EMIT wifiPasswordRequired(R, S);
+        return;
+    }
+    m_wifiPromptRegId = R;
+    qCInfo(lcCameraManager).noquote() << logPieces(
+        {QStringLiteral("wireless-wifi-cta-enable-radio"), QStringLiteral("regId="), R, QStringLiteral("ssid="), S,
+         QStringLiteral("connectedSsid="), C, QStringLiteral("previewId="), P, QStringLiteral("tile=error"),
+         QStringLiteral("why=radio-off")});
+    if (!wifi->enableWifiRadio()) {
+        m_wifiPromptRegId.clear();
+        m_host->showTranslatableStatus(QT_TRANSLATE_NOOP("mavo::app::CameraManager", "PC에서 Wi-Fi를 켜세요"));
+        dropConnectingOnLinkDown(R, P, true);
+    }
+}
+
+void WirelessCameras::onWifiRadioEnableFinished(bool ok)
+{
+    if (m_wifiPromptRegId.isEmpty())
+        return;
+    WifiConnectService* wifi = m_host->wifiConnectService();
+    CameraRegistry* registry = m_host->registry();
+    const QString R = m_wifiPromptRegId;
+    const QString S = expectedSsid(R);
+    const QString P = registry ? registry->previewCameraId(R) : QString();
+    const bool radioOn = wifi && wifi->wifiRadioOn();
+    const bool reachable = wifi && wifi->cameraReachable();
+    if (!ok || !radioOn) {
+        m_wifiPromptRegId.clear();
+        qCWarning(lcCameraManager).noquote() << logPieces(
+            {QStringLiteral("wireless-wifi-cta-radio-enable-fail"), QStringLiteral("regId="), R, QStringLiteral("ssid="),
+             S, QStringLiteral("previewId="), P, QStringLiteral("radioOn="), boolText(radioOn)});
+        m_host->showTranslatableStatus(QT_TRANSLATE_NOOP("mavo::app::CameraManager", "PC에서 Wi-Fi를 켜세요"));
+        dropConnectingOnLinkDown(R, P, true);
+        return;
+    }
+    if (reachable || systemLinkOk(R)) {
+        const QString url = m_readiness->resolveUrl(P, R, {});
+        dismissWifiPasswordPrompt(R);
+        ensureConnectingTile(R);
+        qCInfo(lcCameraManager).noquote() << logPieces(
+            {QStringLiteral("wireless-wifi-cta-preview-retry"), QStringLiteral("regId="), R, QStringLiteral("ssid="), S,
+             QStringLiteral("previewId="), P, QStringLiteral("tile=connecting"),
+             QStringLiteral("preview=wait-rtsp-ready"), QStringLiteral("why=radio-on-link-ok")});
+        m_readiness->enqueue(P, R, url, true);
+        return;
+    }
+    qCInfo(lcCameraManager).noquote() << logPieces(
+        {QStringLiteral("wireless-wifi-cta-password-required"), QStringLiteral("regId="), R, QStringLiteral("ssid="), S,
+         QStringLiteral("previewId="), P, QStringLiteral("tile=error"), QStringLiteral("why=radio-on-link-down")});
+    Q_EMIT wifiPasswordRequired(R, S);
+}
+
+bool WirelessCameras::connectWifiWithPassword(const QString& registeredCameraId, const QString& password)
+{
+    const QString& R = registeredCameraId;
+    WifiConnectService* wifi = m_host->wifiConnectService();
+    if (!wifi || R.isEmpty()) {
+        qCWarning(lcCameraManager).noquote()
+            << logPieces({QStringLiteral("wireless-wifi-connect-rejected reason=no-service-or-regId"),
+                          QStringLiteral("regId="), R});
+        return false;
+    }
+    const QString S = expectedSsid(R);
+    if (S.isEmpty()) {
+        qCWarning(lcCameraManager).noquote()
+            << logPieces({QStringLiteral("wireless-wifi-connect-rejected reason=empty-ssid"), QStringLiteral("regId="), R});
+        m_host->showTranslatableStatus(
+            QT_TRANSLATE_NOOP("mavo::app::CameraManager", "카메라 Wi-Fi 이름을 확인할 수 없습니다"));
+        return false;
+    }
+    CameraRegistry* registry = m_host->registry();
+    const QString P = registry ? registry->previewCameraId(R) : QString();
+    if (wifi->cameraReachable() || systemLinkOk(R)) {
+        if (m_pendingRegId == R)
+            m_pendingRegId.clear();
+        if (m_wifiPromptRegId == R)
+            m_wifiPromptRegId.clear();
+        const QString url = m_readiness->resolveUrl(P, R, {});
+        ensureConnectingTile(R);
+        qCInfo(lcCameraManager).noquote() << logPieces(
+            {QStringLiteral("wireless-wifi-connect-already-associated"), QStringLiteral("regId="), R,
+             QStringLiteral("ssid="), S, QStringLiteral("previewId="), P, QStringLiteral("tile=connecting"),
+             QStringLiteral("preview=wait-rtsp-ready"), QStringLiteral("why=link-ok")});
+        m_readiness->enqueue(P, R, url, true);
+        return true;
+    }
+    m_pendingRegId = R;
+    if (wifi->connectToNetwork(S, password)) {
+        if (m_wifiPromptRegId == R)
+            m_wifiPromptRegId.clear();
+        armGrace(R);
+        ensureConnectingTile(R);
+        m_host->bumpFirstConnectEpoch();
+        qCInfo(lcCameraManager).noquote() << logPieces(
+            {QStringLiteral("wireless-wifi-connect-started"), QStringLiteral("regId="), R, QStringLiteral("ssid="), S,
+             QStringLiteral("previewId="), P, QStringLiteral("tile=connecting"),
+             QStringLiteral("preview=held-until-http")});
+        return true;
+    }
+    qCWarning(lcCameraManager).noquote()
+        << logPieces({QStringLiteral("wireless-wifi-connect-rejected reason=os-connect-not-started"),
+                      QStringLiteral("regId="), R, QStringLiteral("ssid="), S});
+    m_pendingRegId.clear();
+    return false;
+}
+
+void WirelessCameras::onWifiOsConnectFinished(bool ok)
+{
+    if (m_pendingRegId.isEmpty())
+        return;
+    CameraRegistry* registry = m_host->registry();
+    const QString R = m_pendingRegId;
+    const QString S = expectedSsid(R);
+    const QString P = registry ? registry->previewCameraId(R) : QString();
+    if (ok) {
+        qCInfo(lcCameraManager).noquote() << logPieces(
+            {QStringLiteral("wireless-wifi-os-connect-ok"), QStringLiteral("regId="), R, QStringLiteral("ssid="), S,
+             QStringLiteral("previewId="), P, QStringLiteral("hadPlayer="), boolText(m_host->hasPreviewPlayer(P)),
+             QStringLiteral("tile=connecting"), QStringLiteral("preview=held-until-http")});
+        ensureConnectingTile(R);
+        return;
+    }
+    qCWarning(lcCameraManager).noquote() << logPieces(
+        {QStringLiteral("wireless-wifi-reconnect-os-failed"), QStringLiteral("regId="), R, QStringLiteral("ssid="), S,
+         QStringLiteral("previewId="), P, QStringLiteral("tile=connecting"), QStringLiteral("why=nm-ssid-settle")});
+    armGrace(R);
+    ensureConnectingTile(R);
+    m_host->bumpFirstConnectEpoch();
+}
+
+void WirelessCameras::onCameraReachabilityFinished(bool reachable)
+{
+    if (m_pendingRegId.isEmpty())
+        return;
+    CameraRegistry* registry = m_host->registry();
+    const QString R = m_pendingRegId;
+    m_pendingRegId.clear();
+    const QString S = expectedSsid(R);
+    const QString P = registry ? registry->previewCameraId(R) : QString();
+    if (reachable) {
+        qCInfo(lcCameraManager).noquote() << logPieces(
+            {QStringLiteral("wireless-wifi-reconnect-ok"), QStringLiteral("regId="), R, QStringLiteral("ssid="), S,
+             QStringLiteral("previewId="), P, QStringLiteral("hadPlayer="), boolText(m_host->hasPreviewPlayer(P)),
+             QStringLiteral("why=http-ready")});
+        requestAssociationReconnect(true);
+        return;
+    }
+    qCWarning(lcCameraManager).noquote()
+        << logPieces({QStringLiteral("wireless-wifi-reconnect-unreachable"), QStringLiteral("regId="), R,
+                      QStringLiteral("ssid="), S, QStringLiteral("previewId="), P});
+    m_readiness->cancel(P);
+    ensureErrorTile(R);
+}
+
+void WirelessCameras::dismissWifiPasswordPrompt(const QString& registeredCameraId)
+{
+    const QString R = registeredCameraId.trimmed();
+    if (R.isEmpty())
+        return;
+    if (R == m_wifiPromptRegId)
+        m_wifiPromptRegId.clear();
+    qCInfo(lcCameraManager).noquote() << logPieces({QStringLiteral("wireless-wifi-cta-password-dismissed"),
+                                                    QStringLiteral("regId="), R, QStringLiteral("why=association-up")});
+    Q_EMIT wifiPasswordDialogDismissed(R);
+}
+
+void WirelessCameras::cancelWifiPasswordDialog(const QString& registeredCameraId)
+{
+    const QString R = registeredCameraId.trimmed();
+    if (R.isEmpty() || R != m_wifiPromptRegId)
+        return;
+    if (R == m_pendingRegId)
+        return;
+    m_wifiPromptRegId.clear();
+    CameraRegistry* registry = m_host->registry();
+    const QString P = registry ? registry->previewCameraId(R) : QString();
+    qCInfo(lcCameraManager).noquote() << logPieces({QStringLiteral("wireless-wifi-cta-password-cancelled"),
+                                                    QStringLiteral("regId="), R, QStringLiteral("previewId="), P});
+    WifiConnectService* wifi = m_host->wifiConnectService();
+    if (!(wifi && wifi->cameraReachable()) && !systemLinkOk(R))
+        dropConnectingOnLinkDown(R, P, true);
+}
+
+} // namespace mavo::app

@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QString>
+
+namespace mavo::app {
+
+// What the RTSP readiness queue asks of the wireless life cycle around it:
+// the link, the tiles a wait or its failure shows, and the player start a
+// ready camera leads to. GUI thread only.
+class WirelessReadinessHost
+{
+public:
+    virtual bool readinessLinkOk(const QString& registeredCameraId) const = 0;
+    virtual QString readinessExpectedSsid(const QString& registeredCameraId) const = 0;
+    // The registration's own RTSP address, trimmed; empty without one.
+    virtual QString registeredRtspUrl(const QString& registeredCameraId) const = 0;
+    virtual void showConnectingTile(const QString& registeredCameraId) = 0;
+    virtual void showErrorTile(const QString& registeredCameraId) = 0;
+    virtual void dropConnectingOnLinkDown(const QString& registeredCameraId, const QString& previewId,
+                                          bool prevLinkOk) = 0;
+    virtual void activateReadyPreview(const QString& registeredCameraId, const QString& rtspUrl) = 0;
+    // A failed wait ends the association reconnect it came from.
+    virtual void endAssociationReconnect() = 0;
+
+protected:
+    ~WirelessReadinessHost() = default;
+};
+
+} // namespace mavo::app
