@@ -189,7 +189,8 @@ void CameraManager::setRegistry(CameraRegistry* registry)
             Qt::QueuedConnection);
     connect(registry, &CameraRegistry::cameraUpdated, this,
             [this](const QString& id) { m_wireless->naming()->onCameraUpdated(id); });
-    connect(registry, &CameraRegistry::cameraUnregistered, this, [this] { m_wireless->naming()->onCameraUnregistered(); });
+    connect(registry, &CameraRegistry::cameraUnregistered, this,
+            [this] { m_wireless->naming()->onCameraUnregistered(); });
     connect(registry, &CameraRegistry::camerasChanged, this, [this] {
         refreshDiscoveredRegistrationState();
         refreshActiveCameraNames();

@@ -204,7 +204,8 @@ bool CameraManager::wiredRegistrationLinkOk(const QString& registeredCameraId) c
     // A suppressed camera is not started again, so its slot shows an error
     // however present its device is; a registration that is not bound to a
     // listed device (offline, unbound, keyed by caps) has no link either.
-    return !m_wiredAutoActivateSuppression.contains(registeredCameraId) && !wiredDeviceIdFor(registeredCameraId).isEmpty();
+    return !m_wiredAutoActivateSuppression.contains(registeredCameraId)
+        && !wiredDeviceIdFor(registeredCameraId).isEmpty();
 }
 
 void CameraManager::requestDebouncedDeviceRefresh()

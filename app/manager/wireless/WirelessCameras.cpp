@@ -6,6 +6,7 @@
 #include "manager/WirelessRtspRules.h"
 #include "manager/wireless/WirelessCameraNaming.h"
 #include "manager/wireless/WirelessHost.h"
+#include "manager/wireless/WirelessLinkWatch.h"
 #include "manager/wireless/WirelessRtspReadiness.h"
 #include "network/WifiConnectService.h"
 #include "registry/CameraNaming.h"
@@ -47,11 +48,8 @@ WirelessCameras::WirelessCameras(WirelessHost* host, QObject* parent)
     , m_host(host)
     , m_readiness(new WirelessRtspReadiness(this, this))
     , m_naming(new WirelessCameraNaming(host, this))
-    , m_linkWatchTimer(new QTimer(this))
+    , m_linkWatch(new WirelessLinkWatch(host, this, m_readiness, this))
 {
-    m_linkWatchTimer->setObjectName(QStringLiteral("wirelessReconnectTimer"));
-    m_linkWatchTimer->setInterval(3000);
-    connect(m_linkWatchTimer, &QTimer::timeout, this, &WirelessCameras::onLinkWatchTimer);
 }
 
 WirelessCameras::~WirelessCameras() = default;
@@ -59,13 +57,13 @@ WirelessCameras::~WirelessCameras() = default;
 void WirelessCameras::setTimings(int rtspCapMs, int linkWatchMs, int firstConnectGraceMs)
 {
     m_readiness->setCapMs(qMax(1, rtspCapMs));
-    m_linkWatchTimer->setInterval(qMax(1, linkWatchMs));
+    m_linkWatch->setInterval(qMax(1, linkWatchMs));
     m_firstConnectGraceMs = qMax(1, firstConnectGraceMs);
 }
 
 void WirelessCameras::shutdown()
 {
-    m_linkWatchTimer->stop();
+    m_linkWatch->stop();
     m_readiness->stopProbe();
     m_naming->cancelSsidFetch();
 }
@@ -215,16 +213,16 @@ bool WirelessCameras::heldByLinkOrReadiness(const QString& P, const QString& R, 
 bool WirelessCameras::heldAtGate(const QString& P, const QString& R, const QString& S)
 {
     const QString reason =
-        wirelessActivationHoldReason(gateReason(), m_associationRetryPreviewIds.contains(P), m_readiness->isReady(P));
+        wirelessActivationHoldReason(gateReason(), m_linkWatch->isRetrying(P), m_readiness->isReady(P));
     if (reason.isEmpty())
         return false;
     const qint64 elapsed = associationElapsedMs();
     const int settleLeft = settleLeftMs(elapsed);
     qCInfo(lcCameraManager).noquote()
         << wirelessPreviewHeldLogLine(reason, P, R, S, settleLeft, elapsed, m_host->hasPreviewPlayer(P));
-    m_associationReconnectPending = true;
+    m_linkWatch->markReconnectPending();
     if (reason == QLatin1String("settle-left"))
-        scheduleAssociationFlush(settleLeft);
+        m_linkWatch->scheduleFlush(settleLeft);
     if (!R.isEmpty())
         ensureConnectingTile(R);
     return true;
@@ -272,8 +270,7 @@ void WirelessCameras::restartErroredPlayer(const QString& P, const QString& R, c
     m_teardownInProgress = true;
     m_host->deactivateActiveCamera(P);
     m_teardownInProgress = false;
-    m_associationReconnectPending = true;
-    QTimer::singleShot(0, this, [this] { flushAssociationReconnect(); });
+    m_linkWatch->scheduleFlush(0);
     if (!R.isEmpty())
         ensureConnectingTile(R);
 }
@@ -299,8 +296,8 @@ void WirelessCameras::startPlayer(const QString& P, const QString& R, const QStr
 
     if (player->startRtsp(url, kRtspStartTimeoutMs)) {
         qCInfo(lcCameraManager).noquote()
-            << logPieces({QStringLiteral("wireless-preview-start reason=activate-wireless"), QStringLiteral("previewId="),
-                          P, QStringLiteral("regId="), R, QStringLiteral("ssid="), S});
+            << logPieces({QStringLiteral("wireless-preview-start reason=activate-wireless"),
+                          QStringLiteral("previewId="), P, QStringLiteral("regId="), R, QStringLiteral("ssid="), S});
         m_host->pushPreviewOutputToPlayer(P);
         if (!m_reconnectingPreviewId.isEmpty() && m_reconnectingPreviewId == P)
             m_host->showTranslatableStatus(QT_TRANSLATE_NOOP("mavo::app::CameraManager", "카메라 재연결 중…"));
@@ -447,9 +444,9 @@ void WirelessCameras::dropConnectingOnLinkDown(const QString& registeredCameraId
         return;
     }
     qCInfo(lcCameraManager).noquote() << logPieces(
-        {QStringLiteral("wireless-link-down-drop-connecting"), QStringLiteral("regId="), R, QStringLiteral("previewId="),
-         previewId, QStringLiteral("ssid="), expectedSsid(R), QStringLiteral("hadProbeWait="), boolText(hadProbeWait),
-         QStringLiteral("prevLinkOk="), boolText(prevLinkOk)});
+        {QStringLiteral("wireless-link-down-drop-connecting"), QStringLiteral("regId="), R,
+         QStringLiteral("previewId="), previewId, QStringLiteral("ssid="), expectedSsid(R),
+         QStringLiteral("hadProbeWait="), boolText(hadProbeWait), QStringLiteral("prevLinkOk="), boolText(prevLinkOk)});
     if (!R.isEmpty())
         ensureErrorTile(R);
 }
@@ -521,7 +518,7 @@ void WirelessCameras::onPreviewStreaming(const QString& cameraId, const QString&
 {
     qCInfo(lcCameraManager, "wireless-preview-streaming cameraId=%s regId=%s", qUtf8Printable(cameraId),
            qUtf8Printable(reg));
-    m_associationRetryPreviewIds.remove(cameraId);
+    m_linkWatch->forgetRetry(cameraId);
     m_readiness->cancel(cameraId);
     if (m_reconnectingPreviewId == cameraId && !cameraId.isEmpty()) {
         m_host->showTranslatableStatus(QT_TRANSLATE_NOOP("mavo::app::CameraManager", "연결되었습니다"));
@@ -583,28 +580,37 @@ void WirelessCameras::activateReadyPreview(const QString& registeredCameraId, co
 
 void WirelessCameras::endAssociationReconnect()
 {
-    m_associationReconnectPending = false;
+    m_linkWatch->endReconnect();
+}
+
+// ---- the link watch's host ----
+
+bool WirelessCameras::watchedLinkOk(const QString& registeredCameraId) const
+{
+    return systemLinkOk(registeredCameraId);
+}
+
+QString WirelessCameras::watchedExpectedSsid(const QString& registeredCameraId) const
+{
+    return expectedSsid(registeredCameraId);
+}
+
+bool WirelessCameras::teardownInProgress() const
+{
+    return m_teardownInProgress;
+}
+
+QString WirelessCameras::pendingConnectRegId() const
+{
+    return m_pendingRegId;
+}
+
+bool WirelessCameras::passwordPromptShownFor(const QString& registeredCameraId) const
+{
+    return registeredCameraId == m_wifiPromptRegId;
 }
 
 // ---- the link ----
-
-QList<QPair<QString, QVariantMap>> WirelessCameras::slotRegistrations() const
-{
-    QList<QPair<QString, QVariantMap>> held;
-    SlotLayoutController* layout = m_host->layoutController();
-    CameraRegistry* registry = m_host->registry();
-    if (!layout || !registry)
-        return held;
-    for (const QVariant& s : layout->layoutSlots()) {
-        const QString R = s.toMap().value(QStringLiteral("registeredCameraId")).toString();
-        if (R.isEmpty())
-            continue;
-        const QVariantMap record = registry->cameraById(R);
-        if (!record.isEmpty() && record.value(kType).toString() == kWireless)
-            held.append({R, record});
-    }
-    return held;
-}
 
 bool WirelessCameras::systemLinkOk(const QString& registeredCameraId) const
 {
@@ -643,22 +649,17 @@ bool WirelessCameras::wifiConnectPending(const QString& registeredCameraId) cons
     return !P.isEmpty() && m_readiness->isWaiting(P) && !m_readiness->isReady(P);
 }
 
-void WirelessCameras::syncRegistryOnlineStates()
+// ---- the link watch ----
+
+void WirelessCameras::updateLinkWatchTimer()
 {
-    CameraRegistry* registry = m_host->registry();
-    if (!registry)
-        return;
-    QHash<QString, bool> states;
-    for (const QVariant& v : registry->cameras()) {
-        const QVariantMap record = v.toMap();
-        const QString id = record.value(QStringLiteral("registeredCameraId")).toString();
-        if (record.value(kType).toString() == kWireless && !id.isEmpty())
-            states.insert(id, systemLinkOk(id));
-    }
-    registry->applyWirelessOnlineStates(states);
+    m_linkWatch->update();
 }
 
-// ---- the link watch ----
+void WirelessCameras::flushAssociationReconnect()
+{
+    m_linkWatch->flush();
+}
 
 void WirelessCameras::setWifiConnectService(WifiConnectService* service)
 {
@@ -667,220 +668,13 @@ void WirelessCameras::setWifiConnectService(WifiConnectService* service)
     m_wifiService = service;
     if (!service)
         return;
-    connect(service, &WifiConnectService::connectedSsidChanged, this, &WirelessCameras::refreshLinkState);
-    connect(service, &WifiConnectService::cameraReachableChanged, this, &WirelessCameras::refreshLinkState);
+    connect(service, &WifiConnectService::connectedSsidChanged, this, [this] { m_linkWatch->refreshLinkState(); });
+    connect(service, &WifiConnectService::cameraReachableChanged, this, [this] { m_linkWatch->refreshLinkState(); });
     connect(service, &WifiConnectService::osConnectFinished, this, &WirelessCameras::onWifiOsConnectFinished);
     connect(service, &WifiConnectService::cameraReachabilityFinished, this,
             &WirelessCameras::onCameraReachabilityFinished);
-    connect(service, &WifiConnectService::connectionStatusRefreshed, this, &WirelessCameras::refreshLinkState);
+    connect(service, &WifiConnectService::connectionStatusRefreshed, this, [this] { m_linkWatch->refreshLinkState(); });
     connect(service, &WifiConnectService::wifiRadioEnableFinished, this, &WirelessCameras::onWifiRadioEnableFinished);
-}
-
-void WirelessCameras::refreshLinkState()
-{
-    CameraRegistry* registry = m_host->registry();
-    if (!m_host->layoutController() || !registry)
-        return;
-    syncRegistryOnlineStates();
-    bool wanted = false;
-    for (const auto& [R, record] : slotRegistrations()) {
-        const bool linkOk = systemLinkOk(R);
-        const QString P = m_host->registry()->previewCameraId(R);
-        const int idx = m_host->activeCameraIndex(P);
-        bool prevLinkOk = false;
-        if (idx >= 0) {
-            QVariantMap entry = m_host->activeCameraEntries().at(idx).toMap();
-            prevLinkOk = entry.value(kWifiLinkOk).toBool();
-            const QString expected = expectedSsid(R);
-            bool changed = false;
-            if (!entry.contains(kWifiLinkOk) || prevLinkOk != linkOk) {
-                entry.insert(kWifiLinkOk, linkOk);
-                changed = true;
-            }
-            if (entry.value(kExpectedSsid).toString() != expected) {
-                entry.insert(kExpectedSsid, expected);
-                changed = true;
-            }
-            if (changed) {
-                m_host->replaceActiveCameraEntry(idx, entry);
-                m_host->notifyActiveCamerasChanged();
-            }
-        }
-        if (linkOk) {
-            // An error tile on a working link (the stream dropped, or the
-            // readiness cap ran out) is tried again at the watch's pace, so
-            // the preview returns once the camera serves again.
-            const bool hasPlayer = m_host->hasPreviewPlayer(P);
-            const bool retryError = idx >= 0 && !hasPlayer && !m_readiness->isWaiting(P)
-                && m_host->activeCameraEntries().at(idx).toMap().value(kStatus).toString() == kError;
-            const bool fresh = idx < 0 || (!prevLinkOk && !hasPlayer);
-            if (R == m_wifiPromptRegId || fresh)
-                dismissWifiPasswordPrompt(R);
-            if (fresh || retryError)
-                wanted = true;
-        } else {
-            dropConnectingOnLinkDown(R, P, prevLinkOk);
-        }
-    }
-    requestAssociationReconnect(wanted);
-}
-
-void WirelessCameras::onLinkWatchTimer()
-{
-    pruneGraces();
-    if (WifiConnectService* wifi = m_host->wifiConnectService())
-        wifi->refreshConnectionStatus();
-    m_host->requestDebouncedDeviceRefresh();
-    refreshLinkState();
-}
-
-void WirelessCameras::updateLinkWatchTimer()
-{
-    if (!m_host->layoutController() || !m_host->registry())
-        return;
-    const bool mustRun = m_host->anyFirstConnectGrace() || !slotRegistrations().isEmpty();
-    if (mustRun && !m_linkWatchTimer->isActive()) {
-        m_linkWatchTimer->start();
-        qCInfo(lcCameraManager).noquote() << "Wireless auto-reconnect timer started (interval" << 3000 << "ms)";
-    } else if (!mustRun && m_linkWatchTimer->isActive()) {
-        m_linkWatchTimer->stop();
-        qCInfo(lcCameraManager).noquote() << "Wireless auto-reconnect timer stopped";
-    }
-}
-
-// ---- the association reconnect ----
-
-void WirelessCameras::requestAssociationReconnect(bool wanted)
-{
-    WifiConnectService* wifi = m_host->wifiConnectService();
-    const bool statusPending = wifi && wifi->statusRefreshPending();
-    const bool held = gateHeld();
-    const qint64 e = associationElapsedMs();
-    if (!wanted) {
-        flushAssociationReconnect();
-        updateLinkWatchTimer();
-        return;
-    }
-    const bool syncing = m_host->slotPreviewSyncRunning();
-    if (statusPending || held || syncing || m_teardownInProgress || (e >= 0 && e <= 999)) {
-        m_associationReconnectPending = true;
-        const int settleLeft = settleLeftMs(e);
-        QString reason = gateReason();
-        if (reason.isEmpty())
-            reason = QStringLiteral("slot-sync");
-        qCInfo(lcCameraManager).noquote() << logPieces(
-            {QStringLiteral("wireless-association-reconnect-latched"), QStringLiteral("syncing="), boolText(syncing),
-             QStringLiteral("statusPending="), boolText(statusPending), QStringLiteral("held="), boolText(held),
-             QStringLiteral("reason="), reason, QStringLiteral("settleLeftMs="), QString::number(settleLeft),
-             QStringLiteral("elapsedMs="), QString::number(e), QStringLiteral("pendingRegId="), m_pendingRegId,
-             QStringLiteral("ssid="), wifi ? wifi->connectedSsid() : QString()});
-        if (reason == QLatin1String("settle-left"))
-            scheduleAssociationFlush(settleLeft);
-        updateLinkWatchTimer();
-        return;
-    }
-    m_associationReconnectPending = false;
-    performAssociationReconnect();
-}
-
-void WirelessCameras::scheduleAssociationFlush(int delayMs)
-{
-    m_associationReconnectPending = true;
-    const SettleFlushPlan plan = planSettleFlush(delayMs, m_associationFlushTimerArmed);
-    if (plan.action == SettleFlushAction::PostNow) {
-        QTimer::singleShot(0, this, [this] { flushAssociationReconnect(); });
-    } else if (plan.action == SettleFlushAction::StartTimer) {
-        m_associationFlushTimerArmed = true;
-        QTimer::singleShot(plan.delayMs, this, [this] {
-            m_associationFlushTimerArmed = false;
-            flushAssociationReconnect();
-        });
-    }
-}
-
-void WirelessCameras::flushAssociationReconnect()
-{
-    WifiConnectService* wifi = m_host->wifiConnectService();
-    const bool statusPending = wifi && wifi->statusRefreshPending();
-    const bool held = gateHeld();
-    const qint64 e = associationElapsedMs();
-    if (!m_associationReconnectPending || statusPending || m_teardownInProgress || held
-        || m_host->slotPreviewSyncRunning() || (e >= 0 && e <= 999)) {
-        if (m_associationReconnectPending && gateReason() == QLatin1String("settle-left"))
-            scheduleAssociationFlush(settleLeftMs(e));
-        return;
-    }
-    m_associationReconnectPending = false;
-    qCInfo(lcCameraManager).noquote() << logPieces({QStringLiteral("wireless-association-reconnect-flush"),
-                                                    QStringLiteral("ssid="), wifi ? wifi->connectedSsid() : QString(),
-                                                    QStringLiteral("elapsedMs="), QString::number(e)});
-    performAssociationReconnect();
-}
-
-bool WirelessCameras::latchAssociationReconnect()
-{
-    const QString reason = gateReason();
-    if (!m_host->slotPreviewSyncRunning() && reason.isEmpty())
-        return false;
-    m_associationReconnectPending = true;
-    const qint64 e = associationElapsedMs();
-    const int settleLeft = settleLeftMs(e);
-    qCInfo(lcCameraManager).noquote() << logPieces(
-        {QStringLiteral("wireless-association-reconnect-latched"), QStringLiteral("reason="),
-         reason.isEmpty() ? QStringLiteral("reconnect-during-slot-sync") : reason, QStringLiteral("settleLeftMs="),
-         QString::number(settleLeft), QStringLiteral("elapsedMs="), QString::number(e)});
-    if (reason == QLatin1String("settle-left"))
-        scheduleAssociationFlush(settleLeft);
-    return true;
-}
-
-void WirelessCameras::performAssociationReconnect()
-{
-    if (!m_host->layoutController() || !m_host->registry() || latchAssociationReconnect())
-        return;
-    QString target;
-    QString rejoinRegId;
-    LocalSettingsStore* store = m_host->settingsStore();
-    if (store && store->hasPendingWifiRejoin()) {
-        const QVariantMap rejoin = store->pendingWifiRejoin();
-        target = rejoin.value(QStringLiteral("targetSsid")).toString().trimmed();
-        rejoinRegId = rejoin.value(QStringLiteral("registeredCameraId")).toString().trimmed();
-    }
-    WifiConnectService* wifi = m_host->wifiConnectService();
-    const QString connected = wifi ? wifi->connectedSsid() : QString();
-    for (const auto& [R, record] : slotRegistrations()) {
-        if (!target.isEmpty() && (rejoinRegId.isEmpty() || rejoinRegId == R)) {
-            const bool rejoined = target == connected || (wifi && wifi->cameraReachable());
-            if (!rejoined)
-                continue;
-        }
-        const QString P = m_host->registry()->previewCameraId(R);
-        const QString S = expectedSsid(R);
-        if (!systemLinkOk(R)) {
-            qCInfo(lcCameraManager).noquote()
-                << logPieces({QStringLiteral("wireless-preview-skip reason=link-down"), QStringLiteral("regId="), R,
-                              QStringLiteral("ssid="), S});
-            dropConnectingOnLinkDown(R, P, m_readiness->isWaiting(P));
-            continue;
-        }
-        if (P.isEmpty())
-            continue;
-        if (!m_host->hasPreviewPlayer(P) && !m_readiness->isWaiting(P)) {
-            qCInfo(lcCameraManager).noquote() << logPieces(
-                {QStringLiteral("wireless-preview-start reason=association-reconnect"), QStringLiteral("previewId="), P,
-                 QStringLiteral("regId="), R, QStringLiteral("ssid="), S, QStringLiteral("connectedSsid="), connected,
-                 QStringLiteral("preview=wait-rtsp-ready")});
-            m_readiness->enqueue(P, R, record.value(QStringLiteral("rtspUrl")).toString(), true);
-            m_associationRetryPreviewIds.insert(P);
-        } else {
-            qCInfo(lcCameraManager).noquote() << logPieces(
-                {QStringLiteral("wireless-preview-skip"),
-                 m_host->hasPreviewPlayer(P) ? QStringLiteral("reason=player-in-flight")
-                                             : QStringLiteral("reason=post-associate-retry-pending"),
-                 QStringLiteral("previewId="), P, QStringLiteral("regId="), R, QStringLiteral("ssid="), S});
-        }
-    }
-    updateLinkWatchTimer();
 }
 
 void WirelessCameras::reconnectCamera(const QString& cameraId)
@@ -901,7 +695,8 @@ void WirelessCameras::reconnectCamera(const QString& cameraId)
     if (!registry || R.isEmpty())
         activate({}, {}, {});
     else
-        activate(R, registry->displayNameForUiOf(R), registry->cameraById(R).value(QStringLiteral("rtspUrl")).toString());
+        activate(R, registry->displayNameForUiOf(R),
+                 registry->cameraById(R).value(QStringLiteral("rtspUrl")).toString());
     updateLinkWatchTimer();
 }
 
@@ -966,15 +761,16 @@ void WirelessCameras::onWifiRadioEnableFinished(bool ok)
     if (!ok || !radioOn) {
         m_wifiPromptRegId.clear();
         qCWarning(lcCameraManager).noquote() << logPieces(
-            {QStringLiteral("wireless-wifi-cta-radio-enable-fail"), QStringLiteral("regId="), R, QStringLiteral("ssid="),
-             S, QStringLiteral("previewId="), P, QStringLiteral("radioOn="), boolText(radioOn)});
+            {QStringLiteral("wireless-wifi-cta-radio-enable-fail"), QStringLiteral("regId="), R,
+             QStringLiteral("ssid="), S, QStringLiteral("previewId="), P, QStringLiteral("radioOn="),
+             boolText(radioOn)});
         m_host->showTranslatableStatus(QT_TRANSLATE_NOOP("mavo::app::CameraManager", "PC에서 Wi-Fi를 켜세요"));
         dropConnectingOnLinkDown(R, P, true);
         return;
     }
     if (reachable || systemLinkOk(R)) {
         const QString url = m_readiness->resolveUrl(P, R, {});
-        dismissWifiPasswordPrompt(R);
+        dismissPasswordPrompt(R);
         ensureConnectingTile(R);
         qCInfo(lcCameraManager).noquote() << logPieces(
             {QStringLiteral("wireless-wifi-cta-preview-retry"), QStringLiteral("regId="), R, QStringLiteral("ssid="), S,
@@ -1002,7 +798,8 @@ bool WirelessCameras::connectWifiWithPassword(const QString& registeredCameraId,
     const QString S = expectedSsid(R);
     if (S.isEmpty()) {
         qCWarning(lcCameraManager).noquote()
-            << logPieces({QStringLiteral("wireless-wifi-connect-rejected reason=empty-ssid"), QStringLiteral("regId="), R});
+            << logPieces(
+                   {QStringLiteral("wireless-wifi-connect-rejected reason=empty-ssid"), QStringLiteral("regId="), R});
         m_host->showTranslatableStatus(
             QT_TRANSLATE_NOOP("mavo::app::CameraManager", "카메라 Wi-Fi 이름을 확인할 수 없습니다"));
         return false;
@@ -1081,7 +878,7 @@ void WirelessCameras::onCameraReachabilityFinished(bool reachable)
             {QStringLiteral("wireless-wifi-reconnect-ok"), QStringLiteral("regId="), R, QStringLiteral("ssid="), S,
              QStringLiteral("previewId="), P, QStringLiteral("hadPlayer="), boolText(m_host->hasPreviewPlayer(P)),
              QStringLiteral("why=http-ready")});
-        requestAssociationReconnect(true);
+        m_linkWatch->requestReconnect(true);
         return;
     }
     qCWarning(lcCameraManager).noquote()
@@ -1091,7 +888,7 @@ void WirelessCameras::onCameraReachabilityFinished(bool reachable)
     ensureErrorTile(R);
 }
 
-void WirelessCameras::dismissWifiPasswordPrompt(const QString& registeredCameraId)
+void WirelessCameras::dismissPasswordPrompt(const QString& registeredCameraId)
 {
     const QString R = registeredCameraId.trimmed();
     if (R.isEmpty())

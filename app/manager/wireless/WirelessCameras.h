@@ -1,22 +1,18 @@
 #pragma once
 
+#include "manager/wireless/WirelessLinkHost.h"
 #include "manager/wireless/WirelessReadinessHost.h"
 
-#include <QList>
 #include <QObject>
-#include <QPair>
 #include <QPointer>
-#include <QSet>
 #include <QString>
-#include <QVariantMap>
-
-class QTimer;
 
 namespace mavo::app {
 
 class WifiConnectService;
 class WirelessCameraNaming;
 class WirelessHost;
+class WirelessLinkWatch;
 class WirelessRtspReadiness;
 
 // The wireless cameras' life cycle. A wireless slot camera comes from the slot
@@ -30,10 +26,10 @@ class WirelessRtspReadiness;
 // Wi-Fi call to action switches the radio on or joins with the password the
 // user gave, which passes straight to the Wi-Fi service.
 //
-// Owns the readiness queue, the naming, the link watch timer and the state of
-// the association reconnect, the connect it started and the password prompt.
+// Owns the readiness queue, the link watch and the naming, and the state of a
+// user's reconnect, the Wi-Fi connect it started and the password prompt.
 // Reaches the rest of the manager only through WirelessHost. GUI thread only.
-class WirelessCameras : public QObject, private WirelessReadinessHost
+class WirelessCameras : public QObject, private WirelessReadinessHost, private WirelessLinkHost
 {
     Q_OBJECT
 
@@ -88,9 +84,9 @@ private:
                      const QString& name, const QString& url, bool keepSelected);
 
     // ---- gate ----
-    qint64 associationElapsedMs() const;
-    QString gateReason() const;
-    bool gateHeld() const;
+    qint64 associationElapsedMs() const override;
+    QString gateReason() const override;
+    bool gateHeld() const override;
 
     // ---- tiles ----
     void appendTile(const QString& previewId, const QString& name, const QString& status,
@@ -104,24 +100,14 @@ private:
     bool graceActive(const QString& registeredCameraId) const;
     void armGrace(const QString& registeredCameraId);
     void clearGrace(const QString& registeredCameraId);
-    void pruneGraces();
-
-    // ---- link watch and association reconnect ----
-    // The registrations of "wireless" type held by the current slots, with their records.
-    QList<QPair<QString, QVariantMap>> slotRegistrations() const;
-    void syncRegistryOnlineStates();
-    void refreshLinkState();
-    void onLinkWatchTimer();
-    void requestAssociationReconnect(bool wanted);
-    void scheduleAssociationFlush(int delayMs);
-    void performAssociationReconnect();
-    bool latchAssociationReconnect();
+    void pruneGraces() override;
 
     // ---- call to action ----
     void onWifiOsConnectFinished(bool ok);
     void onCameraReachabilityFinished(bool reachable);
     void onWifiRadioEnableFinished(bool ok);
-    void dismissWifiPasswordPrompt(const QString& registeredCameraId);
+    void dismissPasswordPrompt(const QString& registeredCameraId) override;
+    bool passwordPromptShownFor(const QString& registeredCameraId) const override;
 
     // ---- the readiness queue's host ----
     bool readinessLinkOk(const QString& registeredCameraId) const override;
@@ -132,17 +118,20 @@ private:
     void activateReadyPreview(const QString& registeredCameraId, const QString& rtspUrl) override;
     void endAssociationReconnect() override;
 
+    // ---- the link watch's host ----
+    bool watchedLinkOk(const QString& registeredCameraId) const override;
+    QString watchedExpectedSsid(const QString& registeredCameraId) const override;
+    bool teardownInProgress() const override;
+    QString pendingConnectRegId() const override;
+
     WirelessHost* m_host;
     WirelessRtspReadiness* m_readiness;
     WirelessCameraNaming* m_naming;
-    QTimer* m_linkWatchTimer;
+    WirelessLinkWatch* m_linkWatch;
     QPointer<WifiConnectService> m_wifiService;
     // The preview a user's reconnect restarts; its start shows in the status.
     QString m_reconnectingPreviewId;
     bool m_teardownInProgress = false;
-    bool m_associationReconnectPending = false;
-    bool m_associationFlushTimerArmed = false;
-    QSet<QString> m_associationRetryPreviewIds;
     // The registration whose Wi-Fi connect this started, until its camera's
     // reachability result.
     QString m_pendingRegId;

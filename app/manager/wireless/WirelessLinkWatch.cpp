@@ -1,0 +1,298 @@
+#include "manager/wireless/WirelessLinkWatch.h"
+
+#include "manager/ManagerText.h"
+#include "manager/WirelessRtspRules.h"
+#include "manager/wireless/WirelessHost.h"
+#include "manager/wireless/WirelessLinkHost.h"
+#include "manager/wireless/WirelessRtspReadiness.h"
+#include "network/WifiConnectService.h"
+#include "registry/CameraRegistry.h"
+#include "registry/DeviceIdentity.h"
+#include "registry/SlotLayoutController.h"
+#include "settings/LocalSettingsStore.h"
+
+#include <QHash>
+#include <QTimer>
+
+namespace mavo::app {
+
+namespace {
+
+const QString kType = QStringLiteral("type");
+const QString kStatus = QStringLiteral("status");
+const QString kWireless = QStringLiteral("wireless");
+const QString kError = QStringLiteral("error");
+const QString kWifiLinkOk = QStringLiteral("wifiLinkOk");
+const QString kExpectedSsid = QStringLiteral("expectedSsid");
+
+} // namespace
+
+WirelessLinkWatch::WirelessLinkWatch(WirelessHost* host, WirelessLinkHost* lifecycle, WirelessRtspReadiness* readiness,
+                                     QObject* parent)
+    : QObject(parent)
+    , m_host(host)
+    , m_lifecycle(lifecycle)
+    , m_readiness(readiness)
+    , m_timer(new QTimer(this))
+{
+    m_timer->setObjectName(QStringLiteral("wirelessReconnectTimer"));
+    m_timer->setInterval(3000);
+    connect(m_timer, &QTimer::timeout, this, &WirelessLinkWatch::onTimer);
+}
+
+WirelessLinkWatch::~WirelessLinkWatch() = default;
+
+void WirelessLinkWatch::setInterval(int ms)
+{
+    m_timer->setInterval(ms);
+}
+
+void WirelessLinkWatch::stop()
+{
+    m_timer->stop();
+}
+
+QList<QPair<QString, QVariantMap>> WirelessLinkWatch::slotRegistrations() const
+{
+    QList<QPair<QString, QVariantMap>> held;
+    SlotLayoutController* layout = m_host->layoutController();
+    CameraRegistry* registry = m_host->registry();
+    if (!layout || !registry)
+        return held;
+    for (const QVariant& s : layout->layoutSlots()) {
+        const QString R = s.toMap().value(QStringLiteral("registeredCameraId")).toString();
+        if (R.isEmpty())
+            continue;
+        const QVariantMap record = registry->cameraById(R);
+        if (!record.isEmpty() && record.value(kType).toString() == kWireless)
+            held.append({R, record});
+    }
+    return held;
+}
+
+
+void WirelessLinkWatch::syncRegistryOnlineStates()
+{
+    CameraRegistry* registry = m_host->registry();
+    if (!registry)
+        return;
+    QHash<QString, bool> states;
+    for (const QVariant& v : registry->cameras()) {
+        const QVariantMap record = v.toMap();
+        const QString id = record.value(QStringLiteral("registeredCameraId")).toString();
+        if (record.value(kType).toString() == kWireless && !id.isEmpty())
+            states.insert(id, m_lifecycle->watchedLinkOk(id));
+    }
+    registry->applyWirelessOnlineStates(states);
+}
+
+
+void WirelessLinkWatch::refreshLinkState()
+{
+    CameraRegistry* registry = m_host->registry();
+    if (!m_host->layoutController() || !registry)
+        return;
+    syncRegistryOnlineStates();
+    bool wanted = false;
+    for (const auto& [R, record] : slotRegistrations()) {
+        const bool linkOk = m_lifecycle->watchedLinkOk(R);
+        const QString P = m_host->registry()->previewCameraId(R);
+        const int idx = m_host->activeCameraIndex(P);
+        bool prevLinkOk = false;
+        if (idx >= 0) {
+            QVariantMap entry = m_host->activeCameraEntries().at(idx).toMap();
+            prevLinkOk = entry.value(kWifiLinkOk).toBool();
+            const QString expected = m_lifecycle->watchedExpectedSsid(R);
+            bool changed = false;
+            if (!entry.contains(kWifiLinkOk) || prevLinkOk != linkOk) {
+                entry.insert(kWifiLinkOk, linkOk);
+                changed = true;
+            }
+            if (entry.value(kExpectedSsid).toString() != expected) {
+                entry.insert(kExpectedSsid, expected);
+                changed = true;
+            }
+            if (changed) {
+                m_host->replaceActiveCameraEntry(idx, entry);
+                m_host->notifyActiveCamerasChanged();
+            }
+        }
+        if (linkOk) {
+            // An error tile on a working link (the stream dropped, or the
+            // readiness cap ran out) is tried again at the watch's pace, so
+            // the preview returns once the camera serves again.
+            const bool hasPlayer = m_host->hasPreviewPlayer(P);
+            const bool retryError = idx >= 0 && !hasPlayer && !m_readiness->isWaiting(P)
+                && m_host->activeCameraEntries().at(idx).toMap().value(kStatus).toString() == kError;
+            const bool fresh = idx < 0 || (!prevLinkOk && !hasPlayer);
+            if (m_lifecycle->passwordPromptShownFor(R) || fresh)
+                m_lifecycle->dismissPasswordPrompt(R);
+            if (fresh || retryError)
+                wanted = true;
+        } else {
+            m_lifecycle->dropConnectingOnLinkDown(R, P, prevLinkOk);
+        }
+    }
+    requestReconnect(wanted);
+}
+
+void WirelessLinkWatch::onTimer()
+{
+    m_lifecycle->pruneGraces();
+    if (WifiConnectService* wifi = m_host->wifiConnectService())
+        wifi->refreshConnectionStatus();
+    m_host->requestDebouncedDeviceRefresh();
+    refreshLinkState();
+}
+
+void WirelessLinkWatch::update()
+{
+    if (!m_host->layoutController() || !m_host->registry())
+        return;
+    const bool mustRun = m_host->anyFirstConnectGrace() || !slotRegistrations().isEmpty();
+    if (mustRun && !m_timer->isActive()) {
+        m_timer->start();
+        qCInfo(lcCameraManager).noquote() << "Wireless auto-reconnect timer started (interval" << 3000 << "ms)";
+    } else if (!mustRun && m_timer->isActive()) {
+        m_timer->stop();
+        qCInfo(lcCameraManager).noquote() << "Wireless auto-reconnect timer stopped";
+    }
+}
+
+// ---- the association reconnect ----
+
+void WirelessLinkWatch::requestReconnect(bool wanted)
+{
+    WifiConnectService* wifi = m_host->wifiConnectService();
+    const bool statusPending = wifi && wifi->statusRefreshPending();
+    const bool held = m_lifecycle->gateHeld();
+    const qint64 e = m_lifecycle->associationElapsedMs();
+    if (!wanted) {
+        flush();
+        update();
+        return;
+    }
+    const bool syncing = m_host->slotPreviewSyncRunning();
+    if (statusPending || held || syncing || m_lifecycle->teardownInProgress() || (e >= 0 && e <= 999)) {
+        m_reconnectPending = true;
+        const int settleLeft = settleLeftMs(e);
+        QString reason = m_lifecycle->gateReason();
+        if (reason.isEmpty())
+            reason = QStringLiteral("slot-sync");
+        qCInfo(lcCameraManager).noquote() << logPieces(
+            {QStringLiteral("wireless-association-reconnect-latched"), QStringLiteral("syncing="), boolText(syncing),
+             QStringLiteral("statusPending="), boolText(statusPending), QStringLiteral("held="), boolText(held),
+             QStringLiteral("reason="), reason, QStringLiteral("settleLeftMs="), QString::number(settleLeft),
+             QStringLiteral("elapsedMs="), QString::number(e), QStringLiteral("pendingRegId="),
+             m_lifecycle->pendingConnectRegId(), QStringLiteral("ssid="), wifi ? wifi->connectedSsid() : QString()});
+        if (reason == QLatin1String("settle-left"))
+            scheduleFlush(settleLeft);
+        update();
+        return;
+    }
+    m_reconnectPending = false;
+    performReconnect();
+}
+
+void WirelessLinkWatch::scheduleFlush(int delayMs)
+{
+    m_reconnectPending = true;
+    const SettleFlushPlan plan = planSettleFlush(delayMs, m_flushTimerArmed);
+    if (plan.action == SettleFlushAction::PostNow) {
+        QTimer::singleShot(0, this, [this] { flush(); });
+    } else if (plan.action == SettleFlushAction::StartTimer) {
+        m_flushTimerArmed = true;
+        QTimer::singleShot(plan.delayMs, this, [this] {
+            m_flushTimerArmed = false;
+            flush();
+        });
+    }
+}
+
+void WirelessLinkWatch::flush()
+{
+    WifiConnectService* wifi = m_host->wifiConnectService();
+    const bool statusPending = wifi && wifi->statusRefreshPending();
+    const bool held = m_lifecycle->gateHeld();
+    const qint64 e = m_lifecycle->associationElapsedMs();
+    if (!m_reconnectPending || statusPending || m_lifecycle->teardownInProgress() || held
+        || m_host->slotPreviewSyncRunning() || (e >= 0 && e <= 999)) {
+        if (m_reconnectPending && m_lifecycle->gateReason() == QLatin1String("settle-left"))
+            scheduleFlush(settleLeftMs(e));
+        return;
+    }
+    m_reconnectPending = false;
+    qCInfo(lcCameraManager).noquote() << logPieces({QStringLiteral("wireless-association-reconnect-flush"),
+                                                    QStringLiteral("ssid="), wifi ? wifi->connectedSsid() : QString(),
+                                                    QStringLiteral("elapsedMs="), QString::number(e)});
+    performReconnect();
+}
+
+bool WirelessLinkWatch::latchReconnect()
+{
+    const QString reason = m_lifecycle->gateReason();
+    if (!m_host->slotPreviewSyncRunning() && reason.isEmpty())
+        return false;
+    m_reconnectPending = true;
+    const qint64 e = m_lifecycle->associationElapsedMs();
+    const int settleLeft = settleLeftMs(e);
+    qCInfo(lcCameraManager).noquote() << logPieces(
+        {QStringLiteral("wireless-association-reconnect-latched"), QStringLiteral("reason="),
+         reason.isEmpty() ? QStringLiteral("reconnect-during-slot-sync") : reason, QStringLiteral("settleLeftMs="),
+         QString::number(settleLeft), QStringLiteral("elapsedMs="), QString::number(e)});
+    if (reason == QLatin1String("settle-left"))
+        scheduleFlush(settleLeft);
+    return true;
+}
+
+void WirelessLinkWatch::performReconnect()
+{
+    if (!m_host->layoutController() || !m_host->registry() || latchReconnect())
+        return;
+    QString target;
+    QString rejoinRegId;
+    LocalSettingsStore* store = m_host->settingsStore();
+    if (store && store->hasPendingWifiRejoin()) {
+        const QVariantMap rejoin = store->pendingWifiRejoin();
+        target = rejoin.value(QStringLiteral("targetSsid")).toString().trimmed();
+        rejoinRegId = rejoin.value(QStringLiteral("registeredCameraId")).toString().trimmed();
+    }
+    WifiConnectService* wifi = m_host->wifiConnectService();
+    const QString connected = wifi ? wifi->connectedSsid() : QString();
+    for (const auto& [R, record] : slotRegistrations()) {
+        if (!target.isEmpty() && (rejoinRegId.isEmpty() || rejoinRegId == R)) {
+            const bool rejoined = target == connected || (wifi && wifi->cameraReachable());
+            if (!rejoined)
+                continue;
+        }
+        const QString P = m_host->registry()->previewCameraId(R);
+        const QString S = m_lifecycle->watchedExpectedSsid(R);
+        if (!m_lifecycle->watchedLinkOk(R)) {
+            qCInfo(lcCameraManager).noquote()
+                << logPieces({QStringLiteral("wireless-preview-skip reason=link-down"), QStringLiteral("regId="), R,
+                              QStringLiteral("ssid="), S});
+            m_lifecycle->dropConnectingOnLinkDown(R, P, m_readiness->isWaiting(P));
+            continue;
+        }
+        if (P.isEmpty())
+            continue;
+        if (!m_host->hasPreviewPlayer(P) && !m_readiness->isWaiting(P)) {
+            qCInfo(lcCameraManager).noquote() << logPieces(
+                {QStringLiteral("wireless-preview-start reason=association-reconnect"), QStringLiteral("previewId="), P,
+                 QStringLiteral("regId="), R, QStringLiteral("ssid="), S, QStringLiteral("connectedSsid="), connected,
+                 QStringLiteral("preview=wait-rtsp-ready")});
+            m_readiness->enqueue(P, R, record.value(QStringLiteral("rtspUrl")).toString(), true);
+            m_retryPreviewIds.insert(P);
+        } else {
+            qCInfo(lcCameraManager).noquote() << logPieces(
+                {QStringLiteral("wireless-preview-skip"),
+                 m_host->hasPreviewPlayer(P) ? QStringLiteral("reason=player-in-flight")
+                                             : QStringLiteral("reason=post-associate-retry-pending"),
+                 QStringLiteral("previewId="), P, QStringLiteral("regId="), R, QStringLiteral("ssid="), S});
+        }
+    }
+    update();
+}
+
+
+} // namespace mavo::app
