@@ -2,6 +2,7 @@
 #include "manager/ManagerText.h"
 #include "manager/wireless/WirelessCameraNaming.h"
 #include "manager/wireless/WirelessCameras.h"
+#include "manager/wireless/WirelessWifiAction.h"
 
 #include "camerasettings/CameraSettingsService.h"
 #include "network/WifiConnectService.h"
@@ -51,9 +52,9 @@ CameraManager::CameraManager(mavo::video::VideoImageProvider* provider, QObject*
     connect(m_periodicRefreshTimer, &QTimer::timeout, this, &CameraManager::scheduleDeviceRefresh);
 
     m_wireless = std::make_unique<WirelessCameras>(static_cast<WirelessHost*>(this));
-    connect(m_wireless.get(), &WirelessCameras::wifiPasswordRequired, this,
+    connect(m_wireless->wifiAction(), &WirelessWifiAction::passwordRequired, this,
             &CameraManager::wirelessWifiPasswordRequired);
-    connect(m_wireless.get(), &WirelessCameras::wifiPasswordDialogDismissed, this,
+    connect(m_wireless->wifiAction(), &WirelessWifiAction::passwordDialogDismissed, this,
             &CameraManager::wirelessWifiPasswordDialogDismissed);
 
     m_diskFullDialogTimer = new QTimer(this);

@@ -3,6 +3,7 @@
 #include "manager/CameraManager.h"
 
 #include "manager/wireless/WirelessCameras.h"
+#include "manager/wireless/WirelessWifiAction.h"
 
 namespace mavo::app {
 
@@ -59,17 +60,17 @@ void CameraManager::reconnectWirelessCamera(const QString& cameraId)
 
 void CameraManager::reconnectWirelessWifi(const QString& registeredCameraId)
 {
-    m_wireless->reconnectWifi(registeredCameraId);
+    m_wireless->wifiAction()->reconnectWifi(registeredCameraId);
 }
 
 bool CameraManager::connectWirelessWifiWithPassword(const QString& registeredCameraId, const QString& password)
 {
-    return m_wireless->connectWifiWithPassword(registeredCameraId, password);
+    return m_wireless->wifiAction()->connectWithPassword(registeredCameraId, password);
 }
 
 void CameraManager::cancelWirelessWifiPasswordDialog(const QString& registeredCameraId)
 {
-    m_wireless->cancelWifiPasswordDialog(registeredCameraId);
+    m_wireless->wifiAction()->cancelPasswordDialog(registeredCameraId);
 }
 
 } // namespace mavo::app

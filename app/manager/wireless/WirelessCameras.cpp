@@ -2,24 +2,21 @@
 
 #include "manager/ManagerText.h"
 #include "manager/WirelessNamingRules.h"
-#include "manager/WirelessRtspAddress.h"
 #include "manager/WirelessRtspRules.h"
 #include "manager/wireless/WirelessCameraNaming.h"
 #include "manager/wireless/WirelessHost.h"
 #include "manager/wireless/WirelessLinkWatch.h"
 #include "manager/wireless/WirelessRtspReadiness.h"
+#include "manager/wireless/WirelessWifiAction.h"
 #include "network/WifiConnectService.h"
 #include "registry/CameraNaming.h"
 #include "registry/CameraRegistry.h"
 #include "registry/DeviceIdentity.h"
-#include "registry/SlotLayoutController.h"
 #include "settings/CameraAddress.h"
-#include "settings/LocalSettingsStore.h"
 
 #include "CameraPreviewPlayer.h"
 
 #include <QDateTime>
-#include <QTimer>
 
 namespace mavo::app {
 
@@ -48,7 +45,8 @@ WirelessCameras::WirelessCameras(WirelessHost* host, QObject* parent)
     , m_host(host)
     , m_readiness(new WirelessRtspReadiness(this, this))
     , m_naming(new WirelessCameraNaming(host, this))
-    , m_linkWatch(new WirelessLinkWatch(host, this, m_readiness, this))
+    , m_wifiAction(new WirelessWifiAction(host, this, m_readiness, this))
+    , m_linkWatch(new WirelessLinkWatch(host, this, m_readiness, m_wifiAction, this))
 {
 }
 
@@ -115,7 +113,7 @@ QString WirelessCameras::gateReason() const
         inputs.cameraReachable = wifi->cameraReachable();
         inputs.verifyingCamera = wifi->verifyingCamera();
     }
-    inputs.pendingRegIdSet = !m_pendingRegId.isEmpty();
+    inputs.pendingRegIdSet = !m_wifiAction->pendingRegId().isEmpty();
     inputs.teardownInProgress = m_teardownInProgress;
     inputs.associationElapsedMs = associationElapsedMs();
     return wirelessGateReason(inputs);
@@ -126,7 +124,7 @@ bool WirelessCameras::gateHeld() const
     WifiConnectService* wifi = m_host->wifiConnectService();
     const bool reachable = wifi && wifi->cameraReachable();
     const bool verifying = wifi && wifi->verifyingCamera();
-    const bool httpHold = !reachable && (verifying || !m_pendingRegId.isEmpty());
+    const bool httpHold = !reachable && (verifying || !m_wifiAction->pendingRegId().isEmpty());
     return (wifi && wifi->connecting()) || httpHold;
 }
 
@@ -392,7 +390,7 @@ void WirelessCameras::ensureErrorTile(const QString& registeredCameraId)
     if (!registry || registeredCameraId.isEmpty())
         return;
     const QString& R = registeredCameraId;
-    if (R == m_pendingRegId) {
+    if (R == m_wifiAction->pendingRegId()) {
         ensureConnectingTile(R);
         return;
     }
@@ -438,7 +436,7 @@ void WirelessCameras::dropConnectingOnLinkDown(const QString& registeredCameraId
     const QString& R = registeredCameraId;
     const bool hadProbeWait = !previewId.isEmpty() && m_readiness->isWaiting(previewId);
     m_readiness->cancel(previewId);
-    if (R == m_pendingRegId || graceActive(R)) {
+    if (R == m_wifiAction->pendingRegId() || graceActive(R)) {
         if (!R.isEmpty())
             ensureConnectingTile(R);
         return;
@@ -457,7 +455,7 @@ bool WirelessCameras::graceActive(const QString& registeredCameraId) const
 {
     // A connect this started counts as inside the grace until its
     // reachability result.
-    if (!registeredCameraId.isEmpty() && registeredCameraId == m_pendingRegId)
+    if (!registeredCameraId.isEmpty() && registeredCameraId == m_wifiAction->pendingRegId())
         return true;
     return m_host->firstConnectGraceActive(registeredCameraId);
 }
@@ -479,9 +477,9 @@ void WirelessCameras::pruneGraces()
     m_host->pruneFirstConnectGraces();
     // The connect a grace covered is over once the grace is: its
     // reachability result no longer holds the camera back.
-    if (!m_pendingRegId.isEmpty() && !m_host->hasFirstConnectGrace(m_pendingRegId)) {
-        const QString regId = m_pendingRegId;
-        m_pendingRegId.clear();
+    const QString regId = m_wifiAction->pendingRegId();
+    if (!regId.isEmpty() && !m_host->hasFirstConnectGrace(regId)) {
+        m_wifiAction->forgetPendingConnect();
         m_host->bumpFirstConnectEpoch();
         if (m_host->registry() && !systemLinkOk(regId))
             dropConnectingOnLinkDown(regId, m_host->registry()->previewCameraId(regId), false);
@@ -538,17 +536,7 @@ void WirelessCameras::forgetPreview(const QString& cameraId)
     m_naming->cancelSsidFetch();
 }
 
-// ---- the readiness queue's host ----
-
-bool WirelessCameras::readinessLinkOk(const QString& registeredCameraId) const
-{
-    return systemLinkOk(registeredCameraId);
-}
-
-QString WirelessCameras::readinessExpectedSsid(const QString& registeredCameraId) const
-{
-    return expectedSsid(registeredCameraId);
-}
+// ---- what the parts ask besides ----
 
 QString WirelessCameras::registeredRtspUrl(const QString& registeredCameraId) const
 {
@@ -556,16 +544,6 @@ QString WirelessCameras::registeredRtspUrl(const QString& registeredCameraId) co
     if (!registry)
         return {};
     return registry->cameraById(registeredCameraId).value(QStringLiteral("rtspUrl")).toString().trimmed();
-}
-
-void WirelessCameras::showConnectingTile(const QString& registeredCameraId)
-{
-    ensureConnectingTile(registeredCameraId);
-}
-
-void WirelessCameras::showErrorTile(const QString& registeredCameraId)
-{
-    ensureErrorTile(registeredCameraId);
 }
 
 void WirelessCameras::activateReadyPreview(const QString& registeredCameraId, const QString& rtspUrl)
@@ -583,31 +561,9 @@ void WirelessCameras::endAssociationReconnect()
     m_linkWatch->endReconnect();
 }
 
-// ---- the link watch's host ----
-
-bool WirelessCameras::watchedLinkOk(const QString& registeredCameraId) const
+void WirelessCameras::requestAssociationReconnect()
 {
-    return systemLinkOk(registeredCameraId);
-}
-
-QString WirelessCameras::watchedExpectedSsid(const QString& registeredCameraId) const
-{
-    return expectedSsid(registeredCameraId);
-}
-
-bool WirelessCameras::teardownInProgress() const
-{
-    return m_teardownInProgress;
-}
-
-QString WirelessCameras::pendingConnectRegId() const
-{
-    return m_pendingRegId;
-}
-
-bool WirelessCameras::passwordPromptShownFor(const QString& registeredCameraId) const
-{
-    return registeredCameraId == m_wifiPromptRegId;
+    m_linkWatch->requestReconnect(true);
 }
 
 // ---- the link ----
@@ -640,7 +596,7 @@ bool WirelessCameras::registeredCameraLinkOk(const QString& registeredCameraId) 
 
 bool WirelessCameras::wifiConnectPending(const QString& registeredCameraId) const
 {
-    if (!registeredCameraId.isEmpty() && registeredCameraId == m_pendingRegId)
+    if (!registeredCameraId.isEmpty() && registeredCameraId == m_wifiAction->pendingRegId())
         return true;
     CameraRegistry* registry = m_host->registry();
     if (!registry || registeredCameraId.isEmpty())
@@ -670,11 +626,13 @@ void WirelessCameras::setWifiConnectService(WifiConnectService* service)
         return;
     connect(service, &WifiConnectService::connectedSsidChanged, this, [this] { m_linkWatch->refreshLinkState(); });
     connect(service, &WifiConnectService::cameraReachableChanged, this, [this] { m_linkWatch->refreshLinkState(); });
-    connect(service, &WifiConnectService::osConnectFinished, this, &WirelessCameras::onWifiOsConnectFinished);
+    connect(service, &WifiConnectService::osConnectFinished, this,
+            [this](bool ok) { m_wifiAction->onOsConnectFinished(ok); });
     connect(service, &WifiConnectService::cameraReachabilityFinished, this,
-            &WirelessCameras::onCameraReachabilityFinished);
+            [this](bool reachable) { m_wifiAction->onReachabilityFinished(reachable); });
     connect(service, &WifiConnectService::connectionStatusRefreshed, this, [this] { m_linkWatch->refreshLinkState(); });
-    connect(service, &WifiConnectService::wifiRadioEnableFinished, this, &WirelessCameras::onWifiRadioEnableFinished);
+    connect(service, &WifiConnectService::wifiRadioEnableFinished, this,
+            [this](bool ok) { m_wifiAction->onRadioEnableFinished(ok); });
 }
 
 void WirelessCameras::reconnectCamera(const QString& cameraId)
@@ -698,223 +656,6 @@ void WirelessCameras::reconnectCamera(const QString& cameraId)
         activate(R, registry->displayNameForUiOf(R),
                  registry->cameraById(R).value(QStringLiteral("rtspUrl")).toString());
     updateLinkWatchTimer();
-}
-
-// ---- the call to action ----
-// A tile in "error" offers to switch the PC's radio on or to join the
-// camera's network; the password only passes through to the Wi-Fi service.
-
-void WirelessCameras::reconnectWifi(const QString& registeredCameraId)
-{
-    const QString R = registeredCameraId.trimmed();
-    if (R.isEmpty())
-        return;
-    WifiConnectService* wifi = m_host->wifiConnectService();
-    CameraRegistry* registry = m_host->registry();
-    const QString S = expectedSsid(R);
-    const QString P = registry ? registry->previewCameraId(R) : QString();
-    const QString C = wifi ? wifi->connectedSsid() : QString();
-
-    if ((wifi && wifi->cameraReachable()) || systemLinkOk(R)) {
-        if (R == m_pendingRegId)
-            m_pendingRegId.clear();
-        const QString url = m_readiness->resolveUrl(P, R, {});
-        ensureConnectingTile(R);
-        qCInfo(lcCameraManager).noquote() << logPieces(
-            {QStringLiteral("wireless-wifi-cta-preview-retry"), QStringLiteral("regId="), R, QStringLiteral("ssid="), S,
-             QStringLiteral("connectedSsid="), C, QStringLiteral("previewId="), P, QStringLiteral("tile=connecting"),
-             QStringLiteral("preview=wait-rtsp-ready"), QStringLiteral("why=link-ok")});
-        m_readiness->enqueue(P, R, url, true);
-        return;
-    }
-    if (!wifi || wifi->wifiRadioOn()) {
-        qCInfo(lcCameraManager).noquote() << logPieces(
-            {QStringLiteral("wireless-wifi-cta-password-required"), QStringLiteral("regId="), R,
-             QStringLiteral("ssid="), S, QStringLiteral("connectedSsid="), C, QStringLiteral("previewId="), P,
-             QStringLiteral("why=link-down")});
-        Q_EMIT wifiPasswordRequired(R, S);
-        return;
-    }
-    m_wifiPromptRegId = R;
-    qCInfo(lcCameraManager).noquote() << logPieces(
-        {QStringLiteral("wireless-wifi-cta-enable-radio"), QStringLiteral("regId="), R, QStringLiteral("ssid="), S,
-         QStringLiteral("connectedSsid="), C, QStringLiteral("previewId="), P, QStringLiteral("tile=error"),
-         QStringLiteral("why=radio-off")});
-    if (!wifi->enableWifiRadio()) {
-        m_wifiPromptRegId.clear();
-        m_host->showTranslatableStatus(QT_TRANSLATE_NOOP("mavo::app::CameraManager", "PC에서 Wi-Fi를 켜세요"));
-        dropConnectingOnLinkDown(R, P, true);
-    }
-}
-
-void WirelessCameras::onWifiRadioEnableFinished(bool ok)
-{
-    if (m_wifiPromptRegId.isEmpty())
-        return;
-    WifiConnectService* wifi = m_host->wifiConnectService();
-    CameraRegistry* registry = m_host->registry();
-    const QString R = m_wifiPromptRegId;
-    const QString S = expectedSsid(R);
-    const QString P = registry ? registry->previewCameraId(R) : QString();
-    const bool radioOn = wifi && wifi->wifiRadioOn();
-    const bool reachable = wifi && wifi->cameraReachable();
-    if (!ok || !radioOn) {
-        m_wifiPromptRegId.clear();
-        qCWarning(lcCameraManager).noquote() << logPieces(
-            {QStringLiteral("wireless-wifi-cta-radio-enable-fail"), QStringLiteral("regId="), R,
-             QStringLiteral("ssid="), S, QStringLiteral("previewId="), P, QStringLiteral("radioOn="),
-             boolText(radioOn)});
-        m_host->showTranslatableStatus(QT_TRANSLATE_NOOP("mavo::app::CameraManager", "PC에서 Wi-Fi를 켜세요"));
-        dropConnectingOnLinkDown(R, P, true);
-        return;
-    }
-    if (reachable || systemLinkOk(R)) {
-        const QString url = m_readiness->resolveUrl(P, R, {});
-        dismissPasswordPrompt(R);
-        ensureConnectingTile(R);
-        qCInfo(lcCameraManager).noquote() << logPieces(
-            {QStringLiteral("wireless-wifi-cta-preview-retry"), QStringLiteral("regId="), R, QStringLiteral("ssid="), S,
-             QStringLiteral("previewId="), P, QStringLiteral("tile=connecting"),
-             QStringLiteral("preview=wait-rtsp-ready"), QStringLiteral("why=radio-on-link-ok")});
-        m_readiness->enqueue(P, R, url, true);
-        return;
-    }
-    qCInfo(lcCameraManager).noquote() << logPieces(
-        {QStringLiteral("wireless-wifi-cta-password-required"), QStringLiteral("regId="), R, QStringLiteral("ssid="), S,
-         QStringLiteral("previewId="), P, QStringLiteral("tile=error"), QStringLiteral("why=radio-on-link-down")});
-    Q_EMIT wifiPasswordRequired(R, S);
-}
-
-bool WirelessCameras::connectWifiWithPassword(const QString& registeredCameraId, const QString& password)
-{
-    const QString& R = registeredCameraId;
-    WifiConnectService* wifi = m_host->wifiConnectService();
-    if (!wifi || R.isEmpty()) {
-        qCWarning(lcCameraManager).noquote()
-            << logPieces({QStringLiteral("wireless-wifi-connect-rejected reason=no-service-or-regId"),
-                          QStringLiteral("regId="), R});
-        return false;
-    }
-    const QString S = expectedSsid(R);
-    if (S.isEmpty()) {
-        qCWarning(lcCameraManager).noquote()
-            << logPieces(
-                   {QStringLiteral("wireless-wifi-connect-rejected reason=empty-ssid"), QStringLiteral("regId="), R});
-        m_host->showTranslatableStatus(
-            QT_TRANSLATE_NOOP("mavo::app::CameraManager", "카메라 Wi-Fi 이름을 확인할 수 없습니다"));
-        return false;
-    }
-    CameraRegistry* registry = m_host->registry();
-    const QString P = registry ? registry->previewCameraId(R) : QString();
-    if (wifi->cameraReachable() || systemLinkOk(R)) {
-        if (m_pendingRegId == R)
-            m_pendingRegId.clear();
-        if (m_wifiPromptRegId == R)
-            m_wifiPromptRegId.clear();
-        const QString url = m_readiness->resolveUrl(P, R, {});
-        ensureConnectingTile(R);
-        qCInfo(lcCameraManager).noquote() << logPieces(
-            {QStringLiteral("wireless-wifi-connect-already-associated"), QStringLiteral("regId="), R,
-             QStringLiteral("ssid="), S, QStringLiteral("previewId="), P, QStringLiteral("tile=connecting"),
-             QStringLiteral("preview=wait-rtsp-ready"), QStringLiteral("why=link-ok")});
-        m_readiness->enqueue(P, R, url, true);
-        return true;
-    }
-    m_pendingRegId = R;
-    if (wifi->connectToNetwork(S, password)) {
-        if (m_wifiPromptRegId == R)
-            m_wifiPromptRegId.clear();
-        armGrace(R);
-        ensureConnectingTile(R);
-        m_host->bumpFirstConnectEpoch();
-        qCInfo(lcCameraManager).noquote() << logPieces(
-            {QStringLiteral("wireless-wifi-connect-started"), QStringLiteral("regId="), R, QStringLiteral("ssid="), S,
-             QStringLiteral("previewId="), P, QStringLiteral("tile=connecting"),
-             QStringLiteral("preview=held-until-http")});
-        return true;
-    }
-    qCWarning(lcCameraManager).noquote()
-        << logPieces({QStringLiteral("wireless-wifi-connect-rejected reason=os-connect-not-started"),
-                      QStringLiteral("regId="), R, QStringLiteral("ssid="), S});
-    m_pendingRegId.clear();
-    return false;
-}
-
-void WirelessCameras::onWifiOsConnectFinished(bool ok)
-{
-    if (m_pendingRegId.isEmpty())
-        return;
-    CameraRegistry* registry = m_host->registry();
-    const QString R = m_pendingRegId;
-    const QString S = expectedSsid(R);
-    const QString P = registry ? registry->previewCameraId(R) : QString();
-    if (ok) {
-        qCInfo(lcCameraManager).noquote() << logPieces(
-            {QStringLiteral("wireless-wifi-os-connect-ok"), QStringLiteral("regId="), R, QStringLiteral("ssid="), S,
-             QStringLiteral("previewId="), P, QStringLiteral("hadPlayer="), boolText(m_host->hasPreviewPlayer(P)),
-             QStringLiteral("tile=connecting"), QStringLiteral("preview=held-until-http")});
-        ensureConnectingTile(R);
-        return;
-    }
-    qCWarning(lcCameraManager).noquote() << logPieces(
-        {QStringLiteral("wireless-wifi-reconnect-os-failed"), QStringLiteral("regId="), R, QStringLiteral("ssid="), S,
-         QStringLiteral("previewId="), P, QStringLiteral("tile=connecting"), QStringLiteral("why=nm-ssid-settle")});
-    armGrace(R);
-    ensureConnectingTile(R);
-    m_host->bumpFirstConnectEpoch();
-}
-
-void WirelessCameras::onCameraReachabilityFinished(bool reachable)
-{
-    if (m_pendingRegId.isEmpty())
-        return;
-    CameraRegistry* registry = m_host->registry();
-    const QString R = m_pendingRegId;
-    m_pendingRegId.clear();
-    const QString S = expectedSsid(R);
-    const QString P = registry ? registry->previewCameraId(R) : QString();
-    if (reachable) {
-        qCInfo(lcCameraManager).noquote() << logPieces(
-            {QStringLiteral("wireless-wifi-reconnect-ok"), QStringLiteral("regId="), R, QStringLiteral("ssid="), S,
-             QStringLiteral("previewId="), P, QStringLiteral("hadPlayer="), boolText(m_host->hasPreviewPlayer(P)),
-             QStringLiteral("why=http-ready")});
-        m_linkWatch->requestReconnect(true);
-        return;
-    }
-    qCWarning(lcCameraManager).noquote()
-        << logPieces({QStringLiteral("wireless-wifi-reconnect-unreachable"), QStringLiteral("regId="), R,
-                      QStringLiteral("ssid="), S, QStringLiteral("previewId="), P});
-    m_readiness->cancel(P);
-    ensureErrorTile(R);
-}
-
-void WirelessCameras::dismissPasswordPrompt(const QString& registeredCameraId)
-{
-    const QString R = registeredCameraId.trimmed();
-    if (R.isEmpty())
-        return;
-    if (R == m_wifiPromptRegId)
-        m_wifiPromptRegId.clear();
-    qCInfo(lcCameraManager).noquote() << logPieces({QStringLiteral("wireless-wifi-cta-password-dismissed"),
-                                                    QStringLiteral("regId="), R, QStringLiteral("why=association-up")});
-    Q_EMIT wifiPasswordDialogDismissed(R);
-}
-
-void WirelessCameras::cancelWifiPasswordDialog(const QString& registeredCameraId)
-{
-    const QString R = registeredCameraId.trimmed();
-    if (R.isEmpty() || R != m_wifiPromptRegId)
-        return;
-    if (R == m_pendingRegId)
-        return;
-    m_wifiPromptRegId.clear();
-    CameraRegistry* registry = m_host->registry();
-    const QString P = registry ? registry->previewCameraId(R) : QString();
-    qCInfo(lcCameraManager).noquote() << logPieces({QStringLiteral("wireless-wifi-cta-password-cancelled"),
-                                                    QStringLiteral("regId="), R, QStringLiteral("previewId="), P});
-    WifiConnectService* wifi = m_host->wifiConnectService();
-    if (!(wifi && wifi->cameraReachable()) && !systemLinkOk(R))
-        dropConnectingOnLinkDown(R, P, true);
 }
 
 } // namespace mavo::app

@@ -2,6 +2,7 @@
 
 #include "manager/wireless/WirelessLinkHost.h"
 #include "manager/wireless/WirelessReadinessHost.h"
+#include "manager/wireless/WirelessWifiActionHost.h"
 
 #include <QObject>
 #include <QPointer>
@@ -14,22 +15,26 @@ class WirelessCameraNaming;
 class WirelessHost;
 class WirelessLinkWatch;
 class WirelessRtspReadiness;
+class WirelessWifiAction;
 
 // The wireless cameras' life cycle. A wireless slot camera comes from the slot
 // synchroniser to `activate`, which checks the link (the Wi-Fi service's
 // network against the expected network name) and the gate (connect or status
 // query running, HTTP hold, teardown, 1000 ms settle), keeps the "connecting"
-// and "error" placeholder tiles, and hands the preview to the RTSP readiness
-// queue; a ready camera gets its RTSP player. While a slot holds a wireless
-// camera the link watch asks for the link status every 3000 ms, turns tiles to
-// error on link loss and re-queues previews once the PC re-associates. The
-// Wi-Fi call to action switches the radio on or joins with the password the
-// user gave, which passes straight to the Wi-Fi service.
+// and "error" placeholder tiles and the first-connect grace, and hands the
+// preview to the RTSP readiness queue; a ready camera gets its RTSP player,
+// whose first frame and errors come back here.
 //
-// Owns the readiness queue, the link watch and the naming, and the state of a
-// user's reconnect, the Wi-Fi connect it started and the password prompt.
-// Reaches the rest of the manager only through WirelessHost. GUI thread only.
-class WirelessCameras : public QObject, private WirelessReadinessHost, private WirelessLinkHost
+// Its parts: the readiness queue (WirelessRtspReadiness), the link watch and
+// association reconnect (WirelessLinkWatch), the Wi-Fi call to action
+// (WirelessWifiAction) and the naming (WirelessCameraNaming); the first three
+// reach this through the host interfaces it implements. Owns them and the
+// state of a user's reconnect; reaches the rest of the manager only through
+// WirelessHost. GUI thread only.
+class WirelessCameras : public QObject,
+                        private WirelessReadinessHost,
+                        private WirelessLinkHost,
+                        private WirelessWifiActionHost
 {
     Q_OBJECT
 
@@ -38,6 +43,7 @@ public:
     ~WirelessCameras() override;
 
     WirelessCameraNaming* naming() const { return m_naming; }
+    WirelessWifiAction* wifiAction() const { return m_wifiAction; }
     void setWifiConnectService(WifiConnectService* service);
     // The readiness cap, the link watch interval and the first-connect grace.
     void setTimings(int rtspCapMs, int linkWatchMs, int firstConnectGraceMs);
@@ -49,15 +55,12 @@ public:
     // ---- what QML asks ----
     bool wirelessActive() const;
     bool connectFailed() const;
-    QString expectedSsid(const QString& registeredCameraId) const;
-    bool systemLinkOk(const QString& registeredCameraId) const;
+    QString expectedSsid(const QString& registeredCameraId) const override;
+    bool systemLinkOk(const QString& registeredCameraId) const override;
     bool registeredCameraLinkOk(const QString& registeredCameraId) const;
     bool wifiConnectPending(const QString& registeredCameraId) const;
     void connectCamera();
     void reconnectCamera(const QString& cameraId);
-    void reconnectWifi(const QString& registeredCameraId);
-    bool connectWifiWithPassword(const QString& registeredCameraId, const QString& password);
-    void cancelWifiPasswordDialog(const QString& registeredCameraId);
 
     // ---- the slot previews' calls ----
     void activate(const QString& registeredCameraId, const QString& displayName, const QString& rtspUrl);
@@ -66,10 +69,6 @@ public:
     void forgetPreview(const QString& cameraId);
     void updateLinkWatchTimer();
     void flushAssociationReconnect();
-
-Q_SIGNALS:
-    void wifiPasswordRequired(const QString& registeredCameraId, const QString& ssid);
-    void wifiPasswordDialogDismissed(const QString& registeredCameraId);
 
 private:
     // ---- activation ----
@@ -87,55 +86,37 @@ private:
     qint64 associationElapsedMs() const override;
     QString gateReason() const override;
     bool gateHeld() const override;
+    bool teardownInProgress() const override { return m_teardownInProgress; }
 
     // ---- tiles ----
     void appendTile(const QString& previewId, const QString& name, const QString& status,
                     const QString& registeredCameraId, bool linkOk);
-    void ensureConnectingTile(const QString& registeredCameraId);
-    void ensureErrorTile(const QString& registeredCameraId);
+    void ensureConnectingTile(const QString& registeredCameraId) override;
+    void ensureErrorTile(const QString& registeredCameraId) override;
     void dropConnectingOnLinkDown(const QString& registeredCameraId, const QString& previewId,
                                   bool prevLinkOk) override;
 
     // ---- first-connect grace ----
     bool graceActive(const QString& registeredCameraId) const;
-    void armGrace(const QString& registeredCameraId);
+    void armGrace(const QString& registeredCameraId) override;
     void clearGrace(const QString& registeredCameraId);
     void pruneGraces() override;
 
-    // ---- call to action ----
-    void onWifiOsConnectFinished(bool ok);
-    void onCameraReachabilityFinished(bool reachable);
-    void onWifiRadioEnableFinished(bool ok);
-    void dismissPasswordPrompt(const QString& registeredCameraId) override;
-    bool passwordPromptShownFor(const QString& registeredCameraId) const override;
-
-    // ---- the readiness queue's host ----
-    bool readinessLinkOk(const QString& registeredCameraId) const override;
-    QString readinessExpectedSsid(const QString& registeredCameraId) const override;
+    // ---- what the parts ask besides ----
     QString registeredRtspUrl(const QString& registeredCameraId) const override;
-    void showConnectingTile(const QString& registeredCameraId) override;
-    void showErrorTile(const QString& registeredCameraId) override;
     void activateReadyPreview(const QString& registeredCameraId, const QString& rtspUrl) override;
     void endAssociationReconnect() override;
-
-    // ---- the link watch's host ----
-    bool watchedLinkOk(const QString& registeredCameraId) const override;
-    QString watchedExpectedSsid(const QString& registeredCameraId) const override;
-    bool teardownInProgress() const override;
-    QString pendingConnectRegId() const override;
+    void requestAssociationReconnect() override;
 
     WirelessHost* m_host;
     WirelessRtspReadiness* m_readiness;
     WirelessCameraNaming* m_naming;
+    WirelessWifiAction* m_wifiAction;
     WirelessLinkWatch* m_linkWatch;
     QPointer<WifiConnectService> m_wifiService;
     // The preview a user's reconnect restarts; its start shows in the status.
     QString m_reconnectingPreviewId;
     bool m_teardownInProgress = false;
-    // The registration whose Wi-Fi connect this started, until its camera's
-    // reachability result.
-    QString m_pendingRegId;
-    QString m_wifiPromptRegId;
     int m_firstConnectGraceMs = 10000;
 };
 

@@ -5,6 +5,7 @@
 #include "manager/wireless/WirelessHost.h"
 #include "manager/wireless/WirelessLinkHost.h"
 #include "manager/wireless/WirelessRtspReadiness.h"
+#include "manager/wireless/WirelessWifiAction.h"
 #include "network/WifiConnectService.h"
 #include "registry/CameraRegistry.h"
 #include "registry/DeviceIdentity.h"
@@ -28,11 +29,12 @@ const QString kExpectedSsid = QStringLiteral("expectedSsid");
 } // namespace
 
 WirelessLinkWatch::WirelessLinkWatch(WirelessHost* host, WirelessLinkHost* lifecycle, WirelessRtspReadiness* readiness,
-                                     QObject* parent)
+                                     WirelessWifiAction* wifiAction, QObject* parent)
     : QObject(parent)
     , m_host(host)
     , m_lifecycle(lifecycle)
     , m_readiness(readiness)
+    , m_wifiAction(wifiAction)
     , m_timer(new QTimer(this))
 {
     m_timer->setObjectName(QStringLiteral("wirelessReconnectTimer"));
@@ -81,7 +83,7 @@ void WirelessLinkWatch::syncRegistryOnlineStates()
         const QVariantMap record = v.toMap();
         const QString id = record.value(QStringLiteral("registeredCameraId")).toString();
         if (record.value(kType).toString() == kWireless && !id.isEmpty())
-            states.insert(id, m_lifecycle->watchedLinkOk(id));
+            states.insert(id, m_lifecycle->systemLinkOk(id));
     }
     registry->applyWirelessOnlineStates(states);
 }
@@ -95,14 +97,14 @@ void WirelessLinkWatch::refreshLinkState()
     syncRegistryOnlineStates();
     bool wanted = false;
     for (const auto& [R, record] : slotRegistrations()) {
-        const bool linkOk = m_lifecycle->watchedLinkOk(R);
+        const bool linkOk = m_lifecycle->systemLinkOk(R);
         const QString P = m_host->registry()->previewCameraId(R);
         const int idx = m_host->activeCameraIndex(P);
         bool prevLinkOk = false;
         if (idx >= 0) {
             QVariantMap entry = m_host->activeCameraEntries().at(idx).toMap();
             prevLinkOk = entry.value(kWifiLinkOk).toBool();
-            const QString expected = m_lifecycle->watchedExpectedSsid(R);
+            const QString expected = m_lifecycle->expectedSsid(R);
             bool changed = false;
             if (!entry.contains(kWifiLinkOk) || prevLinkOk != linkOk) {
                 entry.insert(kWifiLinkOk, linkOk);
@@ -125,8 +127,8 @@ void WirelessLinkWatch::refreshLinkState()
             const bool retryError = idx >= 0 && !hasPlayer && !m_readiness->isWaiting(P)
                 && m_host->activeCameraEntries().at(idx).toMap().value(kStatus).toString() == kError;
             const bool fresh = idx < 0 || (!prevLinkOk && !hasPlayer);
-            if (m_lifecycle->passwordPromptShownFor(R) || fresh)
-                m_lifecycle->dismissPasswordPrompt(R);
+            if (m_wifiAction->promptShownFor(R) || fresh)
+                m_wifiAction->dismissPasswordPrompt(R);
             if (fresh || retryError)
                 wanted = true;
         } else {
@@ -184,7 +186,7 @@ void WirelessLinkWatch::requestReconnect(bool wanted)
              QStringLiteral("statusPending="), boolText(statusPending), QStringLiteral("held="), boolText(held),
              QStringLiteral("reason="), reason, QStringLiteral("settleLeftMs="), QString::number(settleLeft),
              QStringLiteral("elapsedMs="), QString::number(e), QStringLiteral("pendingRegId="),
-             m_lifecycle->pendingConnectRegId(), QStringLiteral("ssid="), wifi ? wifi->connectedSsid() : QString()});
+             m_wifiAction->pendingRegId(), QStringLiteral("ssid="), wifi ? wifi->connectedSsid() : QString()});
         if (reason == QLatin1String("settle-left"))
             scheduleFlush(settleLeft);
         update();
@@ -266,8 +268,8 @@ void WirelessLinkWatch::performReconnect()
                 continue;
         }
         const QString P = m_host->registry()->previewCameraId(R);
-        const QString S = m_lifecycle->watchedExpectedSsid(R);
-        if (!m_lifecycle->watchedLinkOk(R)) {
+        const QString S = m_lifecycle->expectedSsid(R);
+        if (!m_lifecycle->systemLinkOk(R)) {
             qCInfo(lcCameraManager).noquote()
                 << logPieces({QStringLiteral("wireless-preview-skip reason=link-down"), QStringLiteral("regId="), R,
                               QStringLiteral("ssid="), S});

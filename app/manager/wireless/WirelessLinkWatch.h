@@ -14,6 +14,7 @@ namespace mavo::app {
 class WirelessHost;
 class WirelessLinkHost;
 class WirelessRtspReadiness;
+class WirelessWifiAction;
 
 // The wireless link watch: while a slot holds a wireless camera (or a
 // first-connect grace runs) a timer asks for the PC's link status every
@@ -29,7 +30,7 @@ class WirelessLinkWatch : public QObject
 
 public:
     WirelessLinkWatch(WirelessHost* host, WirelessLinkHost* lifecycle, WirelessRtspReadiness* readiness,
-                      QObject* parent = nullptr);
+                      WirelessWifiAction* wifiAction, QObject* parent = nullptr);
     ~WirelessLinkWatch() override;
 
     void setInterval(int ms);
@@ -58,6 +59,7 @@ private:
     WirelessHost* m_host;
     WirelessLinkHost* m_lifecycle;
     WirelessRtspReadiness* m_readiness;
+    WirelessWifiAction* m_wifiAction;
     QTimer* m_timer;
     bool m_reconnectPending = false;
     bool m_flushTimerArmed = false;

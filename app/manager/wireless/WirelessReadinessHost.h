@@ -10,12 +10,12 @@ namespace mavo::app {
 class WirelessReadinessHost
 {
 public:
-    virtual bool readinessLinkOk(const QString& registeredCameraId) const = 0;
-    virtual QString readinessExpectedSsid(const QString& registeredCameraId) const = 0;
+    virtual bool systemLinkOk(const QString& registeredCameraId) const = 0;
+    virtual QString expectedSsid(const QString& registeredCameraId) const = 0;
     // The registration's own RTSP address, trimmed; empty without one.
     virtual QString registeredRtspUrl(const QString& registeredCameraId) const = 0;
-    virtual void showConnectingTile(const QString& registeredCameraId) = 0;
-    virtual void showErrorTile(const QString& registeredCameraId) = 0;
+    virtual void ensureConnectingTile(const QString& registeredCameraId) = 0;
+    virtual void ensureErrorTile(const QString& registeredCameraId) = 0;
     virtual void dropConnectingOnLinkDown(const QString& registeredCameraId, const QString& previewId,
                                           bool prevLinkOk) = 0;
     virtual void activateReadyPreview(const QString& registeredCameraId, const QString& rtspUrl) = 0;

@@ -23,9 +23,9 @@ qint64 nowMs()
 
 } // namespace
 
-WirelessRtspReadiness::WirelessRtspReadiness(WirelessReadinessHost* host, QObject* parent)
+WirelessRtspReadiness::WirelessRtspReadiness(WirelessReadinessHost* lifecycle, QObject* parent)
     : QObject(parent)
-    , m_host(host)
+    , m_lifecycle(lifecycle)
     , m_probe(new WirelessRtspReadyProbe(this))
 {
     connect(m_probe, &WirelessRtspReadyProbe::finished, this, &WirelessRtspReadiness::onProbeFinished);
@@ -66,7 +66,7 @@ QString WirelessRtspReadiness::resolveUrl(const QString& previewId, const QStrin
     if (!stored.isEmpty())
         return stored;
     if (!registeredCameraId.isEmpty()) {
-        const QString own = m_host->registeredRtspUrl(registeredCameraId);
+        const QString own = m_lifecycle->registeredRtspUrl(registeredCameraId);
         if (!own.isEmpty())
             return own;
     }
@@ -80,9 +80,9 @@ void WirelessRtspReadiness::enqueue(const QString& previewId, const QString& reg
     const QString& R = registeredCameraId;
     if (P.isEmpty())
         return;
-    if (!R.isEmpty() && !m_host->readinessLinkOk(R)) {
-        qCInfo(lcCameraManager).noquote() << rtspProbeLinkDownSkipLogLine(P, R, m_host->readinessExpectedSsid(R));
-        m_host->dropConnectingOnLinkDown(R, P, m_deadlines.contains(P));
+    if (!R.isEmpty() && !m_lifecycle->systemLinkOk(R)) {
+        qCInfo(lcCameraManager).noquote() << rtspProbeLinkDownSkipLogLine(P, R, m_lifecycle->expectedSsid(R));
+        m_lifecycle->dropConnectingOnLinkDown(R, P, m_deadlines.contains(P));
         return;
     }
     const bool waiting = m_deadlines.contains(P);
@@ -96,9 +96,9 @@ void WirelessRtspReadiness::enqueue(const QString& previewId, const QString& reg
     m_urls.insert(P, resolveUrl(P, R, rtspUrl));
     m_readyPreviewIds.remove(P);
     if (!R.isEmpty())
-        m_host->showConnectingTile(R);
+        m_lifecycle->ensureConnectingTile(R);
     qCInfo(lcCameraManager).noquote()
-        << rtspProbeWaitLogLine(P, R, m_host->readinessExpectedSsid(R), rtspUrlForLog(m_urls.value(P)),
+        << rtspProbeWaitLogLine(P, R, m_lifecycle->expectedSsid(R), rtspUrlForLog(m_urls.value(P)),
                                 now + m_capMs - m_deadlines.value(P), reset);
     armCap(P);
     if (!waiting || reset) {
@@ -138,8 +138,8 @@ void WirelessRtspReadiness::pump()
         if (!m_deadlines.contains(id))
             continue;
         const QString r = m_regIds.value(id);
-        if (!r.isEmpty() && !m_host->readinessLinkOk(r))
-            m_host->dropConnectingOnLinkDown(r, id, true);
+        if (!r.isEmpty() && !m_lifecycle->systemLinkOk(r))
+            m_lifecycle->dropConnectingOnLinkDown(r, id, true);
         else if (m_deadlines.value(id) <= now)
             fail(id);
     }
@@ -163,20 +163,20 @@ void WirelessRtspReadiness::onProbeFinished(const QString& rtspUrl, bool ready, 
         return;
     }
     const QString R = m_regIds.value(P);
-    if (!R.isEmpty() && !m_host->readinessLinkOk(R)) {
-        m_host->dropConnectingOnLinkDown(R, P, true);
+    if (!R.isEmpty() && !m_lifecycle->systemLinkOk(R)) {
+        m_lifecycle->dropConnectingOnLinkDown(R, P, true);
         pump();
         return;
     }
     const qint64 deadline = m_deadlines.value(P);
     const qint64 now = nowMs();
-    qCInfo(lcCameraManager).noquote() << rtspProbeResultLogLine(P, R, m_host->readinessExpectedSsid(R),
+    qCInfo(lcCameraManager).noquote() << rtspProbeResultLogLine(P, R, m_lifecycle->expectedSsid(R),
                                                                 rtspUrlForLog(rtspUrl), ready, status, detail,
                                                                 now - deadline + m_capMs);
     switch (planRtspProbeResult(ready, deadline, now)) {
     case RtspProbeResultAction::Activate:
         m_readyPreviewIds.insert(P);
-        m_host->activateReadyPreview(R, resolveUrl(P, R, rtspUrl));
+        m_lifecycle->activateReadyPreview(R, resolveUrl(P, R, rtspUrl));
         pump();
         break;
     case RtspProbeResultAction::RetryLater:
@@ -205,11 +205,11 @@ void WirelessRtspReadiness::retryAfterRefusal(const QString& previewId)
 void WirelessRtspReadiness::fail(const QString& previewId)
 {
     const QString R = m_regIds.value(previewId);
-    qCWarning(lcCameraManager).noquote() << rtspProbeCapFailLogLine(previewId, R, m_host->readinessExpectedSsid(R));
+    qCWarning(lcCameraManager).noquote() << rtspProbeCapFailLogLine(previewId, R, m_lifecycle->expectedSsid(R));
     cancel(previewId);
-    m_host->endAssociationReconnect();
+    m_lifecycle->endAssociationReconnect();
     if (!R.isEmpty())
-        m_host->showErrorTile(R);
+        m_lifecycle->ensureErrorTile(R);
 }
 
 void WirelessRtspReadiness::cancel(const QString& previewId)
@@ -241,7 +241,7 @@ bool WirelessRtspReadiness::tryReturn(const QString& previewId, const QString& r
     if (P.isEmpty())
         return false;
     const QString errorClass = wirelessErrorClass(errorMessage, translatedPlayerTimeoutText());
-    const bool linkOk = R.isEmpty() || m_host->readinessLinkOk(R);
+    const bool linkOk = R.isEmpty() || m_lifecycle->systemLinkOk(R);
     const auto deadline = m_deadlines.contains(P) ? std::optional<qint64>(m_deadlines.value(P)) : std::nullopt;
     const RtspReturnPlan plan = planReturnToRtspProbe(errorClass, linkOk, deadline, nowMs());
     switch (plan.action) {
@@ -252,14 +252,14 @@ bool WirelessRtspReadiness::tryReturn(const QString& previewId, const QString& r
         return false;
     case RtspReturnAction::Return: {
         const QString url = resolveUrl(P, R, {});
-        qCInfo(lcCameraManager).noquote() << rtspProbeReturnLogLine(P, R, m_host->readinessExpectedSsid(R),
+        qCInfo(lcCameraManager).noquote() << rtspProbeReturnLogLine(P, R, m_lifecycle->expectedSsid(R),
                                                                     rtspUrlForLog(url), errorClass, errorMessage);
         enqueue(P, R, url, plan.resetCap);
         return true;
     }
     case RtspReturnAction::CapPassed:
         qCInfo(lcCameraManager).noquote()
-            << rtspProbeCapAfterFailureLogLine(P, R, m_host->readinessExpectedSsid(R), errorClass);
+            << rtspProbeCapAfterFailureLogLine(P, R, m_lifecycle->expectedSsid(R), errorClass);
         cancel(P);
         return false;
     }

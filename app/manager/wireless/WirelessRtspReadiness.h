@@ -31,7 +31,7 @@ public:
         QString rtspUrl;
     };
 
-    explicit WirelessRtspReadiness(WirelessReadinessHost* host, QObject* parent = nullptr);
+    explicit WirelessRtspReadiness(WirelessReadinessHost* lifecycle, QObject* parent = nullptr);
     ~WirelessRtspReadiness() override;
 
     void setCapMs(int ms) { m_capMs = ms; }
@@ -62,7 +62,7 @@ private:
     void retryAfterRefusal(const QString& previewId);
     void fail(const QString& previewId);
 
-    WirelessReadinessHost* m_host;
+    WirelessReadinessHost* m_lifecycle;
     WirelessRtspReadyProbe* m_probe;
     QMap<QString, qint64> m_deadlines;
     QHash<QString, QString> m_regIds;

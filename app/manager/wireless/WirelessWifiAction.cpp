@@ -1,0 +1,237 @@
+#include "manager/wireless/WirelessWifiAction.h"
+
+#include "manager/ManagerText.h"
+#include "manager/wireless/WirelessHost.h"
+#include "manager/wireless/WirelessRtspReadiness.h"
+#include "manager/wireless/WirelessWifiActionHost.h"
+#include "network/WifiConnectService.h"
+#include "registry/CameraRegistry.h"
+#include "registry/DeviceIdentity.h"
+
+namespace mavo::app {
+
+WirelessWifiAction::WirelessWifiAction(WirelessHost* host, WirelessWifiActionHost* lifecycle,
+                                       WirelessRtspReadiness* readiness, QObject* parent)
+    : QObject(parent)
+    , m_host(host)
+    , m_lifecycle(lifecycle)
+    , m_readiness(readiness)
+{
+}
+
+WirelessWifiAction::~WirelessWifiAction() = default;
+
+QString WirelessWifiAction::previewIdOf(const QString& registeredCameraId) const
+{
+    CameraRegistry* registry = m_host->registry();
+    return registry ? registry->previewCameraId(registeredCameraId) : QString();
+}
+
+void WirelessWifiAction::reconnectWifi(const QString& registeredCameraId)
+{
+    const QString R = registeredCameraId.trimmed();
+    if (R.isEmpty())
+        return;
+    WifiConnectService* wifi = m_host->wifiConnectService();
+    const QString S = m_lifecycle->expectedSsid(R);
+    const QString P = previewIdOf(R);
+    const QString C = wifi ? wifi->connectedSsid() : QString();
+
+    if ((wifi && wifi->cameraReachable()) || m_lifecycle->systemLinkOk(R)) {
+        if (R == m_pendingRegId)
+            m_pendingRegId.clear();
+        const QString url = m_readiness->resolveUrl(P, R, {});
+        m_lifecycle->ensureConnectingTile(R);
+        qCInfo(lcCameraManager).noquote() << logPieces(
+            {QStringLiteral("wireless-wifi-cta-preview-retry"), QStringLiteral("regId="), R, QStringLiteral("ssid="), S,
+             QStringLiteral("connectedSsid="), C, QStringLiteral("previewId="), P, QStringLiteral("tile=connecting"),
+             QStringLiteral("preview=wait-rtsp-ready"), QStringLiteral("why=link-ok")});
+        m_readiness->enqueue(P, R, url, true);
+        return;
+    }
+    if (!wifi || wifi->wifiRadioOn()) {
+        qCInfo(lcCameraManager).noquote() << logPieces(
+            {QStringLiteral("wireless-wifi-cta-password-required"), QStringLiteral("regId="), R,
+             QStringLiteral("ssid="), S, QStringLiteral("connectedSsid="), C, QStringLiteral("previewId="), P,
+             QStringLiteral("why=link-down")});
+        Q_EMIT passwordRequired(R, S);
+        return;
+    }
+    m_promptRegId = R;
+    qCInfo(lcCameraManager).noquote() << logPieces(
+        {QStringLiteral("wireless-wifi-cta-enable-radio"), QStringLiteral("regId="), R, QStringLiteral("ssid="), S,
+         QStringLiteral("connectedSsid="), C, QStringLiteral("previewId="), P, QStringLiteral("tile=error"),
+         QStringLiteral("why=radio-off")});
+    if (!wifi->enableWifiRadio()) {
+        m_promptRegId.clear();
+        m_host->showTranslatableStatus(QT_TRANSLATE_NOOP("mavo::app::CameraManager", "PC에서 Wi-Fi를 켜세요"));
+        m_lifecycle->dropConnectingOnLinkDown(R, P, true);
+    }
+}
+
+void WirelessWifiAction::onRadioEnableFinished(bool ok)
+{
+    if (m_promptRegId.isEmpty())
+        return;
+    WifiConnectService* wifi = m_host->wifiConnectService();
+    const QString R = m_promptRegId;
+    const QString S = m_lifecycle->expectedSsid(R);
+    const QString P = previewIdOf(R);
+    const bool radioOn = wifi && wifi->wifiRadioOn();
+    const bool reachable = wifi && wifi->cameraReachable();
+    if (!ok || !radioOn) {
+        m_promptRegId.clear();
+        qCWarning(lcCameraManager).noquote() << logPieces(
+            {QStringLiteral("wireless-wifi-cta-radio-enable-fail"), QStringLiteral("regId="), R,
+             QStringLiteral("ssid="), S, QStringLiteral("previewId="), P, QStringLiteral("radioOn="),
+             boolText(radioOn)});
+        m_host->showTranslatableStatus(QT_TRANSLATE_NOOP("mavo::app::CameraManager", "PC에서 Wi-Fi를 켜세요"));
+        m_lifecycle->dropConnectingOnLinkDown(R, P, true);
+        return;
+    }
+    if (reachable || m_lifecycle->systemLinkOk(R)) {
+        const QString url = m_readiness->resolveUrl(P, R, {});
+        dismissPasswordPrompt(R);
+        m_lifecycle->ensureConnectingTile(R);
+        qCInfo(lcCameraManager).noquote() << logPieces(
+            {QStringLiteral("wireless-wifi-cta-preview-retry"), QStringLiteral("regId="), R, QStringLiteral("ssid="), S,
+             QStringLiteral("previewId="), P, QStringLiteral("tile=connecting"),
+             QStringLiteral("preview=wait-rtsp-ready"), QStringLiteral("why=radio-on-link-ok")});
+        m_readiness->enqueue(P, R, url, true);
+        return;
+    }
+    qCInfo(lcCameraManager).noquote() << logPieces(
+        {QStringLiteral("wireless-wifi-cta-password-required"), QStringLiteral("regId="), R, QStringLiteral("ssid="), S,
+         QStringLiteral("previewId="), P, QStringLiteral("tile=error"), QStringLiteral("why=radio-on-link-down")});
+    Q_EMIT passwordRequired(R, S);
+}
+
+bool WirelessWifiAction::connectWithPassword(const QString& registeredCameraId, const QString& password)
+{
+    const QString& R = registeredCameraId;
+    WifiConnectService* wifi = m_host->wifiConnectService();
+    if (!wifi || R.isEmpty()) {
+        qCWarning(lcCameraManager).noquote()
+            << logPieces({QStringLiteral("wireless-wifi-connect-rejected reason=no-service-or-regId"),
+                          QStringLiteral("regId="), R});
+        return false;
+    }
+    const QString S = m_lifecycle->expectedSsid(R);
+    if (S.isEmpty()) {
+        qCWarning(lcCameraManager).noquote()
+            << logPieces(
+                   {QStringLiteral("wireless-wifi-connect-rejected reason=empty-ssid"), QStringLiteral("regId="), R});
+        m_host->showTranslatableStatus(
+            QT_TRANSLATE_NOOP("mavo::app::CameraManager", "카메라 Wi-Fi 이름을 확인할 수 없습니다"));
+        return false;
+    }
+    const QString P = previewIdOf(R);
+    if (wifi->cameraReachable() || m_lifecycle->systemLinkOk(R)) {
+        if (m_pendingRegId == R)
+            m_pendingRegId.clear();
+        if (m_promptRegId == R)
+            m_promptRegId.clear();
+        const QString url = m_readiness->resolveUrl(P, R, {});
+        m_lifecycle->ensureConnectingTile(R);
+        qCInfo(lcCameraManager).noquote() << logPieces(
+            {QStringLiteral("wireless-wifi-connect-already-associated"), QStringLiteral("regId="), R,
+             QStringLiteral("ssid="), S, QStringLiteral("previewId="), P, QStringLiteral("tile=connecting"),
+             QStringLiteral("preview=wait-rtsp-ready"), QStringLiteral("why=link-ok")});
+        m_readiness->enqueue(P, R, url, true);
+        return true;
+    }
+    m_pendingRegId = R;
+    if (wifi->connectToNetwork(S, password)) {
+        if (m_promptRegId == R)
+            m_promptRegId.clear();
+        m_lifecycle->armGrace(R);
+        m_lifecycle->ensureConnectingTile(R);
+        m_host->bumpFirstConnectEpoch();
+        qCInfo(lcCameraManager).noquote() << logPieces(
+            {QStringLiteral("wireless-wifi-connect-started"), QStringLiteral("regId="), R, QStringLiteral("ssid="), S,
+             QStringLiteral("previewId="), P, QStringLiteral("tile=connecting"),
+             QStringLiteral("preview=held-until-http")});
+        return true;
+    }
+    qCWarning(lcCameraManager).noquote()
+        << logPieces({QStringLiteral("wireless-wifi-connect-rejected reason=os-connect-not-started"),
+                      QStringLiteral("regId="), R, QStringLiteral("ssid="), S});
+    m_pendingRegId.clear();
+    return false;
+}
+
+void WirelessWifiAction::onOsConnectFinished(bool ok)
+{
+    if (m_pendingRegId.isEmpty())
+        return;
+    const QString R = m_pendingRegId;
+    const QString S = m_lifecycle->expectedSsid(R);
+    const QString P = previewIdOf(R);
+    if (ok) {
+        qCInfo(lcCameraManager).noquote() << logPieces(
+            {QStringLiteral("wireless-wifi-os-connect-ok"), QStringLiteral("regId="), R, QStringLiteral("ssid="), S,
+             QStringLiteral("previewId="), P, QStringLiteral("hadPlayer="), boolText(m_host->hasPreviewPlayer(P)),
+             QStringLiteral("tile=connecting"), QStringLiteral("preview=held-until-http")});
+        m_lifecycle->ensureConnectingTile(R);
+        return;
+    }
+    qCWarning(lcCameraManager).noquote() << logPieces(
+        {QStringLiteral("wireless-wifi-reconnect-os-failed"), QStringLiteral("regId="), R, QStringLiteral("ssid="), S,
+         QStringLiteral("previewId="), P, QStringLiteral("tile=connecting"), QStringLiteral("why=nm-ssid-settle")});
+    m_lifecycle->armGrace(R);
+    m_lifecycle->ensureConnectingTile(R);
+    m_host->bumpFirstConnectEpoch();
+}
+
+void WirelessWifiAction::onReachabilityFinished(bool reachable)
+{
+    if (m_pendingRegId.isEmpty())
+        return;
+    const QString R = m_pendingRegId;
+    m_pendingRegId.clear();
+    const QString S = m_lifecycle->expectedSsid(R);
+    const QString P = previewIdOf(R);
+    if (reachable) {
+        qCInfo(lcCameraManager).noquote() << logPieces(
+            {QStringLiteral("wireless-wifi-reconnect-ok"), QStringLiteral("regId="), R, QStringLiteral("ssid="), S,
+             QStringLiteral("previewId="), P, QStringLiteral("hadPlayer="), boolText(m_host->hasPreviewPlayer(P)),
+             QStringLiteral("why=http-ready")});
+        m_lifecycle->requestAssociationReconnect();
+        return;
+    }
+    qCWarning(lcCameraManager).noquote()
+        << logPieces({QStringLiteral("wireless-wifi-reconnect-unreachable"), QStringLiteral("regId="), R,
+                      QStringLiteral("ssid="), S, QStringLiteral("previewId="), P});
+    m_readiness->cancel(P);
+    m_lifecycle->ensureErrorTile(R);
+}
+
+void WirelessWifiAction::dismissPasswordPrompt(const QString& registeredCameraId)
+{
+    const QString R = registeredCameraId.trimmed();
+    if (R.isEmpty())
+        return;
+    if (R == m_promptRegId)
+        m_promptRegId.clear();
+    qCInfo(lcCameraManager).noquote() << logPieces({QStringLiteral("wireless-wifi-cta-password-dismissed"),
+                                                    QStringLiteral("regId="), R, QStringLiteral("why=association-up")});
+    Q_EMIT passwordDialogDismissed(R);
+}
+
+void WirelessWifiAction::cancelPasswordDialog(const QString& registeredCameraId)
+{
+    const QString R = registeredCameraId.trimmed();
+    if (R.isEmpty() || R != m_promptRegId)
+        return;
+    if (R == m_pendingRegId)
+        return;
+    m_promptRegId.clear();
+    const QString P = previewIdOf(R);
+    qCInfo(lcCameraManager).noquote() << logPieces({QStringLiteral("wireless-wifi-cta-password-cancelled"),
+                                                    QStringLiteral("regId="), R, QStringLiteral("previewId="), P});
+    WifiConnectService* wifi = m_host->wifiConnectService();
+    if (!(wifi && wifi->cameraReachable()) && !m_lifecycle->systemLinkOk(R))
+        m_lifecycle->dropConnectingOnLinkDown(R, P, true);
+}
+
+} // namespace mavo::app
