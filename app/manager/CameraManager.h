@@ -26,7 +26,6 @@
 #include <gst/gst.h>
 
 class QNetworkAccessManager;
-class QNetworkReply;
 class QTimer;
 
 Q_DECLARE_LOGGING_CATEGORY(lcCameraManager)

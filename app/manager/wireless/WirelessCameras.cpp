@@ -33,11 +33,6 @@ const QString kError = QStringLiteral("error");
 const QString kWifiLinkOk = QStringLiteral("wifiLinkOk");
 const QString kExpectedSsid = QStringLiteral("expectedSsid");
 
-qint64 nowMs()
-{
-    return QDateTime::currentMSecsSinceEpoch();
-}
-
 } // namespace
 
 WirelessCameras::WirelessCameras(WirelessHost* host, QObject* parent)
@@ -99,7 +94,8 @@ QString WirelessCameras::expectedSsid(const QString& registeredCameraId) const
 qint64 WirelessCameras::associationElapsedMs() const
 {
     WifiConnectService* wifi = m_host->wifiConnectService();
-    return cameraAssociationElapsedMs(wifi != nullptr, wifi ? wifi->cameraSsidSinceMs() : 0, nowMs());
+    return cameraAssociationElapsedMs(wifi != nullptr, wifi ? wifi->cameraSsidSinceMs() : 0,
+                                      QDateTime::currentMSecsSinceEpoch());
 }
 
 QString WirelessCameras::gateReason() const
