@@ -52,9 +52,9 @@ CameraManager::CameraManager(mavo::video::VideoImageProvider* provider, QObject*
     connect(m_periodicRefreshTimer, &QTimer::timeout, this, &CameraManager::scheduleDeviceRefresh);
 
     m_wireless = std::make_unique<WirelessCameras>(static_cast<WirelessHost*>(this));
-    connect(m_wireless->wifiAction(), &WirelessWifiAction::passwordRequired, this,
+    connect(m_wireless->wifiAction(), &WirelessWifiAction::wirelessWifiPasswordRequired, this,
             &CameraManager::wirelessWifiPasswordRequired);
-    connect(m_wireless->wifiAction(), &WirelessWifiAction::passwordDialogDismissed, this,
+    connect(m_wireless->wifiAction(), &WirelessWifiAction::wirelessWifiPasswordDialogDismissed, this,
             &CameraManager::wirelessWifiPasswordDialogDismissed);
 
     m_diskFullDialogTimer = new QTimer(this);
@@ -189,7 +189,7 @@ void CameraManager::setRegistry(CameraRegistry* registry)
     connect(registry, &CameraRegistry::cameraRegistered, this, &CameraManager::onCameraRegistered,
             Qt::QueuedConnection);
     connect(registry, &CameraRegistry::cameraUpdated, this,
-            [this](const QString& id) { m_wireless->naming()->onCameraUpdated(id); });
+            [this](const QString& id) { m_wireless->naming()->onRegistryCameraUpdated(id); });
     connect(registry, &CameraRegistry::cameraUnregistered, this,
             [this] { m_wireless->naming()->onCameraUnregistered(); });
     connect(registry, &CameraRegistry::camerasChanged, this, [this] {
@@ -229,9 +229,9 @@ void CameraManager::setWifiConnectService(WifiConnectService* service)
 
 void CameraManager::onCameraRegistered(const QString& registeredCameraId)
 {
-    m_wireless->naming()->onCameraRegistered(registeredCameraId);
+    m_wireless->naming()->onWirelessCameraRegistered(registeredCameraId);
     syncSlotPreviews();
-    m_wireless->naming()->syncNameFromSsid();
+    m_wireless->naming()->syncWirelessNameFromSsid();
 }
 
 void CameraManager::refreshActiveCameraNames()

@@ -397,7 +397,7 @@ void CameraManager::applyDeviceProbeResult(const QList<GstDevice*>& listed, bool
             m_pendingSlotSync = true;
     }
 
-    m_wireless->naming()->syncNameFromSsid();
+    m_wireless->naming()->syncWirelessNameFromSsid();
 
     // 22.
     if (userInitiated)

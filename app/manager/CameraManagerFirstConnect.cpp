@@ -17,7 +17,7 @@ namespace mavo::app {
 void CameraManager::setFirstConnectGraceTimings(int wiredMs, int wirelessMs)
 {
     m_wiredGraceMs = qMax(1, wiredMs);
-    m_wireless->setFirstConnectGraceMs(qMax(1, wirelessMs));
+    m_wireless->setWirelessGraceMs(qMax(1, wirelessMs));
 }
 
 void CameraManager::armFirstConnectGrace(const QString& registeredCameraId)
@@ -29,7 +29,7 @@ void CameraManager::armFirstConnectGrace(const QString& registeredCameraId)
         return;
     const bool wireless = record.value(QStringLiteral("type")).toString() == QLatin1String("wireless");
     clearWiredAutoActivateSuppression(registeredCameraId);
-    const int graceMs = wireless ? m_wireless->firstConnectGraceMs() : m_wiredGraceMs;
+    const int graceMs = wireless ? m_wireless->wirelessGraceMs() : m_wiredGraceMs;
     m_firstConnectGraceDeadlines.insert(registeredCameraId, QDateTime::currentMSecsSinceEpoch() + graceMs);
     qCInfo(lcCameraManager) << "first-connect-grace-arm regId=" << registeredCameraId.toUtf8().constData()
                             << "type=" << (wireless ? "wireless" : "wired") << "ms=" << graceMs;

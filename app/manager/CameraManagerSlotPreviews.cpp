@@ -323,12 +323,12 @@ void CameraManager::finishSlotPreviewSync()
     m_waitingForPlay = false;
     m_expectedPreviewId.clear();
     m_slotSyncInProgress = false;
-    m_wireless->updateLinkWatchTimer();
+    m_wireless->updateWirelessReconnectTimer();
     if (m_pendingSlotSync) {
         m_pendingSlotSync = false;
         syncSlotPreviews();
     }
-    m_wireless->flushAssociationReconnect();
+    m_wireless->flushWirelessAssociationReconnect();
     flushDeferredDeviceRefresh();
 }
 
@@ -613,7 +613,7 @@ void CameraManager::deactivateCamera(const QString& cameraId)
     m_previewRetryAttempts.remove(cameraId);
     m_previewRetryPending.remove(cameraId);
     m_activationStartedMs.remove(cameraId);
-    m_wireless->forgetPreview(cameraId);
+    m_wireless->forgetWirelessPreview(cameraId);
     // The teardown may have run a nested event loop (a recording's end).
     const int now = activeIndexOf(cameraId);
     if (index >= 0 && now >= 0) {
@@ -628,7 +628,7 @@ void CameraManager::deactivateCamera(const QString& cameraId)
         const QStringList ids = activeCameraIds();
         selectCamera(ids.isEmpty() ? QString() : ids.constFirst());
     }
-    m_wireless->updateLinkWatchTimer();
+    m_wireless->updateWirelessReconnectTimer();
 }
 
 void CameraManager::teardownPlayer(const QString& cameraId)
@@ -697,7 +697,7 @@ void CameraManager::onPreviewStreaming(QString cameraId)
     }
     flushRecordingProfileResets();
     if (cameraTypeOf(cameraId) == QLatin1String("wireless"))
-        m_wireless->onPreviewStreaming(cameraId, reg);
+        m_wireless->onWirelessPreviewStreaming(cameraId, reg);
     checkInputModeOnStreaming(cameraId);
     Q_EMIT outputStatusChanged(cameraId);
 }
@@ -717,7 +717,7 @@ void CameraManager::onPlayerError(const QString& cameraId, const QString& messag
     qCWarning(lcCameraManager).noquote() << playerErrorTeardownEndLogLine(cameraId);
 
     if (wireless) {
-        m_wireless->onPlayerError(cameraId, reg, message);
+        m_wireless->onWirelessPlayerError(cameraId, reg, message);
         return;
     }
     if (schedulePreviewStartRetry(cameraId, message)) {

@@ -14,33 +14,33 @@ bool CameraManager::wirelessActive() const
 
 bool CameraManager::wirelessConnectFailed() const
 {
-    return m_wireless->connectFailed();
+    return m_wireless->wirelessConnectFailed();
 }
 
 void CameraManager::setWirelessTimings(int rtspCapMs, int linkWatchMs, int firstConnectGraceMs)
 {
-    m_wireless->setTimings(rtspCapMs, linkWatchMs, firstConnectGraceMs);
+    m_wireless->setWirelessTimings(rtspCapMs, linkWatchMs, firstConnectGraceMs);
 }
 
 void CameraManager::connectWirelessCamera()
 {
-    m_wireless->connectCamera();
+    m_wireless->connectWirelessCamera();
 }
 
 void CameraManager::activateWirelessCamera(const QString& registeredCameraId, const QString& displayName,
                                            const QString& rtspUrl)
 {
-    m_wireless->activate(registeredCameraId, displayName, rtspUrl);
+    m_wireless->activateWirelessCamera(registeredCameraId, displayName, rtspUrl);
 }
 
 QString CameraManager::expectedWirelessSsid(const QString& registeredCameraId) const
 {
-    return m_wireless->expectedSsid(registeredCameraId);
+    return m_wireless->expectedWirelessSsid(registeredCameraId);
 }
 
 bool CameraManager::wirelessSystemLinkOk(const QString& registeredCameraId) const
 {
-    return m_wireless->systemLinkOk(registeredCameraId);
+    return m_wireless->wirelessSystemLinkOk(registeredCameraId);
 }
 
 bool CameraManager::registeredCameraLinkOk(const QString& registeredCameraId) const
@@ -50,27 +50,27 @@ bool CameraManager::registeredCameraLinkOk(const QString& registeredCameraId) co
 
 bool CameraManager::wirelessWifiConnectPending(const QString& registeredCameraId) const
 {
-    return m_wireless->wifiConnectPending(registeredCameraId);
+    return m_wireless->wirelessWifiConnectPending(registeredCameraId);
 }
 
 void CameraManager::reconnectWirelessCamera(const QString& cameraId)
 {
-    m_wireless->reconnectCamera(cameraId);
+    m_wireless->reconnectWirelessCamera(cameraId);
 }
 
 void CameraManager::reconnectWirelessWifi(const QString& registeredCameraId)
 {
-    m_wireless->wifiAction()->reconnectWifi(registeredCameraId);
+    m_wireless->wifiAction()->reconnectWirelessWifi(registeredCameraId);
 }
 
 bool CameraManager::connectWirelessWifiWithPassword(const QString& registeredCameraId, const QString& password)
 {
-    return m_wireless->wifiAction()->connectWithPassword(registeredCameraId, password);
+    return m_wireless->wifiAction()->startWirelessWifiConnect(registeredCameraId, password);
 }
 
 void CameraManager::cancelWirelessWifiPasswordDialog(const QString& registeredCameraId)
 {
-    m_wireless->wifiAction()->cancelPasswordDialog(registeredCameraId);
+    m_wireless->wifiAction()->cancelWirelessWifiPasswordDialog(registeredCameraId);
 }
 
 } // namespace mavo::app

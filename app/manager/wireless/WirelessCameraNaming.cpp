@@ -38,10 +38,10 @@ WirelessCameraNaming::WirelessCameraNaming(WirelessHost* host, QObject* parent)
 
 WirelessCameraNaming::~WirelessCameraNaming()
 {
-    cancelSsidFetch();
+    cancelWirelessSsidFetch();
 }
 
-QString WirelessCameraNaming::expectedSsid(const QString& registeredCameraId) const
+QString WirelessCameraNaming::expectedWirelessSsid(const QString& registeredCameraId) const
 {
     CameraRegistry* registry = m_host->registry();
     if (!registry || registeredCameraId.isEmpty())
@@ -50,7 +50,7 @@ QString WirelessCameraNaming::expectedSsid(const QString& registeredCameraId) co
                                   readingOf(m_host->cameraSettingsService()));
 }
 
-bool WirelessCameraNaming::displayNameNeedsSsid(const QString& registeredCameraId) const
+bool WirelessCameraNaming::wirelessDisplayNameNeedsSsid(const QString& registeredCameraId) const
 {
     CameraRegistry* registry = m_host->registry();
     return registry && !registeredCameraId.isEmpty()
@@ -61,24 +61,24 @@ void WirelessCameraNaming::followStreamingCamera(const QString& reg)
 {
     WifiConnectService* wifi = m_host->wifiConnectService();
     // The network name follows the camera once it streams.
-    if (wifi && expectedSsid(reg).isEmpty()) {
+    if (wifi && expectedWirelessSsid(reg).isEmpty()) {
         const QString connected = wifi->connectedSsid().trimmed();
         if (WifiConnectService::isCameraSsid(connected))
-            applySsidIdentity(reg, connected);
+            applyWirelessSsidIdentity(reg, connected);
     }
     if (!m_host->registry() || reg.isEmpty()) {
-        syncNameFromSsid();
-    } else if (displayNameNeedsSsid(reg)) {
-        cancelSsidFetch();
-        m_nameSyncDone = false;
-        requestSsid(reg);
+        syncWirelessNameFromSsid();
+    } else if (wirelessDisplayNameNeedsSsid(reg)) {
+        cancelWirelessSsidFetch();
+        m_wirelessNameSyncDone = false;
+        requestWirelessSsid(reg);
     } else {
-        refreshCameraName(reg);
-        m_nameSyncDone = true;
+        refreshWirelessCameraName(reg);
+        m_wirelessNameSyncDone = true;
     }
 }
 
-void WirelessCameraNaming::cancelSsidFetch()
+void WirelessCameraNaming::cancelWirelessSsidFetch()
 {
     QNetworkReply* reply = m_pendingSsidReply;
     m_pendingSsidReply = nullptr;
@@ -91,9 +91,9 @@ void WirelessCameraNaming::cancelSsidFetch()
     reply->deleteLater();
 }
 
-void WirelessCameraNaming::requestSsid(const QString& registeredCameraId)
+void WirelessCameraNaming::requestWirelessSsid(const QString& registeredCameraId)
 {
-    cancelSsidFetch();
+    cancelWirelessSsidFetch();
     CameraRegistry* registry = m_host->registry();
     QNetworkAccessManager* network = m_host->networkAccess();
     if (!network || !registry)
@@ -105,7 +105,7 @@ void WirelessCameraNaming::requestSsid(const QString& registeredCameraId)
         return;
     const QVariantMap record = registry->cameraById(id);
     if (record.value(QStringLiteral("nameUserEdited")).toBool()) {
-        m_nameSyncDone = true;
+        m_wirelessNameSyncDone = true;
         return;
     }
     m_pendingSsidRegId = id;
@@ -114,10 +114,10 @@ void WirelessCameraNaming::requestSsid(const QString& registeredCameraId)
     // redirects only within the camera's own origin.
     QNetworkReply* reply = network->get(cameraHttpRequest(url, kWirelessSsidFetchTimeoutMs));
     m_pendingSsidReply = reply;
-    connect(reply, &QNetworkReply::finished, this, &WirelessCameraNaming::onSsidFetchFinished);
+    connect(reply, &QNetworkReply::finished, this, &WirelessCameraNaming::onWirelessSsidFetchFinished);
 }
 
-void WirelessCameraNaming::onSsidFetchFinished()
+void WirelessCameraNaming::onWirelessSsidFetchFinished()
 {
     auto* reply = qobject_cast<QNetworkReply*>(sender());
     if (!reply)
@@ -145,17 +145,17 @@ void WirelessCameraNaming::onSsidFetchFinished()
         qCWarning(lcCameraManager).noquote() << wirelessSsidFetchEmptyLogLine(id);
         return;
     case WirelessSsidFetchResult::NotUsable:
-        m_nameSyncDone = true;
+        m_wirelessNameSyncDone = true;
         qCInfo(lcCameraManager).noquote() << wirelessSsidNotUsedLogLine(id, outcome.raw);
         return;
     case WirelessSsidFetchResult::Apply:
         qCInfo(lcCameraManager).noquote() << wirelessSsidCanonicalizedLogLine(id, outcome.raw, outcome.canonical);
-        applySsidIdentity(id, outcome.canonical);
+        applyWirelessSsidIdentity(id, outcome.canonical);
         return;
     }
 }
 
-void WirelessCameraNaming::applySsidIdentity(const QString& registeredCameraId, const QString& ssid)
+void WirelessCameraNaming::applyWirelessSsidIdentity(const QString& registeredCameraId, const QString& ssid)
 {
     CameraRegistry* registry = m_host->registry();
     if (!registry || registeredCameraId.isEmpty())
@@ -167,7 +167,7 @@ void WirelessCameraNaming::applySsidIdentity(const QString& registeredCameraId, 
     if (!registry->updateWirelessSsidIdentity(registeredCameraId, ssid)
         && !registry->setAutoDisplayName(registeredCameraId, canonical))
         return;
-    m_nameSyncDone = true;
+    m_wirelessNameSyncDone = true;
     const QString newPreviewId = registry->previewCameraId(registeredCameraId);
     if (!oldPreviewId.isEmpty() && oldPreviewId != newPreviewId && m_host->activeCameraIndex(oldPreviewId) >= 0)
         m_host->resyncSlotPreviews();
@@ -178,10 +178,11 @@ void WirelessCameraNaming::applySsidIdentity(const QString& registeredCameraId, 
         m_host->registry()->cameraById(registeredCameraId).value(QStringLiteral("stableKey")).toString());
 }
 
-void WirelessCameraNaming::syncNameFromSsid()
+void WirelessCameraNaming::syncWirelessNameFromSsid()
 {
     CameraRegistry* registry = m_host->registry();
-    if (!registry || !m_host->networkAccess() || m_nameSyncDone || m_pendingSsidReply || registry->wirelessCount() < 1)
+    if (!registry || !m_host->networkAccess() || m_wirelessNameSyncDone || m_pendingSsidReply
+        || registry->wirelessCount() < 1)
         return;
     for (const QVariant& v : registry->cameras()) {
         const QVariantMap record = v.toMap();
@@ -189,21 +190,21 @@ void WirelessCameraNaming::syncNameFromSsid()
             continue;
         switch (planWirelessNameSync(record)) {
         case WirelessNameSyncStep::MarkDone:
-            m_nameSyncDone = true;
+            m_wirelessNameSyncDone = true;
             break;
         case WirelessNameSyncStep::MarkDoneAndRefresh:
-            m_nameSyncDone = true;
-            refreshCameraName(record.value(QStringLiteral("registeredCameraId")).toString());
+            m_wirelessNameSyncDone = true;
+            refreshWirelessCameraName(record.value(QStringLiteral("registeredCameraId")).toString());
             break;
         case WirelessNameSyncStep::RequestSsid:
-            requestSsid({});
+            requestWirelessSsid({});
             break;
         }
         return;
     }
 }
 
-void WirelessCameraNaming::refreshCameraName(const QString& registeredCameraId)
+void WirelessCameraNaming::refreshWirelessCameraName(const QString& registeredCameraId)
 {
     CameraRegistry* registry = m_host->registry();
     if (!registry || registeredCameraId.isEmpty())
@@ -212,7 +213,7 @@ void WirelessCameraNaming::refreshCameraName(const QString& registeredCameraId)
     m_host->renameActiveCamera(registry->previewCameraId(registeredCameraId), name);
 }
 
-void WirelessCameraNaming::onCameraUpdated(const QString& registeredCameraId)
+void WirelessCameraNaming::onRegistryCameraUpdated(const QString& registeredCameraId)
 {
     CameraRegistry* registry = m_host->registry();
     if (!registry || registeredCameraId.isEmpty())
@@ -220,32 +221,33 @@ void WirelessCameraNaming::onCameraUpdated(const QString& registeredCameraId)
     const QVariantMap record = registry->cameraById(registeredCameraId);
     if (record.value(QStringLiteral("type")).toString() != kWireless)
         return;
-    refreshCameraName(registeredCameraId);
+    refreshWirelessCameraName(registeredCameraId);
     if (registry->isWirelessSsidDisplayName(record.value(QStringLiteral("displayName")).toString()))
-        m_nameSyncDone = true;
+        m_wirelessNameSyncDone = true;
 }
 
 void WirelessCameraNaming::onCameraUnregistered()
 {
-    cancelSsidFetch();
-    m_nameSyncDone = false;
+    cancelWirelessSsidFetch();
+    m_wirelessNameSyncDone = false;
 }
 
 void WirelessCameraNaming::onNetworkSettingsChanged()
 {
     const WirelessSettingsReading reading = readingOf(m_host->cameraSettingsService());
-    const QString changed = changedSsidFromNetworkSettings(reading, expectedSsid(reading.boundRegisteredCameraId));
+    const QString changed =
+        changedSsidFromNetworkSettings(reading, expectedWirelessSsid(reading.boundRegisteredCameraId));
     if (!changed.isEmpty())
-        applySsidIdentity(reading.boundRegisteredCameraId, changed);
+        applyWirelessSsidIdentity(reading.boundRegisteredCameraId, changed);
 }
 
-void WirelessCameraNaming::onCameraRegistered(const QString& registeredCameraId)
+void WirelessCameraNaming::onWirelessCameraRegistered(const QString& registeredCameraId)
 {
     WifiConnectService* wifi = m_host->wifiConnectService();
     CameraRegistry* registry = m_host->registry();
-    if (wifi && displayNameNeedsSsid(registeredCameraId) && registry
+    if (wifi && wirelessDisplayNameNeedsSsid(registeredCameraId) && registry
         && !registry->canonicalWirelessSsid(wifi->connectedSsid()).isEmpty())
-        applySsidIdentity(registeredCameraId, wifi->connectedSsid());
+        applyWirelessSsidIdentity(registeredCameraId, wifi->connectedSsid());
 }
 
 } // namespace mavo::app

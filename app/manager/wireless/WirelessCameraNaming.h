@@ -26,32 +26,32 @@ public:
 
     // The network name the registration's camera is expected on: its own,
     // else what the settings service read of it; empty when unknown.
-    QString expectedSsid(const QString& registeredCameraId) const;
+    QString expectedWirelessSsid(const QString& registeredCameraId) const;
 
     // A camera streams: its name and identity follow its network name.
     void followStreamingCamera(const QString& registeredCameraId);
     // The names are brought in step once more on the next chance.
-    void forgetNameSync() { m_nameSyncDone = false; }
-    void syncNameFromSsid();
-    void cancelSsidFetch();
+    void forgetNameSync() { m_wirelessNameSyncDone = false; }
+    void syncWirelessNameFromSsid();
+    void cancelWirelessSsidFetch();
 
     // ---- registry and settings service reactions ----
-    void onCameraRegistered(const QString& registeredCameraId);
-    void onCameraUpdated(const QString& registeredCameraId);
+    void onWirelessCameraRegistered(const QString& registeredCameraId);
+    void onRegistryCameraUpdated(const QString& registeredCameraId);
     void onCameraUnregistered();
     void onNetworkSettingsChanged();
 
 private:
-    bool displayNameNeedsSsid(const QString& registeredCameraId) const;
-    void requestSsid(const QString& registeredCameraId);
-    void onSsidFetchFinished();
-    void applySsidIdentity(const QString& registeredCameraId, const QString& ssid);
-    void refreshCameraName(const QString& registeredCameraId);
+    bool wirelessDisplayNameNeedsSsid(const QString& registeredCameraId) const;
+    void requestWirelessSsid(const QString& registeredCameraId);
+    void onWirelessSsidFetchFinished();
+    void applyWirelessSsidIdentity(const QString& registeredCameraId, const QString& ssid);
+    void refreshWirelessCameraName(const QString& registeredCameraId);
 
     WirelessHost* m_host;
     QPointer<QNetworkReply> m_pendingSsidReply;
     QString m_pendingSsidRegId;
-    bool m_nameSyncDone = false;
+    bool m_wirelessNameSyncDone = false;
 };
 
 } // namespace mavo::app

@@ -47,18 +47,18 @@ WirelessCameras::WirelessCameras(WirelessHost* host, QObject* parent)
 
 WirelessCameras::~WirelessCameras() = default;
 
-void WirelessCameras::setTimings(int rtspCapMs, int linkWatchMs, int firstConnectGraceMs)
+void WirelessCameras::setWirelessTimings(int rtspCapMs, int linkWatchMs, int firstConnectGraceMs)
 {
-    m_readiness->setCapMs(qMax(1, rtspCapMs));
+    m_readiness->setRtspCapMs(qMax(1, rtspCapMs));
     m_linkWatch->setInterval(qMax(1, linkWatchMs));
-    m_firstConnectGraceMs = qMax(1, firstConnectGraceMs);
+    m_wirelessGraceMs = qMax(1, firstConnectGraceMs);
 }
 
 void WirelessCameras::shutdown()
 {
     m_linkWatch->stop();
     m_readiness->stopProbe();
-    m_naming->cancelSsidFetch();
+    m_naming->cancelWirelessSsidFetch();
 }
 
 // ---- properties ----
@@ -74,7 +74,7 @@ bool WirelessCameras::wirelessActive() const
     return false;
 }
 
-bool WirelessCameras::connectFailed() const
+bool WirelessCameras::wirelessConnectFailed() const
 {
     for (const QVariant& v : m_host->activeCameraEntries()) {
         const QVariantMap entry = v.toMap();
@@ -84,21 +84,21 @@ bool WirelessCameras::connectFailed() const
     return false;
 }
 
-QString WirelessCameras::expectedSsid(const QString& registeredCameraId) const
+QString WirelessCameras::expectedWirelessSsid(const QString& registeredCameraId) const
 {
-    return m_naming->expectedSsid(registeredCameraId);
+    return m_naming->expectedWirelessSsid(registeredCameraId);
 }
 
 // ---- gate ----
 
-qint64 WirelessCameras::associationElapsedMs() const
+qint64 WirelessCameras::cameraAssociationElapsedMs() const
 {
     WifiConnectService* wifi = m_host->wifiConnectService();
-    return cameraAssociationElapsedMs(wifi != nullptr, wifi ? wifi->cameraSsidSinceMs() : 0,
-                                      QDateTime::currentMSecsSinceEpoch());
+    return mavo::app::cameraAssociationElapsedMs(wifi != nullptr, wifi ? wifi->cameraSsidSinceMs() : 0,
+                                                 QDateTime::currentMSecsSinceEpoch());
 }
 
-QString WirelessCameras::gateReason() const
+QString WirelessCameras::wirelessGateReason() const
 {
     WifiConnectService* wifi = m_host->wifiConnectService();
     WirelessGateInputs inputs;
@@ -110,12 +110,12 @@ QString WirelessCameras::gateReason() const
         inputs.verifyingCamera = wifi->verifyingCamera();
     }
     inputs.pendingRegIdSet = !m_wifiAction->pendingRegId().isEmpty();
-    inputs.teardownInProgress = m_teardownInProgress;
-    inputs.associationElapsedMs = associationElapsedMs();
-    return wirelessGateReason(inputs);
+    inputs.teardownInProgress = m_wirelessTeardownInProgress;
+    inputs.associationElapsedMs = cameraAssociationElapsedMs();
+    return mavo::app::wirelessGateReason(inputs);
 }
 
-bool WirelessCameras::gateHeld() const
+bool WirelessCameras::wirelessGateHeld() const
 {
     WifiConnectService* wifi = m_host->wifiConnectService();
     const bool reachable = wifi && wifi->cameraReachable();
@@ -126,7 +126,7 @@ bool WirelessCameras::gateHeld() const
 
 // ---- activation ----
 
-void WirelessCameras::connectCamera()
+void WirelessCameras::connectWirelessCamera()
 {
     CameraRegistry* registry = m_host->registry();
     if (registry && registry->wirelessCount() > 0) {
@@ -134,13 +134,13 @@ void WirelessCameras::connectCamera()
             const QVariantMap record = v.toMap();
             if (record.value(kType).toString() != kWireless)
                 continue;
-            activate(record.value(QStringLiteral("registeredCameraId")).toString(),
-                     record.value(QStringLiteral("displayName")).toString(),
+            activateWirelessCamera(record.value(QStringLiteral("registeredCameraId")).toString(),
+                                   record.value(QStringLiteral("displayName")).toString(),
                      record.value(QStringLiteral("rtspUrl")).toString());
             return;
         }
     }
-    activate({}, {}, {});
+    activateWirelessCamera({}, {}, {});
 }
 
 QString WirelessCameras::previewIdFor(const QString& registeredCameraId) const
@@ -150,15 +150,16 @@ QString WirelessCameras::previewIdFor(const QString& registeredCameraId) const
                                                        : QString::fromLatin1(kFixedWirelessCameraId);
 }
 
-void WirelessCameras::activate(const QString& registeredCameraId, const QString& displayName, const QString& rtspUrl)
+void WirelessCameras::activateWirelessCamera(const QString& registeredCameraId, const QString& displayName,
+                                             const QString& rtspUrl)
 {
     const QString& R = registeredCameraId;
     const QString P = previewIdFor(R);
-    const QString S = expectedSsid(R);
+    const QString S = expectedWirelessSsid(R);
     if (heldByLinkOrReadiness(P, R, S) || heldAtGate(P, R, S))
         return;
 
-    clearGrace(R);
+    clearWirelessGrace(R);
     // Replacing the camera's placeholder tile with its player's tile keeps
     // the camera selected (the deactivation in between hands the selection on).
     bool keepSelected = false;
@@ -180,7 +181,7 @@ void WirelessCameras::activate(const QString& registeredCameraId, const QString&
         url = defaultCameraRtspUrl();
 
     if (!m_readiness->isReady(P)) {
-        m_readiness->enqueue(P, R, url, false);
+        m_readiness->enqueueWirelessRtspProbe(P, R, url, false);
         return;
     }
     m_readiness->consumeReady(P);
@@ -189,13 +190,13 @@ void WirelessCameras::activate(const QString& registeredCameraId, const QString&
 
 bool WirelessCameras::heldByLinkOrReadiness(const QString& P, const QString& R, const QString& S)
 {
-    if (!R.isEmpty() && !systemLinkOk(R)) {
-        dropConnectingOnLinkDown(R, P, m_readiness->isWaiting(P) || m_readiness->isReady(P));
+    if (!R.isEmpty() && !wirelessSystemLinkOk(R)) {
+        dropWirelessConnectingOnLinkDown(R, P, m_readiness->isWaiting(P) || m_readiness->isReady(P));
         return true;
     }
     if (!P.isEmpty() && m_readiness->isWaiting(P) && !m_readiness->isReady(P)) {
         if (!R.isEmpty())
-            ensureConnectingTile(R);
+            ensureWirelessConnectingTile(R);
         qCInfo(lcCameraManager).noquote() << logPieces({QStringLiteral("wireless-preview-skip reason=rtsp-not-ready"),
                                                         QStringLiteral("previewId="), P, QStringLiteral("regId="), R,
                                                         QStringLiteral("ssid="), S});
@@ -207,18 +208,18 @@ bool WirelessCameras::heldByLinkOrReadiness(const QString& P, const QString& R, 
 bool WirelessCameras::heldAtGate(const QString& P, const QString& R, const QString& S)
 {
     const QString reason =
-        wirelessActivationHoldReason(gateReason(), m_linkWatch->isRetrying(P), m_readiness->isReady(P));
+        wirelessActivationHoldReason(wirelessGateReason(), m_linkWatch->isRetrying(P), m_readiness->isReady(P));
     if (reason.isEmpty())
         return false;
-    const qint64 elapsed = associationElapsedMs();
+    const qint64 elapsed = cameraAssociationElapsedMs();
     const int settleLeft = settleLeftMs(elapsed);
     qCInfo(lcCameraManager).noquote()
         << wirelessPreviewHeldLogLine(reason, P, R, S, settleLeft, elapsed, m_host->hasPreviewPlayer(P));
     m_linkWatch->markReconnectPending();
     if (reason == QLatin1String("settle-left"))
-        m_linkWatch->scheduleFlush(settleLeft);
+        m_linkWatch->scheduleWirelessAssociationFlush(settleLeft);
     if (!R.isEmpty())
-        ensureConnectingTile(R);
+        ensureWirelessConnectingTile(R);
     return true;
 }
 
@@ -261,12 +262,12 @@ void WirelessCameras::restartErroredPlayer(const QString& P, const QString& R, c
     qCInfo(lcCameraManager).noquote()
         << logPieces({QStringLiteral("wireless-preview-skip reason=teardown"), QStringLiteral("previewId="), P,
                       QStringLiteral("regId="), R, QStringLiteral("ssid="), S});
-    m_teardownInProgress = true;
+    m_wirelessTeardownInProgress = true;
     m_host->deactivateActiveCamera(P);
-    m_teardownInProgress = false;
-    m_linkWatch->scheduleFlush(0);
+    m_wirelessTeardownInProgress = false;
+    m_linkWatch->scheduleWirelessAssociationFlush(0);
     if (!R.isEmpty())
-        ensureConnectingTile(R);
+        ensureWirelessConnectingTile(R);
 }
 
 QString WirelessCameras::playerNameFor(const QString& R, const QString& displayName) const
@@ -284,7 +285,7 @@ void WirelessCameras::startPlayer(const QString& P, const QString& R, const QStr
                                   const QString& url, bool keepSelected)
 {
     mavo::video::CameraPreviewPlayer* player = m_host->addPreviewPlayer(P);
-    appendTile(P, name, kConnecting, R, R.isEmpty() || systemLinkOk(R));
+    appendWirelessTile(P, name, kConnecting, R, R.isEmpty() || wirelessSystemLinkOk(R));
     if (m_host->selectedActiveCamera().isEmpty() || keepSelected)
         m_host->selectActiveCamera(P);
 
@@ -307,25 +308,25 @@ void WirelessCameras::startPlayer(const QString& P, const QString& R, const QStr
         m_host->clearTransientStatus();
     }
     m_host->discardPreviewPlayer(P);
-    m_readiness->enqueue(P, R, url, false);
+    m_readiness->enqueueWirelessRtspProbe(P, R, url, false);
     m_host->notifyActiveCamerasChanged();
-    updateLinkWatchTimer();
+    updateWirelessReconnectTimer();
 }
 
 // ---- tiles ----
 
-void WirelessCameras::appendTile(const QString& previewId, const QString& name, const QString& status,
-                                 const QString& registeredCameraId, bool linkOk)
+void WirelessCameras::appendWirelessTile(const QString& previewId, const QString& name, const QString& status,
+                                         const QString& registeredCameraId, bool linkOk)
 {
     m_host->appendActiveCameraEntry(previewId, name, kWireless, status, registeredCameraId);
     const QVariantList entries = m_host->activeCameraEntries();
     QVariantMap entry = entries.last().toMap();
-    entry.insert(kExpectedSsid, expectedSsid(registeredCameraId));
+    entry.insert(kExpectedSsid, expectedWirelessSsid(registeredCameraId));
     entry.insert(kWifiLinkOk, linkOk);
     m_host->replaceActiveCameraEntry(int(entries.size()) - 1, entry);
 }
 
-void WirelessCameras::ensureConnectingTile(const QString& registeredCameraId)
+void WirelessCameras::ensureWirelessConnectingTile(const QString& registeredCameraId)
 {
     CameraRegistry* registry = m_host->registry();
     if (!registry || registeredCameraId.isEmpty())
@@ -335,8 +336,8 @@ void WirelessCameras::ensureConnectingTile(const QString& registeredCameraId)
     if (P.isEmpty())
         return;
     const QString name = registry->displayNameForUiOf(R);
-    const QString S = expectedSsid(R);
-    const bool linkOk = systemLinkOk(R);
+    const QString S = expectedWirelessSsid(R);
+    const bool linkOk = wirelessSystemLinkOk(R);
     const auto logTileConnecting = [&](const QString& prevStatus) {
         qCInfo(lcCameraManager).noquote()
             << logPieces({QStringLiteral("wireless-tile-connecting"), QStringLiteral("regId="), R,
@@ -369,40 +370,40 @@ void WirelessCameras::ensureConnectingTile(const QString& registeredCameraId)
             logTileConnecting(prevStatus);
             m_host->notifyActiveCamerasChanged();
         }
-        updateLinkWatchTimer();
+        updateWirelessReconnectTimer();
         return;
     }
     if (m_host->activeCameraEntries().size() >= kMaxActiveCameras)
         return;
-    appendTile(P, name, kConnecting, R, linkOk);
+    appendWirelessTile(P, name, kConnecting, R, linkOk);
     logTileConnecting(QString());
     m_host->notifyActiveCamerasChanged();
-    updateLinkWatchTimer();
+    updateWirelessReconnectTimer();
 }
 
-void WirelessCameras::ensureErrorTile(const QString& registeredCameraId)
+void WirelessCameras::ensureWirelessErrorTile(const QString& registeredCameraId)
 {
     CameraRegistry* registry = m_host->registry();
     if (!registry || registeredCameraId.isEmpty())
         return;
     const QString& R = registeredCameraId;
     if (R == m_wifiAction->pendingRegId()) {
-        ensureConnectingTile(R);
+        ensureWirelessConnectingTile(R);
         return;
     }
-    clearGrace(R);
+    clearWirelessGrace(R);
     const QString P = registry->previewCameraId(R);
     if (P.isEmpty())
         return;
     if (m_readiness->isWaiting(P)) {
-        ensureConnectingTile(R);
+        ensureWirelessConnectingTile(R);
         return;
     }
     if (m_host->hasPreviewPlayer(P))
         m_host->teardownPreviewPlayer(P);
     const QString name = m_host->registry()->displayNameForUiOf(R);
-    const QString S = expectedSsid(R);
-    const bool linkOk = systemLinkOk(R);
+    const QString S = expectedWirelessSsid(R);
+    const bool linkOk = wirelessSystemLinkOk(R);
     const int idx = m_host->activeCameraIndex(P);
     if (idx >= 0) {
         QVariantMap entry = m_host->activeCameraEntries().at(idx).toMap();
@@ -416,38 +417,38 @@ void WirelessCameras::ensureErrorTile(const QString& registeredCameraId)
             m_host->replaceActiveCameraEntry(idx, entry);
             m_host->notifyActiveCamerasChanged();
         }
-        updateLinkWatchTimer();
+        updateWirelessReconnectTimer();
         return;
     }
     if (m_host->activeCameraEntries().size() >= kMaxActiveCameras)
         return;
-    appendTile(P, name, kError, R, linkOk);
+    appendWirelessTile(P, name, kError, R, linkOk);
     m_host->notifyActiveCamerasChanged();
-    updateLinkWatchTimer();
+    updateWirelessReconnectTimer();
 }
 
-void WirelessCameras::dropConnectingOnLinkDown(const QString& registeredCameraId, const QString& previewId,
-                                               bool prevLinkOk)
+void WirelessCameras::dropWirelessConnectingOnLinkDown(const QString& registeredCameraId, const QString& previewId,
+                                                       bool prevLinkOk)
 {
     const QString& R = registeredCameraId;
     const bool hadProbeWait = !previewId.isEmpty() && m_readiness->isWaiting(previewId);
-    m_readiness->cancel(previewId);
-    if (R == m_wifiAction->pendingRegId() || graceActive(R)) {
+    m_readiness->cancelWirelessRtspProbe(previewId);
+    if (R == m_wifiAction->pendingRegId() || wirelessGraceActive(R)) {
         if (!R.isEmpty())
-            ensureConnectingTile(R);
+            ensureWirelessConnectingTile(R);
         return;
     }
     qCInfo(lcCameraManager).noquote() << logPieces(
         {QStringLiteral("wireless-link-down-drop-connecting"), QStringLiteral("regId="), R,
-         QStringLiteral("previewId="), previewId, QStringLiteral("ssid="), expectedSsid(R),
+         QStringLiteral("previewId="), previewId, QStringLiteral("ssid="), expectedWirelessSsid(R),
          QStringLiteral("hadProbeWait="), boolText(hadProbeWait), QStringLiteral("prevLinkOk="), boolText(prevLinkOk)});
     if (!R.isEmpty())
-        ensureErrorTile(R);
+        ensureWirelessErrorTile(R);
 }
 
 // ---- first-connect grace of a wireless camera ----
 
-bool WirelessCameras::graceActive(const QString& registeredCameraId) const
+bool WirelessCameras::wirelessGraceActive(const QString& registeredCameraId) const
 {
     // A connect this started counts as inside the grace until its
     // reachability result.
@@ -456,19 +457,19 @@ bool WirelessCameras::graceActive(const QString& registeredCameraId) const
     return m_host->firstConnectGraceActive(registeredCameraId);
 }
 
-void WirelessCameras::armGrace(const QString& registeredCameraId)
+void WirelessCameras::armWirelessGrace(const QString& registeredCameraId)
 {
     m_host->armFirstConnectGraceOf(registeredCameraId);
-    updateLinkWatchTimer();
+    updateWirelessReconnectTimer();
 }
 
-void WirelessCameras::clearGrace(const QString& registeredCameraId)
+void WirelessCameras::clearWirelessGrace(const QString& registeredCameraId)
 {
     if (!registeredCameraId.isEmpty() && m_host->dropFirstConnectGrace(registeredCameraId))
         m_host->bumpFirstConnectEpoch();
 }
 
-void WirelessCameras::pruneGraces()
+void WirelessCameras::pruneWirelessGraces()
 {
     m_host->pruneFirstConnectGraces();
     // The connect a grace covered is over once the grace is: its
@@ -477,19 +478,19 @@ void WirelessCameras::pruneGraces()
     if (!regId.isEmpty() && !m_host->hasFirstConnectGrace(regId)) {
         m_wifiAction->forgetPendingConnect();
         m_host->bumpFirstConnectEpoch();
-        if (m_host->registry() && !systemLinkOk(regId))
-            dropConnectingOnLinkDown(regId, m_host->registry()->previewCameraId(regId), false);
+        if (m_host->registry() && !wirelessSystemLinkOk(regId))
+            dropWirelessConnectingOnLinkDown(regId, m_host->registry()->previewCameraId(regId), false);
     }
 }
 
 // ---- the wireless player ----
 
-void WirelessCameras::onPlayerError(const QString& cameraId, const QString& reg, const QString& message)
+void WirelessCameras::onWirelessPlayerError(const QString& cameraId, const QString& reg, const QString& message)
 {
-    if (m_readiness->tryReturn(cameraId, reg, message) || m_readiness->isWaiting(cameraId)) {
+    if (m_readiness->tryReturnToRtspProbe(cameraId, reg, message) || m_readiness->isWaiting(cameraId)) {
         if (m_host->activeCameraIndex(cameraId) < 0) {
             if (!reg.isEmpty())
-                ensureConnectingTile(reg);
+                ensureWirelessConnectingTile(reg);
         } else {
             m_host->setActiveCameraStatus(cameraId, kConnecting);
         }
@@ -501,19 +502,19 @@ void WirelessCameras::onPlayerError(const QString& cameraId, const QString& reg,
     m_host->clearTransientStatus();
     m_host->deactivateActiveCamera(cameraId);
     if (!reg.isEmpty()) {
-        if (graceActive(reg))
-            ensureConnectingTile(reg);
+        if (wirelessGraceActive(reg))
+            ensureWirelessConnectingTile(reg);
         else
-            ensureErrorTile(reg);
+            ensureWirelessErrorTile(reg);
     }
 }
 
-void WirelessCameras::onPreviewStreaming(const QString& cameraId, const QString& reg)
+void WirelessCameras::onWirelessPreviewStreaming(const QString& cameraId, const QString& reg)
 {
     qCInfo(lcCameraManager, "wireless-preview-streaming cameraId=%s regId=%s", qUtf8Printable(cameraId),
            qUtf8Printable(reg));
     m_linkWatch->forgetRetry(cameraId);
-    m_readiness->cancel(cameraId);
+    m_readiness->cancelWirelessRtspProbe(cameraId);
     if (m_reconnectingPreviewId == cameraId && !cameraId.isEmpty()) {
         m_host->showTranslatableStatus(QT_TRANSLATE_NOOP("mavo::app::CameraManager", "연결되었습니다"));
         m_reconnectingPreviewId.clear();
@@ -523,13 +524,13 @@ void WirelessCameras::onPreviewStreaming(const QString& cameraId, const QString&
     m_naming->followStreamingCamera(reg);
 }
 
-void WirelessCameras::forgetPreview(const QString& cameraId)
+void WirelessCameras::forgetWirelessPreview(const QString& cameraId)
 {
     if (m_host->activeCameraType(cameraId) != kWireless && !m_readiness->isWaiting(cameraId)
         && !m_readiness->isReady(cameraId))
         return;
-    m_readiness->cancel(cameraId);
-    m_naming->cancelSsidFetch();
+    m_readiness->cancelWirelessRtspProbe(cameraId);
+    m_naming->cancelWirelessSsidFetch();
 }
 
 // ---- what the parts ask besides ----
@@ -545,11 +546,12 @@ QString WirelessCameras::registeredRtspUrl(const QString& registeredCameraId) co
 void WirelessCameras::activateReadyPreview(const QString& registeredCameraId, const QString& rtspUrl)
 {
     if (registeredCameraId.isEmpty()) {
-        activate({}, {}, rtspUrl);
+        activateWirelessCamera({}, {}, rtspUrl);
         return;
     }
     CameraRegistry* registry = m_host->registry();
-    activate(registeredCameraId, registry ? registry->displayNameForUiOf(registeredCameraId) : QString(), rtspUrl);
+    activateWirelessCamera(registeredCameraId, registry ? registry->displayNameForUiOf(registeredCameraId) : QString(),
+                           rtspUrl);
 }
 
 void WirelessCameras::endAssociationReconnect()
@@ -557,20 +559,20 @@ void WirelessCameras::endAssociationReconnect()
     m_linkWatch->endReconnect();
 }
 
-void WirelessCameras::requestAssociationReconnect()
+void WirelessCameras::requestWirelessAssociationReconnect()
 {
-    m_linkWatch->requestReconnect(true);
+    m_linkWatch->requestWirelessAssociationReconnect(true);
 }
 
 // ---- the link ----
 
-bool WirelessCameras::systemLinkOk(const QString& registeredCameraId) const
+bool WirelessCameras::wirelessSystemLinkOk(const QString& registeredCameraId) const
 {
     WifiConnectService* wifi = m_host->wifiConnectService();
     if (!wifi)
         return true;
     const QString connected = wifi->connectedSsid().trimmed();
-    const QString expected = expectedSsid(registeredCameraId);
+    const QString expected = expectedWirelessSsid(registeredCameraId);
     if (expected.isEmpty())
         return WifiConnectService::isCameraSsid(connected);
     return !connected.isEmpty() && connected.compare(expected, Qt::CaseInsensitive) == 0;
@@ -586,11 +588,11 @@ bool WirelessCameras::registeredCameraLinkOk(const QString& registeredCameraId) 
     if (record.isEmpty())
         return false;
     if (record.value(kType).toString() == kWireless)
-        return systemLinkOk(id);
+        return wirelessSystemLinkOk(id);
     return m_host->wiredRegistrationLinkOk(id);
 }
 
-bool WirelessCameras::wifiConnectPending(const QString& registeredCameraId) const
+bool WirelessCameras::wirelessWifiConnectPending(const QString& registeredCameraId) const
 {
     if (!registeredCameraId.isEmpty() && registeredCameraId == m_wifiAction->pendingRegId())
         return true;
@@ -603,14 +605,14 @@ bool WirelessCameras::wifiConnectPending(const QString& registeredCameraId) cons
 
 // ---- the link watch ----
 
-void WirelessCameras::updateLinkWatchTimer()
+void WirelessCameras::updateWirelessReconnectTimer()
 {
-    m_linkWatch->update();
+    m_linkWatch->updateWirelessReconnectTimer();
 }
 
-void WirelessCameras::flushAssociationReconnect()
+void WirelessCameras::flushWirelessAssociationReconnect()
 {
-    m_linkWatch->flush();
+    m_linkWatch->flushWirelessAssociationReconnect();
 }
 
 void WirelessCameras::setWifiConnectService(WifiConnectService* service)
@@ -620,18 +622,19 @@ void WirelessCameras::setWifiConnectService(WifiConnectService* service)
     m_wifiService = service;
     if (!service)
         return;
-    connect(service, &WifiConnectService::connectedSsidChanged, this, [this] { m_linkWatch->refreshLinkState(); });
-    connect(service, &WifiConnectService::cameraReachableChanged, this, [this] { m_linkWatch->refreshLinkState(); });
+    const auto refreshLinkState = [this] { m_linkWatch->refreshWirelessLinkState(); };
+    connect(service, &WifiConnectService::connectedSsidChanged, this, refreshLinkState);
+    connect(service, &WifiConnectService::cameraReachableChanged, this, refreshLinkState);
     connect(service, &WifiConnectService::osConnectFinished, this,
-            [this](bool ok) { m_wifiAction->onOsConnectFinished(ok); });
+            [this](bool ok) { m_wifiAction->onWifiOsConnectFinished(ok); });
     connect(service, &WifiConnectService::cameraReachabilityFinished, this,
-            [this](bool reachable) { m_wifiAction->onReachabilityFinished(reachable); });
-    connect(service, &WifiConnectService::connectionStatusRefreshed, this, [this] { m_linkWatch->refreshLinkState(); });
+            [this](bool reachable) { m_wifiAction->onCameraReachabilityFinished(reachable); });
+    connect(service, &WifiConnectService::connectionStatusRefreshed, this, refreshLinkState);
     connect(service, &WifiConnectService::wifiRadioEnableFinished, this,
-            [this](bool ok) { m_wifiAction->onRadioEnableFinished(ok); });
+            [this](bool ok) { m_wifiAction->onWifiRadioEnableFinished(ok); });
 }
 
-void WirelessCameras::reconnectCamera(const QString& cameraId)
+void WirelessCameras::reconnectWirelessCamera(const QString& cameraId)
 {
     const int idx = m_host->activeCameraIndex(cameraId);
     if (idx < 0)
@@ -647,11 +650,11 @@ void WirelessCameras::reconnectCamera(const QString& cameraId)
     m_host->deactivateActiveCamera(cameraId);
     CameraRegistry* registry = m_host->registry();
     if (!registry || R.isEmpty())
-        activate({}, {}, {});
+        activateWirelessCamera({}, {}, {});
     else
-        activate(R, registry->displayNameForUiOf(R),
-                 registry->cameraById(R).value(QStringLiteral("rtspUrl")).toString());
-    updateLinkWatchTimer();
+        activateWirelessCamera(R, registry->displayNameForUiOf(R),
+                               registry->cameraById(R).value(QStringLiteral("rtspUrl")).toString());
+    updateWirelessReconnectTimer();
 }
 
 } // namespace mavo::app

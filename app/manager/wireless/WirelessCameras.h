@@ -46,29 +46,29 @@ public:
     WirelessWifiAction* wifiAction() const { return m_wifiAction; }
     void setWifiConnectService(WifiConnectService* service);
     // The readiness cap, the link watch interval and the first-connect grace.
-    void setTimings(int rtspCapMs, int linkWatchMs, int firstConnectGraceMs);
-    int firstConnectGraceMs() const { return m_firstConnectGraceMs; }
-    void setFirstConnectGraceMs(int ms) { m_firstConnectGraceMs = ms; }
+    void setWirelessTimings(int rtspCapMs, int linkWatchMs, int firstConnectGraceMs);
+    int wirelessGraceMs() const { return m_wirelessGraceMs; }
+    void setWirelessGraceMs(int ms) { m_wirelessGraceMs = ms; }
     // Stops the link watch, the probe and the name request for good.
     void shutdown();
 
     // ---- what QML asks ----
     bool wirelessActive() const;
-    bool connectFailed() const;
-    QString expectedSsid(const QString& registeredCameraId) const override;
-    bool systemLinkOk(const QString& registeredCameraId) const override;
+    bool wirelessConnectFailed() const;
+    QString expectedWirelessSsid(const QString& registeredCameraId) const override;
+    bool wirelessSystemLinkOk(const QString& registeredCameraId) const override;
     bool registeredCameraLinkOk(const QString& registeredCameraId) const;
-    bool wifiConnectPending(const QString& registeredCameraId) const;
-    void connectCamera();
-    void reconnectCamera(const QString& cameraId);
+    bool wirelessWifiConnectPending(const QString& registeredCameraId) const;
+    void connectWirelessCamera();
+    void reconnectWirelessCamera(const QString& cameraId);
 
     // ---- the slot previews' calls ----
-    void activate(const QString& registeredCameraId, const QString& displayName, const QString& rtspUrl);
-    void onPreviewStreaming(const QString& cameraId, const QString& registeredCameraId);
-    void onPlayerError(const QString& cameraId, const QString& registeredCameraId, const QString& message);
-    void forgetPreview(const QString& cameraId);
-    void updateLinkWatchTimer();
-    void flushAssociationReconnect();
+    void activateWirelessCamera(const QString& registeredCameraId, const QString& displayName, const QString& rtspUrl);
+    void onWirelessPreviewStreaming(const QString& cameraId, const QString& registeredCameraId);
+    void onWirelessPlayerError(const QString& cameraId, const QString& registeredCameraId, const QString& message);
+    void forgetWirelessPreview(const QString& cameraId);
+    void updateWirelessReconnectTimer();
+    void flushWirelessAssociationReconnect();
 
 private:
     // ---- activation ----
@@ -83,30 +83,30 @@ private:
                      const QString& name, const QString& url, bool keepSelected);
 
     // ---- gate ----
-    qint64 associationElapsedMs() const override;
-    QString gateReason() const override;
-    bool gateHeld() const override;
-    bool teardownInProgress() const override { return m_teardownInProgress; }
+    qint64 cameraAssociationElapsedMs() const override;
+    QString wirelessGateReason() const override;
+    bool wirelessGateHeld() const override;
+    bool wirelessTeardownInProgress() const override { return m_wirelessTeardownInProgress; }
 
     // ---- tiles ----
-    void appendTile(const QString& previewId, const QString& name, const QString& status,
-                    const QString& registeredCameraId, bool linkOk);
-    void ensureConnectingTile(const QString& registeredCameraId) override;
-    void ensureErrorTile(const QString& registeredCameraId) override;
-    void dropConnectingOnLinkDown(const QString& registeredCameraId, const QString& previewId,
-                                  bool prevLinkOk) override;
+    void appendWirelessTile(const QString& previewId, const QString& name, const QString& status,
+                            const QString& registeredCameraId, bool linkOk);
+    void ensureWirelessConnectingTile(const QString& registeredCameraId) override;
+    void ensureWirelessErrorTile(const QString& registeredCameraId) override;
+    void dropWirelessConnectingOnLinkDown(const QString& registeredCameraId, const QString& previewId,
+                                          bool prevLinkOk) override;
 
     // ---- first-connect grace ----
-    bool graceActive(const QString& registeredCameraId) const;
-    void armGrace(const QString& registeredCameraId) override;
-    void clearGrace(const QString& registeredCameraId);
-    void pruneGraces() override;
+    bool wirelessGraceActive(const QString& registeredCameraId) const;
+    void armWirelessGrace(const QString& registeredCameraId) override;
+    void clearWirelessGrace(const QString& registeredCameraId);
+    void pruneWirelessGraces() override;
 
     // ---- what the parts ask besides ----
     QString registeredRtspUrl(const QString& registeredCameraId) const override;
     void activateReadyPreview(const QString& registeredCameraId, const QString& rtspUrl) override;
     void endAssociationReconnect() override;
-    void requestAssociationReconnect() override;
+    void requestWirelessAssociationReconnect() override;
 
     WirelessHost* m_host;
     WirelessRtspReadiness* m_readiness;
@@ -116,8 +116,8 @@ private:
     QPointer<WifiConnectService> m_wifiService;
     // The preview a user's reconnect restarts; its start shows in the status.
     QString m_reconnectingPreviewId;
-    bool m_teardownInProgress = false;
-    int m_firstConnectGraceMs = 10000;
+    bool m_wirelessTeardownInProgress = false;
+    int m_wirelessGraceMs = 10000;
 };
 
 } // namespace mavo::app

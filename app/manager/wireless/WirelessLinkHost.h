@@ -10,16 +10,16 @@ namespace mavo::app {
 class WirelessLinkHost
 {
 public:
-    virtual bool systemLinkOk(const QString& registeredCameraId) const = 0;
-    virtual QString expectedSsid(const QString& registeredCameraId) const = 0;
+    virtual bool wirelessSystemLinkOk(const QString& registeredCameraId) const = 0;
+    virtual QString expectedWirelessSsid(const QString& registeredCameraId) const = 0;
     // Why a wireless preview may not start now; empty when it may.
-    virtual QString gateReason() const = 0;
-    virtual bool gateHeld() const = 0;
-    virtual qint64 associationElapsedMs() const = 0;
-    virtual bool teardownInProgress() const = 0;
-    virtual void dropConnectingOnLinkDown(const QString& registeredCameraId, const QString& previewId,
-                                          bool prevLinkOk) = 0;
-    virtual void pruneGraces() = 0;
+    virtual QString wirelessGateReason() const = 0;
+    virtual bool wirelessGateHeld() const = 0;
+    virtual qint64 cameraAssociationElapsedMs() const = 0;
+    virtual bool wirelessTeardownInProgress() const = 0;
+    virtual void dropWirelessConnectingOnLinkDown(const QString& registeredCameraId, const QString& previewId,
+                                                  bool prevLinkOk) = 0;
+    virtual void pruneWirelessGraces() = 0;
 
 protected:
     ~WirelessLinkHost() = default;

@@ -35,26 +35,26 @@ WirelessLinkWatch::WirelessLinkWatch(WirelessHost* host, WirelessLinkHost* lifec
     , m_lifecycle(lifecycle)
     , m_readiness(readiness)
     , m_wifiAction(wifiAction)
-    , m_timer(new QTimer(this))
+    , m_wirelessReconnectTimer(new QTimer(this))
 {
-    m_timer->setObjectName(QStringLiteral("wirelessReconnectTimer"));
-    m_timer->setInterval(3000);
-    connect(m_timer, &QTimer::timeout, this, &WirelessLinkWatch::onTimer);
+    m_wirelessReconnectTimer->setObjectName(QStringLiteral("wirelessReconnectTimer"));
+    m_wirelessReconnectTimer->setInterval(3000);
+    connect(m_wirelessReconnectTimer, &QTimer::timeout, this, &WirelessLinkWatch::onWirelessReconnectTimer);
 }
 
 WirelessLinkWatch::~WirelessLinkWatch() = default;
 
 void WirelessLinkWatch::setInterval(int ms)
 {
-    m_timer->setInterval(ms);
+    m_wirelessReconnectTimer->setInterval(ms);
 }
 
 void WirelessLinkWatch::stop()
 {
-    m_timer->stop();
+    m_wirelessReconnectTimer->stop();
 }
 
-QList<QPair<QString, QVariantMap>> WirelessLinkWatch::slotRegistrations() const
+QList<QPair<QString, QVariantMap>> WirelessLinkWatch::slotWirelessRegistrations() const
 {
     QList<QPair<QString, QVariantMap>> held;
     SlotLayoutController* layout = m_host->layoutController();
@@ -73,7 +73,7 @@ QList<QPair<QString, QVariantMap>> WirelessLinkWatch::slotRegistrations() const
 }
 
 
-void WirelessLinkWatch::syncRegistryOnlineStates()
+void WirelessLinkWatch::syncRegistryWirelessOnline()
 {
     CameraRegistry* registry = m_host->registry();
     if (!registry)
@@ -83,28 +83,28 @@ void WirelessLinkWatch::syncRegistryOnlineStates()
         const QVariantMap record = v.toMap();
         const QString id = record.value(QStringLiteral("registeredCameraId")).toString();
         if (record.value(kType).toString() == kWireless && !id.isEmpty())
-            states.insert(id, m_lifecycle->systemLinkOk(id));
+            states.insert(id, m_lifecycle->wirelessSystemLinkOk(id));
     }
     registry->applyWirelessOnlineStates(states);
 }
 
 
-void WirelessLinkWatch::refreshLinkState()
+void WirelessLinkWatch::refreshWirelessLinkState()
 {
     CameraRegistry* registry = m_host->registry();
     if (!m_host->layoutController() || !registry)
         return;
-    syncRegistryOnlineStates();
+    syncRegistryWirelessOnline();
     bool wanted = false;
-    for (const auto& [R, record] : slotRegistrations()) {
-        const bool linkOk = m_lifecycle->systemLinkOk(R);
+    for (const auto& [R, record] : slotWirelessRegistrations()) {
+        const bool linkOk = m_lifecycle->wirelessSystemLinkOk(R);
         const QString P = m_host->registry()->previewCameraId(R);
         const int idx = m_host->activeCameraIndex(P);
         bool prevLinkOk = false;
         if (idx >= 0) {
             QVariantMap entry = m_host->activeCameraEntries().at(idx).toMap();
             prevLinkOk = entry.value(kWifiLinkOk).toBool();
-            const QString expected = m_lifecycle->expectedSsid(R);
+            const QString expected = m_lifecycle->expectedWirelessSsid(R);
             bool changed = false;
             if (!entry.contains(kWifiLinkOk) || prevLinkOk != linkOk) {
                 entry.insert(kWifiLinkOk, linkOk);
@@ -128,57 +128,57 @@ void WirelessLinkWatch::refreshLinkState()
                 && m_host->activeCameraEntries().at(idx).toMap().value(kStatus).toString() == kError;
             const bool fresh = idx < 0 || (!prevLinkOk && !hasPlayer);
             if (m_wifiAction->promptShownFor(R) || fresh)
-                m_wifiAction->dismissPasswordPrompt(R);
+                m_wifiAction->dismissWirelessWifiPasswordPrompt(R);
             if (fresh || retryError)
                 wanted = true;
         } else {
-            m_lifecycle->dropConnectingOnLinkDown(R, P, prevLinkOk);
+            m_lifecycle->dropWirelessConnectingOnLinkDown(R, P, prevLinkOk);
         }
     }
-    requestReconnect(wanted);
+    requestWirelessAssociationReconnect(wanted);
 }
 
-void WirelessLinkWatch::onTimer()
+void WirelessLinkWatch::onWirelessReconnectTimer()
 {
-    m_lifecycle->pruneGraces();
+    m_lifecycle->pruneWirelessGraces();
     if (WifiConnectService* wifi = m_host->wifiConnectService())
         wifi->refreshConnectionStatus();
     m_host->requestDebouncedDeviceRefresh();
-    refreshLinkState();
+    refreshWirelessLinkState();
 }
 
-void WirelessLinkWatch::update()
+void WirelessLinkWatch::updateWirelessReconnectTimer()
 {
     if (!m_host->layoutController() || !m_host->registry())
         return;
-    const bool mustRun = m_host->anyFirstConnectGrace() || !slotRegistrations().isEmpty();
-    if (mustRun && !m_timer->isActive()) {
-        m_timer->start();
+    const bool mustRun = m_host->anyFirstConnectGrace() || !slotWirelessRegistrations().isEmpty();
+    if (mustRun && !m_wirelessReconnectTimer->isActive()) {
+        m_wirelessReconnectTimer->start();
         qCInfo(lcCameraManager).noquote() << "Wireless auto-reconnect timer started (interval" << 3000 << "ms)";
-    } else if (!mustRun && m_timer->isActive()) {
-        m_timer->stop();
+    } else if (!mustRun && m_wirelessReconnectTimer->isActive()) {
+        m_wirelessReconnectTimer->stop();
         qCInfo(lcCameraManager).noquote() << "Wireless auto-reconnect timer stopped";
     }
 }
 
 // ---- the association reconnect ----
 
-void WirelessLinkWatch::requestReconnect(bool wanted)
+void WirelessLinkWatch::requestWirelessAssociationReconnect(bool wanted)
 {
     WifiConnectService* wifi = m_host->wifiConnectService();
     const bool statusPending = wifi && wifi->statusRefreshPending();
-    const bool held = m_lifecycle->gateHeld();
-    const qint64 e = m_lifecycle->associationElapsedMs();
+    const bool held = m_lifecycle->wirelessGateHeld();
+    const qint64 e = m_lifecycle->cameraAssociationElapsedMs();
     if (!wanted) {
-        flush();
-        update();
+        flushWirelessAssociationReconnect();
+        updateWirelessReconnectTimer();
         return;
     }
     const bool syncing = m_host->slotPreviewSyncRunning();
-    if (statusPending || held || syncing || m_lifecycle->teardownInProgress() || (e >= 0 && e <= 999)) {
-        m_reconnectPending = true;
+    if (statusPending || held || syncing || m_lifecycle->wirelessTeardownInProgress() || (e >= 0 && e <= 999)) {
+        m_associationReconnectPending = true;
         const int settleLeft = settleLeftMs(e);
-        QString reason = m_lifecycle->gateReason();
+        QString reason = m_lifecycle->wirelessGateReason();
         if (reason.isEmpty())
             reason = QStringLiteral("slot-sync");
         qCInfo(lcCameraManager).noquote() << logPieces(
@@ -188,66 +188,66 @@ void WirelessLinkWatch::requestReconnect(bool wanted)
              QStringLiteral("elapsedMs="), QString::number(e), QStringLiteral("pendingRegId="),
              m_wifiAction->pendingRegId(), QStringLiteral("ssid="), wifi ? wifi->connectedSsid() : QString()});
         if (reason == QLatin1String("settle-left"))
-            scheduleFlush(settleLeft);
-        update();
+            scheduleWirelessAssociationFlush(settleLeft);
+        updateWirelessReconnectTimer();
         return;
     }
-    m_reconnectPending = false;
-    performReconnect();
+    m_associationReconnectPending = false;
+    performWirelessAssociationReconnect();
 }
 
-void WirelessLinkWatch::scheduleFlush(int delayMs)
+void WirelessLinkWatch::scheduleWirelessAssociationFlush(int delayMs)
 {
-    m_reconnectPending = true;
-    const SettleFlushPlan plan = planSettleFlush(delayMs, m_flushTimerArmed);
+    m_associationReconnectPending = true;
+    const SettleFlushPlan plan = planSettleFlush(delayMs, m_associationFlushTimerArmed);
     if (plan.action == SettleFlushAction::PostNow) {
-        QTimer::singleShot(0, this, [this] { flush(); });
+        QTimer::singleShot(0, this, [this] { flushWirelessAssociationReconnect(); });
     } else if (plan.action == SettleFlushAction::StartTimer) {
-        m_flushTimerArmed = true;
+        m_associationFlushTimerArmed = true;
         QTimer::singleShot(plan.delayMs, this, [this] {
-            m_flushTimerArmed = false;
-            flush();
+            m_associationFlushTimerArmed = false;
+            flushWirelessAssociationReconnect();
         });
     }
 }
 
-void WirelessLinkWatch::flush()
+void WirelessLinkWatch::flushWirelessAssociationReconnect()
 {
     WifiConnectService* wifi = m_host->wifiConnectService();
     const bool statusPending = wifi && wifi->statusRefreshPending();
-    const bool held = m_lifecycle->gateHeld();
-    const qint64 e = m_lifecycle->associationElapsedMs();
-    if (!m_reconnectPending || statusPending || m_lifecycle->teardownInProgress() || held
+    const bool held = m_lifecycle->wirelessGateHeld();
+    const qint64 e = m_lifecycle->cameraAssociationElapsedMs();
+    if (!m_associationReconnectPending || statusPending || m_lifecycle->wirelessTeardownInProgress() || held
         || m_host->slotPreviewSyncRunning() || (e >= 0 && e <= 999)) {
-        if (m_reconnectPending && m_lifecycle->gateReason() == QLatin1String("settle-left"))
-            scheduleFlush(settleLeftMs(e));
+        if (m_associationReconnectPending && m_lifecycle->wirelessGateReason() == QLatin1String("settle-left"))
+            scheduleWirelessAssociationFlush(settleLeftMs(e));
         return;
     }
-    m_reconnectPending = false;
+    m_associationReconnectPending = false;
     qCInfo(lcCameraManager).noquote() << logPieces({QStringLiteral("wireless-association-reconnect-flush"),
                                                     QStringLiteral("ssid="), wifi ? wifi->connectedSsid() : QString(),
                                                     QStringLiteral("elapsedMs="), QString::number(e)});
-    performReconnect();
+    performWirelessAssociationReconnect();
 }
 
 bool WirelessLinkWatch::latchReconnect()
 {
-    const QString reason = m_lifecycle->gateReason();
+    const QString reason = m_lifecycle->wirelessGateReason();
     if (!m_host->slotPreviewSyncRunning() && reason.isEmpty())
         return false;
-    m_reconnectPending = true;
-    const qint64 e = m_lifecycle->associationElapsedMs();
+    m_associationReconnectPending = true;
+    const qint64 e = m_lifecycle->cameraAssociationElapsedMs();
     const int settleLeft = settleLeftMs(e);
     qCInfo(lcCameraManager).noquote() << logPieces(
         {QStringLiteral("wireless-association-reconnect-latched"), QStringLiteral("reason="),
          reason.isEmpty() ? QStringLiteral("reconnect-during-slot-sync") : reason, QStringLiteral("settleLeftMs="),
          QString::number(settleLeft), QStringLiteral("elapsedMs="), QString::number(e)});
     if (reason == QLatin1String("settle-left"))
-        scheduleFlush(settleLeft);
+        scheduleWirelessAssociationFlush(settleLeft);
     return true;
 }
 
-void WirelessLinkWatch::performReconnect()
+void WirelessLinkWatch::performWirelessAssociationReconnect()
 {
     if (!m_host->layoutController() || !m_host->registry() || latchReconnect())
         return;
@@ -261,19 +261,19 @@ void WirelessLinkWatch::performReconnect()
     }
     WifiConnectService* wifi = m_host->wifiConnectService();
     const QString connected = wifi ? wifi->connectedSsid() : QString();
-    for (const auto& [R, record] : slotRegistrations()) {
+    for (const auto& [R, record] : slotWirelessRegistrations()) {
         if (!target.isEmpty() && (rejoinRegId.isEmpty() || rejoinRegId == R)) {
             const bool rejoined = target == connected || (wifi && wifi->cameraReachable());
             if (!rejoined)
                 continue;
         }
         const QString P = m_host->registry()->previewCameraId(R);
-        const QString S = m_lifecycle->expectedSsid(R);
-        if (!m_lifecycle->systemLinkOk(R)) {
+        const QString S = m_lifecycle->expectedWirelessSsid(R);
+        if (!m_lifecycle->wirelessSystemLinkOk(R)) {
             qCInfo(lcCameraManager).noquote()
                 << logPieces({QStringLiteral("wireless-preview-skip reason=link-down"), QStringLiteral("regId="), R,
                               QStringLiteral("ssid="), S});
-            m_lifecycle->dropConnectingOnLinkDown(R, P, m_readiness->isWaiting(P));
+            m_lifecycle->dropWirelessConnectingOnLinkDown(R, P, m_readiness->isWaiting(P));
             continue;
         }
         if (P.isEmpty())
@@ -283,8 +283,8 @@ void WirelessLinkWatch::performReconnect()
                 {QStringLiteral("wireless-preview-start reason=association-reconnect"), QStringLiteral("previewId="), P,
                  QStringLiteral("regId="), R, QStringLiteral("ssid="), S, QStringLiteral("connectedSsid="), connected,
                  QStringLiteral("preview=wait-rtsp-ready")});
-            m_readiness->enqueue(P, R, record.value(QStringLiteral("rtspUrl")).toString(), true);
-            m_retryPreviewIds.insert(P);
+            m_readiness->enqueueWirelessRtspProbe(P, R, record.value(QStringLiteral("rtspUrl")).toString(), true);
+            m_associationRetryPreviewIds.insert(P);
         } else {
             qCInfo(lcCameraManager).noquote() << logPieces(
                 {QStringLiteral("wireless-preview-skip"),
@@ -293,7 +293,7 @@ void WirelessLinkWatch::performReconnect()
                  QStringLiteral("previewId="), P, QStringLiteral("regId="), R, QStringLiteral("ssid="), S});
         }
     }
-    update();
+    updateWirelessReconnectTimer();
 }
 
 

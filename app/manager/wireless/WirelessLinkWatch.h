@@ -36,35 +36,35 @@ public:
     void setInterval(int ms);
     void stop();
     // Runs the timer exactly while something is to be watched.
-    void update();
-    void refreshLinkState();
+    void updateWirelessReconnectTimer();
+    void refreshWirelessLinkState();
 
     // ---- the association reconnect ----
-    void markReconnectPending() { m_reconnectPending = true; }
-    void endReconnect() { m_reconnectPending = false; }
-    bool isRetrying(const QString& previewId) const { return m_retryPreviewIds.contains(previewId); }
-    void forgetRetry(const QString& previewId) { m_retryPreviewIds.remove(previewId); }
-    void requestReconnect(bool wanted);
-    void scheduleFlush(int delayMs);
-    void flush();
+    void markReconnectPending() { m_associationReconnectPending = true; }
+    void endReconnect() { m_associationReconnectPending = false; }
+    bool isRetrying(const QString& previewId) const { return m_associationRetryPreviewIds.contains(previewId); }
+    void forgetRetry(const QString& previewId) { m_associationRetryPreviewIds.remove(previewId); }
+    void requestWirelessAssociationReconnect(bool wanted);
+    void scheduleWirelessAssociationFlush(int delayMs);
+    void flushWirelessAssociationReconnect();
 
 private:
     // The registrations of "wireless" type held by the current slots, with their records.
-    QList<QPair<QString, QVariantMap>> slotRegistrations() const;
-    void syncRegistryOnlineStates();
-    void onTimer();
+    QList<QPair<QString, QVariantMap>> slotWirelessRegistrations() const;
+    void syncRegistryWirelessOnline();
+    void onWirelessReconnectTimer();
     bool latchReconnect();
-    void performReconnect();
+    void performWirelessAssociationReconnect();
 
     WirelessHost* m_host;
     WirelessLinkHost* m_lifecycle;
     WirelessRtspReadiness* m_readiness;
     WirelessWifiAction* m_wifiAction;
-    QTimer* m_timer;
-    bool m_reconnectPending = false;
-    bool m_flushTimerArmed = false;
+    QTimer* m_wirelessReconnectTimer;
+    bool m_associationReconnectPending = false;
+    bool m_associationFlushTimerArmed = false;
     // Previews the association reconnect re-queued, until they stream.
-    QSet<QString> m_retryPreviewIds;
+    QSet<QString> m_associationRetryPreviewIds;
 };
 
 } // namespace mavo::app

@@ -26,9 +26,10 @@ qint64 nowMs()
 WirelessRtspReadiness::WirelessRtspReadiness(WirelessReadinessHost* lifecycle, QObject* parent)
     : QObject(parent)
     , m_lifecycle(lifecycle)
-    , m_probe(new WirelessRtspReadyProbe(this))
+    , m_rtspReadyProbe(new WirelessRtspReadyProbe(this))
 {
-    connect(m_probe, &WirelessRtspReadyProbe::finished, this, &WirelessRtspReadiness::onProbeFinished);
+    connect(m_rtspReadyProbe, &WirelessRtspReadyProbe::finished, this,
+            &WirelessRtspReadiness::onWirelessRtspProbeFinished);
 }
 
 WirelessRtspReadiness::~WirelessRtspReadiness() = default;
@@ -36,33 +37,33 @@ WirelessRtspReadiness::~WirelessRtspReadiness() = default;
 WirelessRtspReadiness::Wait WirelessRtspReadiness::waitOf(const QString& previewId) const
 {
     Wait wait;
-    wait.ready = m_readyPreviewIds.contains(previewId);
-    wait.waiting = m_deadlines.contains(previewId);
-    wait.deadline = m_deadlines.value(previewId);
-    wait.registeredCameraId = m_regIds.value(previewId);
-    wait.rtspUrl = m_urls.value(previewId);
+    wait.ready = m_rtspReadyPreviewIds.contains(previewId);
+    wait.waiting = m_rtspProbeDeadlines.contains(previewId);
+    wait.deadline = m_rtspProbeDeadlines.value(previewId);
+    wait.registeredCameraId = m_rtspProbeRegIds.value(previewId);
+    wait.rtspUrl = m_rtspProbeUrls.value(previewId);
     return wait;
 }
 
 void WirelessRtspReadiness::restoreWait(const QString& previewId, const Wait& wait)
 {
     if (wait.waiting) {
-        m_deadlines.insert(previewId, wait.deadline);
-        m_regIds.insert(previewId, wait.registeredCameraId);
-        m_urls.insert(previewId, wait.rtspUrl);
-        armCap(previewId);
+        m_rtspProbeDeadlines.insert(previewId, wait.deadline);
+        m_rtspProbeRegIds.insert(previewId, wait.registeredCameraId);
+        m_rtspProbeUrls.insert(previewId, wait.rtspUrl);
+        armWirelessRtspProbeCap(previewId);
     }
     if (wait.ready)
-        m_readyPreviewIds.insert(previewId);
+        m_rtspReadyPreviewIds.insert(previewId);
 }
 
-QString WirelessRtspReadiness::resolveUrl(const QString& previewId, const QString& registeredCameraId,
-                                          const QString& candidateUrl) const
+QString WirelessRtspReadiness::resolveWirelessRtspUrl(const QString& previewId, const QString& registeredCameraId,
+                                                      const QString& candidateUrl) const
 {
     const QString candidate = candidateUrl.trimmed();
     if (!candidate.isEmpty())
         return candidate;
-    const QString stored = m_urls.value(previewId).trimmed();
+    const QString stored = m_rtspProbeUrls.value(previewId).trimmed();
     if (!stored.isEmpty())
         return stored;
     if (!registeredCameraId.isEmpty()) {
@@ -73,118 +74,120 @@ QString WirelessRtspReadiness::resolveUrl(const QString& previewId, const QStrin
     return defaultCameraRtspUrl();
 }
 
-void WirelessRtspReadiness::enqueue(const QString& previewId, const QString& registeredCameraId,
-                                    const QString& rtspUrl, bool resetCap)
+void WirelessRtspReadiness::enqueueWirelessRtspProbe(const QString& previewId, const QString& registeredCameraId,
+                                                     const QString& rtspUrl, bool resetCap)
 {
     const QString& P = previewId;
     const QString& R = registeredCameraId;
     if (P.isEmpty())
         return;
-    if (!R.isEmpty() && !m_lifecycle->systemLinkOk(R)) {
-        qCInfo(lcCameraManager).noquote() << rtspProbeLinkDownSkipLogLine(P, R, m_lifecycle->expectedSsid(R));
-        m_lifecycle->dropConnectingOnLinkDown(R, P, m_deadlines.contains(P));
+    if (!R.isEmpty() && !m_lifecycle->wirelessSystemLinkOk(R)) {
+        qCInfo(lcCameraManager).noquote() << rtspProbeLinkDownSkipLogLine(P, R, m_lifecycle->expectedWirelessSsid(R));
+        m_lifecycle->dropWirelessConnectingOnLinkDown(R, P, m_rtspProbeDeadlines.contains(P));
         return;
     }
-    const bool waiting = m_deadlines.contains(P);
+    const bool waiting = m_rtspProbeDeadlines.contains(P);
     const qint64 now = nowMs();
     bool reset = false;
     if (resetCap || !waiting) {
-        m_deadlines.insert(P, now + m_capMs);
+        m_rtspProbeDeadlines.insert(P, now + m_rtspCapMs);
         reset = true;
     }
-    m_regIds.insert(P, R);
-    m_urls.insert(P, resolveUrl(P, R, rtspUrl));
-    m_readyPreviewIds.remove(P);
+    m_rtspProbeRegIds.insert(P, R);
+    m_rtspProbeUrls.insert(P, resolveWirelessRtspUrl(P, R, rtspUrl));
+    m_rtspReadyPreviewIds.remove(P);
     if (!R.isEmpty())
-        m_lifecycle->ensureConnectingTile(R);
+        m_lifecycle->ensureWirelessConnectingTile(R);
     qCInfo(lcCameraManager).noquote()
-        << rtspProbeWaitLogLine(P, R, m_lifecycle->expectedSsid(R), rtspUrlForLog(m_urls.value(P)),
-                                now + m_capMs - m_deadlines.value(P), reset);
-    armCap(P);
+        << rtspProbeWaitLogLine(P, R, m_lifecycle->expectedWirelessSsid(R), rtspUrlForLog(m_rtspProbeUrls.value(P)),
+                                now + m_rtspCapMs - m_rtspProbeDeadlines.value(P), reset);
+    armWirelessRtspProbeCap(P);
     if (!waiting || reset) {
-        pump();
+        pumpWirelessRtspProbes();
         return;
     }
     QTimer::singleShot(kRtspProbeRetryMs, this, [this, P] {
-        if (m_deadlines.contains(P) && !m_readyPreviewIds.contains(P))
-            pump();
+        if (m_rtspProbeDeadlines.contains(P) && !m_rtspReadyPreviewIds.contains(P))
+            pumpWirelessRtspProbes();
     });
 }
 
-void WirelessRtspReadiness::armCap(const QString& previewId)
+void WirelessRtspReadiness::armWirelessRtspProbeCap(const QString& previewId)
 {
     const QString& P = previewId;
-    if (P.isEmpty() || !m_deadlines.contains(P))
+    if (P.isEmpty() || !m_rtspProbeDeadlines.contains(P))
         return;
-    const qint64 remaining = rtspCapRemainingMs(m_deadlines.value(P), nowMs());
+    const qint64 remaining = rtspCapRemainingMs(m_rtspProbeDeadlines.value(P), nowMs());
     if (remaining <= 0) {
-        fail(P);
+        failWirelessRtspProbe(P);
         return;
     }
-    const int generation = m_capGenerations.value(P, 0) + 1;
-    m_capGenerations.insert(P, generation);
+    const int generation = m_rtspProbeCapGenerations.value(P, 0) + 1;
+    m_rtspProbeCapGenerations.insert(P, generation);
     QTimer::singleShot(int(remaining), this, [this, P, generation] {
-        const auto deadline = m_deadlines.contains(P) ? std::optional<qint64>(m_deadlines.value(P)) : std::nullopt;
-        if (rtspCapTimerFires(m_capGenerations.value(P, 0), generation, deadline, nowMs()))
-            fail(P);
+        const auto deadline = m_rtspProbeDeadlines.contains(P) ? std::optional<qint64>(m_rtspProbeDeadlines.value(P))
+                                                               : std::nullopt;
+        if (rtspCapTimerFires(m_rtspProbeCapGenerations.value(P, 0), generation, deadline, nowMs()))
+            failWirelessRtspProbe(P);
     });
 }
 
-void WirelessRtspReadiness::pump()
+void WirelessRtspReadiness::pumpWirelessRtspProbes()
 {
     const qint64 now = nowMs();
-    const QStringList snapshot = m_deadlines.keys();
+    const QStringList snapshot = m_rtspProbeDeadlines.keys();
     for (const QString& id : snapshot) {
-        if (!m_deadlines.contains(id))
+        if (!m_rtspProbeDeadlines.contains(id))
             continue;
-        const QString r = m_regIds.value(id);
-        if (!r.isEmpty() && !m_lifecycle->systemLinkOk(r))
-            m_lifecycle->dropConnectingOnLinkDown(r, id, true);
-        else if (m_deadlines.value(id) <= now)
-            fail(id);
+        const QString r = m_rtspProbeRegIds.value(id);
+        if (!r.isEmpty() && !m_lifecycle->wirelessSystemLinkOk(r))
+            m_lifecycle->dropWirelessConnectingOnLinkDown(r, id, true);
+        else if (m_rtspProbeDeadlines.value(id) <= now)
+            failWirelessRtspProbe(id);
     }
-    if (!m_probe || m_probe->isActive())
+    if (!m_rtspReadyProbe || m_rtspReadyProbe->isActive())
         return;
-    for (auto it = m_deadlines.cbegin(); it != m_deadlines.cend(); ++it) {
-        if (m_readyPreviewIds.contains(it.key()))
+    for (auto it = m_rtspProbeDeadlines.cbegin(); it != m_rtspProbeDeadlines.cend(); ++it) {
+        if (m_rtspReadyPreviewIds.contains(it.key()))
             continue;
         m_probingPreviewId = it.key();
-        m_probe->start(m_urls.value(it.key()));
+        m_rtspReadyProbe->start(m_rtspProbeUrls.value(it.key()));
         return;
     }
 }
 
-void WirelessRtspReadiness::onProbeFinished(const QString& rtspUrl, bool ready, int status, const QString& detail)
+void WirelessRtspReadiness::onWirelessRtspProbeFinished(const QString& rtspUrl, bool ready, int status,
+                                                        const QString& detail)
 {
     const QString P = m_probingPreviewId;
     m_probingPreviewId.clear();
-    if (P.isEmpty() || !m_deadlines.contains(P)) {
-        pump();
+    if (P.isEmpty() || !m_rtspProbeDeadlines.contains(P)) {
+        pumpWirelessRtspProbes();
         return;
     }
-    const QString R = m_regIds.value(P);
-    if (!R.isEmpty() && !m_lifecycle->systemLinkOk(R)) {
-        m_lifecycle->dropConnectingOnLinkDown(R, P, true);
-        pump();
+    const QString R = m_rtspProbeRegIds.value(P);
+    if (!R.isEmpty() && !m_lifecycle->wirelessSystemLinkOk(R)) {
+        m_lifecycle->dropWirelessConnectingOnLinkDown(R, P, true);
+        pumpWirelessRtspProbes();
         return;
     }
-    const qint64 deadline = m_deadlines.value(P);
+    const qint64 deadline = m_rtspProbeDeadlines.value(P);
     const qint64 now = nowMs();
-    qCInfo(lcCameraManager).noquote() << rtspProbeResultLogLine(P, R, m_lifecycle->expectedSsid(R),
+    qCInfo(lcCameraManager).noquote() << rtspProbeResultLogLine(P, R, m_lifecycle->expectedWirelessSsid(R),
                                                                 rtspUrlForLog(rtspUrl), ready, status, detail,
-                                                                now - deadline + m_capMs);
+                                                                now - deadline + m_rtspCapMs);
     switch (planRtspProbeResult(ready, deadline, now)) {
     case RtspProbeResultAction::Activate:
-        m_readyPreviewIds.insert(P);
-        m_lifecycle->activateReadyPreview(R, resolveUrl(P, R, rtspUrl));
-        pump();
+        m_rtspReadyPreviewIds.insert(P);
+        m_lifecycle->activateReadyPreview(R, resolveWirelessRtspUrl(P, R, rtspUrl));
+        pumpWirelessRtspProbes();
         break;
     case RtspProbeResultAction::RetryLater:
         retryAfterRefusal(P);
         break;
     case RtspProbeResultAction::Fail:
-        fail(P);
-        pump();
+        failWirelessRtspProbe(P);
+        pumpWirelessRtspProbes();
         break;
     }
 }
@@ -194,73 +197,74 @@ void WirelessRtspReadiness::retryAfterRefusal(const QString& previewId)
     // No pump runs before this timer, so a refusing camera is asked at the
     // retry pace and not in a loop.
     QTimer::singleShot(kRtspProbeRetryMs, this, [this, P = previewId] {
-        if (!m_deadlines.contains(P) || m_readyPreviewIds.contains(P))
+        if (!m_rtspProbeDeadlines.contains(P) || m_rtspReadyPreviewIds.contains(P))
             return;
-        if (nowMs() >= m_deadlines.value(P))
-            fail(P);
-        pump();
+        if (nowMs() >= m_rtspProbeDeadlines.value(P))
+            failWirelessRtspProbe(P);
+        pumpWirelessRtspProbes();
     });
 }
 
-void WirelessRtspReadiness::fail(const QString& previewId)
+void WirelessRtspReadiness::failWirelessRtspProbe(const QString& previewId)
 {
-    const QString R = m_regIds.value(previewId);
-    qCWarning(lcCameraManager).noquote() << rtspProbeCapFailLogLine(previewId, R, m_lifecycle->expectedSsid(R));
-    cancel(previewId);
+    const QString R = m_rtspProbeRegIds.value(previewId);
+    qCWarning(lcCameraManager).noquote() << rtspProbeCapFailLogLine(previewId, R, m_lifecycle->expectedWirelessSsid(R));
+    cancelWirelessRtspProbe(previewId);
     m_lifecycle->endAssociationReconnect();
     if (!R.isEmpty())
-        m_lifecycle->ensureErrorTile(R);
+        m_lifecycle->ensureWirelessErrorTile(R);
 }
 
-void WirelessRtspReadiness::cancel(const QString& previewId)
+void WirelessRtspReadiness::cancelWirelessRtspProbe(const QString& previewId)
 {
     const QString& P = previewId;
     if (P.isEmpty())
         return;
-    const QString R = m_regIds.value(P);
-    const bool known = m_deadlines.contains(P) || m_readyPreviewIds.contains(P) || P == m_probingPreviewId;
-    m_deadlines.remove(P);
-    m_regIds.remove(P);
-    m_urls.remove(P);
-    m_readyPreviewIds.remove(P);
-    m_capGenerations.remove(P);
+    const QString R = m_rtspProbeRegIds.value(P);
+    const bool known = m_rtspProbeDeadlines.contains(P) || m_rtspReadyPreviewIds.contains(P) || P == m_probingPreviewId;
+    m_rtspProbeDeadlines.remove(P);
+    m_rtspProbeRegIds.remove(P);
+    m_rtspProbeUrls.remove(P);
+    m_rtspReadyPreviewIds.remove(P);
+    m_rtspProbeCapGenerations.remove(P);
     if (P == m_probingPreviewId) {
         m_probingPreviewId.clear();
-        if (m_probe)
-            m_probe->cancel();
+        if (m_rtspReadyProbe)
+            m_rtspReadyProbe->cancel();
     }
     if (known)
         qCInfo(lcCameraManager).noquote() << rtspProbeCancelLogLine(P, R);
 }
 
-bool WirelessRtspReadiness::tryReturn(const QString& previewId, const QString& registeredCameraId,
-                                      const QString& errorMessage)
+bool WirelessRtspReadiness::tryReturnToRtspProbe(const QString& previewId, const QString& registeredCameraId,
+                                                 const QString& errorMessage)
 {
     const QString& P = previewId;
     const QString& R = registeredCameraId;
     if (P.isEmpty())
         return false;
     const QString errorClass = wirelessErrorClass(errorMessage, translatedPlayerTimeoutText());
-    const bool linkOk = R.isEmpty() || m_lifecycle->systemLinkOk(R);
-    const auto deadline = m_deadlines.contains(P) ? std::optional<qint64>(m_deadlines.value(P)) : std::nullopt;
+    const bool linkOk = R.isEmpty() || m_lifecycle->wirelessSystemLinkOk(R);
+    const auto deadline =
+        m_rtspProbeDeadlines.contains(P) ? std::optional<qint64>(m_rtspProbeDeadlines.value(P)) : std::nullopt;
     const RtspReturnPlan plan = planReturnToRtspProbe(errorClass, linkOk, deadline, nowMs());
     switch (plan.action) {
     case RtspReturnAction::NotReturned:
         return false;
     case RtspReturnAction::CancelLinkDown:
-        cancel(P);
+        cancelWirelessRtspProbe(P);
         return false;
     case RtspReturnAction::Return: {
-        const QString url = resolveUrl(P, R, {});
-        qCInfo(lcCameraManager).noquote() << rtspProbeReturnLogLine(P, R, m_lifecycle->expectedSsid(R),
+        const QString url = resolveWirelessRtspUrl(P, R, {});
+        qCInfo(lcCameraManager).noquote() << rtspProbeReturnLogLine(P, R, m_lifecycle->expectedWirelessSsid(R),
                                                                     rtspUrlForLog(url), errorClass, errorMessage);
-        enqueue(P, R, url, plan.resetCap);
+        enqueueWirelessRtspProbe(P, R, url, plan.resetCap);
         return true;
     }
     case RtspReturnAction::CapPassed:
         qCInfo(lcCameraManager).noquote()
-            << rtspProbeCapAfterFailureLogLine(P, R, m_lifecycle->expectedSsid(R), errorClass);
-        cancel(P);
+            << rtspProbeCapAfterFailureLogLine(P, R, m_lifecycle->expectedWirelessSsid(R), errorClass);
+        cancelWirelessRtspProbe(P);
         return false;
     }
     return false;
@@ -268,7 +272,7 @@ bool WirelessRtspReadiness::tryReturn(const QString& previewId, const QString& r
 
 void WirelessRtspReadiness::stopProbe()
 {
-    m_probe->cancel();
+    m_rtspReadyProbe->cancel();
 }
 
 } // namespace mavo::app

@@ -34,43 +34,44 @@ public:
     explicit WirelessRtspReadiness(WirelessReadinessHost* lifecycle, QObject* parent = nullptr);
     ~WirelessRtspReadiness() override;
 
-    void setCapMs(int ms) { m_capMs = ms; }
+    void setRtspCapMs(int ms) { m_rtspCapMs = ms; }
 
-    bool isWaiting(const QString& previewId) const { return m_deadlines.contains(previewId); }
-    bool isReady(const QString& previewId) const { return m_readyPreviewIds.contains(previewId); }
+    bool isWaiting(const QString& previewId) const { return m_rtspProbeDeadlines.contains(previewId); }
+    bool isReady(const QString& previewId) const { return m_rtspReadyPreviewIds.contains(previewId); }
     // Each readiness report allows one player start.
-    void consumeReady(const QString& previewId) { m_readyPreviewIds.remove(previewId); }
+    void consumeReady(const QString& previewId) { m_rtspReadyPreviewIds.remove(previewId); }
     Wait waitOf(const QString& previewId) const;
     void restoreWait(const QString& previewId, const Wait& wait);
 
     // The address a preview is probed and played at: the one given, the one
     // its wait holds, the registration's own, else the camera's default.
-    QString resolveUrl(const QString& previewId, const QString& registeredCameraId,
-                       const QString& candidateUrl) const;
+    QString resolveWirelessRtspUrl(const QString& previewId, const QString& registeredCameraId,
+                                   const QString& candidateUrl) const;
 
-    void enqueue(const QString& previewId, const QString& registeredCameraId, const QString& rtspUrl, bool resetCap);
-    void cancel(const QString& previewId);
+    void enqueueWirelessRtspProbe(const QString& previewId, const QString& registeredCameraId, const QString& rtspUrl,
+                                  bool resetCap);
+    void cancelWirelessRtspProbe(const QString& previewId);
     // A wireless player's error sends the preview back into the wait while
     // the link holds and the cap allows; false when it does not go back.
-    bool tryReturn(const QString& previewId, const QString& registeredCameraId, const QString& errorMessage);
+    bool tryReturnToRtspProbe(const QString& previewId, const QString& registeredCameraId, const QString& errorMessage);
     void stopProbe();
 
 private:
-    void armCap(const QString& previewId);
-    void pump();
-    void onProbeFinished(const QString& rtspUrl, bool ready, int status, const QString& detail);
+    void armWirelessRtspProbeCap(const QString& previewId);
+    void pumpWirelessRtspProbes();
+    void onWirelessRtspProbeFinished(const QString& rtspUrl, bool ready, int status, const QString& detail);
     void retryAfterRefusal(const QString& previewId);
-    void fail(const QString& previewId);
+    void failWirelessRtspProbe(const QString& previewId);
 
     WirelessReadinessHost* m_lifecycle;
-    WirelessRtspReadyProbe* m_probe;
-    QMap<QString, qint64> m_deadlines;
-    QHash<QString, QString> m_regIds;
-    QHash<QString, QString> m_urls;
-    QSet<QString> m_readyPreviewIds;
-    QHash<QString, int> m_capGenerations;
+    WirelessRtspReadyProbe* m_rtspReadyProbe;
+    QMap<QString, qint64> m_rtspProbeDeadlines;
+    QHash<QString, QString> m_rtspProbeRegIds;
+    QHash<QString, QString> m_rtspProbeUrls;
+    QSet<QString> m_rtspReadyPreviewIds;
+    QHash<QString, int> m_rtspProbeCapGenerations;
     QString m_probingPreviewId;
-    int m_capMs = 30000;
+    int m_rtspCapMs = 30000;
 };
 
 } // namespace mavo::app

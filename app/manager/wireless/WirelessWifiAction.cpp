@@ -27,26 +27,26 @@ QString WirelessWifiAction::previewIdOf(const QString& registeredCameraId) const
     return registry ? registry->previewCameraId(registeredCameraId) : QString();
 }
 
-void WirelessWifiAction::reconnectWifi(const QString& registeredCameraId)
+void WirelessWifiAction::reconnectWirelessWifi(const QString& registeredCameraId)
 {
     const QString R = registeredCameraId.trimmed();
     if (R.isEmpty())
         return;
     WifiConnectService* wifi = m_host->wifiConnectService();
-    const QString S = m_lifecycle->expectedSsid(R);
+    const QString S = m_lifecycle->expectedWirelessSsid(R);
     const QString P = previewIdOf(R);
     const QString C = wifi ? wifi->connectedSsid() : QString();
 
-    if ((wifi && wifi->cameraReachable()) || m_lifecycle->systemLinkOk(R)) {
+    if ((wifi && wifi->cameraReachable()) || m_lifecycle->wirelessSystemLinkOk(R)) {
         if (R == m_pendingRegId)
             m_pendingRegId.clear();
-        const QString url = m_readiness->resolveUrl(P, R, {});
-        m_lifecycle->ensureConnectingTile(R);
+        const QString url = m_readiness->resolveWirelessRtspUrl(P, R, {});
+        m_lifecycle->ensureWirelessConnectingTile(R);
         qCInfo(lcCameraManager).noquote() << logPieces(
             {QStringLiteral("wireless-wifi-cta-preview-retry"), QStringLiteral("regId="), R, QStringLiteral("ssid="), S,
              QStringLiteral("connectedSsid="), C, QStringLiteral("previewId="), P, QStringLiteral("tile=connecting"),
              QStringLiteral("preview=wait-rtsp-ready"), QStringLiteral("why=link-ok")});
-        m_readiness->enqueue(P, R, url, true);
+        m_readiness->enqueueWirelessRtspProbe(P, R, url, true);
         return;
     }
     if (!wifi || wifi->wifiRadioOn()) {
@@ -54,59 +54,59 @@ void WirelessWifiAction::reconnectWifi(const QString& registeredCameraId)
             {QStringLiteral("wireless-wifi-cta-password-required"), QStringLiteral("regId="), R,
              QStringLiteral("ssid="), S, QStringLiteral("connectedSsid="), C, QStringLiteral("previewId="), P,
              QStringLiteral("why=link-down")});
-        Q_EMIT passwordRequired(R, S);
+        Q_EMIT wirelessWifiPasswordRequired(R, S);
         return;
     }
-    m_promptRegId = R;
+    m_wifiPromptRegId = R;
     qCInfo(lcCameraManager).noquote() << logPieces(
         {QStringLiteral("wireless-wifi-cta-enable-radio"), QStringLiteral("regId="), R, QStringLiteral("ssid="), S,
          QStringLiteral("connectedSsid="), C, QStringLiteral("previewId="), P, QStringLiteral("tile=error"),
          QStringLiteral("why=radio-off")});
     if (!wifi->enableWifiRadio()) {
-        m_promptRegId.clear();
+        m_wifiPromptRegId.clear();
         m_host->showTranslatableStatus(QT_TRANSLATE_NOOP("mavo::app::CameraManager", "PC에서 Wi-Fi를 켜세요"));
-        m_lifecycle->dropConnectingOnLinkDown(R, P, true);
+        m_lifecycle->dropWirelessConnectingOnLinkDown(R, P, true);
     }
 }
 
-void WirelessWifiAction::onRadioEnableFinished(bool ok)
+void WirelessWifiAction::onWifiRadioEnableFinished(bool ok)
 {
-    if (m_promptRegId.isEmpty())
+    if (m_wifiPromptRegId.isEmpty())
         return;
     WifiConnectService* wifi = m_host->wifiConnectService();
-    const QString R = m_promptRegId;
-    const QString S = m_lifecycle->expectedSsid(R);
+    const QString R = m_wifiPromptRegId;
+    const QString S = m_lifecycle->expectedWirelessSsid(R);
     const QString P = previewIdOf(R);
     const bool radioOn = wifi && wifi->wifiRadioOn();
     const bool reachable = wifi && wifi->cameraReachable();
     if (!ok || !radioOn) {
-        m_promptRegId.clear();
+        m_wifiPromptRegId.clear();
         qCWarning(lcCameraManager).noquote() << logPieces(
             {QStringLiteral("wireless-wifi-cta-radio-enable-fail"), QStringLiteral("regId="), R,
              QStringLiteral("ssid="), S, QStringLiteral("previewId="), P, QStringLiteral("radioOn="),
              boolText(radioOn)});
         m_host->showTranslatableStatus(QT_TRANSLATE_NOOP("mavo::app::CameraManager", "PC에서 Wi-Fi를 켜세요"));
-        m_lifecycle->dropConnectingOnLinkDown(R, P, true);
+        m_lifecycle->dropWirelessConnectingOnLinkDown(R, P, true);
         return;
     }
-    if (reachable || m_lifecycle->systemLinkOk(R)) {
-        const QString url = m_readiness->resolveUrl(P, R, {});
-        dismissPasswordPrompt(R);
-        m_lifecycle->ensureConnectingTile(R);
+    if (reachable || m_lifecycle->wirelessSystemLinkOk(R)) {
+        const QString url = m_readiness->resolveWirelessRtspUrl(P, R, {});
+        dismissWirelessWifiPasswordPrompt(R);
+        m_lifecycle->ensureWirelessConnectingTile(R);
         qCInfo(lcCameraManager).noquote() << logPieces(
             {QStringLiteral("wireless-wifi-cta-preview-retry"), QStringLiteral("regId="), R, QStringLiteral("ssid="), S,
              QStringLiteral("previewId="), P, QStringLiteral("tile=connecting"),
              QStringLiteral("preview=wait-rtsp-ready"), QStringLiteral("why=radio-on-link-ok")});
-        m_readiness->enqueue(P, R, url, true);
+        m_readiness->enqueueWirelessRtspProbe(P, R, url, true);
         return;
     }
     qCInfo(lcCameraManager).noquote() << logPieces(
         {QStringLiteral("wireless-wifi-cta-password-required"), QStringLiteral("regId="), R, QStringLiteral("ssid="), S,
          QStringLiteral("previewId="), P, QStringLiteral("tile=error"), QStringLiteral("why=radio-on-link-down")});
-    Q_EMIT passwordRequired(R, S);
+    Q_EMIT wirelessWifiPasswordRequired(R, S);
 }
 
-bool WirelessWifiAction::connectWithPassword(const QString& registeredCameraId, const QString& password)
+bool WirelessWifiAction::startWirelessWifiConnect(const QString& registeredCameraId, const QString& password)
 {
     const QString& R = registeredCameraId;
     WifiConnectService* wifi = m_host->wifiConnectService();
@@ -116,7 +116,7 @@ bool WirelessWifiAction::connectWithPassword(const QString& registeredCameraId, 
                           QStringLiteral("regId="), R});
         return false;
     }
-    const QString S = m_lifecycle->expectedSsid(R);
+    const QString S = m_lifecycle->expectedWirelessSsid(R);
     if (S.isEmpty()) {
         qCWarning(lcCameraManager).noquote()
             << logPieces(
@@ -126,26 +126,26 @@ bool WirelessWifiAction::connectWithPassword(const QString& registeredCameraId, 
         return false;
     }
     const QString P = previewIdOf(R);
-    if (wifi->cameraReachable() || m_lifecycle->systemLinkOk(R)) {
+    if (wifi->cameraReachable() || m_lifecycle->wirelessSystemLinkOk(R)) {
         if (m_pendingRegId == R)
             m_pendingRegId.clear();
-        if (m_promptRegId == R)
-            m_promptRegId.clear();
-        const QString url = m_readiness->resolveUrl(P, R, {});
-        m_lifecycle->ensureConnectingTile(R);
+        if (m_wifiPromptRegId == R)
+            m_wifiPromptRegId.clear();
+        const QString url = m_readiness->resolveWirelessRtspUrl(P, R, {});
+        m_lifecycle->ensureWirelessConnectingTile(R);
         qCInfo(lcCameraManager).noquote() << logPieces(
             {QStringLiteral("wireless-wifi-connect-already-associated"), QStringLiteral("regId="), R,
              QStringLiteral("ssid="), S, QStringLiteral("previewId="), P, QStringLiteral("tile=connecting"),
              QStringLiteral("preview=wait-rtsp-ready"), QStringLiteral("why=link-ok")});
-        m_readiness->enqueue(P, R, url, true);
+        m_readiness->enqueueWirelessRtspProbe(P, R, url, true);
         return true;
     }
     m_pendingRegId = R;
     if (wifi->connectToNetwork(S, password)) {
-        if (m_promptRegId == R)
-            m_promptRegId.clear();
-        m_lifecycle->armGrace(R);
-        m_lifecycle->ensureConnectingTile(R);
+        if (m_wifiPromptRegId == R)
+            m_wifiPromptRegId.clear();
+        m_lifecycle->armWirelessGrace(R);
+        m_lifecycle->ensureWirelessConnectingTile(R);
         m_host->bumpFirstConnectEpoch();
         qCInfo(lcCameraManager).noquote() << logPieces(
             {QStringLiteral("wireless-wifi-connect-started"), QStringLiteral("regId="), R, QStringLiteral("ssid="), S,
@@ -160,78 +160,78 @@ bool WirelessWifiAction::connectWithPassword(const QString& registeredCameraId, 
     return false;
 }
 
-void WirelessWifiAction::onOsConnectFinished(bool ok)
+void WirelessWifiAction::onWifiOsConnectFinished(bool ok)
 {
     if (m_pendingRegId.isEmpty())
         return;
     const QString R = m_pendingRegId;
-    const QString S = m_lifecycle->expectedSsid(R);
+    const QString S = m_lifecycle->expectedWirelessSsid(R);
     const QString P = previewIdOf(R);
     if (ok) {
         qCInfo(lcCameraManager).noquote() << logPieces(
             {QStringLiteral("wireless-wifi-os-connect-ok"), QStringLiteral("regId="), R, QStringLiteral("ssid="), S,
              QStringLiteral("previewId="), P, QStringLiteral("hadPlayer="), boolText(m_host->hasPreviewPlayer(P)),
              QStringLiteral("tile=connecting"), QStringLiteral("preview=held-until-http")});
-        m_lifecycle->ensureConnectingTile(R);
+        m_lifecycle->ensureWirelessConnectingTile(R);
         return;
     }
     qCWarning(lcCameraManager).noquote() << logPieces(
         {QStringLiteral("wireless-wifi-reconnect-os-failed"), QStringLiteral("regId="), R, QStringLiteral("ssid="), S,
          QStringLiteral("previewId="), P, QStringLiteral("tile=connecting"), QStringLiteral("why=nm-ssid-settle")});
-    m_lifecycle->armGrace(R);
-    m_lifecycle->ensureConnectingTile(R);
+    m_lifecycle->armWirelessGrace(R);
+    m_lifecycle->ensureWirelessConnectingTile(R);
     m_host->bumpFirstConnectEpoch();
 }
 
-void WirelessWifiAction::onReachabilityFinished(bool reachable)
+void WirelessWifiAction::onCameraReachabilityFinished(bool reachable)
 {
     if (m_pendingRegId.isEmpty())
         return;
     const QString R = m_pendingRegId;
     m_pendingRegId.clear();
-    const QString S = m_lifecycle->expectedSsid(R);
+    const QString S = m_lifecycle->expectedWirelessSsid(R);
     const QString P = previewIdOf(R);
     if (reachable) {
         qCInfo(lcCameraManager).noquote() << logPieces(
             {QStringLiteral("wireless-wifi-reconnect-ok"), QStringLiteral("regId="), R, QStringLiteral("ssid="), S,
              QStringLiteral("previewId="), P, QStringLiteral("hadPlayer="), boolText(m_host->hasPreviewPlayer(P)),
              QStringLiteral("why=http-ready")});
-        m_lifecycle->requestAssociationReconnect();
+        m_lifecycle->requestWirelessAssociationReconnect();
         return;
     }
     qCWarning(lcCameraManager).noquote()
         << logPieces({QStringLiteral("wireless-wifi-reconnect-unreachable"), QStringLiteral("regId="), R,
                       QStringLiteral("ssid="), S, QStringLiteral("previewId="), P});
-    m_readiness->cancel(P);
-    m_lifecycle->ensureErrorTile(R);
+    m_readiness->cancelWirelessRtspProbe(P);
+    m_lifecycle->ensureWirelessErrorTile(R);
 }
 
-void WirelessWifiAction::dismissPasswordPrompt(const QString& registeredCameraId)
+void WirelessWifiAction::dismissWirelessWifiPasswordPrompt(const QString& registeredCameraId)
 {
     const QString R = registeredCameraId.trimmed();
     if (R.isEmpty())
         return;
-    if (R == m_promptRegId)
-        m_promptRegId.clear();
+    if (R == m_wifiPromptRegId)
+        m_wifiPromptRegId.clear();
     qCInfo(lcCameraManager).noquote() << logPieces({QStringLiteral("wireless-wifi-cta-password-dismissed"),
                                                     QStringLiteral("regId="), R, QStringLiteral("why=association-up")});
-    Q_EMIT passwordDialogDismissed(R);
+    Q_EMIT wirelessWifiPasswordDialogDismissed(R);
 }
 
-void WirelessWifiAction::cancelPasswordDialog(const QString& registeredCameraId)
+void WirelessWifiAction::cancelWirelessWifiPasswordDialog(const QString& registeredCameraId)
 {
     const QString R = registeredCameraId.trimmed();
-    if (R.isEmpty() || R != m_promptRegId)
+    if (R.isEmpty() || R != m_wifiPromptRegId)
         return;
     if (R == m_pendingRegId)
         return;
-    m_promptRegId.clear();
+    m_wifiPromptRegId.clear();
     const QString P = previewIdOf(R);
     qCInfo(lcCameraManager).noquote() << logPieces({QStringLiteral("wireless-wifi-cta-password-cancelled"),
                                                     QStringLiteral("regId="), R, QStringLiteral("previewId="), P});
     WifiConnectService* wifi = m_host->wifiConnectService();
-    if (!(wifi && wifi->cameraReachable()) && !m_lifecycle->systemLinkOk(R))
-        m_lifecycle->dropConnectingOnLinkDown(R, P, true);
+    if (!(wifi && wifi->cameraReachable()) && !m_lifecycle->wirelessSystemLinkOk(R))
+        m_lifecycle->dropWirelessConnectingOnLinkDown(R, P, true);
 }
 
 } // namespace mavo::app

@@ -27,22 +27,22 @@ public:
     // The registration whose Wi-Fi connect this started; empty without one.
     QString pendingRegId() const { return m_pendingRegId; }
     void forgetPendingConnect() { m_pendingRegId.clear(); }
-    bool promptShownFor(const QString& registeredCameraId) const { return registeredCameraId == m_promptRegId; }
+    bool promptShownFor(const QString& registeredCameraId) const { return registeredCameraId == m_wifiPromptRegId; }
 
-    void reconnectWifi(const QString& registeredCameraId);
-    bool connectWithPassword(const QString& registeredCameraId, const QString& password);
-    void cancelPasswordDialog(const QString& registeredCameraId);
+    void reconnectWirelessWifi(const QString& registeredCameraId);
+    bool startWirelessWifiConnect(const QString& registeredCameraId, const QString& password);
+    void cancelWirelessWifiPasswordDialog(const QString& registeredCameraId);
     // The PC joined the camera's network: the prompt goes.
-    void dismissPasswordPrompt(const QString& registeredCameraId);
+    void dismissWirelessWifiPasswordPrompt(const QString& registeredCameraId);
 
     // ---- the Wi-Fi service's results ----
-    void onRadioEnableFinished(bool ok);
-    void onOsConnectFinished(bool ok);
-    void onReachabilityFinished(bool reachable);
+    void onWifiRadioEnableFinished(bool ok);
+    void onWifiOsConnectFinished(bool ok);
+    void onCameraReachabilityFinished(bool reachable);
 
 Q_SIGNALS:
-    void passwordRequired(const QString& registeredCameraId, const QString& ssid);
-    void passwordDialogDismissed(const QString& registeredCameraId);
+    void wirelessWifiPasswordRequired(const QString& registeredCameraId, const QString& ssid);
+    void wirelessWifiPasswordDialogDismissed(const QString& registeredCameraId);
 
 private:
     QString previewIdOf(const QString& registeredCameraId) const;
@@ -51,7 +51,7 @@ private:
     WirelessWifiActionHost* m_lifecycle;
     WirelessRtspReadiness* m_readiness;
     QString m_pendingRegId;
-    QString m_promptRegId;
+    QString m_wifiPromptRegId;
 };
 
 } // namespace mavo::app

@@ -10,14 +10,14 @@ namespace mavo::app {
 class WirelessWifiActionHost
 {
 public:
-    virtual bool systemLinkOk(const QString& registeredCameraId) const = 0;
-    virtual QString expectedSsid(const QString& registeredCameraId) const = 0;
-    virtual void ensureConnectingTile(const QString& registeredCameraId) = 0;
-    virtual void ensureErrorTile(const QString& registeredCameraId) = 0;
-    virtual void dropConnectingOnLinkDown(const QString& registeredCameraId, const QString& previewId,
-                                          bool prevLinkOk) = 0;
-    virtual void armGrace(const QString& registeredCameraId) = 0;
-    virtual void requestAssociationReconnect() = 0;
+    virtual bool wirelessSystemLinkOk(const QString& registeredCameraId) const = 0;
+    virtual QString expectedWirelessSsid(const QString& registeredCameraId) const = 0;
+    virtual void ensureWirelessConnectingTile(const QString& registeredCameraId) = 0;
+    virtual void ensureWirelessErrorTile(const QString& registeredCameraId) = 0;
+    virtual void dropWirelessConnectingOnLinkDown(const QString& registeredCameraId, const QString& previewId,
+                                                  bool prevLinkOk) = 0;
+    virtual void armWirelessGrace(const QString& registeredCameraId) = 0;
+    virtual void requestWirelessAssociationReconnect() = 0;
 
 protected:
     ~WirelessWifiActionHost() = default;
