@@ -3,6 +3,7 @@
 #include "camerasettings/CameraSettingsService.h"
 #include "manager/WirelessNamingRules.h"
 #include "manager/wireless/WirelessHost.h"
+#include "manager/wireless/WirelessTileKeys.h"
 #include "network/WifiConnectService.h"
 #include "registry/CameraRegistry.h"
 #include "settings/CameraHttpRequest.h"
@@ -26,7 +27,7 @@ WirelessSettingsReading readingOf(const CameraSettingsService* service)
     return reading;
 }
 
-const QString kWireless = QStringLiteral("wireless");
+using namespace wirelesstile;
 
 } // namespace
 
@@ -186,7 +187,7 @@ void WirelessCameraNaming::syncWirelessNameFromSsid()
         return;
     for (const QVariant& v : registry->cameras()) {
         const QVariantMap record = v.toMap();
-        if (record.value(QStringLiteral("type")).toString() != kWireless)
+        if (record.value(kType).toString() != kWireless)
             continue;
         switch (planWirelessNameSync(record)) {
         case WirelessNameSyncStep::MarkDone:
@@ -219,7 +220,7 @@ void WirelessCameraNaming::onRegistryCameraUpdated(const QString& registeredCame
     if (!registry || registeredCameraId.isEmpty())
         return;
     const QVariantMap record = registry->cameraById(registeredCameraId);
-    if (record.value(QStringLiteral("type")).toString() != kWireless)
+    if (record.value(kType).toString() != kWireless)
         return;
     refreshWirelessCameraName(registeredCameraId);
     if (registry->isWirelessSsidDisplayName(record.value(QStringLiteral("displayName")).toString()))

@@ -7,6 +7,7 @@
 #include "manager/wireless/WirelessHost.h"
 #include "manager/wireless/WirelessLinkWatch.h"
 #include "manager/wireless/WirelessRtspReadiness.h"
+#include "manager/wireless/WirelessTileKeys.h"
 #include "manager/wireless/WirelessWifiAction.h"
 #include "network/WifiConnectService.h"
 #include "registry/CameraNaming.h"
@@ -25,13 +26,7 @@ namespace {
 constexpr int kRtspStartTimeoutMs = 8000;
 constexpr int kMaxActiveCameras = 2;
 
-const QString kStatus = QStringLiteral("status");
-const QString kType = QStringLiteral("type");
-const QString kWireless = QStringLiteral("wireless");
-const QString kConnecting = QStringLiteral("connecting");
-const QString kError = QStringLiteral("error");
-const QString kWifiLinkOk = QStringLiteral("wifiLinkOk");
-const QString kExpectedSsid = QStringLiteral("expectedSsid");
+using namespace wirelesstile;
 
 } // namespace
 

@@ -5,6 +5,7 @@
 #include "manager/wireless/WirelessHost.h"
 #include "manager/wireless/WirelessLinkHost.h"
 #include "manager/wireless/WirelessRtspReadiness.h"
+#include "manager/wireless/WirelessTileKeys.h"
 #include "manager/wireless/WirelessWifiAction.h"
 #include "network/WifiConnectService.h"
 #include "registry/CameraRegistry.h"
@@ -19,12 +20,7 @@ namespace mavo::app {
 
 namespace {
 
-const QString kType = QStringLiteral("type");
-const QString kStatus = QStringLiteral("status");
-const QString kWireless = QStringLiteral("wireless");
-const QString kError = QStringLiteral("error");
-const QString kWifiLinkOk = QStringLiteral("wifiLinkOk");
-const QString kExpectedSsid = QStringLiteral("expectedSsid");
+using namespace wirelesstile;
 
 } // namespace
 

@@ -1,21 +1,15 @@
 #pragma once
 
-#include <QString>
+#include "manager/wireless/WirelessTileHost.h"
 
 namespace mavo::app {
 
-// What the Wi-Fi call to action asks of the wireless life cycle around it:
-// the link, the tiles its outcome shows, the grace a connect gets and the
+// What the Wi-Fi call to action asks of the wireless life cycle around it
+// besides the link and the tiles: the grace a connect gets and the
 // association reconnect a reachable camera leads to. GUI thread only.
-class WirelessWifiActionHost
+class WirelessWifiActionHost : public WirelessTileHost
 {
 public:
-    virtual bool wirelessSystemLinkOk(const QString& registeredCameraId) const = 0;
-    virtual QString expectedWirelessSsid(const QString& registeredCameraId) const = 0;
-    virtual void ensureWirelessConnectingTile(const QString& registeredCameraId) = 0;
-    virtual void ensureWirelessErrorTile(const QString& registeredCameraId) = 0;
-    virtual void dropWirelessConnectingOnLinkDown(const QString& registeredCameraId, const QString& previewId,
-                                                  bool prevLinkOk) = 0;
     virtual void armWirelessGrace(const QString& registeredCameraId) = 0;
     virtual void requestWirelessAssociationReconnect() = 0;
 
