@@ -1,5 +1,5 @@
-// What WirelessCameras may use of the manager, in today's terms of the
-// manager's other parts.
+// The manager's side of WirelessHost: what the wireless classes may use of
+// its state and of its other parts.
 #include "manager/CameraManager.h"
 
 #include "camerasettings/CameraSettingsService.h"

@@ -24,8 +24,9 @@ public:
     explicit WirelessCameraNaming(WirelessHost* host, QObject* parent = nullptr);
     ~WirelessCameraNaming() override;
 
-    // The network name the registration's camera is expected on: its own,
-    // else what the settings service read of it; empty when unknown.
+    // The network name the registration's camera is expected on (from its
+    // stable key or display name, else what the settings service bound to it
+    // read); empty when unknown.
     QString expectedWirelessSsid(const QString& registeredCameraId) const;
 
     // A camera streams: its name and identity follow its network name.
