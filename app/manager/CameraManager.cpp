@@ -7,10 +7,12 @@
 #include "manager/reconnect/WiredReconnect.h"
 #include "manager/recording/RecordingController.h"
 #include "manager/recording/RecordingHost.h"
+#include "manager/wireless/WirelessCameraNaming.h"
+#include "manager/wireless/WirelessCameras.h"
+#include "manager/wireless/WirelessWifiAction.h"
 
 #include "camerasettings/CameraSettingsService.h"
 #include "network/WifiConnectService.h"
-#include "network/WirelessRtspReadyProbe.h"
 #include "registry/CameraIdentifiers.h"
 #include "registry/CameraRegistry.h"
 #include "registry/SlotLayoutController.h"
@@ -55,10 +57,11 @@ CameraManager::CameraManager(mavo::video::VideoImageProvider* provider, QObject*
             &CameraManager::wiredReconnectCandidatesChanged);
     connect(m_wiredReconnect, &WiredReconnect::dialogRequested, this, &CameraManager::wiredReconnectDialogRequested);
 
-    m_wirelessReconnectTimer = new QTimer(this);
-    m_wirelessReconnectTimer->setObjectName(QStringLiteral("wirelessReconnectTimer"));
-    m_wirelessReconnectTimer->setInterval(3000);
-    connect(m_wirelessReconnectTimer, &QTimer::timeout, this, &CameraManager::onWirelessReconnectTimer);
+    m_wireless = std::make_unique<WirelessCameras>(static_cast<WirelessHost*>(this));
+    connect(m_wireless->wifiAction(), &WirelessWifiAction::wirelessWifiPasswordRequired, this,
+            &CameraManager::wirelessWifiPasswordRequired);
+    connect(m_wireless->wifiAction(), &WirelessWifiAction::wirelessWifiPasswordDialogDismissed, this,
+            &CameraManager::wirelessWifiPasswordDialogDismissed);
 
     m_recording = std::make_unique<RecordingController>(makeRecordingHost());
     connect(&m_recording->folders(), &RecordingFolders::basePathChanged, this,
@@ -77,8 +80,6 @@ CameraManager::CameraManager(mavo::video::VideoImageProvider* provider, QObject*
         m_preferredEncoder = QStringLiteral("(none)");
 
     m_networkAccess = new QNetworkAccessManager(this);
-    m_rtspReadyProbe = new WirelessRtspReadyProbe(this);
-    connect(m_rtspReadyProbe, &WirelessRtspReadyProbe::finished, this, &CameraManager::onWirelessRtspProbeFinished);
 
     qCInfo(lcCameraManager, "wired-diagnostics schema=1");
 }
@@ -88,13 +89,11 @@ CameraManager::~CameraManager()
     // A listing still running can no longer deliver, and the bus handler
     // reaches nothing from here on.
     m_discovery->shutdown();
-    m_wirelessReconnectTimer->stop();
+    m_wireless->shutdown();
 
-    m_rtspReadyProbe->cancel();
     // The registry may outlive this object; its query must not reach it.
     if (m_registry)
         m_registry->setRecordingQuery({});
-    cancelWirelessSsidFetch();
 
     m_slotPreviews->shutDownPlayers();
 
@@ -133,7 +132,8 @@ void CameraManager::setCameraSettingsService(CameraSettingsService* service)
         disconnect(m_cameraSettings, nullptr, this, nullptr);
     m_cameraSettings = service;
     if (service)
-        connect(service, &CameraSettingsService::networkSettingsChanged, this, &CameraManager::onNetworkSettingsChanged);
+        connect(service, &CameraSettingsService::networkSettingsChanged, this,
+                [this] { m_wireless->naming()->onNetworkSettingsChanged(); });
 }
 
 void CameraManager::setRegistry(CameraRegistry* registry)
@@ -150,11 +150,10 @@ void CameraManager::setRegistry(CameraRegistry* registry)
     registry->setRecordingQuery([this](const QString& id) { return isRegisteredCameraRecording(id); });
     connect(registry, &CameraRegistry::cameraRegistered, this, &CameraManager::onCameraRegistered,
             Qt::QueuedConnection);
-    connect(registry, &CameraRegistry::cameraUpdated, this, &CameraManager::onRegistryCameraUpdated);
-    connect(registry, &CameraRegistry::cameraUnregistered, this, [this] {
-        cancelWirelessSsidFetch();
-        m_wirelessNameSyncDone = false;
-    });
+    connect(registry, &CameraRegistry::cameraUpdated, this,
+            [this](const QString& id) { m_wireless->naming()->onRegistryCameraUpdated(id); });
+    connect(registry, &CameraRegistry::cameraUnregistered, this,
+            [this] { m_wireless->naming()->onCameraUnregistered(); });
     connect(registry, &CameraRegistry::camerasChanged, this, [this] {
         refreshDiscoveredRegistrationState();
         refreshActiveCameraNames();
@@ -187,16 +186,16 @@ void CameraManager::setWifiConnectService(WifiConnectService* service)
     if (m_wifiConnect)
         disconnect(m_wifiConnect, nullptr, this, nullptr);
     m_wifiConnect = service;
-    connectWifiConnectService();
+    m_wireless->setWifiConnectService(service);
 }
 
 // ---- registry reactions ----
 
 void CameraManager::onCameraRegistered(const QString& registeredCameraId)
 {
-    onWirelessCameraRegistered(registeredCameraId);
+    m_wireless->naming()->onWirelessCameraRegistered(registeredCameraId);
     syncSlotPreviews();
-    syncWirelessNameFromSsid();
+    m_wireless->naming()->syncWirelessNameFromSsid();
 }
 
 void CameraManager::refreshActiveCameraNames()

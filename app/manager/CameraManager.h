@@ -4,6 +4,7 @@
 #include "manager/inputmodes/InputModeHost.h"
 #include "manager/reconnect/WiredReconnectHost.h"
 #include "manager/slotpreviews/SlotPreviewsHost.h"
+#include "manager/wireless/WirelessHost.h"
 
 #include <QElapsedTimer>
 #include <QFuture>
@@ -25,7 +26,6 @@
 #include <gst/gst.h>
 
 class QNetworkAccessManager;
-class QNetworkReply;
 class QTimer;
 
 Q_DECLARE_LOGGING_CATEGORY(lcCameraManager)
@@ -46,7 +46,7 @@ class RecordingHost;
 class SlotLayoutController;
 class SlotPreviews;
 class WifiConnectService;
-class WirelessRtspReadyProbe;
+class WirelessCameras;
 
 class DeviceDiscovery;
 class WiredReconnect;
@@ -63,6 +63,7 @@ class CameraManager : public QObject,
                       private DiscoveryHost,
                       private InputModeHost,
                       private SlotPreviewsHost,
+                      private WirelessHost,
                       private WiredReconnectHost
 {
     Q_OBJECT
@@ -385,64 +386,41 @@ private:
     class RecordingHostAdapter;
     std::unique_ptr<RecordingHost> makeRecordingHost();
 
-    // ---- wireless cameras (CameraManagerWireless*.cpp) ----
-    // activation and tiles (CameraManagerWireless.cpp)
-    void ensureWirelessConnectingTile(const QString& registeredCameraId);
-    void appendWirelessTile(const QString& previewId, const QString& name, const QString& status,
-                            const QString& registeredCameraId, bool linkOk);
-    // The registrations of "wireless" type held by the current slots, with their records.
-    QList<QPair<QString, QVariantMap>> slotWirelessRegistrations() const;
-    void ensureWirelessErrorTile(const QString& registeredCameraId);
-    void dropWirelessConnectingOnLinkDown(const QString& registeredCameraId, const QString& previewId, bool prevLinkOk);
-    QString wirelessGateReason() const;
-    bool wirelessGateHeld() const;
-    qint64 cameraAssociationElapsedMs() const;
-    QString resolveWirelessRtspUrl(const QString& previewId, const QString& registeredCameraId,
-                                   const QString& candidateUrl) const;
-    // The wireless branch of the player's error and first frame.
-    void onWirelessPlayerError(const QString& cameraId, const QString& registeredCameraId, const QString& message);
-    void onWirelessPreviewStreaming(const QString& cameraId, const QString& registeredCameraId);
-    void forgetWirelessPreview(const QString& cameraId);
-    bool wirelessGraceActive(const QString& registeredCameraId) const;
-    void armWirelessGrace(const QString& registeredCameraId);
-    void clearWirelessGrace(const QString& registeredCameraId);
-    void pruneWirelessGraces();
-    // readiness (CameraManagerWirelessReadiness.cpp)
-    void enqueueWirelessRtspProbe(const QString& previewId, const QString& registeredCameraId, const QString& rtspUrl,
-                                  bool resetCap);
-    void armWirelessRtspProbeCap(const QString& previewId);
-    void pumpWirelessRtspProbes();
-    void onWirelessRtspProbeFinished(const QString& rtspUrl, bool ready, int status, const QString& detail);
-    void failWirelessRtspProbe(const QString& previewId);
-    void cancelWirelessRtspProbe(const QString& previewId);
-    bool tryReturnToRtspProbe(const QString& previewId, const QString& registeredCameraId, const QString& errorMessage);
-    // link watch and association reconnect (CameraManagerWirelessLink.cpp)
-    void connectWifiConnectService();
-    void refreshWirelessLinkState();
-    void onWirelessReconnectTimer();
-    void updateWirelessReconnectTimer();
-    void requestWirelessAssociationReconnect(bool wanted);
-    void scheduleWirelessAssociationFlush(int delayMs);
-    void flushWirelessAssociationReconnect();
-    void performWirelessAssociationReconnect();
-    // call to action (CameraManagerWirelessWifi.cpp)
-    bool startWirelessWifiConnect(const QString& registeredCameraId, const QString& password);
-    void onWifiOsConnectFinished(bool ok);
-    void onCameraReachabilityFinished(bool reachable);
-    void onWifiRadioEnableFinished(bool ok);
-    void dismissWirelessWifiPasswordPrompt(const QString& registeredCameraId);
-    // naming (CameraManagerWirelessNaming.cpp)
-    void requestWirelessSsid(const QString& registeredCameraId);
-    void onWirelessSsidFetchFinished();
-    void applyWirelessSsidIdentity(const QString& registeredCameraId, const QString& ssid);
-    void syncWirelessNameFromSsid();
-    void onRegistryCameraUpdated(const QString& registeredCameraId);
-    bool wirelessDisplayNameNeedsSsid(const QString& registeredCameraId) const;
-    void onNetworkSettingsChanged();
-    void syncRegistryWirelessOnline();
-    void cancelWirelessSsidFetch();
-    void refreshWirelessCameraName(const QString& registeredCameraId);
-    void onWirelessCameraRegistered(const QString& registeredCameraId);
+    // ---- wireless cameras: the host of WirelessCameras (CameraManagerWirelessHost.cpp) ----
+    WifiConnectService* wifiConnectService() const override;
+    LocalSettingsStore* settingsStore() const override;
+    SlotLayoutController* layoutController() const override;
+    CameraSettingsService* cameraSettingsService() const override;
+    QNetworkAccessManager* networkAccess() const override;
+    QVariantList activeCameraEntries() const override;
+    int activeCameraIndex(const QString& cameraId) const override;
+    void replaceActiveCameraEntry(int index, const QVariantMap& entry) override;
+    void appendActiveCameraEntry(const QString& cameraId, const QString& name, const QString& type,
+                                 const QString& status, const QString& registeredCameraId) override;
+    void notifyActiveCamerasChanged() override;
+    QString activeCameraType(const QString& cameraId) const override;
+    void renameActiveCamera(const QString& cameraId, const QString& name) override;
+    void setActiveCameraStatus(const QString& cameraId, const QString& status) override;
+    QString selectedActiveCamera() const override;
+    void selectActiveCamera(const QString& cameraId) override;
+    void deactivateActiveCamera(const QString& cameraId) override;
+    mavo::video::CameraPreviewPlayer* addPreviewPlayer(const QString& cameraId) override;
+    void discardPreviewPlayer(const QString& cameraId) override;
+    void teardownPreviewPlayer(const QString& cameraId) override;
+    void pushPreviewOutputToPlayer(const QString& cameraId) override;
+    void showTranslatableStatus(const char* source, const QStringList& args = {}) override;
+    void clearTransientStatus() override;
+    void armFirstConnectGraceOf(const QString& registeredCameraId) override;
+    bool firstConnectGraceActive(const QString& registeredCameraId) const override;
+    bool hasFirstConnectGrace(const QString& registeredCameraId) const override;
+    bool anyFirstConnectGrace() const override;
+    bool dropFirstConnectGrace(const QString& registeredCameraId) override;
+    void pruneFirstConnectGraces() override;
+    void bumpFirstConnectEpoch() override;
+    bool slotPreviewSyncRunning() const override;
+    void resyncSlotPreviews() override;
+    bool wiredRegistrationLinkOk(const QString& registeredCameraId) const override;
+    void requestDebouncedDeviceRefresh() override;
 
     // ---- input modes and preview output: the controller's host (CameraManagerInputModeHost.cpp) ----
     QString inputModeCameraType(const QString& cameraId) const override;
@@ -480,9 +458,7 @@ private:
     QPointer<CameraSettingsService> m_cameraSettings;
 
     // ---- owned objects ----
-    QTimer* m_wirelessReconnectTimer = nullptr;
     QNetworkAccessManager* m_networkAccess = nullptr;
-    WirelessRtspReadyProbe* m_rtspReadyProbe = nullptr;
     QMap<QString, mavo::video::CameraPreviewPlayer*> m_players;
 
     // ---- core state ----
@@ -501,7 +477,6 @@ private:
 
     // ---- slot previews and wired activation state ----
     SlotPreviews* m_slotPreviews = nullptr;
-    int m_wirelessGraceMs = 10000;
 
     // ---- recording state ----
     std::unique_ptr<RecordingController> m_recording;
@@ -509,23 +484,7 @@ private:
     friend class CameraManagerTestAccess;
 
     // ---- wireless cameras state ----
-    QString m_reconnectingPreviewId;
-    bool m_wirelessTeardownInProgress = false;
-    QMap<QString, qint64> m_rtspProbeDeadlines;
-    QHash<QString, QString> m_rtspProbeRegIds;
-    QHash<QString, QString> m_rtspProbeUrls;
-    QSet<QString> m_rtspReadyPreviewIds;
-    QHash<QString, int> m_rtspProbeCapGenerations;
-    QString m_probingPreviewId;
-    bool m_associationReconnectPending = false;
-    bool m_associationFlushTimerArmed = false;
-    QSet<QString> m_associationRetryPreviewIds;
-    QString m_pendingRegId;
-    QString m_wifiPromptRegId;
-    QPointer<QNetworkReply> m_pendingSsidReply;
-    QString m_pendingSsidRegId;
-    bool m_wirelessNameSyncDone = false;
-    int m_rtspCapMs = 30000;
+    std::unique_ptr<WirelessCameras> m_wireless;
 
     // ---- input modes and preview output state ----
     InputModeController* m_inputModes = nullptr;

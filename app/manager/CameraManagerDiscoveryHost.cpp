@@ -1,6 +1,8 @@
 // What device discovery asks of the manager: the collaborators, the shown
 // cameras and the slot synchroniser, wired reconnect and wireless naming.
 #include "manager/CameraManager.h"
+#include "manager/wireless/WirelessCameraNaming.h"
+#include "manager/wireless/WirelessCameras.h"
 #include "manager/slotpreviews/SlotPreviews.h"
 
 #include "manager/WiredReconnectCandidates.h"
@@ -106,7 +108,7 @@ void CameraManager::promptWiredReconnect()
 
 void CameraManager::syncWirelessNames()
 {
-    syncWirelessNameFromSsid();
+    m_wireless->naming()->syncWirelessNameFromSsid();
 }
 
 } // namespace mavo::app

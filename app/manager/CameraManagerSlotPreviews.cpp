@@ -3,6 +3,7 @@
 #include "manager/CameraManager.h"
 
 #include "manager/slotpreviews/SlotPreviews.h"
+#include "manager/wireless/WirelessCameras.h"
 
 namespace mavo::app {
 
@@ -44,7 +45,7 @@ int CameraManager::slotIndexForCameraId(const QString& cameraId) const
 void CameraManager::setFirstConnectGraceTimings(int wiredMs, int wirelessMs)
 {
     m_slotPreviews->setWiredGraceMs(wiredMs);
-    m_wirelessGraceMs = qMax(1, wirelessMs);
+    m_wireless->setWirelessGraceMs(qMax(1, wirelessMs));
 }
 
 bool CameraManager::wiredPlayPending() const

@@ -1,5 +1,6 @@
 // The camera manager as the host of its slot previews.
 #include "manager/CameraManager.h"
+#include "manager/wireless/WirelessCameras.h"
 #include "manager/recording/RecordingController.h"
 #include "manager/discovery/DeviceDiscovery.h"
 #include "manager/reconnect/WiredReconnect.h"
@@ -163,33 +164,33 @@ void CameraManager::activateSlotPreviewWireless(const QString& registeredCameraI
 
 void CameraManager::forgetSlotPreviewWireless(const QString& cameraId)
 {
-    forgetWirelessPreview(cameraId);
+    m_wireless->forgetWirelessPreview(cameraId);
 }
 
 void CameraManager::slotPreviewWirelessFailed(const QString& cameraId, const QString& registeredCameraId,
                                          const QString& message)
 {
-    onWirelessPlayerError(cameraId, registeredCameraId, message);
+    m_wireless->onWirelessPlayerError(cameraId, registeredCameraId, message);
 }
 
 void CameraManager::slotPreviewWirelessStreaming(const QString& cameraId, const QString& registeredCameraId)
 {
-    onWirelessPreviewStreaming(cameraId, registeredCameraId);
+    m_wireless->onWirelessPreviewStreaming(cameraId, registeredCameraId);
 }
 
 void CameraManager::updateSlotPreviewWirelessWatch()
 {
-    updateWirelessReconnectTimer();
+    m_wireless->updateWirelessReconnectTimer();
 }
 
 void CameraManager::flushSlotPreviewWirelessAssociation()
 {
-    flushWirelessAssociationReconnect();
+    m_wireless->flushWirelessAssociationReconnect();
 }
 
 int CameraManager::slotPreviewWirelessGraceMs() const
 {
-    return m_wirelessGraceMs;
+    return m_wireless->wirelessGraceMs();
 }
 
 // ---- recording ----

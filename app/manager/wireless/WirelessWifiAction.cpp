@@ -1,39 +1,55 @@
-// The call to action of a wireless tile in "error": switch the PC's radio on,
-// ask for the camera network's password, join it and wait for the camera's
-// HTTP API before the preview goes back into the readiness wait. The
-// password only passes through to the Wi-Fi connect service.
-#include "manager/CameraManager.h"
-#include "manager/slotpreviews/SlotPreviews.h"
+#include "manager/wireless/WirelessWifiAction.h"
 
 #include "manager/ManagerText.h"
+#include "manager/wireless/WirelessHost.h"
+#include "manager/wireless/WirelessRtspReadiness.h"
+#include "manager/wireless/WirelessWifiActionHost.h"
 #include "network/WifiConnectService.h"
 #include "registry/CameraRegistry.h"
 #include "registry/DeviceIdentity.h"
 
 namespace mavo::app {
 
-void CameraManager::reconnectWirelessWifi(const QString& registeredCameraId)
+WirelessWifiAction::WirelessWifiAction(WirelessHost* host, WirelessWifiActionHost* lifecycle,
+                                       WirelessRtspReadiness* readiness, QObject* parent)
+    : QObject(parent)
+    , m_host(host)
+    , m_lifecycle(lifecycle)
+    , m_readiness(readiness)
+{
+}
+
+WirelessWifiAction::~WirelessWifiAction() = default;
+
+QString WirelessWifiAction::previewIdOf(const QString& registeredCameraId) const
+{
+    CameraRegistry* registry = m_host->registry();
+    return registry ? registry->previewCameraId(registeredCameraId) : QString();
+}
+
+void WirelessWifiAction::reconnectWirelessWifi(const QString& registeredCameraId)
 {
     const QString R = registeredCameraId.trimmed();
     if (R.isEmpty())
         return;
-    const QString S = expectedWirelessSsid(R);
-    const QString P = m_registry ? m_registry->previewCameraId(R) : QString();
-    const QString C = m_wifiConnect ? m_wifiConnect->connectedSsid() : QString();
+    WifiConnectService* wifi = m_host->wifiConnectService();
+    const QString S = m_lifecycle->expectedWirelessSsid(R);
+    const QString P = previewIdOf(R);
+    const QString C = wifi ? wifi->connectedSsid() : QString();
 
-    if ((m_wifiConnect && m_wifiConnect->cameraReachable()) || wirelessSystemLinkOk(R)) {
+    if ((wifi && wifi->cameraReachable()) || m_lifecycle->wirelessSystemLinkOk(R)) {
         if (R == m_pendingRegId)
             m_pendingRegId.clear();
-        const QString url = resolveWirelessRtspUrl(P, R, {});
-        ensureWirelessConnectingTile(R);
+        const QString url = m_readiness->resolveWirelessRtspUrl(P, R, {});
+        m_lifecycle->ensureWirelessConnectingTile(R);
         qCInfo(lcCameraManager).noquote() << logPieces(
             {QStringLiteral("wireless-wifi-cta-preview-retry"), QStringLiteral("regId="), R, QStringLiteral("ssid="), S,
              QStringLiteral("connectedSsid="), C, QStringLiteral("previewId="), P, QStringLiteral("tile=connecting"),
              QStringLiteral("preview=wait-rtsp-ready"), QStringLiteral("why=link-ok")});
-        enqueueWirelessRtspProbe(P, R, url, true);
+        m_readiness->enqueueWirelessRtspProbe(P, R, url, true);
         return;
     }
-    if (!m_wifiConnect || m_wifiConnect->wifiRadioOn()) {
+    if (!wifi || wifi->wifiRadioOn()) {
         qCInfo(lcCameraManager).noquote() << logPieces(
             {QStringLiteral("wireless-wifi-cta-password-required"), QStringLiteral("regId="), R,
              QStringLiteral("ssid="), S, QStringLiteral("connectedSsid="), C, QStringLiteral("previewId="), P,
@@ -46,40 +62,42 @@ void CameraManager::reconnectWirelessWifi(const QString& registeredCameraId)
         {QStringLiteral("wireless-wifi-cta-enable-radio"), QStringLiteral("regId="), R, QStringLiteral("ssid="), S,
          QStringLiteral("connectedSsid="), C, QStringLiteral("previewId="), P, QStringLiteral("tile=error"),
          QStringLiteral("why=radio-off")});
-    if (!m_wifiConnect->enableWifiRadio()) {
+    if (!wifi->enableWifiRadio()) {
         m_wifiPromptRegId.clear();
-        setTranslatableStatus(QT_TRANSLATE_NOOP("mavo::app::CameraManager", "PC에서 Wi-Fi를 켜세요"));
-        dropWirelessConnectingOnLinkDown(R, P, true);
+        m_host->showTranslatableStatus(QT_TRANSLATE_NOOP("mavo::app::CameraManager", "PC에서 Wi-Fi를 켜세요"));
+        m_lifecycle->dropWirelessConnectingOnLinkDown(R, P, true);
     }
 }
 
-void CameraManager::onWifiRadioEnableFinished(bool ok)
+void WirelessWifiAction::onWifiRadioEnableFinished(bool ok)
 {
     if (m_wifiPromptRegId.isEmpty())
         return;
+    WifiConnectService* wifi = m_host->wifiConnectService();
     const QString R = m_wifiPromptRegId;
-    const QString S = expectedWirelessSsid(R);
-    const QString P = m_registry ? m_registry->previewCameraId(R) : QString();
-    const bool radioOn = m_wifiConnect && m_wifiConnect->wifiRadioOn();
-    const bool reachable = m_wifiConnect && m_wifiConnect->cameraReachable();
+    const QString S = m_lifecycle->expectedWirelessSsid(R);
+    const QString P = previewIdOf(R);
+    const bool radioOn = wifi && wifi->wifiRadioOn();
+    const bool reachable = wifi && wifi->cameraReachable();
     if (!ok || !radioOn) {
         m_wifiPromptRegId.clear();
         qCWarning(lcCameraManager).noquote() << logPieces(
-            {QStringLiteral("wireless-wifi-cta-radio-enable-fail"), QStringLiteral("regId="), R, QStringLiteral("ssid="),
-             S, QStringLiteral("previewId="), P, QStringLiteral("radioOn="), boolText(radioOn)});
-        setTranslatableStatus(QT_TRANSLATE_NOOP("mavo::app::CameraManager", "PC에서 Wi-Fi를 켜세요"));
-        dropWirelessConnectingOnLinkDown(R, P, true);
+            {QStringLiteral("wireless-wifi-cta-radio-enable-fail"), QStringLiteral("regId="), R,
+             QStringLiteral("ssid="), S, QStringLiteral("previewId="), P, QStringLiteral("radioOn="),
+             boolText(radioOn)});
+        m_host->showTranslatableStatus(QT_TRANSLATE_NOOP("mavo::app::CameraManager", "PC에서 Wi-Fi를 켜세요"));
+        m_lifecycle->dropWirelessConnectingOnLinkDown(R, P, true);
         return;
     }
-    if (reachable || wirelessSystemLinkOk(R)) {
-        const QString url = resolveWirelessRtspUrl(P, R, {});
+    if (reachable || m_lifecycle->wirelessSystemLinkOk(R)) {
+        const QString url = m_readiness->resolveWirelessRtspUrl(P, R, {});
         dismissWirelessWifiPasswordPrompt(R);
-        ensureWirelessConnectingTile(R);
+        m_lifecycle->ensureWirelessConnectingTile(R);
         qCInfo(lcCameraManager).noquote() << logPieces(
             {QStringLiteral("wireless-wifi-cta-preview-retry"), QStringLiteral("regId="), R, QStringLiteral("ssid="), S,
              QStringLiteral("previewId="), P, QStringLiteral("tile=connecting"),
              QStringLiteral("preview=wait-rtsp-ready"), QStringLiteral("why=radio-on-link-ok")});
-        enqueueWirelessRtspProbe(P, R, url, true);
+        m_readiness->enqueueWirelessRtspProbe(P, R, url, true);
         return;
     }
     qCInfo(lcCameraManager).noquote() << logPieces(
@@ -88,49 +106,47 @@ void CameraManager::onWifiRadioEnableFinished(bool ok)
     Q_EMIT wirelessWifiPasswordRequired(R, S);
 }
 
-bool CameraManager::connectWirelessWifiWithPassword(const QString& registeredCameraId, const QString& password)
-{
-    return startWirelessWifiConnect(registeredCameraId, password);
-}
-
-bool CameraManager::startWirelessWifiConnect(const QString& registeredCameraId, const QString& password)
+bool WirelessWifiAction::startWirelessWifiConnect(const QString& registeredCameraId, const QString& password)
 {
     const QString& R = registeredCameraId;
-    if (!m_wifiConnect || R.isEmpty()) {
+    WifiConnectService* wifi = m_host->wifiConnectService();
+    if (!wifi || R.isEmpty()) {
         qCWarning(lcCameraManager).noquote()
             << logPieces({QStringLiteral("wireless-wifi-connect-rejected reason=no-service-or-regId"),
                           QStringLiteral("regId="), R});
         return false;
     }
-    const QString S = expectedWirelessSsid(R);
+    const QString S = m_lifecycle->expectedWirelessSsid(R);
     if (S.isEmpty()) {
         qCWarning(lcCameraManager).noquote()
-            << logPieces({QStringLiteral("wireless-wifi-connect-rejected reason=empty-ssid"), QStringLiteral("regId="), R});
-        setTranslatableStatus(QT_TRANSLATE_NOOP("mavo::app::CameraManager", "카메라 Wi-Fi 이름을 확인할 수 없습니다"));
+            << logPieces(
+                   {QStringLiteral("wireless-wifi-connect-rejected reason=empty-ssid"), QStringLiteral("regId="), R});
+        m_host->showTranslatableStatus(
+            QT_TRANSLATE_NOOP("mavo::app::CameraManager", "카메라 Wi-Fi 이름을 확인할 수 없습니다"));
         return false;
     }
-    const QString P = m_registry ? m_registry->previewCameraId(R) : QString();
-    if (m_wifiConnect->cameraReachable() || wirelessSystemLinkOk(R)) {
+    const QString P = previewIdOf(R);
+    if (wifi->cameraReachable() || m_lifecycle->wirelessSystemLinkOk(R)) {
         if (m_pendingRegId == R)
             m_pendingRegId.clear();
         if (m_wifiPromptRegId == R)
             m_wifiPromptRegId.clear();
-        const QString url = resolveWirelessRtspUrl(P, R, {});
-        ensureWirelessConnectingTile(R);
+        const QString url = m_readiness->resolveWirelessRtspUrl(P, R, {});
+        m_lifecycle->ensureWirelessConnectingTile(R);
         qCInfo(lcCameraManager).noquote() << logPieces(
             {QStringLiteral("wireless-wifi-connect-already-associated"), QStringLiteral("regId="), R,
              QStringLiteral("ssid="), S, QStringLiteral("previewId="), P, QStringLiteral("tile=connecting"),
              QStringLiteral("preview=wait-rtsp-ready"), QStringLiteral("why=link-ok")});
-        enqueueWirelessRtspProbe(P, R, url, true);
+        m_readiness->enqueueWirelessRtspProbe(P, R, url, true);
         return true;
     }
     m_pendingRegId = R;
-    if (m_wifiConnect->connectToNetwork(S, password)) {
+    if (wifi->connectToNetwork(S, password)) {
         if (m_wifiPromptRegId == R)
             m_wifiPromptRegId.clear();
-        armWirelessGrace(R);
-        ensureWirelessConnectingTile(R);
-        m_slotPreviews->bumpFirstConnectDeferEpoch();
+        m_lifecycle->armWirelessGrace(R);
+        m_lifecycle->ensureWirelessConnectingTile(R);
+        m_host->bumpFirstConnectEpoch();
         qCInfo(lcCameraManager).noquote() << logPieces(
             {QStringLiteral("wireless-wifi-connect-started"), QStringLiteral("regId="), R, QStringLiteral("ssid="), S,
              QStringLiteral("previewId="), P, QStringLiteral("tile=connecting"),
@@ -144,66 +160,65 @@ bool CameraManager::startWirelessWifiConnect(const QString& registeredCameraId, 
     return false;
 }
 
-void CameraManager::onWifiOsConnectFinished(bool ok)
+void WirelessWifiAction::onWifiOsConnectFinished(bool ok)
 {
     if (m_pendingRegId.isEmpty())
         return;
     const QString R = m_pendingRegId;
-    const QString S = expectedWirelessSsid(R);
-    const QString P = m_registry ? m_registry->previewCameraId(R) : QString();
+    const QString S = m_lifecycle->expectedWirelessSsid(R);
+    const QString P = previewIdOf(R);
     if (ok) {
         qCInfo(lcCameraManager).noquote() << logPieces(
             {QStringLiteral("wireless-wifi-os-connect-ok"), QStringLiteral("regId="), R, QStringLiteral("ssid="), S,
-             QStringLiteral("previewId="), P, QStringLiteral("hadPlayer="), boolText(m_players.contains(P)),
+             QStringLiteral("previewId="), P, QStringLiteral("hadPlayer="), boolText(m_host->hasPreviewPlayer(P)),
              QStringLiteral("tile=connecting"), QStringLiteral("preview=held-until-http")});
-        ensureWirelessConnectingTile(R);
+        m_lifecycle->ensureWirelessConnectingTile(R);
         return;
     }
     qCWarning(lcCameraManager).noquote() << logPieces(
         {QStringLiteral("wireless-wifi-reconnect-os-failed"), QStringLiteral("regId="), R, QStringLiteral("ssid="), S,
          QStringLiteral("previewId="), P, QStringLiteral("tile=connecting"), QStringLiteral("why=nm-ssid-settle")});
-    armWirelessGrace(R);
-    ensureWirelessConnectingTile(R);
-    m_slotPreviews->bumpFirstConnectDeferEpoch();
+    m_lifecycle->armWirelessGrace(R);
+    m_lifecycle->ensureWirelessConnectingTile(R);
+    m_host->bumpFirstConnectEpoch();
 }
 
-void CameraManager::onCameraReachabilityFinished(bool reachable)
+void WirelessWifiAction::onCameraReachabilityFinished(bool reachable)
 {
     if (m_pendingRegId.isEmpty())
         return;
     const QString R = m_pendingRegId;
     m_pendingRegId.clear();
-    const QString S = expectedWirelessSsid(R);
-    const QString P = m_registry ? m_registry->previewCameraId(R) : QString();
+    const QString S = m_lifecycle->expectedWirelessSsid(R);
+    const QString P = previewIdOf(R);
     if (reachable) {
         qCInfo(lcCameraManager).noquote() << logPieces(
             {QStringLiteral("wireless-wifi-reconnect-ok"), QStringLiteral("regId="), R, QStringLiteral("ssid="), S,
-             QStringLiteral("previewId="), P, QStringLiteral("hadPlayer="), boolText(m_players.contains(P)),
+             QStringLiteral("previewId="), P, QStringLiteral("hadPlayer="), boolText(m_host->hasPreviewPlayer(P)),
              QStringLiteral("why=http-ready")});
-        requestWirelessAssociationReconnect(true);
+        m_lifecycle->requestWirelessAssociationReconnect();
         return;
     }
     qCWarning(lcCameraManager).noquote()
         << logPieces({QStringLiteral("wireless-wifi-reconnect-unreachable"), QStringLiteral("regId="), R,
                       QStringLiteral("ssid="), S, QStringLiteral("previewId="), P});
-    cancelWirelessRtspProbe(P);
-    ensureWirelessErrorTile(R);
+    m_readiness->cancelWirelessRtspProbe(P);
+    m_lifecycle->ensureWirelessErrorTile(R);
 }
 
-void CameraManager::dismissWirelessWifiPasswordPrompt(const QString& registeredCameraId)
+void WirelessWifiAction::dismissWirelessWifiPasswordPrompt(const QString& registeredCameraId)
 {
     const QString R = registeredCameraId.trimmed();
     if (R.isEmpty())
         return;
     if (R == m_wifiPromptRegId)
         m_wifiPromptRegId.clear();
-    qCInfo(lcCameraManager).noquote() << logPieces(
-        {QStringLiteral("wireless-wifi-cta-password-dismissed"), QStringLiteral("regId="), R,
-         QStringLiteral("why=association-up")});
+    qCInfo(lcCameraManager).noquote() << logPieces({QStringLiteral("wireless-wifi-cta-password-dismissed"),
+                                                    QStringLiteral("regId="), R, QStringLiteral("why=association-up")});
     Q_EMIT wirelessWifiPasswordDialogDismissed(R);
 }
 
-void CameraManager::cancelWirelessWifiPasswordDialog(const QString& registeredCameraId)
+void WirelessWifiAction::cancelWirelessWifiPasswordDialog(const QString& registeredCameraId)
 {
     const QString R = registeredCameraId.trimmed();
     if (R.isEmpty() || R != m_wifiPromptRegId)
@@ -211,12 +226,12 @@ void CameraManager::cancelWirelessWifiPasswordDialog(const QString& registeredCa
     if (R == m_pendingRegId)
         return;
     m_wifiPromptRegId.clear();
-    const QString P = m_registry ? m_registry->previewCameraId(R) : QString();
-    qCInfo(lcCameraManager).noquote() << logPieces(
-        {QStringLiteral("wireless-wifi-cta-password-cancelled"), QStringLiteral("regId="), R, QStringLiteral("previewId="),
-         P});
-    if (!(m_wifiConnect && m_wifiConnect->cameraReachable()) && !wirelessSystemLinkOk(R))
-        dropWirelessConnectingOnLinkDown(R, P, true);
+    const QString P = previewIdOf(R);
+    qCInfo(lcCameraManager).noquote() << logPieces({QStringLiteral("wireless-wifi-cta-password-cancelled"),
+                                                    QStringLiteral("regId="), R, QStringLiteral("previewId="), P});
+    WifiConnectService* wifi = m_host->wifiConnectService();
+    if (!(wifi && wifi->cameraReachable()) && !m_lifecycle->wirelessSystemLinkOk(R))
+        m_lifecycle->dropWirelessConnectingOnLinkDown(R, P, true);
 }
 
 } // namespace mavo::app

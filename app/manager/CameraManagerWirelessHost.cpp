@@ -1,0 +1,209 @@
+// The manager's side of WirelessHost: what the wireless classes may use of
+// its state and of its other parts.
+#include "manager/CameraManager.h"
+#include "manager/inputmodes/InputModeController.h"
+#include "manager/discovery/DeviceDiscovery.h"
+#include "manager/slotpreviews/SlotPreviews.h"
+
+#include "camerasettings/CameraSettingsService.h"
+#include "manager/PreviewFailureRules.h"
+#include "network/WifiConnectService.h"
+#include "registry/CameraRegistry.h"
+#include "registry/SlotLayoutController.h"
+#include "settings/LocalSettingsStore.h"
+
+#include "CameraPreviewPlayer.h"
+
+#include <QTimer>
+
+namespace mavo::app {
+
+WifiConnectService* CameraManager::wifiConnectService() const
+{
+    return m_wifiConnect;
+}
+
+LocalSettingsStore* CameraManager::settingsStore() const
+{
+    return m_settingsStore;
+}
+
+SlotLayoutController* CameraManager::layoutController() const
+{
+    return m_layoutController;
+}
+
+CameraSettingsService* CameraManager::cameraSettingsService() const
+{
+    return m_cameraSettings;
+}
+
+QNetworkAccessManager* CameraManager::networkAccess() const
+{
+    return m_networkAccess;
+}
+
+// ---- the cameras on screen ----
+
+QVariantList CameraManager::activeCameraEntries() const
+{
+    return m_activeCameras;
+}
+
+int CameraManager::activeCameraIndex(const QString& cameraId) const
+{
+    return activeIndexOf(cameraId);
+}
+
+void CameraManager::replaceActiveCameraEntry(int index, const QVariantMap& entry)
+{
+    m_activeCameras[index] = entry;
+}
+
+void CameraManager::appendActiveCameraEntry(const QString& cameraId, const QString& name, const QString& type,
+                                            const QString& status, const QString& registeredCameraId)
+{
+    appendActiveCamera(cameraId, name, type, status, registeredCameraId);
+}
+
+void CameraManager::notifyActiveCamerasChanged()
+{
+    Q_EMIT activeCamerasChanged();
+}
+
+QString CameraManager::activeCameraType(const QString& cameraId) const
+{
+    return cameraTypeOf(cameraId);
+}
+
+void CameraManager::renameActiveCamera(const QString& cameraId, const QString& name)
+{
+    setCameraName(cameraId, name);
+}
+
+void CameraManager::setActiveCameraStatus(const QString& cameraId, const QString& status)
+{
+    setCameraStatus(cameraId, status);
+}
+
+QString CameraManager::selectedActiveCamera() const
+{
+    return m_selectedCameraId;
+}
+
+void CameraManager::selectActiveCamera(const QString& cameraId)
+{
+    selectCamera(cameraId);
+}
+
+void CameraManager::deactivateActiveCamera(const QString& cameraId)
+{
+    deactivateCamera(cameraId);
+}
+
+// ---- preview players ----
+
+mavo::video::CameraPreviewPlayer* CameraManager::addPreviewPlayer(const QString& cameraId)
+{
+    auto* player = new mavo::video::CameraPreviewPlayer(m_imageProvider, cameraId, this);
+    m_slotPreviews->wirePlayerSignals(player);
+    m_players.insert(cameraId, player);
+    return player;
+}
+
+void CameraManager::discardPreviewPlayer(const QString& cameraId)
+{
+    if (auto* failed = m_players.take(cameraId)) {
+        m_slotPreviews->unwirePlayerSignals(failed);
+        failed->stop();
+        failed->deleteLater();
+    }
+}
+
+void CameraManager::teardownPreviewPlayer(const QString& cameraId)
+{
+    m_slotPreviews->teardownPlayer(cameraId);
+}
+
+void CameraManager::pushPreviewOutputToPlayer(const QString& cameraId)
+{
+    m_inputModes->applyPreviewOutputToPlayer(cameraId);
+}
+
+// ---- the status line ----
+
+void CameraManager::showTranslatableStatus(const char* source, const QStringList& args)
+{
+    setTranslatableStatus(source, args);
+}
+
+void CameraManager::clearTransientStatus()
+{
+    if (m_statusKind == 2 && isTransientStatusText(m_statusSource))
+        setStatusMessage(QString());
+}
+
+// ---- first-connect graces and the slot previews ----
+
+void CameraManager::armFirstConnectGraceOf(const QString& registeredCameraId)
+{
+    m_slotPreviews->armFirstConnectGrace(registeredCameraId);
+}
+
+bool CameraManager::firstConnectGraceActive(const QString& registeredCameraId) const
+{
+    return m_slotPreviews->isFirstConnectGraceActive(registeredCameraId);
+}
+
+bool CameraManager::hasFirstConnectGrace(const QString& registeredCameraId) const
+{
+    return m_slotPreviews->hasFirstConnectGrace(registeredCameraId);
+}
+
+bool CameraManager::anyFirstConnectGrace() const
+{
+    return m_slotPreviews->anyFirstConnectGrace();
+}
+
+bool CameraManager::dropFirstConnectGrace(const QString& registeredCameraId)
+{
+    return m_slotPreviews->clearFirstConnectGrace(registeredCameraId);
+}
+
+void CameraManager::pruneFirstConnectGraces()
+{
+    m_slotPreviews->pruneFirstConnectGrace();
+}
+
+void CameraManager::bumpFirstConnectEpoch()
+{
+    m_slotPreviews->bumpFirstConnectDeferEpoch();
+}
+
+bool CameraManager::slotPreviewSyncRunning() const
+{
+    return m_slotPreviews->syncInProgress();
+}
+
+void CameraManager::resyncSlotPreviews()
+{
+    syncSlotPreviews();
+}
+
+// ---- wired cameras and discovery ----
+
+bool CameraManager::wiredRegistrationLinkOk(const QString& registeredCameraId) const
+{
+    // A suppressed camera is not started again, so its slot shows an error
+    // however present its device is; a registration that is not bound to a
+    // listed device (offline, unbound, keyed by caps) has no link either.
+    return !m_slotPreviews->wiredAutoActivateSuppressed(registeredCameraId)
+        && !wiredDeviceIdFor(registeredCameraId).isEmpty();
+}
+
+void CameraManager::requestDebouncedDeviceRefresh()
+{
+    m_discovery->scheduleRefresh();
+}
+
+} // namespace mavo::app

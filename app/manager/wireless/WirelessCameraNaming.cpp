@@ -1,0 +1,254 @@
+#include "manager/wireless/WirelessCameraNaming.h"
+
+#include "camerasettings/CameraSettingsService.h"
+#include "manager/WirelessNamingRules.h"
+#include "manager/wireless/WirelessHost.h"
+#include "manager/wireless/WirelessTileKeys.h"
+#include "network/WifiConnectService.h"
+#include "registry/CameraRegistry.h"
+#include "settings/CameraHttpRequest.h"
+
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+
+namespace mavo::app {
+
+namespace {
+
+WirelessSettingsReading readingOf(const CameraSettingsService* service)
+{
+    WirelessSettingsReading reading;
+    if (!service)
+        return reading;
+    reading.wifiSsidKnown = service->wifiSsidKnown();
+    reading.wifiSsid = service->wifiSsid();
+    reading.boundCameraType = service->cameraType();
+    reading.boundRegisteredCameraId = service->registeredCameraId();
+    return reading;
+}
+
+using namespace wirelesstile;
+
+} // namespace
+
+WirelessCameraNaming::WirelessCameraNaming(WirelessHost* host, QObject* parent)
+    : QObject(parent)
+    , m_host(host)
+{
+}
+
+WirelessCameraNaming::~WirelessCameraNaming()
+{
+    cancelWirelessSsidFetch();
+}
+
+QString WirelessCameraNaming::expectedWirelessSsid(const QString& registeredCameraId) const
+{
+    CameraRegistry* registry = m_host->registry();
+    if (!registry || registeredCameraId.isEmpty())
+        return {};
+    return expectedWirelessSsidOf(registry->cameraById(registeredCameraId), registeredCameraId,
+                                  readingOf(m_host->cameraSettingsService()));
+}
+
+bool WirelessCameraNaming::wirelessDisplayNameNeedsSsid(const QString& registeredCameraId) const
+{
+    CameraRegistry* registry = m_host->registry();
+    return registry && !registeredCameraId.isEmpty()
+        && wirelessDisplayNameNeedsSsidOf(registry->cameraById(registeredCameraId));
+}
+
+void WirelessCameraNaming::followStreamingCamera(const QString& reg)
+{
+    WifiConnectService* wifi = m_host->wifiConnectService();
+    // The network name follows the camera once it streams.
+    if (wifi && expectedWirelessSsid(reg).isEmpty()) {
+        const QString connected = wifi->connectedSsid().trimmed();
+        if (WifiConnectService::isCameraSsid(connected))
+            applyWirelessSsidIdentity(reg, connected);
+    }
+    if (!m_host->registry() || reg.isEmpty()) {
+        syncWirelessNameFromSsid();
+    } else if (wirelessDisplayNameNeedsSsid(reg)) {
+        cancelWirelessSsidFetch();
+        m_wirelessNameSyncDone = false;
+        requestWirelessSsid(reg);
+    } else {
+        refreshWirelessCameraName(reg);
+        m_wirelessNameSyncDone = true;
+    }
+}
+
+void WirelessCameraNaming::cancelWirelessSsidFetch()
+{
+    QNetworkReply* reply = m_pendingSsidReply;
+    m_pendingSsidReply = nullptr;
+    m_pendingSsidRegId.clear();
+    if (!reply)
+        return;
+    disconnect(reply, nullptr, this, nullptr);
+    if (reply->isRunning())
+        reply->abort();
+    reply->deleteLater();
+}
+
+void WirelessCameraNaming::requestWirelessSsid(const QString& registeredCameraId)
+{
+    cancelWirelessSsidFetch();
+    CameraRegistry* registry = m_host->registry();
+    QNetworkAccessManager* network = m_host->networkAccess();
+    if (!network || !registry)
+        return;
+    QString id = registeredCameraId;
+    if (id.isEmpty())
+        id = wirelessRegistrationForSsidRequest(m_host->activeCameraEntries(), registry->cameras());
+    if (id.isEmpty())
+        return;
+    const QVariantMap record = registry->cameraById(id);
+    if (record.value(QStringLiteral("nameUserEdited")).toBool()) {
+        m_wirelessNameSyncDone = true;
+        return;
+    }
+    m_pendingSsidRegId = id;
+    const QUrl url = wirelessSsidRequestUrl(record.value(QStringLiteral("rtspUrl")).toString());
+    // The camera's one request form: its User-Agent, the time-out, and
+    // redirects only within the camera's own origin.
+    QNetworkReply* reply = network->get(cameraHttpRequest(url, kWirelessSsidFetchTimeoutMs));
+    m_pendingSsidReply = reply;
+    connect(reply, &QNetworkReply::finished, this, &WirelessCameraNaming::onWirelessSsidFetchFinished);
+}
+
+void WirelessCameraNaming::onWirelessSsidFetchFinished()
+{
+    auto* reply = qobject_cast<QNetworkReply*>(sender());
+    if (!reply)
+        return;
+    if (reply != m_pendingSsidReply) {
+        reply->deleteLater();
+        return;
+    }
+    const QString id = m_pendingSsidRegId;
+    m_pendingSsidReply = nullptr;
+    m_pendingSsidRegId.clear();
+    const bool networkError = reply->error() != QNetworkReply::NoError;
+    const QString errorText = reply->errorString();
+    const int httpStatus = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    const QByteArray body = reply->readAll();
+    reply->deleteLater();
+
+    const WirelessSsidFetchOutcome outcome = classifyWirelessSsidFetch(networkError, httpStatus, body);
+    switch (outcome.result) {
+    case WirelessSsidFetchResult::Failed:
+        qCWarning(lcCameraManager).noquote()
+            << wirelessSsidFetchFailedLogLine(id, networkError ? errorText : QString(), httpStatus);
+        return;
+    case WirelessSsidFetchResult::Empty:
+        qCWarning(lcCameraManager).noquote() << wirelessSsidFetchEmptyLogLine(id);
+        return;
+    case WirelessSsidFetchResult::NotUsable:
+        m_wirelessNameSyncDone = true;
+        qCInfo(lcCameraManager).noquote() << wirelessSsidNotUsedLogLine(id, outcome.raw);
+        return;
+    case WirelessSsidFetchResult::Apply:
+        qCInfo(lcCameraManager).noquote() << wirelessSsidCanonicalizedLogLine(id, outcome.raw, outcome.canonical);
+        applyWirelessSsidIdentity(id, outcome.canonical);
+        return;
+    }
+}
+
+void WirelessCameraNaming::applyWirelessSsidIdentity(const QString& registeredCameraId, const QString& ssid)
+{
+    CameraRegistry* registry = m_host->registry();
+    if (!registry || registeredCameraId.isEmpty())
+        return;
+    const QString canonical = registry->canonicalWirelessSsid(ssid);
+    if (canonical.isEmpty())
+        return;
+    const QString oldPreviewId = registry->previewCameraId(registeredCameraId);
+    if (!registry->updateWirelessSsidIdentity(registeredCameraId, ssid)
+        && !registry->setAutoDisplayName(registeredCameraId, canonical))
+        return;
+    m_wirelessNameSyncDone = true;
+    const QString newPreviewId = registry->previewCameraId(registeredCameraId);
+    if (!oldPreviewId.isEmpty() && oldPreviewId != newPreviewId && m_host->activeCameraIndex(oldPreviewId) >= 0)
+        m_host->resyncSlotPreviews();
+    else
+        m_host->renameActiveCamera(newPreviewId.isEmpty() ? oldPreviewId : newPreviewId, canonical);
+    qCInfo(lcCameraManager).noquote() << wirelessIdentityFromSsidLogLine(
+        registeredCameraId, canonical,
+        m_host->registry()->cameraById(registeredCameraId).value(QStringLiteral("stableKey")).toString());
+}
+
+void WirelessCameraNaming::syncWirelessNameFromSsid()
+{
+    CameraRegistry* registry = m_host->registry();
+    if (!registry || !m_host->networkAccess() || m_wirelessNameSyncDone || m_pendingSsidReply
+        || registry->wirelessCount() < 1)
+        return;
+    for (const QVariant& v : registry->cameras()) {
+        const QVariantMap record = v.toMap();
+        if (record.value(kType).toString() != kWireless)
+            continue;
+        switch (planWirelessNameSync(record)) {
+        case WirelessNameSyncStep::MarkDone:
+            m_wirelessNameSyncDone = true;
+            break;
+        case WirelessNameSyncStep::MarkDoneAndRefresh:
+            m_wirelessNameSyncDone = true;
+            refreshWirelessCameraName(record.value(QStringLiteral("registeredCameraId")).toString());
+            break;
+        case WirelessNameSyncStep::RequestSsid:
+            requestWirelessSsid({});
+            break;
+        }
+        return;
+    }
+}
+
+void WirelessCameraNaming::refreshWirelessCameraName(const QString& registeredCameraId)
+{
+    CameraRegistry* registry = m_host->registry();
+    if (!registry || registeredCameraId.isEmpty())
+        return;
+    const QString name = registry->displayNameForUiOf(registeredCameraId);
+    m_host->renameActiveCamera(registry->previewCameraId(registeredCameraId), name);
+}
+
+void WirelessCameraNaming::onRegistryCameraUpdated(const QString& registeredCameraId)
+{
+    CameraRegistry* registry = m_host->registry();
+    if (!registry || registeredCameraId.isEmpty())
+        return;
+    const QVariantMap record = registry->cameraById(registeredCameraId);
+    if (record.value(kType).toString() != kWireless)
+        return;
+    refreshWirelessCameraName(registeredCameraId);
+    if (registry->isWirelessSsidDisplayName(record.value(QStringLiteral("displayName")).toString()))
+        m_wirelessNameSyncDone = true;
+}
+
+void WirelessCameraNaming::onCameraUnregistered()
+{
+    cancelWirelessSsidFetch();
+    m_wirelessNameSyncDone = false;
+}
+
+void WirelessCameraNaming::onNetworkSettingsChanged()
+{
+    const WirelessSettingsReading reading = readingOf(m_host->cameraSettingsService());
+    const QString changed =
+        changedSsidFromNetworkSettings(reading, expectedWirelessSsid(reading.boundRegisteredCameraId));
+    if (!changed.isEmpty())
+        applyWirelessSsidIdentity(reading.boundRegisteredCameraId, changed);
+}
+
+void WirelessCameraNaming::onWirelessCameraRegistered(const QString& registeredCameraId)
+{
+    WifiConnectService* wifi = m_host->wifiConnectService();
+    CameraRegistry* registry = m_host->registry();
+    if (wifi && wirelessDisplayNameNeedsSsid(registeredCameraId) && registry
+        && !registry->canonicalWirelessSsid(wifi->connectedSsid()).isEmpty())
+        applyWirelessSsidIdentity(registeredCameraId, wifi->connectedSsid());
+}
+
+} // namespace mavo::app

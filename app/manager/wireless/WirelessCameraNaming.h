@@ -1,0 +1,58 @@
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+#include <QString>
+
+class QNetworkReply;
+
+namespace mavo::app {
+
+class WirelessHost;
+
+// The registered wireless camera's identity and name follow the network name
+// (SSID) the camera really has: asked over HTTP, read back by the settings
+// service or taken from the PC's current network. The registry decides what
+// an SSID may be and re-keys or renames; this decides when. Owns the one
+// network-name request in flight and whether the names are in step. GUI
+// thread only (the reply arrives there).
+class WirelessCameraNaming : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit WirelessCameraNaming(WirelessHost* host, QObject* parent = nullptr);
+    ~WirelessCameraNaming() override;
+
+    // The network name the registration's camera is expected on (from its
+    // stable key or display name, else what the settings service bound to it
+    // read); empty when unknown.
+    QString expectedWirelessSsid(const QString& registeredCameraId) const;
+
+    // A camera streams: its name and identity follow its network name.
+    void followStreamingCamera(const QString& registeredCameraId);
+    // The names are brought in step once more on the next chance.
+    void forgetNameSync() { m_wirelessNameSyncDone = false; }
+    void syncWirelessNameFromSsid();
+    void cancelWirelessSsidFetch();
+
+    // ---- registry and settings service reactions ----
+    void onWirelessCameraRegistered(const QString& registeredCameraId);
+    void onRegistryCameraUpdated(const QString& registeredCameraId);
+    void onCameraUnregistered();
+    void onNetworkSettingsChanged();
+
+private:
+    bool wirelessDisplayNameNeedsSsid(const QString& registeredCameraId) const;
+    void requestWirelessSsid(const QString& registeredCameraId);
+    void onWirelessSsidFetchFinished();
+    void applyWirelessSsidIdentity(const QString& registeredCameraId, const QString& ssid);
+    void refreshWirelessCameraName(const QString& registeredCameraId);
+
+    WirelessHost* m_host;
+    QPointer<QNetworkReply> m_pendingSsidReply;
+    QString m_pendingSsidRegId;
+    bool m_wirelessNameSyncDone = false;
+};
+
+} // namespace mavo::app

@@ -1,0 +1,655 @@
+#include "manager/wireless/WirelessCameras.h"
+
+#include "manager/ManagerText.h"
+#include "manager/WirelessNamingRules.h"
+#include "manager/WirelessRtspRules.h"
+#include "manager/wireless/WirelessCameraNaming.h"
+#include "manager/wireless/WirelessHost.h"
+#include "manager/wireless/WirelessLinkWatch.h"
+#include "manager/wireless/WirelessRtspReadiness.h"
+#include "manager/wireless/WirelessTileKeys.h"
+#include "manager/wireless/WirelessWifiAction.h"
+#include "network/WifiConnectService.h"
+#include "registry/CameraNaming.h"
+#include "registry/CameraRegistry.h"
+#include "registry/DeviceIdentity.h"
+#include "settings/CameraAddress.h"
+
+#include "CameraPreviewPlayer.h"
+
+#include <QDateTime>
+
+namespace mavo::app {
+
+namespace {
+
+constexpr int kRtspStartTimeoutMs = 8000;
+constexpr int kMaxActiveCameras = 2;
+
+using namespace wirelesstile;
+
+} // namespace
+
+WirelessCameras::WirelessCameras(WirelessHost* host, QObject* parent)
+    : QObject(parent)
+    , m_host(host)
+    , m_readiness(new WirelessRtspReadiness(this, this))
+    , m_naming(new WirelessCameraNaming(host, this))
+    , m_wifiAction(new WirelessWifiAction(host, this, m_readiness, this))
+    , m_linkWatch(new WirelessLinkWatch(host, this, m_readiness, m_wifiAction, this))
+{
+}
+
+WirelessCameras::~WirelessCameras() = default;
+
+void WirelessCameras::setWirelessTimings(int rtspCapMs, int linkWatchMs, int firstConnectGraceMs)
+{
+    m_readiness->setRtspCapMs(qMax(1, rtspCapMs));
+    m_linkWatch->setInterval(qMax(1, linkWatchMs));
+    m_wirelessGraceMs = qMax(1, firstConnectGraceMs);
+}
+
+void WirelessCameras::shutdown()
+{
+    m_linkWatch->stop();
+    m_readiness->stopProbe();
+    m_naming->cancelWirelessSsidFetch();
+}
+
+// ---- properties ----
+
+bool WirelessCameras::wirelessActive() const
+{
+    for (const QVariant& v : m_host->activeCameraEntries()) {
+        const QVariantMap entry = v.toMap();
+        if (entry.value(kType).toString() == kWireless
+            && m_host->hasPreviewPlayer(entry.value(QStringLiteral("id")).toString()))
+            return true;
+    }
+    return false;
+}
+
+bool WirelessCameras::wirelessConnectFailed() const
+{
+    for (const QVariant& v : m_host->activeCameraEntries()) {
+        const QVariantMap entry = v.toMap();
+        if (entry.value(kType).toString() == kWireless && entry.value(kStatus).toString() == kError)
+            return true;
+    }
+    return false;
+}
+
+QString WirelessCameras::expectedWirelessSsid(const QString& registeredCameraId) const
+{
+    return m_naming->expectedWirelessSsid(registeredCameraId);
+}
+
+// ---- gate ----
+
+qint64 WirelessCameras::cameraAssociationElapsedMs() const
+{
+    WifiConnectService* wifi = m_host->wifiConnectService();
+    return mavo::app::cameraAssociationElapsedMs(wifi != nullptr, wifi ? wifi->cameraSsidSinceMs() : 0,
+                                                 QDateTime::currentMSecsSinceEpoch());
+}
+
+QString WirelessCameras::wirelessGateReason() const
+{
+    WifiConnectService* wifi = m_host->wifiConnectService();
+    WirelessGateInputs inputs;
+    inputs.hasWifiService = wifi != nullptr;
+    if (wifi) {
+        inputs.connecting = wifi->connecting();
+        inputs.statusRefreshPending = wifi->statusRefreshPending();
+        inputs.cameraReachable = wifi->cameraReachable();
+        inputs.verifyingCamera = wifi->verifyingCamera();
+    }
+    inputs.pendingRegIdSet = !m_wifiAction->pendingRegId().isEmpty();
+    inputs.teardownInProgress = m_wirelessTeardownInProgress;
+    inputs.associationElapsedMs = cameraAssociationElapsedMs();
+    return mavo::app::wirelessGateReason(inputs);
+}
+
+bool WirelessCameras::wirelessGateHeld() const
+{
+    WifiConnectService* wifi = m_host->wifiConnectService();
+    const bool reachable = wifi && wifi->cameraReachable();
+    const bool verifying = wifi && wifi->verifyingCamera();
+    const bool httpHold = !reachable && (verifying || !m_wifiAction->pendingRegId().isEmpty());
+    return (wifi && wifi->connecting()) || httpHold;
+}
+
+// ---- activation ----
+
+void WirelessCameras::connectWirelessCamera()
+{
+    CameraRegistry* registry = m_host->registry();
+    if (registry && registry->wirelessCount() > 0) {
+        for (const QVariant& v : registry->cameras()) {
+            const QVariantMap record = v.toMap();
+            if (record.value(kType).toString() != kWireless)
+                continue;
+            activateWirelessCamera(record.value(QStringLiteral("registeredCameraId")).toString(),
+                                   record.value(QStringLiteral("displayName")).toString(),
+                     record.value(QStringLiteral("rtspUrl")).toString());
+            return;
+        }
+    }
+    activateWirelessCamera({}, {}, {});
+}
+
+QString WirelessCameras::previewIdFor(const QString& registeredCameraId) const
+{
+    CameraRegistry* registry = m_host->registry();
+    return (registry && !registeredCameraId.isEmpty()) ? registry->previewCameraId(registeredCameraId)
+                                                       : QString::fromLatin1(kFixedWirelessCameraId);
+}
+
+void WirelessCameras::activateWirelessCamera(const QString& registeredCameraId, const QString& displayName,
+                                             const QString& rtspUrl)
+{
+    const QString& R = registeredCameraId;
+    const QString P = previewIdFor(R);
+    const QString S = expectedWirelessSsid(R);
+    if (heldByLinkOrReadiness(P, R, S) || heldAtGate(P, R, S))
+        return;
+
+    clearWirelessGrace(R);
+    // Replacing the camera's placeholder tile with its player's tile keeps
+    // the camera selected (the deactivation in between hands the selection on).
+    bool keepSelected = false;
+    if (!replaceExistingEntry(P, R, S, &keepSelected))
+        return;
+
+    m_naming->forgetNameSync();
+    if (m_reconnectingPreviewId.isEmpty() || m_reconnectingPreviewId != P)
+        m_host->clearTransientStatus();
+
+    if (m_host->activeCameraEntries().size() >= kMaxActiveCameras) {
+        m_host->showTranslatableStatus(QT_TRANSLATE_NOOP("mavo::app::CameraManager", "최대 %1대까지 표시할 수 있습니다"),
+                                       {QString::number(kMaxActiveCameras)});
+        return;
+    }
+
+    QString url = rtspUrl.trimmed();
+    if (url.isEmpty())
+        url = defaultCameraRtspUrl();
+
+    if (!m_readiness->isReady(P)) {
+        m_readiness->enqueueWirelessRtspProbe(P, R, url, false);
+        return;
+    }
+    m_readiness->consumeReady(P);
+    startPlayer(P, R, S, playerNameFor(R, displayName), url, keepSelected);
+}
+
+bool WirelessCameras::heldByLinkOrReadiness(const QString& P, const QString& R, const QString& S)
+{
+    if (!R.isEmpty() && !wirelessSystemLinkOk(R)) {
+        dropWirelessConnectingOnLinkDown(R, P, m_readiness->isWaiting(P) || m_readiness->isReady(P));
+        return true;
+    }
+    if (!P.isEmpty() && m_readiness->isWaiting(P) && !m_readiness->isReady(P)) {
+        if (!R.isEmpty())
+            ensureWirelessConnectingTile(R);
+        qCInfo(lcCameraManager).noquote() << logPieces({QStringLiteral("wireless-preview-skip reason=rtsp-not-ready"),
+                                                        QStringLiteral("previewId="), P, QStringLiteral("regId="), R,
+                                                        QStringLiteral("ssid="), S});
+        return true;
+    }
+    return false;
+}
+
+bool WirelessCameras::heldAtGate(const QString& P, const QString& R, const QString& S)
+{
+    const QString reason =
+        wirelessActivationHoldReason(wirelessGateReason(), m_linkWatch->isRetrying(P), m_readiness->isReady(P));
+    if (reason.isEmpty())
+        return false;
+    const qint64 elapsed = cameraAssociationElapsedMs();
+    const int settleLeft = settleLeftMs(elapsed);
+    qCInfo(lcCameraManager).noquote()
+        << wirelessPreviewHeldLogLine(reason, P, R, S, settleLeft, elapsed, m_host->hasPreviewPlayer(P));
+    m_linkWatch->markReconnectPending();
+    if (reason == QLatin1String("settle-left"))
+        m_linkWatch->scheduleWirelessAssociationFlush(settleLeft);
+    if (!R.isEmpty())
+        ensureWirelessConnectingTile(R);
+    return true;
+}
+
+bool WirelessCameras::replaceExistingEntry(const QString& P, const QString& R, const QString& S, bool* keepSelected)
+{
+    const bool hadPlayer = m_host->hasPreviewPlayer(P);
+    const int idx = m_host->activeCameraIndex(P);
+    if (!hadPlayer && idx < 0)
+        return true;
+    const bool inError =
+        idx >= 0 && m_host->activeCameraEntries().at(idx).toMap().value(kStatus).toString() == kError;
+    if (!inError && hadPlayer) {
+        qCInfo(lcCameraManager).noquote()
+            << logPieces({QStringLiteral("wireless-preview-skip reason=player-in-flight"), QStringLiteral("previewId="),
+                          P, QStringLiteral("regId="), R, QStringLiteral("ssid="), S});
+        return false;
+    }
+    qCInfo(lcCameraManager).noquote() << logPieces(
+        {QStringLiteral("wireless-preview-teardown"),
+         inError ? QStringLiteral("reason=restart-after-error") : QStringLiteral("reason=replace-placeholder"),
+         QStringLiteral("previewId="), P, QStringLiteral("regId="), R, QStringLiteral("ssid="), S,
+         QStringLiteral("hadPlayer="), boolText(hadPlayer)});
+    if (hadPlayer) {
+        restartErroredPlayer(P, R, S);
+        return false;
+    }
+    // A placeholder: the deactivation forgets the readiness state, which the
+    // player start still needs.
+    const WirelessRtspReadiness::Wait wait = m_readiness->waitOf(P);
+    *keepSelected = m_host->selectedActiveCamera() == P;
+    m_host->deactivateActiveCamera(P);
+    m_readiness->restoreWait(P, wait);
+    return true;
+}
+
+void WirelessCameras::restartErroredPlayer(const QString& P, const QString& R, const QString& S)
+{
+    // An erroring player goes; the preview returns through the association
+    // reconnect and the readiness wait.
+    qCInfo(lcCameraManager).noquote()
+        << logPieces({QStringLiteral("wireless-preview-skip reason=teardown"), QStringLiteral("previewId="), P,
+                      QStringLiteral("regId="), R, QStringLiteral("ssid="), S});
+    m_wirelessTeardownInProgress = true;
+    m_host->deactivateActiveCamera(P);
+    m_wirelessTeardownInProgress = false;
+    m_linkWatch->scheduleWirelessAssociationFlush(0);
+    if (!R.isEmpty())
+        ensureWirelessConnectingTile(R);
+}
+
+QString WirelessCameras::playerNameFor(const QString& R, const QString& displayName) const
+{
+    CameraRegistry* registry = m_host->registry();
+    const QString trimmedName = displayName.trimmed();
+    if (registry && !R.isEmpty() && registry->cameraById(R).value(QStringLiteral("nameUserEdited")).toBool())
+        return trimmedName.isEmpty() ? CameraRegistry::defaultWirelessName() : trimmedName;
+    return (registry ? registry->isWirelessSsidDisplayName(trimmedName) : isWirelessSsidDisplayName(trimmedName))
+        ? trimmedName
+        : CameraRegistry::defaultWirelessName();
+}
+
+void WirelessCameras::startPlayer(const QString& P, const QString& R, const QString& S, const QString& name,
+                                  const QString& url, bool keepSelected)
+{
+    mavo::video::CameraPreviewPlayer* player = m_host->addPreviewPlayer(P);
+    appendWirelessTile(P, name, kConnecting, R, R.isEmpty() || wirelessSystemLinkOk(R));
+    if (m_host->selectedActiveCamera().isEmpty() || keepSelected)
+        m_host->selectActiveCamera(P);
+
+    if (player->startRtsp(url, kRtspStartTimeoutMs)) {
+        qCInfo(lcCameraManager).noquote()
+            << logPieces({QStringLiteral("wireless-preview-start reason=activate-wireless"),
+                          QStringLiteral("previewId="), P, QStringLiteral("regId="), R, QStringLiteral("ssid="), S});
+        m_host->pushPreviewOutputToPlayer(P);
+        if (!m_reconnectingPreviewId.isEmpty() && m_reconnectingPreviewId == P)
+            m_host->showTranslatableStatus(QT_TRANSLATE_NOOP("mavo::app::CameraManager", "카메라 재연결 중…"));
+        m_host->notifyActiveCamerasChanged();
+        return;
+    }
+
+    qCWarning(lcCameraManager).noquote()
+        << logPieces({QStringLiteral("wireless-preview-skip reason=startRtsp-false"), QStringLiteral("previewId="), P,
+                      QStringLiteral("regId="), R, QStringLiteral("ssid="), S});
+    if (!m_reconnectingPreviewId.isEmpty() && m_reconnectingPreviewId == P) {
+        m_reconnectingPreviewId.clear();
+        m_host->clearTransientStatus();
+    }
+    m_host->discardPreviewPlayer(P);
+    m_readiness->enqueueWirelessRtspProbe(P, R, url, false);
+    m_host->notifyActiveCamerasChanged();
+    updateWirelessReconnectTimer();
+}
+
+// ---- tiles ----
+
+void WirelessCameras::appendWirelessTile(const QString& previewId, const QString& name, const QString& status,
+                                         const QString& registeredCameraId, bool linkOk)
+{
+    m_host->appendActiveCameraEntry(previewId, name, kWireless, status, registeredCameraId);
+    const QVariantList entries = m_host->activeCameraEntries();
+    QVariantMap entry = entries.last().toMap();
+    entry.insert(kExpectedSsid, expectedWirelessSsid(registeredCameraId));
+    entry.insert(kWifiLinkOk, linkOk);
+    m_host->replaceActiveCameraEntry(int(entries.size()) - 1, entry);
+}
+
+void WirelessCameras::ensureWirelessConnectingTile(const QString& registeredCameraId)
+{
+    CameraRegistry* registry = m_host->registry();
+    if (!registry || registeredCameraId.isEmpty())
+        return;
+    const QString& R = registeredCameraId;
+    const QString P = registry->previewCameraId(R);
+    if (P.isEmpty())
+        return;
+    const QString name = registry->displayNameForUiOf(R);
+    const QString S = expectedWirelessSsid(R);
+    const bool linkOk = wirelessSystemLinkOk(R);
+    const auto logTileConnecting = [&](const QString& prevStatus) {
+        qCInfo(lcCameraManager).noquote()
+            << logPieces({QStringLiteral("wireless-tile-connecting"), QStringLiteral("regId="), R,
+                          QStringLiteral("previewId="), P, QStringLiteral("ssid="), S, QStringLiteral("hadPlayer="),
+                          boolText(m_host->hasPreviewPlayer(P)), QStringLiteral("prevStatus="), prevStatus});
+    };
+    const int idx = m_host->activeCameraIndex(P);
+    if (idx >= 0) {
+        QVariantMap entry = m_host->activeCameraEntries().at(idx).toMap();
+        const QString prevStatus = entry.value(kStatus).toString();
+        bool changed = false;
+        if (prevStatus != kConnecting) {
+            entry.insert(kStatus, kConnecting);
+            changed = true;
+        }
+        if (!name.isEmpty() && name != entry.value(QStringLiteral("name")).toString()) {
+            entry.insert(QStringLiteral("name"), name);
+            changed = true;
+        }
+        if (S != entry.value(kExpectedSsid).toString()) {
+            entry.insert(kExpectedSsid, S);
+            changed = true;
+        }
+        if (!entry.contains(kWifiLinkOk) || linkOk != entry.value(kWifiLinkOk).toBool()) {
+            entry.insert(kWifiLinkOk, linkOk);
+            changed = true;
+        }
+        if (changed) {
+            m_host->replaceActiveCameraEntry(idx, entry);
+            logTileConnecting(prevStatus);
+            m_host->notifyActiveCamerasChanged();
+        }
+        updateWirelessReconnectTimer();
+        return;
+    }
+    if (m_host->activeCameraEntries().size() >= kMaxActiveCameras)
+        return;
+    appendWirelessTile(P, name, kConnecting, R, linkOk);
+    logTileConnecting(QString());
+    m_host->notifyActiveCamerasChanged();
+    updateWirelessReconnectTimer();
+}
+
+void WirelessCameras::ensureWirelessErrorTile(const QString& registeredCameraId)
+{
+    CameraRegistry* registry = m_host->registry();
+    if (!registry || registeredCameraId.isEmpty())
+        return;
+    const QString& R = registeredCameraId;
+    if (R == m_wifiAction->pendingRegId()) {
+        ensureWirelessConnectingTile(R);
+        return;
+    }
+    clearWirelessGrace(R);
+    const QString P = registry->previewCameraId(R);
+    if (P.isEmpty())
+        return;
+    if (m_readiness->isWaiting(P)) {
+        ensureWirelessConnectingTile(R);
+        return;
+    }
+    if (m_host->hasPreviewPlayer(P))
+        m_host->teardownPreviewPlayer(P);
+    const QString name = m_host->registry()->displayNameForUiOf(R);
+    const QString S = expectedWirelessSsid(R);
+    const bool linkOk = wirelessSystemLinkOk(R);
+    const int idx = m_host->activeCameraIndex(P);
+    if (idx >= 0) {
+        QVariantMap entry = m_host->activeCameraEntries().at(idx).toMap();
+        const QVariantMap before = entry;
+        entry.insert(kStatus, kError);
+        if (!name.isEmpty())
+            entry.insert(QStringLiteral("name"), name);
+        entry.insert(kExpectedSsid, S);
+        entry.insert(kWifiLinkOk, linkOk);
+        if (entry != before) {
+            m_host->replaceActiveCameraEntry(idx, entry);
+            m_host->notifyActiveCamerasChanged();
+        }
+        updateWirelessReconnectTimer();
+        return;
+    }
+    if (m_host->activeCameraEntries().size() >= kMaxActiveCameras)
+        return;
+    appendWirelessTile(P, name, kError, R, linkOk);
+    m_host->notifyActiveCamerasChanged();
+    updateWirelessReconnectTimer();
+}
+
+void WirelessCameras::dropWirelessConnectingOnLinkDown(const QString& registeredCameraId, const QString& previewId,
+                                                       bool prevLinkOk)
+{
+    const QString& R = registeredCameraId;
+    const bool hadProbeWait = !previewId.isEmpty() && m_readiness->isWaiting(previewId);
+    m_readiness->cancelWirelessRtspProbe(previewId);
+    if (R == m_wifiAction->pendingRegId() || wirelessGraceActive(R)) {
+        if (!R.isEmpty())
+            ensureWirelessConnectingTile(R);
+        return;
+    }
+    qCInfo(lcCameraManager).noquote() << logPieces(
+        {QStringLiteral("wireless-link-down-drop-connecting"), QStringLiteral("regId="), R,
+         QStringLiteral("previewId="), previewId, QStringLiteral("ssid="), expectedWirelessSsid(R),
+         QStringLiteral("hadProbeWait="), boolText(hadProbeWait), QStringLiteral("prevLinkOk="), boolText(prevLinkOk)});
+    if (!R.isEmpty())
+        ensureWirelessErrorTile(R);
+}
+
+// ---- first-connect grace of a wireless camera ----
+
+bool WirelessCameras::wirelessGraceActive(const QString& registeredCameraId) const
+{
+    // A connect this started counts as inside the grace until its
+    // reachability result.
+    if (!registeredCameraId.isEmpty() && registeredCameraId == m_wifiAction->pendingRegId())
+        return true;
+    return m_host->firstConnectGraceActive(registeredCameraId);
+}
+
+void WirelessCameras::armWirelessGrace(const QString& registeredCameraId)
+{
+    m_host->armFirstConnectGraceOf(registeredCameraId);
+    updateWirelessReconnectTimer();
+}
+
+void WirelessCameras::clearWirelessGrace(const QString& registeredCameraId)
+{
+    if (!registeredCameraId.isEmpty() && m_host->dropFirstConnectGrace(registeredCameraId))
+        m_host->bumpFirstConnectEpoch();
+}
+
+void WirelessCameras::pruneWirelessGraces()
+{
+    m_host->pruneFirstConnectGraces();
+    // The connect a grace covered is over once the grace is: its
+    // reachability result no longer holds the camera back.
+    const QString regId = m_wifiAction->pendingRegId();
+    if (!regId.isEmpty() && !m_host->hasFirstConnectGrace(regId)) {
+        m_wifiAction->forgetPendingConnect();
+        m_host->bumpFirstConnectEpoch();
+        if (m_host->registry() && !wirelessSystemLinkOk(regId))
+            dropWirelessConnectingOnLinkDown(regId, m_host->registry()->previewCameraId(regId), false);
+    }
+}
+
+// ---- the wireless player ----
+
+void WirelessCameras::onWirelessPlayerError(const QString& cameraId, const QString& reg, const QString& message)
+{
+    if (m_readiness->tryReturnToRtspProbe(cameraId, reg, message) || m_readiness->isWaiting(cameraId)) {
+        if (m_host->activeCameraIndex(cameraId) < 0) {
+            if (!reg.isEmpty())
+                ensureWirelessConnectingTile(reg);
+        } else {
+            m_host->setActiveCameraStatus(cameraId, kConnecting);
+        }
+        m_host->notifyActiveCamerasChanged();
+        return;
+    }
+    if (m_reconnectingPreviewId == cameraId)
+        m_reconnectingPreviewId.clear();
+    m_host->clearTransientStatus();
+    m_host->deactivateActiveCamera(cameraId);
+    if (!reg.isEmpty()) {
+        if (wirelessGraceActive(reg))
+            ensureWirelessConnectingTile(reg);
+        else
+            ensureWirelessErrorTile(reg);
+    }
+}
+
+void WirelessCameras::onWirelessPreviewStreaming(const QString& cameraId, const QString& reg)
+{
+    qCInfo(lcCameraManager, "wireless-preview-streaming cameraId=%s regId=%s", qUtf8Printable(cameraId),
+           qUtf8Printable(reg));
+    m_linkWatch->forgetRetry(cameraId);
+    m_readiness->cancelWirelessRtspProbe(cameraId);
+    if (m_reconnectingPreviewId == cameraId && !cameraId.isEmpty()) {
+        m_host->showTranslatableStatus(QT_TRANSLATE_NOOP("mavo::app::CameraManager", "연결되었습니다"));
+        m_reconnectingPreviewId.clear();
+    } else {
+        m_host->clearTransientStatus();
+    }
+    m_naming->followStreamingCamera(reg);
+}
+
+void WirelessCameras::forgetWirelessPreview(const QString& cameraId)
+{
+    if (m_host->activeCameraType(cameraId) != kWireless && !m_readiness->isWaiting(cameraId)
+        && !m_readiness->isReady(cameraId))
+        return;
+    m_readiness->cancelWirelessRtspProbe(cameraId);
+    m_naming->cancelWirelessSsidFetch();
+}
+
+// ---- what the parts ask besides ----
+
+QString WirelessCameras::registeredRtspUrl(const QString& registeredCameraId) const
+{
+    CameraRegistry* registry = m_host->registry();
+    if (!registry)
+        return {};
+    return registry->cameraById(registeredCameraId).value(QStringLiteral("rtspUrl")).toString().trimmed();
+}
+
+void WirelessCameras::activateReadyPreview(const QString& registeredCameraId, const QString& rtspUrl)
+{
+    if (registeredCameraId.isEmpty()) {
+        activateWirelessCamera({}, {}, rtspUrl);
+        return;
+    }
+    CameraRegistry* registry = m_host->registry();
+    activateWirelessCamera(registeredCameraId, registry ? registry->displayNameForUiOf(registeredCameraId) : QString(),
+                           rtspUrl);
+}
+
+void WirelessCameras::endAssociationReconnect()
+{
+    m_linkWatch->endReconnect();
+}
+
+void WirelessCameras::requestWirelessAssociationReconnect()
+{
+    m_linkWatch->requestWirelessAssociationReconnect(true);
+}
+
+// ---- the link ----
+
+bool WirelessCameras::wirelessSystemLinkOk(const QString& registeredCameraId) const
+{
+    WifiConnectService* wifi = m_host->wifiConnectService();
+    if (!wifi)
+        return true;
+    const QString connected = wifi->connectedSsid().trimmed();
+    const QString expected = expectedWirelessSsid(registeredCameraId);
+    if (expected.isEmpty())
+        return WifiConnectService::isCameraSsid(connected);
+    return !connected.isEmpty() && connected.compare(expected, Qt::CaseInsensitive) == 0;
+}
+
+bool WirelessCameras::registeredCameraLinkOk(const QString& registeredCameraId) const
+{
+    const QString id = registeredCameraId.trimmed();
+    CameraRegistry* registry = m_host->registry();
+    if (id.isEmpty() || !registry)
+        return false;
+    const QVariantMap record = registry->cameraById(id);
+    if (record.isEmpty())
+        return false;
+    if (record.value(kType).toString() == kWireless)
+        return wirelessSystemLinkOk(id);
+    return m_host->wiredRegistrationLinkOk(id);
+}
+
+bool WirelessCameras::wirelessWifiConnectPending(const QString& registeredCameraId) const
+{
+    if (!registeredCameraId.isEmpty() && registeredCameraId == m_wifiAction->pendingRegId())
+        return true;
+    CameraRegistry* registry = m_host->registry();
+    if (!registry || registeredCameraId.isEmpty())
+        return false;
+    const QString P = registry->previewCameraId(registeredCameraId);
+    return !P.isEmpty() && m_readiness->isWaiting(P) && !m_readiness->isReady(P);
+}
+
+// ---- the link watch ----
+
+void WirelessCameras::updateWirelessReconnectTimer()
+{
+    m_linkWatch->updateWirelessReconnectTimer();
+}
+
+void WirelessCameras::flushWirelessAssociationReconnect()
+{
+    m_linkWatch->flushWirelessAssociationReconnect();
+}
+
+void WirelessCameras::setWifiConnectService(WifiConnectService* service)
+{
+    if (m_wifiService)
+        disconnect(m_wifiService, nullptr, this, nullptr);
+    m_wifiService = service;
+    if (!service)
+        return;
+    const auto refreshLinkState = [this] { m_linkWatch->refreshWirelessLinkState(); };
+    connect(service, &WifiConnectService::connectedSsidChanged, this, refreshLinkState);
+    connect(service, &WifiConnectService::cameraReachableChanged, this, refreshLinkState);
+    connect(service, &WifiConnectService::osConnectFinished, this,
+            [this](bool ok) { m_wifiAction->onWifiOsConnectFinished(ok); });
+    connect(service, &WifiConnectService::cameraReachabilityFinished, this,
+            [this](bool reachable) { m_wifiAction->onCameraReachabilityFinished(reachable); });
+    connect(service, &WifiConnectService::connectionStatusRefreshed, this, refreshLinkState);
+    connect(service, &WifiConnectService::wifiRadioEnableFinished, this,
+            [this](bool ok) { m_wifiAction->onWifiRadioEnableFinished(ok); });
+}
+
+void WirelessCameras::reconnectWirelessCamera(const QString& cameraId)
+{
+    const int idx = m_host->activeCameraIndex(cameraId);
+    if (idx < 0)
+        return;
+    const QVariantMap entry = m_host->activeCameraEntries().at(idx).toMap();
+    if (entry.value(kType).toString() != kWireless)
+        return;
+    if (!m_reconnectingPreviewId.isEmpty() && m_reconnectingPreviewId == cameraId)
+        return;
+    const QString R = entry.value(QStringLiteral("registeredCameraId")).toString();
+    m_reconnectingPreviewId = cameraId;
+    m_host->showTranslatableStatus(QT_TRANSLATE_NOOP("mavo::app::CameraManager", "카메라 재연결 중…"));
+    m_host->deactivateActiveCamera(cameraId);
+    CameraRegistry* registry = m_host->registry();
+    if (!registry || R.isEmpty())
+        activateWirelessCamera({}, {}, {});
+    else
+        activateWirelessCamera(R, registry->displayNameForUiOf(R),
+                               registry->cameraById(R).value(QStringLiteral("rtspUrl")).toString());
+    updateWirelessReconnectTimer();
+}
+
+} // namespace mavo::app

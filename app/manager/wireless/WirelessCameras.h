@@ -1,0 +1,123 @@
+#pragma once
+
+#include "manager/wireless/WirelessLinkHost.h"
+#include "manager/wireless/WirelessReadinessHost.h"
+#include "manager/wireless/WirelessWifiActionHost.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QString>
+
+namespace mavo::app {
+
+class WifiConnectService;
+class WirelessCameraNaming;
+class WirelessHost;
+class WirelessLinkWatch;
+class WirelessRtspReadiness;
+class WirelessWifiAction;
+
+// The wireless cameras' life cycle. A wireless slot camera comes from the slot
+// synchroniser to `activate`, which checks the link (the Wi-Fi service's
+// network against the expected network name) and the gate (connect or status
+// query running, HTTP hold, teardown, 1000 ms settle), keeps the "connecting"
+// and "error" placeholder tiles and the first-connect grace, and hands the
+// preview to the RTSP readiness queue; a ready camera gets its RTSP player,
+// whose first frame and errors come back here.
+//
+// Its parts: the readiness queue (WirelessRtspReadiness), the link watch and
+// association reconnect (WirelessLinkWatch), the Wi-Fi call to action
+// (WirelessWifiAction) and the naming (WirelessCameraNaming); the first three
+// reach this through the host interfaces it implements. Owns them and the
+// state of a user's reconnect; reaches the rest of the manager only through
+// WirelessHost. GUI thread only.
+class WirelessCameras : public QObject,
+                        private WirelessReadinessHost,
+                        private WirelessLinkHost,
+                        private WirelessWifiActionHost
+{
+    Q_OBJECT
+
+public:
+    explicit WirelessCameras(WirelessHost* host, QObject* parent = nullptr);
+    ~WirelessCameras() override;
+
+    WirelessCameraNaming* naming() const { return m_naming; }
+    WirelessWifiAction* wifiAction() const { return m_wifiAction; }
+    void setWifiConnectService(WifiConnectService* service);
+    // The readiness cap, the link watch interval and the first-connect grace.
+    void setWirelessTimings(int rtspCapMs, int linkWatchMs, int firstConnectGraceMs);
+    int wirelessGraceMs() const { return m_wirelessGraceMs; }
+    void setWirelessGraceMs(int ms) { m_wirelessGraceMs = ms; }
+    // Stops the link watch, the probe and the name request for good.
+    void shutdown();
+
+    // ---- what QML asks ----
+    bool wirelessActive() const;
+    bool wirelessConnectFailed() const;
+    QString expectedWirelessSsid(const QString& registeredCameraId) const override;
+    bool wirelessSystemLinkOk(const QString& registeredCameraId) const override;
+    bool registeredCameraLinkOk(const QString& registeredCameraId) const;
+    bool wirelessWifiConnectPending(const QString& registeredCameraId) const;
+    void connectWirelessCamera();
+    void reconnectWirelessCamera(const QString& cameraId);
+
+    // ---- the slot previews' calls ----
+    void activateWirelessCamera(const QString& registeredCameraId, const QString& displayName, const QString& rtspUrl);
+    void onWirelessPreviewStreaming(const QString& cameraId, const QString& registeredCameraId);
+    void onWirelessPlayerError(const QString& cameraId, const QString& registeredCameraId, const QString& message);
+    void forgetWirelessPreview(const QString& cameraId);
+    void updateWirelessReconnectTimer();
+    void flushWirelessAssociationReconnect();
+
+private:
+    // ---- activation ----
+    QString previewIdFor(const QString& registeredCameraId) const;
+    bool heldByLinkOrReadiness(const QString& previewId, const QString& registeredCameraId, const QString& ssid);
+    bool heldAtGate(const QString& previewId, const QString& registeredCameraId, const QString& ssid);
+    bool replaceExistingEntry(const QString& previewId, const QString& registeredCameraId, const QString& ssid,
+                              bool* keepSelected);
+    void restartErroredPlayer(const QString& previewId, const QString& registeredCameraId, const QString& ssid);
+    QString playerNameFor(const QString& registeredCameraId, const QString& displayName) const;
+    void startPlayer(const QString& previewId, const QString& registeredCameraId, const QString& ssid,
+                     const QString& name, const QString& url, bool keepSelected);
+
+    // ---- gate ----
+    qint64 cameraAssociationElapsedMs() const override;
+    QString wirelessGateReason() const override;
+    bool wirelessGateHeld() const override;
+    bool wirelessTeardownInProgress() const override { return m_wirelessTeardownInProgress; }
+
+    // ---- tiles ----
+    void appendWirelessTile(const QString& previewId, const QString& name, const QString& status,
+                            const QString& registeredCameraId, bool linkOk);
+    void ensureWirelessConnectingTile(const QString& registeredCameraId) override;
+    void ensureWirelessErrorTile(const QString& registeredCameraId) override;
+    void dropWirelessConnectingOnLinkDown(const QString& registeredCameraId, const QString& previewId,
+                                          bool prevLinkOk) override;
+
+    // ---- first-connect grace ----
+    bool wirelessGraceActive(const QString& registeredCameraId) const;
+    void armWirelessGrace(const QString& registeredCameraId) override;
+    void clearWirelessGrace(const QString& registeredCameraId);
+    void pruneWirelessGraces() override;
+
+    // ---- what the parts ask besides ----
+    QString registeredRtspUrl(const QString& registeredCameraId) const override;
+    void activateReadyPreview(const QString& registeredCameraId, const QString& rtspUrl) override;
+    void endAssociationReconnect() override;
+    void requestWirelessAssociationReconnect() override;
+
+    WirelessHost* m_host;
+    WirelessRtspReadiness* m_readiness;
+    WirelessCameraNaming* m_naming;
+    WirelessWifiAction* m_wifiAction;
+    WirelessLinkWatch* m_linkWatch;
+    QPointer<WifiConnectService> m_wifiService;
+    // The preview a user's reconnect restarts; its start shows in the status.
+    QString m_reconnectingPreviewId;
+    bool m_wirelessTeardownInProgress = false;
+    int m_wirelessGraceMs = 10000;
+};
+
+} // namespace mavo::app

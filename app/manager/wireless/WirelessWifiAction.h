@@ -1,0 +1,57 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+
+namespace mavo::app {
+
+class WirelessHost;
+class WirelessRtspReadiness;
+class WirelessWifiActionHost;
+
+// The call to action of a wireless tile in "error": switch the PC's radio on,
+// ask for the camera network's password, join it and wait for the camera's
+// HTTP API before the preview goes back into the readiness wait. The password
+// only passes through to the Wi-Fi connect service. Owns the connect it
+// started (until the camera's reachability result) and the prompt it showed.
+// GUI thread only (the Wi-Fi service reports there).
+class WirelessWifiAction : public QObject
+{
+    Q_OBJECT
+
+public:
+    WirelessWifiAction(WirelessHost* host, WirelessWifiActionHost* lifecycle, WirelessRtspReadiness* readiness,
+                       QObject* parent = nullptr);
+    ~WirelessWifiAction() override;
+
+    // The registration whose Wi-Fi connect this started; empty without one.
+    QString pendingRegId() const { return m_pendingRegId; }
+    void forgetPendingConnect() { m_pendingRegId.clear(); }
+    bool promptShownFor(const QString& registeredCameraId) const { return registeredCameraId == m_wifiPromptRegId; }
+
+    void reconnectWirelessWifi(const QString& registeredCameraId);
+    bool startWirelessWifiConnect(const QString& registeredCameraId, const QString& password);
+    void cancelWirelessWifiPasswordDialog(const QString& registeredCameraId);
+    // The PC joined the camera's network: the prompt goes.
+    void dismissWirelessWifiPasswordPrompt(const QString& registeredCameraId);
+
+    // ---- the Wi-Fi service's results ----
+    void onWifiRadioEnableFinished(bool ok);
+    void onWifiOsConnectFinished(bool ok);
+    void onCameraReachabilityFinished(bool reachable);
+
+Q_SIGNALS:
+    void wirelessWifiPasswordRequired(const QString& registeredCameraId, const QString& ssid);
+    void wirelessWifiPasswordDialogDismissed(const QString& registeredCameraId);
+
+private:
+    QString previewIdOf(const QString& registeredCameraId) const;
+
+    WirelessHost* m_host;
+    WirelessWifiActionHost* m_lifecycle;
+    WirelessRtspReadiness* m_readiness;
+    QString m_pendingRegId;
+    QString m_wifiPromptRegId;
+};
+
+} // namespace mavo::app
