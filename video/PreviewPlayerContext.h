@@ -18,7 +18,11 @@
 namespace mavo::video {
 
 class CameraPreviewPlayer;
+class PreviewRecording;
 class VideoImageProvider;
+
+// What feeds a player's pipeline: nothing yet, a USB camera or an RTSP stream.
+enum class PreviewSourceKind { None, Usb, Rtsp };
 
 // The part of a preview player that GStreamer's streaming threads and the pool
 // workers may touch. Every callback holds a reference to it, so a callback
@@ -42,6 +46,14 @@ public:
         QMetaObject::invokeMethod(
             ownerObject(), [owner, fn = std::forward<Fn>(fn)]() mutable { fn(owner); },
             Qt::QueuedConnection);
+    }
+
+    // Runs fn(recording) later on the player's thread, for the player's
+    // recording branch, unless the player is gone by then.
+    template <typename Fn>
+    void postToRecording(Fn&& fn)
+    {
+        post([fn = std::forward<Fn>(fn)](CameraPreviewPlayer* player) mutable { fn(recordingOf(player)); });
     }
 
     bool ownerAlive() const
@@ -77,7 +89,7 @@ public:
     std::atomic<quint64> recordingSession{0};
     std::atomic<quint64> droppedRecordingFrames{0};
 
-    std::atomic_int sourceKind{0};
+    std::atomic<PreviewSourceKind> sourceKind{PreviewSourceKind::None};
     std::atomic_int rateInputFrames{0};
     std::atomic_int deliveredFrames{0};
     std::atomic_int recordingQueueOverruns{0};
@@ -128,6 +140,7 @@ public:
 
 private:
     QObject* ownerObject() const;
+    static PreviewRecording& recordingOf(CameraPreviewPlayer* player);
 
     mutable QMutex m_textLock;
     QString m_encoderName;
