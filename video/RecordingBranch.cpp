@@ -116,6 +116,19 @@ GstElement* RecordingBranch::makeQueue()
     return queue;
 }
 
+bool RecordingBranch::makeQueueAnd(std::initializer_list<ElementSpec> specs, GstElement** out)
+{
+    std::vector<GstElement*> made;
+    out[0] = makeQueue();
+    if (!out[0])
+        return false;
+    made.push_back(out[0]);
+    if (createElements(specs, out + 1, made, &m_lastError))
+        return true;
+    dropUnaddedElements(made);
+    return false;
+}
+
 void RecordingBranch::configureTail(GstElement* parse, GstElement* mux, GstElement* sink, const QString& stagingPath)
 {
     g_object_set(parse, "config-interval", -1, nullptr);
@@ -185,16 +198,16 @@ bool RecordingBranch::buildReencode(const QString& stagingPath, const QString& e
     removeConvertProbe();
 
     const QByteArray factory = encoderName.toLatin1();
-    GstElement* queue = makeQueue();
-    GstElement* convert = queue ? createElement("videoconvert", "rec_convert", &m_lastError) : nullptr;
-    GstElement* encoder = convert ? createElement(factory.constData(), "rec_enc", &m_lastError) : nullptr;
-    GstElement* parse = encoder ? createElement("h264parse", "rec_parse", &m_lastError) : nullptr;
-    GstElement* mux = parse ? createElement("mp4mux", "rec_mux", &m_lastError) : nullptr;
-    GstElement* sink = mux ? createElement("filesink", "rec_sink", &m_lastError) : nullptr;
-    if (!sink) {
-        dropUnaddedElements({queue, convert, encoder, parse, mux});
+    GstElement* made[6] = {};
+    if (!makeQueueAnd({{"videoconvert", "rec_convert"},
+                       {factory.constData(), "rec_enc"},
+                       {"h264parse", "rec_parse"},
+                       {"mp4mux", "rec_mux"},
+                       {"filesink", "rec_sink"}},
+                      made))
         return false;
-    }
+    GstElement *queue = made[0], *convert = made[1], *encoder = made[2], *parse = made[3], *mux = made[4],
+               *sink = made[5];
     GstElement* before = nullptr;
     if (!addConvertChain(queue, convert, wired, !plan.outputProfile.original, &before, {encoder, parse, mux, sink}))
         return false;
@@ -309,16 +322,16 @@ bool RecordingBranch::buildStreamCopy(const QString& stagingPath, RecordingPlan&
     m_ctx->streamCopy.store(true);
     qInfo().noquote() << QStringLiteral("recording timestamp overlay skipped camera=%1 reason=stream-copy").arg(m_ctx->cameraId);
 
-    GstElement* queue = makeQueue();
-    GstElement* identity = queue ? createElement("identity", "rec_segment", &m_lastError) : nullptr;
-    GstElement* parse = identity ? createElement("h264parse", "rec_parse", &m_lastError) : nullptr;
-    GstElement* capsFilter = parse ? createElement("capsfilter", "rec_h264_caps", &m_lastError) : nullptr;
-    GstElement* mux = capsFilter ? createElement("mp4mux", "rec_mux", &m_lastError) : nullptr;
-    GstElement* sink = mux ? createElement("filesink", "rec_sink", &m_lastError) : nullptr;
-    if (!sink) {
-        dropUnaddedElements({queue, identity, parse, capsFilter, mux});
+    GstElement* made[6] = {};
+    if (!makeQueueAnd({{"identity", "rec_segment"},
+                       {"h264parse", "rec_parse"},
+                       {"capsfilter", "rec_h264_caps"},
+                       {"mp4mux", "rec_mux"},
+                       {"filesink", "rec_sink"}},
+                      made))
         return false;
-    }
+    GstElement *queue = made[0], *identity = made[1], *parse = made[2], *capsFilter = made[3], *mux = made[4],
+               *sink = made[5];
     {
         g_autoptr(GstCaps) caps = h264CapsFor(plan, m_preview);
         if (caps)

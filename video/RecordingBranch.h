@@ -1,5 +1,6 @@
 #pragma once
 
+#include "GstElementHelpers.h"
 #include "PreviewPlayerContext.h"
 #include "TeeRequestPad.h"
 
@@ -70,6 +71,9 @@ public:
 
 private:
     GstElement* makeQueue();
+    // The branch's queue and then the named elements, in order, into out[];
+    // at the first that cannot be made the made ones are dropped.
+    bool makeQueueAnd(std::initializer_list<ElementSpec> specs, GstElement** out);
     void configureTail(GstElement* parse, GstElement* mux, GstElement* sink, const QString& stagingPath);
     void addElement(GstElement* element);
     // Adds queue and convert, links them and, for a scaled output, a scale after them;

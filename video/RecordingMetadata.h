@@ -31,20 +31,37 @@ struct RecordingRtspMetadata
     QString osName = QStringLiteral("linux");
 };
 
-struct RecordingMetadata
+// What a recording was asked for and what its encoding got: the part of the
+// document that the recording's plan keeps as it goes.
+struct RecordingEncoding
 {
-    QString cameraId;
-    QString cameraType; // "wired" or "wireless"
     QDateTime startedAt;
-    // The end of the recording; when invalid, the time of writing.
-    QDateTime endedAt;
-    QString filePath;   // the final output path
     QString encoderName; // element in use, or the stream-copy marker
     QString requestedQualityPreset = QStringLiteral("standard");
     QString appliedQualityPreset = QStringLiteral("standard");
     bool fallbackActive = false;
     QString fallbackFrom;
     QString encoderInputFormat = QStringLiteral("NV12");
+
+    QString requestedOutputProfileId = QStringLiteral("original");
+    QString appliedOutputProfileId = QStringLiteral("original");
+    bool streamCopy = false;
+    int plannedOutputWidth = 0;
+    int plannedOutputHeight = 0;
+    int plannedOutputFps = 0;
+    QStringList plannedEncoderCandidates;
+    QString plannedEncoder;
+    EncoderSettingValues planned;
+    EncoderSettingValues applied;
+};
+
+struct RecordingMetadata : RecordingEncoding
+{
+    QString cameraId;
+    QString cameraType; // "wired" or "wireless"
+    // The end of the recording; when invalid, the time of writing.
+    QDateTime endedAt;
+    QString filePath;   // the final output path
     quint64 droppedRecordingFrames = 0;
     bool ok = false;
     QString stopReason;
@@ -58,17 +75,6 @@ struct RecordingMetadata
     int targetFps = 0;
     bool preserveSourceSize = true;
     bool preserveSourceFps = true;
-
-    QString requestedOutputProfileId = QStringLiteral("original");
-    QString appliedOutputProfileId = QStringLiteral("original");
-    bool streamCopy = false;
-    int plannedOutputWidth = 0;
-    int plannedOutputHeight = 0;
-    int plannedOutputFps = 0;
-    QStringList plannedEncoderCandidates;
-    QString plannedEncoder;
-    EncoderSettingValues planned;
-    EncoderSettingValues applied;
 
     // Set exactly for a recording of an RTSP pipeline.
     std::optional<RecordingRtspMetadata> rtsp;

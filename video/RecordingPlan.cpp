@@ -1,7 +1,5 @@
 #include "RecordingPlan.h"
 
-#include "RecordingMetadata.h"
-
 namespace mavo::video {
 
 using namespace mavo::app;
@@ -73,27 +71,6 @@ void RecordingPlan::refreshOutputFps(int rate)
     } else if (rate >= 1) {
         plannedOutputFps = rate;
     }
-}
-
-void RecordingPlan::fillMetadata(RecordingMetadata& m) const
-{
-    m.startedAt = startedAt;
-    m.encoderName = encoderName;
-    m.requestedQualityPreset = requestedQualityPreset;
-    m.appliedQualityPreset = appliedQualityPreset;
-    m.fallbackActive = fallbackActive;
-    m.fallbackFrom = fallbackFrom;
-    m.encoderInputFormat = encoderInputFormat;
-    m.requestedOutputProfileId = requestedOutputProfileId;
-    m.appliedOutputProfileId = appliedOutputProfileId;
-    m.streamCopy = streamCopy;
-    m.plannedOutputWidth = plannedOutputWidth;
-    m.plannedOutputHeight = plannedOutputHeight;
-    m.plannedOutputFps = plannedOutputFps;
-    m.plannedEncoderCandidates = plannedEncoderCandidates;
-    m.plannedEncoder = plannedEncoder;
-    m.planned = planned;
-    m.applied = applied;
 }
 
 } // namespace mavo::video

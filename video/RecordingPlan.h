@@ -1,22 +1,19 @@
 #pragma once
 
-#include "H264Encoder.h"
+#include "RecordingMetadata.h"
 
 #include "settings/RecordingPresets.h"
 
-#include <QDateTime>
 #include <QString>
 #include <QStringList>
 
 namespace mavo::video {
 
-struct RecordingMetadata;
-
 // What one recording was asked for and what it got: its files, the output
 // profile and quality preset as requested and as applied, the planned output,
 // the encoder (planned, in use, fallbacks) and its settings. Kept after the
 // recording ends, for the owner's status and the metadata document.
-class RecordingPlan
+class RecordingPlan : public RecordingEncoding
 {
 public:
     // A new recording to filePath: everything planned afresh from the
@@ -33,32 +30,12 @@ public:
     int outputWidth(int sourceWidth) const { return plannedOutputWidth > 0 ? plannedOutputWidth : sourceWidth; }
     int outputHeight(int sourceHeight) const { return plannedOutputHeight > 0 ? plannedOutputHeight : sourceHeight; }
     // Copies the plan's part of the document.
-    void fillMetadata(RecordingMetadata& metadata) const;
+    void fillMetadata(RecordingMetadata& metadata) const { static_cast<RecordingEncoding&>(metadata) = *this; }
 
     QString filePath;
     QString stagingFilePath;
-    QDateTime startedAt;
-
-    QString requestedOutputProfileId = QStringLiteral("original");
-    QString appliedOutputProfileId = QStringLiteral("original");
     mavo::app::RecordingOutputProfile outputProfile;
-    QString requestedQualityPreset = QStringLiteral("standard");
-    QString appliedQualityPreset = QStringLiteral("standard");
-
-    bool streamCopy = false;
-    int plannedOutputWidth = 0;
-    int plannedOutputHeight = 0;
-    int plannedOutputFps = 0;
-    QStringList plannedEncoderCandidates;
-    QString plannedEncoder;
-    EncoderSettingValues planned;
-    EncoderSettingValues applied;
-
-    QString encoderName;
-    QString encoderInputFormat = QStringLiteral("NV12");
-    bool fallbackActive = false;
     QString fallbackEncoder;
-    QString fallbackFrom;
     QStringList fallbackCandidates;
 };
 
