@@ -333,10 +333,10 @@ void CameraPreviewPlayer::stop()
     endTimers();
 
     m_rtsp.decoderName.clear();
-    ctx.lastDeliveredMs.store(0);
-    ctx.lastStallReportMs.store(0);
-    ctx.stallCount.store(0);
-    ctx.streamWarningCount.store(0);
+    ctx.frames.lastDeliveredMs.store(0);
+    ctx.frames.lastStallReportMs.store(0);
+    ctx.frames.stallCount.store(0);
+    ctx.frames.streamWarningCount.store(0);
 
     m_preview.detachAppSink();
     m_preview.removeProbes();
@@ -345,11 +345,11 @@ void CameraPreviewPlayer::stop()
         Q_EMIT playTransitionFinished(m_cameraId, false);
 
     m_preview.clear();
-    ctx.recordingSink.store(nullptr);
-    ctx.rateInputFrames.store(0);
-    ctx.deliveredFrames.store(0);
-    ctx.recordingQueueOverruns.store(0);
-    ctx.skippedFrames.store(0);
+    ctx.branch.recordingSink.store(nullptr);
+    ctx.frames.rateInputFrames.store(0);
+    ctx.frames.deliveredFrames.store(0);
+    ctx.flow.recordingQueueOverruns.store(0);
+    ctx.frames.skippedFrames.store(0);
     ctx.sourceKind.store(PreviewSourceKind::None);
     if (m_provider && hadPipeline)
         m_provider->removeFrame(m_cameraId);

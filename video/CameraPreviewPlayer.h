@@ -49,11 +49,11 @@ public:
     QString lastError() const { return m_lastError; }
     QString cameraId() const { return m_cameraId; }
     // Frames taken from the appsink since the start.
-    int deliveredFrames() const { return m_ctx->deliveredFrames.load(); }
+    int deliveredFrames() const { return m_ctx->frames.deliveredFrames.load(); }
     // Source frames the preview rate limit let go, and frames the recording
     // queue dropped: the output status shows both.
-    qint64 skippedFrames() const { return m_ctx->skippedFrames.load(); }
-    qint64 recordingQueueDrops() const { return qint64(m_ctx->droppedRecordingFrames.load()); }
+    qint64 skippedFrames() const { return m_ctx->frames.skippedFrames.load(); }
+    qint64 recordingQueueDrops() const { return qint64(m_ctx->flow.droppedRecordingFrames.load()); }
     // The switch to PLAYING was handed to a pool worker and has not ended.
     bool playPending() const { return m_ctx->playPending.load(); }
     // That worker is executing; deleting the player now would drop its result.
@@ -91,12 +91,12 @@ public:
     QVariant appliedSpeedPreset() const;
     QVariant appliedTune() const;
     QVariant appliedKeyIntMax() const;
-    int previewSkippedFrames() const { return m_ctx->skippedFrames.load(); }
+    int previewSkippedFrames() const { return m_ctx->frames.skippedFrames.load(); }
     // Source pads of the tee a wired recording hangs on (the preview's own
     // link counts as one); 0 without a pipeline.
     int teeSourcePadCount() const;
     // Overruns of the recording queue since the preview started.
-    int recordingQueueOverruns() const { return m_ctx->recordingQueueOverruns.load(); }
+    int recordingQueueOverruns() const { return m_ctx->flow.recordingQueueOverruns.load(); }
 
     struct RecordingTimings
     {

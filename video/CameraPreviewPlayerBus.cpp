@@ -153,7 +153,7 @@ void CameraPreviewPlayer::onBusWarning(PreviewPlayerContext* ctx, GstMessage* me
     const QString text = warning ? scrubCredentials(gcharToQString(warning->message)) : QString();
     const QString debug = scrubCredentials(gcharToQString(debugText));
     if (isRtspStreamWarning(source, text) || isRtspStreamWarning(source, debug)) {
-        const int count = ++ctx->streamWarningCount;
+        const int count = ++ctx->frames.streamWarningCount;
         if (count == 1 || count % 25 == 0) {
             qWarning().noquote() << QStringLiteral("rtsp-pipeline-warning camera=%1 count=%2 src=%3 msg=%4")
                                         .arg(ctx->cameraId, QString::number(count), source,
@@ -184,7 +184,7 @@ void CameraPreviewPlayer::onBusForwarded(PreviewPlayerContext* ctx, GstMessage* 
     gst_structure_get(s, "message", GST_TYPE_MESSAGE, &inner, nullptr);
     if (!inner)
         return;
-    GstElement* sink = ctx->recordingSink.load();
+    GstElement* sink = ctx->branch.recordingSink.load();
     if (GST_MESSAGE_TYPE(inner) == GST_MESSAGE_EOS && sink && GST_MESSAGE_SRC(inner) == GST_OBJECT(sink)) {
         const quint64 session = ctx->recordingSession.load();
         ctx->post([session](CameraPreviewPlayer* player) { player->deliverRecordingSinkEos(session); });

@@ -74,10 +74,10 @@ GstFlowReturn CameraPreviewPlayer::onNewSample(GstAppSink* sink, gpointer data)
     if (!ctx->stopping.load() && ctx->firstFrameSeen.compare_exchange_strong(expected, true))
         ctx->post([](CameraPreviewPlayer* player) { player->onFirstFrame(); });
 
-    const int delivered = ++ctx->deliveredFrames;
-    const int input = ctx->rateInputFrames.load();
+    const int delivered = ++ctx->frames.deliveredFrames;
+    const int input = ctx->frames.rateInputFrames.load();
     if (input > delivered)
-        ctx->skippedFrames.store(input - delivered);
+        ctx->frames.skippedFrames.store(input - delivered);
 
     if (ctx->sourceKind.load() == PreviewSourceKind::Rtsp && !ctx->stopping.load())
         noteRtspFrameGap(ctx);
@@ -92,12 +92,12 @@ GstFlowReturn CameraPreviewPlayer::onNewSample(GstAppSink* sink, gpointer data)
 void CameraPreviewPlayer::noteRtspFrameGap(PreviewPlayerContext* ctx)
 {
     const qint64 now = QDateTime::currentMSecsSinceEpoch();
-    const qint64 previous = ctx->lastDeliveredMs.exchange(now);
+    const qint64 previous = ctx->frames.lastDeliveredMs.exchange(now);
     if (previous <= 0 || now - previous < 200)
         return;
-    const int stalls = ++ctx->stallCount;
-    qint64 lastReport = ctx->lastStallReportMs.load();
-    if ((lastReport == 0 || now - lastReport >= 500) && ctx->lastStallReportMs.compare_exchange_strong(lastReport, now)) {
+    const int stalls = ++ctx->frames.stallCount;
+    qint64 lastReport = ctx->frames.lastStallReportMs.load();
+    if ((lastReport == 0 || now - lastReport >= 500) && ctx->frames.lastStallReportMs.compare_exchange_strong(lastReport, now)) {
         const QString profile = ctx->jitterProfile;
         const qint64 gap = now - previous;
         const bool recording = ctx->recordingActive.load() || ctx->recordingStopping.load();
@@ -123,7 +123,7 @@ GstPadProbeReturn CameraPreviewPlayer::onRateInputProbe(GstPad*, GstPadProbeInfo
 {
     PreviewPlayerContext* ctx = PreviewContextRef::from(data);
     if (!ctx->stopping.load())
-        ++ctx->rateInputFrames;
+        ++ctx->frames.rateInputFrames;
     return GST_PAD_PROBE_OK;
 }
 

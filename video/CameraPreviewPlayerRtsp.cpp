@@ -101,9 +101,9 @@ bool CameraPreviewPlayer::startRtsp(const QString& rtspUrl, int timeoutMs)
     PreviewPlayerContext& ctx = *m_ctx;
     prepareStart(PreviewSourceKind::Rtsp, QStringLiteral("wireless"));
     m_rtsp.reset();
-    ctx.lastDeliveredMs.store(0);
-    ctx.lastStallReportMs.store(0);
-    ctx.stallCount.store(0);
+    ctx.frames.lastDeliveredMs.store(0);
+    ctx.frames.lastStallReportMs.store(0);
+    ctx.frames.stallCount.store(0);
 
     const QString decoderName = selectH264Decoder();
     if (decoderName.isEmpty()) {
@@ -138,7 +138,7 @@ bool CameraPreviewPlayer::startRtsp(const QString& rtspUrl, int timeoutMs)
 
     m_rtsp.jitterLatencyMs = rtspJitterLatencyMs();
     m_rtsp.dropOnLatency = rtspDropOnLatency();
-    ctx.streamWarningCount.store(0);
+    ctx.frames.streamWarningCount.store(0);
     configureRtspSource(element[0], rtspUrl, timeoutMs);
     configureRtspQueue(element[4]);
     g_object_set(tee, "allow-not-linked", TRUE, nullptr);

@@ -91,8 +91,8 @@ QTimer* PreviewRecording::makeTimer(bool singleShot)
 void PreviewRecording::disarmReadiness()
 {
     endTimer(m_readinessTimer);
-    m_ctx->readinessSession.store(0);
-    m_ctx->readinessSignalled.store(false);
+    m_ctx->branch.readinessSession.store(0);
+    m_ctx->branch.readinessSignalled.store(false);
 }
 
 bool PreviewRecording::failStart(const QString& logLine, bool critical)
@@ -151,7 +151,7 @@ quint64 PreviewRecording::beginSession(const QString& filePath, const QString& o
                                        const QString& qualityPreset)
 {
     PreviewPlayerContext& ctx = *m_ctx;
-    ctx.droppedRecordingFrames.store(0);
+    ctx.flow.droppedRecordingFrames.store(0);
     ctx.recordingBranchFailed.store(false);
     ctx.recordingStopping.store(false);
     ctx.branchEosSent.store(false);
@@ -272,8 +272,8 @@ void PreviewRecording::armStarveWatchdog(quint64 session)
 void PreviewRecording::armReadiness(quint64 session)
 {
     endTimer(m_readinessTimer);
-    m_ctx->readinessSession.store(session);
-    m_ctx->readinessSignalled.store(false);
+    m_ctx->branch.readinessSession.store(session);
+    m_ctx->branch.readinessSignalled.store(false);
     setStatus(QStringLiteral("starting"));
     m_readinessTimer = makeTimer(true);
     QObject::connect(m_readinessTimer, &QTimer::timeout, &m_player, [this, session]() { onReadinessTimeout(session); });
@@ -348,7 +348,7 @@ void PreviewRecording::markStopRequested(const QString& reason)
     endTimer(m_starveTimer);
     if (!m_plan.streamCopy) {
         qInfo().noquote() << QStringLiteral("recording convert-out buffers=%1 camera=%2 session=%3")
-                                 .arg(QString::number(ctx.convertOutBuffers.load()), cameraId,
+                                 .arg(QString::number(ctx.flow.convertOutBuffers.load()), cameraId,
                                       QString::number(ctx.recordingSession.load()));
         logEncoderBuffers(QStringLiteral("stop-request"));
         logMuxFlow(QStringLiteral("stop-request"));
@@ -667,7 +667,7 @@ void PreviewRecording::writeMetadata(const QString& outputPath, const QString& r
     m.cameraId = ctx.cameraId;
     m.cameraType = m_preview.cameraType;
     m.filePath = outputPath;
-    m.droppedRecordingFrames = ctx.droppedRecordingFrames.load();
+    m.droppedRecordingFrames = ctx.flow.droppedRecordingFrames.load();
     m.ok = ok;
     m.stopReason = reason;
     m.sourceFormat = m_preview.sourceFormat;
@@ -681,11 +681,11 @@ void PreviewRecording::writeMetadata(const QString& outputPath, const QString& r
         rtsp.jitterLatencyMs = m_rtsp.jitterLatencyMs;
         rtsp.dropOnLatency = m_rtsp.dropOnLatency;
         rtsp.jitterProfile = m_rtsp.jitterProfile();
-        rtsp.streamWarningCount = ctx.streamWarningCount.load();
+        rtsp.streamWarningCount = ctx.frames.streamWarningCount.load();
         rtsp.previewDecoderName = m_rtsp.decoderName;
-        rtsp.stallCount = ctx.stallCount.load();
-        rtsp.deliveredFrames = ctx.deliveredFrames.load();
-        rtsp.skippedFrames = ctx.skippedFrames.load();
+        rtsp.stallCount = ctx.frames.stallCount.load();
+        rtsp.deliveredFrames = ctx.frames.deliveredFrames.load();
+        rtsp.skippedFrames = ctx.frames.skippedFrames.load();
         rtsp.osName = CameraPreviewPlayer::osName();
         m.rtsp = rtsp;
     }
@@ -709,8 +709,8 @@ void PreviewRecording::onReady(quint64 session)
 void PreviewRecording::onReadinessTimeout(quint64 session)
 {
     PreviewPlayerContext& ctx = *m_ctx;
-    if (session == 0 || session != ctx.readinessSession.load() || session != ctx.recordingSession.load()
-        || ctx.readinessSignalled.load() || !ctx.recordingActive.load() || ctx.recordingStopping.load())
+    if (session == 0 || session != ctx.branch.readinessSession.load() || session != ctx.recordingSession.load()
+        || ctx.branch.readinessSignalled.load() || !ctx.recordingActive.load() || ctx.recordingStopping.load())
         return;
     m_lastError = CameraPreviewPlayer::tr("녹화 준비 시간이 초과되었습니다");
     qWarning().noquote() << QStringLiteral("recording readiness-timeout camera=%1 session=%2")
@@ -730,9 +730,9 @@ void PreviewRecording::onEncoderStarveWatchdog(quint64 session)
         || m_branchClosing || m_plan.streamCopy)
         return;
     logEncoderBuffers(QStringLiteral("starve-watchdog"));
-    const qint64 convertOut = ctx.convertOutBuffers.load();
-    const qint64 encSink = ctx.encSinkBuffers.load();
-    const qint64 encSrc = ctx.encSrcBuffers.load();
+    const qint64 convertOut = ctx.flow.convertOutBuffers.load();
+    const qint64 encSink = ctx.flow.encSinkBuffers.load();
+    const qint64 encSrc = ctx.flow.encSrcBuffers.load();
     if (!(encSrc < 1 && (convertOut > 14 || encSink > 14)))
         return;
     if (!m_plan.fallbackCandidates.isEmpty()) {
@@ -789,8 +789,8 @@ QString PreviewRecording::jitterProfileForLog() const
 
 void PreviewRecording::onQueueOverrun()
 {
-    ++m_ctx->droppedRecordingFrames;
-    const int count = ++m_ctx->recordingQueueOverruns;
+    ++m_ctx->flow.droppedRecordingFrames;
+    const int count = ++m_ctx->flow.recordingQueueOverruns;
     if (count == 1 || count % 25 == 0) {
         qWarning().noquote() << QStringLiteral("rtsp-queue-overrun camera=%1 branch=recording count=%2 profile=%3 session=%4")
                                     .arg(m_ctx->cameraId, QString::number(count), jitterProfileForLog(),
@@ -939,10 +939,10 @@ void PreviewRecording::logDropStats(const QString& phase)
     qInfo().noquote() << QStringLiteral("recording-drop-stats camera=%1 session=%2 phase=%3 droppedRecordingFrames=%4 "
                                         "queueOverruns=%5 stagingBytes=%6 profile=%7 previewStalls=%8 previewSkipped=%9")
                              .arg(ctx.cameraId, QString::number(ctx.recordingSession.load()), phase,
-                                  QString::number(ctx.droppedRecordingFrames.load()),
-                                  QString::number(ctx.recordingQueueOverruns.load()), QString::number(stagingBytes),
-                                  jitterProfileForLog(), QString::number(ctx.stallCount.load()),
-                                  QString::number(ctx.skippedFrames.load()));
+                                  QString::number(ctx.flow.droppedRecordingFrames.load()),
+                                  QString::number(ctx.flow.recordingQueueOverruns.load()), QString::number(stagingBytes),
+                                  jitterProfileForLog(), QString::number(ctx.frames.stallCount.load()),
+                                  QString::number(ctx.frames.skippedFrames.load()));
 }
 
 void PreviewRecording::logEncoderBuffers(const QString& phase)
@@ -951,9 +951,9 @@ void PreviewRecording::logEncoderBuffers(const QString& phase)
         return;
     qInfo().noquote() << QStringLiteral("recording enc-buffers phase=%1 camera=%2 encoder=%3 convertOut=%4 encSink=%5 encSrc=%6")
                              .arg(phase, m_ctx->cameraId, m_plan.encoderName,
-                                  QString::number(m_ctx->convertOutBuffers.load()),
-                                  QString::number(m_ctx->encSinkBuffers.load()),
-                                  QString::number(m_ctx->encSrcBuffers.load()));
+                                  QString::number(m_ctx->flow.convertOutBuffers.load()),
+                                  QString::number(m_ctx->flow.encSinkBuffers.load()),
+                                  QString::number(m_ctx->flow.encSrcBuffers.load()));
 }
 
 void PreviewRecording::logMuxFlow(const QString& phase)
@@ -961,9 +961,9 @@ void PreviewRecording::logMuxFlow(const QString& phase)
     qInfo().noquote() << QStringLiteral("recording mux-flow phase=%1 camera=%2 encoder=%3 encSrc=%4 parseSrc=%5 muxIngress=%6 "
                                         "muxBytes=%7")
                              .arg(phase, m_ctx->cameraId, m_plan.encoderName,
-                                  QString::number(m_ctx->encSrcBuffers.load()),
-                                  QString::number(m_ctx->muxFlowBuffers.load()),
-                                  QString::number(m_ctx->muxInBuffers.load()), QString::number(m_ctx->muxInBytes.load()));
+                                  QString::number(m_ctx->flow.encSrcBuffers.load()),
+                                  QString::number(m_ctx->flow.muxFlowBuffers.load()),
+                                  QString::number(m_ctx->flow.muxInBuffers.load()), QString::number(m_ctx->flow.muxInBytes.load()));
 }
 
 } // namespace mavo::video

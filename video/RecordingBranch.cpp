@@ -236,7 +236,7 @@ bool RecordingBranch::buildReencode(const QString& stagingPath, const QString& e
     m_mux = mux;
     m_capsFilter = capsFilter;
     m_parse = parse;
-    m_ctx->recordingSink.store(sink);
+    m_ctx->branch.recordingSink.store(sink);
 
     if (!linkEncoderChain(before, encoder, identity, parse, mux, sink)) {
         m_lastError = wired ? QStringLiteral("Failed to link wired recording chain")
@@ -244,7 +244,7 @@ bool RecordingBranch::buildReencode(const QString& stagingPath, const QString& e
         return false;
     }
     m_queue = queue;
-    m_ctx->recordingQueue.store(queue);
+    m_ctx->branch.recordingQueue.store(queue);
     installCounters(convert, encoder);
     return true;
 }
@@ -253,15 +253,15 @@ void RecordingBranch::installCounters(GstElement* convert, GstElement* encoder)
 {
     const QString& cameraId = m_ctx->cameraId;
     m_convert = convert;
-    m_convertProbeId = addCountingProbe(convert, "src", &m_ctx->convertOutBuffers, m_ctx);
+    m_convertProbeId = addCountingProbe(convert, "src", &m_ctx->flow.convertOutBuffers, m_ctx);
     if (!m_convertProbeId)
         qWarning().noquote() << QStringLiteral("recording convert-out probe install failed camera=%1").arg(cameraId);
     removeEncoderProbes();
     m_encoder = encoder;
-    m_ctx->encSinkBuffers.store(0);
-    m_ctx->encSrcBuffers.store(0);
-    m_encSinkProbeId = addCountingProbe(encoder, "sink", &m_ctx->encSinkBuffers, m_ctx);
-    m_encSrcProbeId = addCountingProbe(encoder, "src", &m_ctx->encSrcBuffers, m_ctx);
+    m_ctx->flow.encSinkBuffers.store(0);
+    m_ctx->flow.encSrcBuffers.store(0);
+    m_encSinkProbeId = addCountingProbe(encoder, "sink", &m_ctx->flow.encSinkBuffers, m_ctx);
+    m_encSrcProbeId = addCountingProbe(encoder, "src", &m_ctx->flow.encSrcBuffers, m_ctx);
     if (!m_encSinkProbeId || !m_encSrcProbeId)
         qWarning().noquote() << QStringLiteral("recording enc-buffer probe partial camera=%1 sinkId=%2 srcId=%3")
                                     .arg(cameraId)
@@ -347,10 +347,10 @@ bool RecordingBranch::buildStreamCopy(const QString& stagingPath, RecordingPlan&
     for (GstElement* e : {queue, identity, parse, capsFilter, mux, sink})
         addElement(e);
     m_queue = queue;
-    m_ctx->recordingQueue.store(queue);
+    m_ctx->branch.recordingQueue.store(queue);
     m_mux = mux;
     m_capsFilter = capsFilter;
-    m_ctx->recordingSink.store(sink);
+    m_ctx->branch.recordingSink.store(sink);
     if (!gst_element_link_many(queue, identity, parse, capsFilter, mux, sink, nullptr)) {
         m_lastError = QStringLiteral("Failed to link wireless stream-copy chain");
         return false;
@@ -467,7 +467,7 @@ bool RecordingBranch::linkToTee(RecordingPlan& plan)
         return false;
     }
     g_clear_object(&queueSink);
-    m_ctx->recordingTeePad.store(teePad);
+    m_ctx->branch.recordingTeePad.store(teePad);
     if (attempt > 1)
         qInfo().noquote() << QStringLiteral("recording tee-link ok camera=%1 attempt=%2 after-retry").arg(cameraId).arg(attempt);
     refreshFrameRate(plan);
@@ -486,7 +486,7 @@ void RecordingBranch::removeConvertProbe()
 {
     removeStaticPadProbe(m_convert, "src", m_convertProbeId);
     m_convert = nullptr;
-    m_ctx->convertOutBuffers.store(0);
+    m_ctx->flow.convertOutBuffers.store(0);
 }
 
 void RecordingBranch::removeEncoderProbes()
@@ -494,8 +494,8 @@ void RecordingBranch::removeEncoderProbes()
     removeStaticPadProbe(m_encoder, "sink", m_encSinkProbeId);
     removeStaticPadProbe(m_encoder, "src", m_encSrcProbeId);
     m_encoder = nullptr;
-    m_ctx->encSinkBuffers.store(0);
-    m_ctx->encSrcBuffers.store(0);
+    m_ctx->flow.encSinkBuffers.store(0);
+    m_ctx->flow.encSrcBuffers.store(0);
 }
 
 void RecordingBranch::removeProbes()
@@ -527,9 +527,9 @@ void RecordingBranch::installMuxFlowProbe(GstElement* parser)
 void RecordingBranch::removeMuxFlowProbe()
 {
     removeStaticPadProbe(m_parse, "src", m_muxFlowProbeId);
-    m_ctx->muxFlowBuffers.store(0);
-    m_ctx->muxInBuffers.store(0);
-    m_ctx->muxInBytes.store(0);
+    m_ctx->flow.muxFlowBuffers.store(0);
+    m_ctx->flow.muxInBuffers.store(0);
+    m_ctx->flow.muxInBytes.store(0);
     m_parse = nullptr;
 }
 
@@ -537,7 +537,7 @@ GstPadProbeReturn RecordingBranch::onMuxFlowProbe(GstPad*, GstPadProbeInfo* info
 {
     PreviewPlayerContext* ctx = PreviewContextRef::from(data);
     if (GST_PAD_PROBE_INFO_TYPE(info) & GST_PAD_PROBE_TYPE_BUFFER) {
-        ++ctx->muxFlowBuffers;
+        ++ctx->flow.muxFlowBuffers;
         return GST_PAD_PROBE_OK;
     }
     GstEvent* event = gst_pad_probe_info_get_event(info);
@@ -565,7 +565,7 @@ void RecordingBranch::installPtsRebaseProbe(int outputFps)
         qWarning().noquote() << QStringLiteral("recording pts-rebase probe skipped camera=%1 reason=no-pre-mux").arg(cameraId);
         return;
     }
-    m_ctx->ptsRebase.frameDurationNs = outputFps > 0 ? 1000000000ULL / quint64(outputFps) : 0;
+    m_ctx->branch.ptsRebase.frameDurationNs = outputFps > 0 ? 1000000000ULL / quint64(outputFps) : 0;
     g_autoptr(GstPad) pad = gst_element_get_static_pad(m_capsFilter, "src");
     if (!pad) {
         qWarning().noquote() << QStringLiteral("recording pts-rebase probe install failed camera=%1 reason=no-pre-mux-src")
@@ -581,13 +581,13 @@ void RecordingBranch::installPtsRebaseProbe(int outputFps)
     g_autofree gchar* name = gst_element_get_name(m_capsFilter);
     qInfo().noquote() << QStringLiteral("recording-pts-rebase probe-installed camera=%1 pad=%2.src fps=%3 frameDurationNs=%4")
                              .arg(cameraId, QString::fromUtf8(name ? name : "pre_mux"), QString::number(outputFps),
-                                  QString::number(m_ctx->ptsRebase.frameDurationNs));
+                                  QString::number(m_ctx->branch.ptsRebase.frameDurationNs));
 }
 
 void RecordingBranch::resetPtsRebase()
 {
     removeStaticPadProbe(m_capsFilter, "src", m_ptsRebaseProbeId);
-    m_ctx->ptsRebase.reset();
+    m_ctx->branch.ptsRebase.reset();
 }
 
 GstPadProbeReturn RecordingBranch::onPtsRebaseProbe(GstPad*, GstPadProbeInfo* info, gpointer data)
@@ -596,16 +596,16 @@ GstPadProbeReturn RecordingBranch::onPtsRebaseProbe(GstPad*, GstPadProbeInfo* in
     GstBuffer* buffer = gst_pad_probe_info_get_buffer(info);
     if (!buffer)
         return GST_PAD_PROBE_OK;
-    const qint64 index = ctx->muxInBuffers++;
-    ctx->muxInBytes += qint64(gst_buffer_get_size(buffer));
+    const qint64 index = ctx->flow.muxInBuffers++;
+    ctx->flow.muxInBytes += qint64(gst_buffer_get_size(buffer));
     buffer = gst_buffer_make_writable(buffer);
     GST_PAD_PROBE_INFO_DATA(info) = buffer;
-    const RebaseResult r = rebaseRecordingBuffer(ctx->ptsRebase, GST_BUFFER_PTS(buffer), GST_BUFFER_DTS(buffer));
+    const RebaseResult r = rebaseRecordingBuffer(ctx->branch.ptsRebase, GST_BUFFER_PTS(buffer), GST_BUFFER_DTS(buffer));
     if (r.repaired) {
         qInfo().noquote() << QStringLiteral("recording-pts-initial-jump-repaired camera=%1 encoder=%2 jumpNs=%3 frameStepNs=%4 "
                                             "baseAdjustmentNs=%5")
                                  .arg(ctx->cameraId, ctx->encoderName(), QString::number(r.initialJumpNs),
-                                      QString::number(ctx->ptsRebase.frameDurationNs),
+                                      QString::number(ctx->branch.ptsRebase.frameDurationNs),
                                       QString::number(r.baseAdjustmentNs));
     }
     GST_BUFFER_PTS(buffer) = r.pts;
@@ -620,8 +620,8 @@ GstPadProbeReturn RecordingBranch::onPtsRebaseProbe(GstPad*, GstPadProbeInfo* in
     }
     const quint64 session = ctx->recordingSession.load();
     bool expected = false;
-    if (session != 0 && session == ctx->readinessSession.load()
-        && ctx->readinessSignalled.compare_exchange_strong(expected, true)) {
+    if (session != 0 && session == ctx->branch.readinessSession.load()
+        && ctx->branch.readinessSignalled.compare_exchange_strong(expected, true)) {
         ctx->postToRecording([session](PreviewRecording& recording) { recording.onReady(session); });
     }
     return GST_PAD_PROBE_OK;
@@ -645,7 +645,7 @@ GstPadProbeReturn RecordingBranch::teePadBlocked(GstPad* pad, GstPadProbeInfo*, 
     // Runs on the tee's streaming thread, or at once on the GUI thread when
     // the pad is idle. It touches only GStreamer objects and the EOS flag.
     PreviewPlayerContext* ctx = PreviewContextRef::from(data);
-    if (pad != ctx->recordingTeePad.load())
+    if (pad != ctx->branch.recordingTeePad.load())
         return GST_PAD_PROBE_REMOVE;
     g_autoptr(GstPad) peer = gst_pad_get_peer(pad);
     if (peer) {
@@ -661,8 +661,8 @@ void RecordingBranch::sendBranchEos(PreviewPlayerContext* ctx, GstPad* target)
 {
     if (ctx->branchEosSent.exchange(true))
         return;
-    GstPad* teePad = ctx->recordingTeePad.load();
-    GstElement* queue = ctx->recordingQueue.load();
+    GstPad* teePad = ctx->branch.recordingTeePad.load();
+    GstElement* queue = ctx->branch.recordingQueue.load();
     g_autoptr(GstPad) pad = nullptr;
     if (target) {
         pad = GST_PAD(gst_object_ref(target));
@@ -710,7 +710,7 @@ void RecordingBranch::releaseTeePad()
             gst_pad_remove_probe(teePad, m_teePadProbeId);
         m_teePadProbeId = 0;
         m_teePad.release();
-        m_ctx->recordingTeePad.store(nullptr);
+        m_ctx->branch.recordingTeePad.store(nullptr);
     } else if (m_teePad && m_teePadProbeId) {
         gst_pad_remove_probe(m_teePad.get(), m_teePadProbeId);
         m_teePadProbeId = 0;
@@ -737,7 +737,7 @@ void RecordingBranch::dropForRebuild()
                 gst_pad_unlink(m_teePad.get(), sink);
         }
         m_teePad.release();
-        m_ctx->recordingTeePad.store(nullptr);
+        m_ctx->branch.recordingTeePad.store(nullptr);
     }
     m_tee = nullptr;
     for (GstElement* e : m_elements) {
@@ -753,8 +753,8 @@ void RecordingBranch::clearElementPointers()
 {
     m_queue = m_mux = m_capsFilter = m_convert = m_encoder = nullptr;
     m_parse = nullptr;
-    m_ctx->recordingSink.store(nullptr);
-    m_ctx->recordingQueue.store(nullptr);
+    m_ctx->branch.recordingSink.store(nullptr);
+    m_ctx->branch.recordingQueue.store(nullptr);
 }
 
 void RecordingBranch::teardown(bool asyncNullPending)

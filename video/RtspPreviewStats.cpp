@@ -12,10 +12,10 @@ void RtspPreviewStats::reset()
 
 void RtspPreviewStats::takeBaselines(const PreviewPlayerContext& ctx)
 {
-    m_baselineDelivered = ctx.deliveredFrames.load();
-    m_baselineWarnings = ctx.streamWarningCount.load();
-    m_baselineOverruns = ctx.recordingQueueOverruns.load();
-    m_baselineStalls = ctx.stallCount.load();
+    m_baselineDelivered = ctx.frames.deliveredFrames.load();
+    m_baselineWarnings = ctx.frames.streamWarningCount.load();
+    m_baselineOverruns = ctx.flow.recordingQueueOverruns.load();
+    m_baselineStalls = ctx.frames.stallCount.load();
 }
 
 QString RtspPreviewStats::jitterProfile() const
@@ -31,10 +31,10 @@ void RtspPreviewStats::log(const QString& reason, const PreviewPlayerContext& ct
     double window = 10.0;
     if (!periodic)
         window = qMax(0.001, startTimer.isValid() ? startTimer.elapsed() / 1000.0 : 1.0);
-    const int delivered = ctx.deliveredFrames.load();
-    const int warnings = ctx.streamWarningCount.load();
-    const int overruns = ctx.recordingQueueOverruns.load();
-    const int stalls = ctx.stallCount.load();
+    const int delivered = ctx.frames.deliveredFrames.load();
+    const int warnings = ctx.frames.streamWarningCount.load();
+    const int overruns = ctx.flow.recordingQueueOverruns.load();
+    const int stalls = ctx.frames.stallCount.load();
     const int frames = periodic ? qMax(0, delivered - m_baselineDelivered) : delivered;
     const bool recording = ctx.recordingActive.load() || ctx.recordingStopping.load();
     const QString yes = QStringLiteral("true"), no = QStringLiteral("false");
@@ -42,7 +42,7 @@ void RtspPreviewStats::log(const QString& reason, const PreviewPlayerContext& ct
                           + ctx.jitterProfile + QStringLiteral(" reason=") + reason + QStringLiteral(" deliveredFps=")
                           + QString::number(frames / window, 'f', 2) + QStringLiteral(" deliveredTotal=")
                           + QString::number(delivered) + QStringLiteral(" skipped=")
-                          + QString::number(ctx.skippedFrames.load()) + QStringLiteral(" warnings=")
+                          + QString::number(ctx.frames.skippedFrames.load()) + QStringLiteral(" warnings=")
                           + QString::number(warnings) + QStringLiteral(" warningDelta=")
                           + QString::number(qMax(0, warnings - m_baselineWarnings)) + QStringLiteral(" overruns=")
                           + QString::number(overruns) + QStringLiteral(" overrunDelta=")
