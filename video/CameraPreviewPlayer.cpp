@@ -63,7 +63,7 @@ void CameraPreviewPlayer::setTransitionLimits(int playWaitMs, int nullWaitMs)
 void CameraPreviewPlayer::setPreviewPolicy(int maxWidth, int maxHeight, int targetFps, bool preserveSourceSize,
                                            bool preserveSourceFps)
 {
-    m_preview.setPolicy(maxWidth, maxHeight, targetFps, preserveSourceSize, preserveSourceFps);
+    m_preview.setPolicy(PreviewPolicy{maxWidth, maxHeight, targetFps, preserveSourceSize, preserveSourceFps});
 }
 
 int CameraPreviewPlayer::teeSourcePadCount() const

@@ -81,14 +81,9 @@ void PreviewPipeline::spreadConversion(GstElement* convert, GstElement* scale)
     g_object_set(scale, "n-threads", threads, nullptr);
 }
 
-void PreviewPipeline::setPolicy(int maxWidth_, int maxHeight_, int targetFps_, bool preserveSourceSize_,
-                                bool preserveSourceFps_)
+void PreviewPipeline::setPolicy(const PreviewPolicy& newPolicy)
 {
-    maxWidth = maxWidth_;
-    maxHeight = maxHeight_;
-    targetFps = targetFps_;
-    preserveSourceSize = preserveSourceSize_;
-    preserveSourceFps = preserveSourceFps_;
+    policy = newPolicy;
     applyPolicy();
 }
 
@@ -96,14 +91,14 @@ void PreviewPipeline::applyPolicy()
 {
     if (!previewRate || !bgraFilter)
         return;
-    const int rate = (preserveSourceFps || targetFps < 1) ? 120 : targetFps;
+    const int rate = (policy.preserveSourceFps || policy.targetFps < 1) ? 120 : policy.targetFps;
     g_object_set(previewRate, "drop-only", TRUE, "max-rate", rate, nullptr);
 
     const int width = sourceWidth();
     const int height = sourceHeight();
     QString capsText = QStringLiteral("video/x-raw,format=BGRA");
-    if (!(preserveSourceSize || maxWidth < 1 || maxHeight < 1 || width < 1 || height < 1)) {
-        const QSize fitted = mavo::app::fitSizeWithin(width, height, maxWidth, maxHeight);
+    if (!(policy.preserveSourceSize || policy.maxWidth < 1 || policy.maxHeight < 1 || width < 1 || height < 1)) {
+        const QSize fitted = mavo::app::fitSizeWithin(width, height, policy.maxWidth, policy.maxHeight);
         capsText = QStringLiteral("video/x-raw,format=BGRA,width=%1,height=%2").arg(fitted.width()).arg(fitted.height());
     }
     // Frames already on their way in the old size are let through while the
@@ -190,9 +185,7 @@ void PreviewPipeline::clear()
     tee = rawTee = padAddedTarget = nullptr;
     sourceCapsFilter = previewConvert = previewScale = previewRate = bgraFilter = appSink = nullptr;
     sourceFormat.clear();
-    maxWidth = maxHeight = targetFps = 0;
-    preserveSourceSize = true;
-    preserveSourceFps = true;
+    policy = PreviewPolicy();
 }
 
 } // namespace mavo::video

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "PreviewPlayerContext.h"
+#include "PreviewPolicy.h"
 
 #include <QString>
 #include <QVariantMap>
@@ -46,7 +47,7 @@ public:
     // Threads for the tail's conversion and scaling.
     static void spreadConversion(GstElement* convert, GstElement* scale);
 
-    void setPolicy(int maxWidth, int maxHeight, int targetFps, bool preserveSourceSize, bool preserveSourceFps);
+    void setPolicy(const PreviewPolicy& newPolicy);
     void applyPolicy();
     // Reads the format of the caps on `pad` into sourceFormat and applies the policy to it.
     void updateSourceFormat(GstPad* pad);
@@ -77,11 +78,7 @@ public:
     gulong sourceProbeId = 0;
     gulong rateProbeId = 0;
 
-    bool preserveSourceSize = true;
-    bool preserveSourceFps = true;
-    int maxWidth = 0;
-    int maxHeight = 0;
-    int targetFps = 0;
+    PreviewPolicy policy;
     QVariantMap sourceFormat;
 
     // What the last start was ("wired" or "wireless"); it outlives a stop,

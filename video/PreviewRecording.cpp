@@ -671,11 +671,7 @@ void PreviewRecording::writeMetadata(const QString& outputPath, const QString& r
     m.ok = ok;
     m.stopReason = reason;
     m.sourceFormat = m_preview.sourceFormat;
-    m.maxWidth = m_preview.maxWidth;
-    m.maxHeight = m_preview.maxHeight;
-    m.targetFps = m_preview.targetFps;
-    m.preserveSourceSize = m_preview.preserveSourceSize;
-    m.preserveSourceFps = m_preview.preserveSourceFps;
+    static_cast<PreviewPolicy&>(m) = m_preview.policy;
     if (ctx.sourceKind.load() == PreviewSourceKind::Rtsp) {
         RecordingRtspMetadata rtsp;
         rtsp.jitterLatencyMs = m_rtsp.jitterLatencyMs;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "H264Encoder.h"
+#include "PreviewPolicy.h"
 
 #include <QDateTime>
 #include <QJsonObject>
@@ -55,7 +56,8 @@ struct RecordingEncoding
     EncoderSettingValues applied;
 };
 
-struct RecordingMetadata : RecordingEncoding
+// With the preview policy the recording was made under.
+struct RecordingMetadata : RecordingEncoding, PreviewPolicy
 {
     QString cameraId;
     QString cameraType; // "wired" or "wireless"
@@ -69,12 +71,6 @@ struct RecordingMetadata : RecordingEncoding
     // Keys "media", "pixelFormat", "width", "height", "fps"; missing ones are null.
     QVariantMap sourceFormat;
 
-    // The preview policy.
-    int maxWidth = 0;
-    int maxHeight = 0;
-    int targetFps = 0;
-    bool preserveSourceSize = true;
-    bool preserveSourceFps = true;
 
     // Set exactly for a recording of an RTSP pipeline.
     std::optional<RecordingRtspMetadata> rtsp;
