@@ -29,8 +29,11 @@ class VideoImageProvider;
 
 // One camera's live preview: the USB pipeline "usb-preview-pipeline" or the
 // RTSP pipeline "rtsp-preview-pipeline", frames into the image provider, and
-// the recording branch attached to the running pipeline. Lives on the GUI
-// thread; state changes run on the global thread pool.
+// the recording branch attached to the running pipeline. Made of the context
+// the streaming threads share (PreviewPlayerContext), the pipeline's state
+// (PreviewPipeline), the RTSP statistics (RtspPreviewStats) and the recording
+// (PreviewRecording), to which the recording calls are forwarded. Lives on
+// the GUI thread; state changes run on the global thread pool.
 class CameraPreviewPlayer : public QObject
 {
     Q_OBJECT
