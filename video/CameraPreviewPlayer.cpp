@@ -1,5 +1,7 @@
 #include "CameraPreviewPlayer.h"
 
+#include "GstElementHelpers.h"
+#include "PreviewRecording.h"
 #include "VideoImageProvider.h"
 
 #include <QCoreApplication>
@@ -31,11 +33,17 @@ QString stateName(GstState state)
 
 } // namespace
 
+PreviewRecording& PreviewPlayerContext::recordingOf(CameraPreviewPlayer* player)
+{
+    return *player->m_recording;
+}
+
 CameraPreviewPlayer::CameraPreviewPlayer(VideoImageProvider* provider, const QString& cameraId, QObject* parent)
     : QObject(parent),
       m_ctx(std::make_shared<PreviewPlayerContext>(this, provider, cameraId)),
       m_provider(provider),
-      m_cameraId(cameraId)
+      m_cameraId(cameraId),
+      m_recording(std::make_unique<PreviewRecording>(*this, m_ctx, m_preview, m_rtsp, m_lastError))
 {
 }
 
@@ -52,15 +60,79 @@ void CameraPreviewPlayer::setTransitionLimits(int playWaitMs, int nullWaitMs)
     m_nullWaitMs = qMax(1, nullWaitMs);
 }
 
+void CameraPreviewPlayer::setPreviewPolicy(int maxWidth, int maxHeight, int targetFps, bool preserveSourceSize,
+                                           bool preserveSourceFps)
+{
+    m_preview.setPolicy(PreviewPolicy{maxWidth, maxHeight, targetFps, preserveSourceSize, preserveSourceFps});
+}
+
+int CameraPreviewPlayer::teeSourcePadCount() const
+{
+    return m_preview.teeSourcePadCount();
+}
+
+// The recording, as the owner sees it.
+
+bool CameraPreviewPlayer::startRecording(const QString& filePath, const QString& outputProfileId,
+                                         const QString& qualityPreset, int /*reserved*/, int /*recordingCount*/)
+{
+    return m_recording->start(filePath, outputProfileId, qualityPreset);
+}
+
+void CameraPreviewPlayer::stopRecording(const QString& reason)
+{
+    m_recording->stop(reason);
+}
+
+bool CameraPreviewPlayer::isRecording() const
+{
+    return m_ctx->recordingActive.load();
+}
+
+bool CameraPreviewPlayer::isRecordingBusy() const
+{
+    return m_recording->isBusy();
+}
+
+void CameraPreviewPlayer::setRecordingTimings(const RecordingTimings& timings)
+{
+    m_recording->setTimings(timings);
+}
+
+QString CameraPreviewPlayer::recordingStatus() const { return m_recording->status(); }
+QString CameraPreviewPlayer::recordingFilePath() const { return m_recording->plan().filePath; }
+QString CameraPreviewPlayer::lastStopReason() const { return m_recording->lastStopReason(); }
+QString CameraPreviewPlayer::recordingEncoderName() const { return m_recording->plan().encoderName; }
+QString CameraPreviewPlayer::appliedOutputProfileId() const { return m_recording->plan().appliedOutputProfileId; }
+QString CameraPreviewPlayer::requestedQualityPreset() const { return m_recording->plan().requestedQualityPreset; }
+bool CameraPreviewPlayer::isStreamCopy() const { return m_recording->plan().streamCopy; }
+bool CameraPreviewPlayer::fallbackActive() const { return m_recording->plan().fallbackActive; }
+QDateTime CameraPreviewPlayer::recordingStartedAt() const { return m_recording->plan().startedAt; }
+QString CameraPreviewPlayer::requestedOutputProfileId() const { return m_recording->plan().requestedOutputProfileId; }
+QString CameraPreviewPlayer::appliedQualityPreset() const { return m_recording->plan().appliedQualityPreset; }
+int CameraPreviewPlayer::plannedOutputWidth() const { return m_recording->plan().plannedOutputWidth; }
+int CameraPreviewPlayer::plannedOutputHeight() const { return m_recording->plan().plannedOutputHeight; }
+int CameraPreviewPlayer::plannedOutputFps() const { return m_recording->plan().plannedOutputFps; }
+QString CameraPreviewPlayer::fallbackEncoder() const { return m_recording->plan().fallbackEncoder; }
+QString CameraPreviewPlayer::encoderInputFormat() const { return m_recording->plan().encoderInputFormat; }
+QVariant CameraPreviewPlayer::appliedBitrateKbps() const { return m_recording->plan().applied.bitrateKbps; }
+QVariant CameraPreviewPlayer::appliedQuantizer() const { return m_recording->plan().applied.quantizer; }
+QVariant CameraPreviewPlayer::appliedSpeedPreset() const { return m_recording->plan().applied.speedPreset; }
+QVariant CameraPreviewPlayer::appliedTune() const { return m_recording->plan().applied.tune; }
+QVariant CameraPreviewPlayer::appliedKeyIntMax() const { return m_recording->plan().applied.keyIntMax; }
+
+// The switch to PLAYING and back to NULL, on pool workers.
+
 bool CameraPreviewPlayer::finishAndPlay()
 {
-    if (!m_pipeline) {
+    GstElement* pipeline = m_preview.pipeline;
+    if (!pipeline) {
         m_lastError = QStringLiteral("Failed to set pipeline to PLAYING");
         return false;
     }
-    g_object_set(m_pipeline, "message-forward", TRUE, nullptr);
+    g_object_set(pipeline, "message-forward", TRUE, nullptr);
     {
-        g_autoptr(GstBus) bus = gst_element_get_bus(m_pipeline);
+        g_autoptr(GstBus) bus = gst_element_get_bus(pipeline);
         if (bus)
             gst_bus_set_sync_handler(bus, &CameraPreviewPlayer::onBusMessage, PreviewContextRef::make(m_ctx),
                                      &PreviewContextRef::destroy);
@@ -71,9 +143,9 @@ bool CameraPreviewPlayer::finishAndPlay()
     const quint64 session = ++m_ctx->previewSession;
     m_ctx->playPending.store(true);
 
-    gst_object_ref(m_pipeline);
+    // The worker's own reference, which runPlayWorker adopts.
+    gst_object_ref(pipeline);
     PreviewPlayerContextPtr ctx = m_ctx;
-    GstElement* pipeline = m_pipeline;
     const QString cameraId = m_cameraId;
     const int playWaitMs = m_playWaitMs;
     const int nullWaitMs = m_nullWaitMs;
@@ -83,12 +155,29 @@ bool CameraPreviewPlayer::finishAndPlay()
     return true;
 }
 
+namespace {
+
+// Marks the PLAYING worker as ended when it goes out of scope; declared
+// before the worker's pipeline reference, so that the reference is gone first.
+struct PlayWorkerEnd
+{
+    const PreviewPlayerContextPtr& ctx;
+    ~PlayWorkerEnd()
+    {
+        if (ctx->ownerAlive())
+            ctx->playWorkerActive.store(false);
+    }
+};
+
+} // namespace
+
 void CameraPreviewPlayer::runPlayWorker(PreviewPlayerContextPtr ctx, GstElement* pipeline, quint64 session,
                                         QString cameraId, int playWaitMs, int nullWaitMs)
 {
-    const bool hadOwner = ctx->ownerAlive();
-    if (hadOwner)
+    if (ctx->ownerAlive())
         ctx->playWorkerActive.store(true);
+    const PlayWorkerEnd end{ctx};
+    g_autoptr(GstElement) owned = pipeline;
 
     qInfo().noquote() << QStringLiteral("pipeline-state-playing-begin camera=%1 session=%2 thread=worker")
                              .arg(cameraId)
@@ -127,24 +216,20 @@ void CameraPreviewPlayer::runPlayWorker(PreviewPlayerContextPtr ctx, GstElement*
                  abandon ? QStringLiteral("true") : QStringLiteral("false"),
                  (ownerGone || ctx->stopping.load()) ? QStringLiteral("true") : QStringLiteral("false"));
 
-    auto finishWorker = [&]() {
-        if (ctx->ownerAlive())
-            ctx->playWorkerActive.store(false);
-    };
-
     if (abandon) {
         qInfo().noquote() << QStringLiteral("pipeline-state-playing-abandon %1").arg(fields);
-        setPipelineToNull(pipeline, cameraId, nullWaitMs);
+        setPipelineToNull(g_steal_pointer(&owned), cameraId, nullWaitMs);
         ctx->post([cameraId](CameraPreviewPlayer* player) { Q_EMIT player->playTransitionFinished(cameraId, false); });
-        finishWorker();
         return;
     }
 
     qInfo().noquote() << QStringLiteral("pipeline-state-playing-end %1").arg(fields);
     if (waitRet == GST_STATE_CHANGE_SUCCESS || waitRet == GST_STATE_CHANGE_NO_PREROLL) {
-        gst_object_unref(pipeline);
+        {
+            // The player keeps its own reference; this one goes before the result is posted.
+            g_autoptr(GstElement) done = g_steal_pointer(&owned);
+        }
         ctx->post([session](CameraPreviewPlayer* player) { player->onPlaySucceeded(session); });
-        finishWorker();
         return;
     }
     const bool expired = waitRet == GST_STATE_CHANGE_ASYNC;
@@ -154,9 +239,8 @@ void CameraPreviewPlayer::runPlayWorker(PreviewPlayerContextPtr ctx, GstElement*
                                  .arg(session)
                                  .arg(stopwatch.elapsed());
     }
-    setPipelineToNull(pipeline, cameraId, nullWaitMs);
+    setPipelineToNull(g_steal_pointer(&owned), cameraId, nullWaitMs);
     ctx->post([session, expired](CameraPreviewPlayer* player) { player->onPlayFailed(session, expired); });
-    finishWorker();
 }
 
 void CameraPreviewPlayer::onPlaySucceeded(quint64 session)
@@ -178,6 +262,7 @@ void CameraPreviewPlayer::onPlayFailed(quint64 session, bool expired)
 
 void CameraPreviewPlayer::setPipelineToNull(GstElement* pipeline, const QString& cameraId, int nullWaitMs)
 {
+    g_autoptr(GstElement) owned = pipeline;
     qInfo().noquote() << QStringLiteral("pipeline-state-null-begin camera=%1 thread=worker").arg(cameraId);
     QElapsedTimer stopwatch;
     stopwatch.start();
@@ -186,21 +271,23 @@ void CameraPreviewPlayer::setPipelineToNull(GstElement* pipeline, const QString&
     const GstStateChangeReturn ret =
         gst_element_get_state(pipeline, &current, nullptr, GstClockTime(nullWaitMs) * GST_MSECOND);
     if (ret == GST_STATE_CHANGE_ASYNC && current != GST_STATE_NULL) {
-        // A pipeline that has not stopped is never destroyed: its threads may still run.
+        // A pipeline that has not stopped is never destroyed: its threads may
+        // still run. Its reference is kept on purpose.
+        (void)g_steal_pointer(&owned);
         qWarning().noquote() << QStringLiteral("pipeline-state-null-timeout camera=%1 elapsedMs=%2 state=%3 abandon=true")
                                     .arg(cameraId)
                                     .arg(stopwatch.elapsed())
                                     .arg(int(current));
         return;
     }
-    // Messages left on the bus hold references to the pipeline's objects
-    // (and to the pipeline itself) and would keep it alive forever.
     {
-        g_autoptr(GstBus) bus = gst_element_get_bus(pipeline);
+        g_autoptr(GstElement) last = g_steal_pointer(&owned);
+        // Messages left on the bus hold references to the pipeline's objects
+        // (and to the pipeline itself) and would keep it alive forever.
+        g_autoptr(GstBus) bus = gst_element_get_bus(last);
         if (bus)
             gst_bus_set_flushing(bus, TRUE);
     }
-    gst_object_unref(pipeline);
     qInfo().noquote() << QStringLiteral("pipeline-state-null-end camera=%1 elapsedMs=%2 waitRet=%3 thread=worker")
                              .arg(cameraId)
                              .arg(stopwatch.elapsed())
@@ -225,141 +312,126 @@ void CameraPreviewPlayer::reportPipelineError(const QString& message)
         Q_EMIT errorOccurred(m_cameraId, message);
         return;
     }
-    handleRecordingOnPreviewError(message);
+    m_recording->onPreviewError(message);
 }
+
+// Stop.
 
 void CameraPreviewPlayer::stop()
 {
     PreviewPlayerContext& ctx = *m_ctx;
     // Only a running pipeline stores frames under the camera id; a player
     // stopped before (and deleted later) leaves its successor's frame alone.
-    const bool hadPipeline = m_pipeline != nullptr;
+    const bool hadPipeline = m_preview.pipeline != nullptr;
     ctx.stopping.store(true);
     const quint64 oldSession = ctx.previewSession.fetch_add(1);
     ctx.previewErrorReported.store(false);
     const bool wasPlayPending = ctx.playPending.exchange(false);
 
-    if (m_pipeline) {
-        g_autoptr(GstBus) bus = gst_element_get_bus(m_pipeline);
-        if (bus) {
-            qInfo().noquote() << QStringLiteral("preview-bus-detach camera=%1 session=%2").arg(m_cameraId).arg(oldSession);
-            gst_bus_set_sync_handler(bus, nullptr, nullptr, nullptr);
-        }
-    }
+    detachBus(oldSession);
+    endRecordingForStop();
+    endTimers();
 
-    const bool recordingBusy = ctx.recordingActive.load() || ctx.recordingStopping.load();
-    if (recordingBusy) {
-        QEventLoop loop;
-        QTimer deadline;
-        deadline.setSingleShot(true);
-        QTimer drain;
-        drain.setInterval(10);
-        connect(this, &CameraPreviewPlayer::recordingFinished, &loop, &QEventLoop::quit);
-        connect(&deadline, &QTimer::timeout, &loop, &QEventLoop::quit);
-        connect(&drain, &QTimer::timeout, this, &CameraPreviewPlayer::drainBus);
-        drain.start();
-        if (!ctx.recordingStopping.load())
-            stopRecording(QStringLiteral("pipeline_stop"));
-        if (ctx.recordingActive.load() || ctx.recordingStopping.load()) {
-            deadline.start(m_timings.stopWaitMs);
-            loop.exec(QEventLoop::ExcludeUserInputEvents);
-        }
-        drain.stop();
-        if (ctx.recordingActive.load() || ctx.recordingStopping.load()) {
-            markCloseFailedForCurrentSession();
-            failOpenRecordingNow(QStringLiteral("pipeline_stop"), tr("파이프라인 종료 중 녹화 저장 미완료"));
-        }
-    } else {
-        for (QTimer** timer : {&m_eosWaitTimer, &m_closePollTimer}) {
-            if (*timer) {
-                (*timer)->stop();
-                (*timer)->deleteLater();
-                *timer = nullptr;
-            }
-        }
-        finalizeRecording(QString(), QString(), false);
-    }
+    m_rtsp.decoderName.clear();
+    ctx.frames.lastDeliveredMs.store(0);
+    ctx.frames.lastStallReportMs.store(0);
+    ctx.frames.stallCount.store(0);
+    ctx.frames.streamWarningCount.store(0);
 
+    m_preview.detachAppSink();
+    m_preview.removeProbes();
+    releasePipeline(wasPlayPending);
+    if (wasPlayPending && !ctx.playWorkerActive.load())
+        Q_EMIT playTransitionFinished(m_cameraId, false);
+
+    m_preview.clear();
+    ctx.branch.recordingSink.store(nullptr);
+    ctx.frames.rateInputFrames.store(0);
+    ctx.frames.deliveredFrames.store(0);
+    ctx.flow.recordingQueueOverruns.store(0);
+    ctx.frames.skippedFrames.store(0);
+    ctx.sourceKind.store(PreviewSourceKind::None);
+    if (m_provider && hadPipeline)
+        m_provider->removeFrame(m_cameraId);
+}
+
+void CameraPreviewPlayer::detachBus(quint64 oldSession)
+{
+    if (!m_preview.pipeline)
+        return;
+    g_autoptr(GstBus) bus = gst_element_get_bus(m_preview.pipeline);
+    if (bus) {
+        qInfo().noquote() << QStringLiteral("preview-bus-detach camera=%1 session=%2").arg(m_cameraId).arg(oldSession);
+        gst_bus_set_sync_handler(bus, nullptr, nullptr, nullptr);
+    }
+}
+
+void CameraPreviewPlayer::endRecordingForStop()
+{
+    PreviewPlayerContext& ctx = *m_ctx;
+    auto busy = [&ctx]() { return ctx.recordingActive.load() || ctx.recordingStopping.load(); };
+    if (!busy()) {
+        m_recording->clearIdle();
+        return;
+    }
+    // The bus handler is off: its messages are read here while the branch closes.
+    QEventLoop loop;
+    QTimer deadline;
+    deadline.setSingleShot(true);
+    QTimer drain;
+    drain.setInterval(10);
+    connect(this, &CameraPreviewPlayer::recordingFinished, &loop, &QEventLoop::quit);
+    connect(&deadline, &QTimer::timeout, &loop, &QEventLoop::quit);
+    connect(&drain, &QTimer::timeout, this, &CameraPreviewPlayer::drainBus);
+    drain.start();
+    if (!ctx.recordingStopping.load())
+        m_recording->stop(QStringLiteral("pipeline_stop"));
+    if (busy()) {
+        deadline.start(m_recording->timings().stopWaitMs);
+        loop.exec(QEventLoop::ExcludeUserInputEvents);
+    }
+    drain.stop();
+    if (busy())
+        m_recording->abandonForPipelineStop(tr("파이프라인 종료 중 녹화 저장 미완료"));
+}
+
+void CameraPreviewPlayer::endTimers()
+{
     if (m_connectTimeoutTimer) {
         m_connectTimeoutTimer->stop();
         m_connectTimeoutTimer->deleteLater();
         m_connectTimeoutTimer = nullptr;
     }
-    if (ctx.sourceKind.load() == 2 && ctx.firstFrameSeen.load())
-        logRtspStats(QStringLiteral("pipeline-stop"));
+    if (m_ctx->sourceKind.load() == PreviewSourceKind::Rtsp && m_ctx->firstFrameSeen.load())
+        m_rtsp.log(QStringLiteral("pipeline-stop"), *m_ctx, m_cameraId);
     if (m_statsTimer) {
         m_statsTimer->stop();
         m_statsTimer->deleteLater();
         m_statsTimer = nullptr;
     }
-
-    m_previewDecoderName.clear();
-    ctx.lastDeliveredMs.store(0);
-    ctx.lastStallReportMs.store(0);
-    ctx.stallCount.store(0);
-    ctx.streamWarningCount.store(0);
-
-    if (m_appSink) {
-        GstAppSinkCallbacks none = {};
-        gst_app_sink_set_callbacks(GST_APP_SINK(m_appSink), &none, nullptr, nullptr);
-    }
-    removePreviewProbes();
-
-    if (m_pipeline) {
-        g_autoptr(GstElement) pipeline = std::exchange(m_pipeline, nullptr);
-        // While a PLAYING worker runs, it holds its own reference and takes the
-        // stale pipeline to NULL itself: the player's reference simply goes.
-        if (!wasPlayPending) {
-            GstElement* handed = g_steal_pointer(&pipeline);
-            const QString cameraId = m_cameraId;
-            const int nullWaitMs = m_nullWaitMs;
-            QThreadPool::globalInstance()->start(
-                [handed, cameraId, nullWaitMs]() { setPipelineToNull(handed, cameraId, nullWaitMs); });
-        }
-    }
-    if (wasPlayPending && !ctx.playWorkerActive.load())
-        Q_EMIT playTransitionFinished(m_cameraId, false);
-
-    m_tee = m_rawTee = m_recordingTee = m_padAddedTarget = nullptr;
-    m_sourceCapsFilter = m_previewScale = m_previewRate = m_bgraFilter = m_appSink = nullptr;
-    ctx.recordingSink.store(nullptr);
-    ctx.rateInputFrames.store(0);
-    ctx.deliveredFrames.store(0);
-    ctx.recordingQueueOverruns.store(0);
-    m_sourceFormat.clear();
-    ctx.skippedFrames.store(0);
-
-    m_maxWidth = m_maxHeight = m_targetFps = 0;
-    m_preserveSourceSize = true;
-    m_preserveSourceFps = true;
-    ctx.sourceKind.store(0);
-    if (m_provider && hadPipeline)
-        m_provider->removeFrame(m_cameraId);
 }
 
-void CameraPreviewPlayer::removePreviewProbes()
+void CameraPreviewPlayer::releasePipeline(bool wasPlayPending)
 {
-    auto removeProbe = [](GstElement* element, const char* padName, gulong& id) {
-        if (element && id) {
-            g_autoptr(GstPad) pad = gst_element_get_static_pad(element, padName);
-            if (pad)
-                gst_pad_remove_probe(pad, id);
-        }
-        id = 0;
-    };
-    if (m_sourceCapsFilter)
-        removeProbe(m_sourceCapsFilter, "src", m_sourceProbeId);
-    else
-        removeProbe(m_tee, "sink", m_sourceProbeId);
-    removeProbe(m_previewRate, "sink", m_rateProbeId);
+    if (!m_preview.pipeline)
+        return;
+    g_autoptr(GstElement) pipeline = std::exchange(m_preview.pipeline, nullptr);
+    // While a PLAYING worker runs, it holds its own reference and takes the
+    // stale pipeline to NULL itself: the player's reference simply goes.
+    if (wasPlayPending)
+        return;
+    GstElement* handed = g_steal_pointer(&pipeline);
+    const QString cameraId = m_cameraId;
+    const int nullWaitMs = m_nullWaitMs;
+    QThreadPool::globalInstance()->start(
+        [handed, cameraId, nullWaitMs]() { setPipelineToNull(handed, cameraId, nullWaitMs); });
 }
 
 QStringList CameraPreviewPlayer::missingRecordingElements()
 {
     QStringList missing;
     for (const char* name : {"queue", "h264parse", "mp4mux", "filesink"}) {
-        g_autoptr(GstElementFactory) factory = gst_element_factory_find(name);
-        if (!factory)
+        if (!elementFactoryExists(name))
             missing << QString::fromLatin1(name);
     }
     return missing;

@@ -1,6 +1,8 @@
 #pragma once
 
+#include "PreviewPipeline.h"
 #include "PreviewPlayerContext.h"
+#include "RtspPreviewStats.h"
 
 #include <QDateTime>
 #include <QElapsedTimer>
@@ -15,16 +17,23 @@
 #include <gst/app/gstappsink.h>
 #include <gst/gst.h>
 
+#include <memory>
+#include <vector>
+
 class QTimer;
 
 namespace mavo::video {
 
+class PreviewRecording;
 class VideoImageProvider;
 
 // One camera's live preview: the USB pipeline "usb-preview-pipeline" or the
 // RTSP pipeline "rtsp-preview-pipeline", frames into the image provider, and
-// the recording branch attached to the running pipeline. Lives on the GUI
-// thread; state changes run on the global thread pool.
+// the recording branch attached to the running pipeline. Made of the context
+// the streaming threads share (PreviewPlayerContext), the pipeline's state
+// (PreviewPipeline), the RTSP statistics (RtspPreviewStats) and the recording
+// (PreviewRecording), to which the recording calls are forwarded. Lives on
+// the GUI thread; state changes run on the global thread pool.
 class CameraPreviewPlayer : public QObject
 {
     Q_OBJECT
@@ -39,15 +48,15 @@ public:
 
     void setPreviewPolicy(int maxWidth, int maxHeight, int targetFps, bool preserveSourceSize,
                           bool preserveSourceFps);
-    QVariantMap sourceFormat() const { return m_sourceFormat; }
+    QVariantMap sourceFormat() const { return m_preview.sourceFormat; }
     QString lastError() const { return m_lastError; }
     QString cameraId() const { return m_cameraId; }
     // Frames taken from the appsink since the start.
-    int deliveredFrames() const { return m_ctx->deliveredFrames.load(); }
+    int deliveredFrames() const { return m_ctx->frames.deliveredFrames.load(); }
     // Source frames the preview rate limit let go, and frames the recording
     // queue dropped: the output status shows both.
-    qint64 skippedFrames() const { return m_ctx->skippedFrames.load(); }
-    qint64 recordingQueueDrops() const { return qint64(m_ctx->droppedRecordingFrames.load()); }
+    qint64 skippedFrames() const { return m_ctx->frames.skippedFrames.load(); }
+    qint64 recordingQueueDrops() const { return qint64(m_ctx->flow.droppedRecordingFrames.load()); }
     // The switch to PLAYING was handed to a pool worker and has not ended.
     bool playPending() const { return m_ctx->playPending.load(); }
     // That worker is executing; deleting the player now would drop its result.
@@ -61,36 +70,36 @@ public:
     void stopRecording(const QString& reason);
     bool isRecording() const;
     bool isRecordingBusy() const;
-    QString recordingStatus() const { return m_recordingStatus; }
-    QString recordingFilePath() const { return m_recordingFilePath; }
-    QString lastStopReason() const { return m_lastStopReason; }
+    QString recordingStatus() const;
+    QString recordingFilePath() const;
+    QString lastStopReason() const;
     quint64 recordingSession() const { return m_ctx->recordingSession.load(); }
-    QString recordingEncoderName() const { return m_recordingEncoderName; }
-    QString appliedOutputProfileId() const { return m_appliedOutputProfileId; }
-    QString requestedQualityPreset() const { return m_requestedQualityPreset; }
-    bool isStreamCopy() const { return m_streamCopy; }
-    bool fallbackActive() const { return m_fallbackActive; }
+    QString recordingEncoderName() const;
+    QString appliedOutputProfileId() const;
+    QString requestedQualityPreset() const;
+    bool isStreamCopy() const;
+    bool fallbackActive() const;
     // What the owner shows of the current (or last) recording.
     bool isRecordingStopping() const { return m_ctx->recordingStopping.load(); }
-    QDateTime recordingStartedAt() const { return m_recordingStartedAt; }
-    QString requestedOutputProfileId() const { return m_requestedOutputProfileId; }
-    QString appliedQualityPreset() const { return m_appliedQualityPreset; }
-    int plannedOutputWidth() const { return m_plannedOutputWidth; }
-    int plannedOutputHeight() const { return m_plannedOutputHeight; }
-    int plannedOutputFps() const { return m_plannedOutputFps; }
-    QString fallbackEncoder() const { return m_fallbackEncoder; }
-    QString encoderInputFormat() const { return m_encoderInputFormat; }
-    QVariant appliedBitrateKbps() const { return m_appliedBitrateKbps; }
-    QVariant appliedQuantizer() const { return m_appliedQuantizer; }
-    QVariant appliedSpeedPreset() const { return m_appliedSpeedPreset; }
-    QVariant appliedTune() const { return m_appliedTune; }
-    QVariant appliedKeyIntMax() const { return m_appliedKeyIntMax; }
-    int previewSkippedFrames() const { return m_ctx->skippedFrames.load(); }
+    QDateTime recordingStartedAt() const;
+    QString requestedOutputProfileId() const;
+    QString appliedQualityPreset() const;
+    int plannedOutputWidth() const;
+    int plannedOutputHeight() const;
+    int plannedOutputFps() const;
+    QString fallbackEncoder() const;
+    QString encoderInputFormat() const;
+    QVariant appliedBitrateKbps() const;
+    QVariant appliedQuantizer() const;
+    QVariant appliedSpeedPreset() const;
+    QVariant appliedTune() const;
+    QVariant appliedKeyIntMax() const;
+    int previewSkippedFrames() const { return m_ctx->frames.skippedFrames.load(); }
     // Source pads of the tee a wired recording hangs on (the preview's own
     // link counts as one); 0 without a pipeline.
     int teeSourcePadCount() const;
     // Overruns of the recording queue since the preview started.
-    int recordingQueueOverruns() const { return m_ctx->recordingQueueOverruns.load(); }
+    int recordingQueueOverruns() const { return m_ctx->flow.recordingQueueOverruns.load(); }
 
     struct RecordingTimings
     {
@@ -103,7 +112,7 @@ public:
         // How long a preview error waits for the branch to close with EOS.
         int errorEosWaitMs = 2000;
     };
-    void setRecordingTimings(const RecordingTimings& timings) { m_timings = timings; }
+    void setRecordingTimings(const RecordingTimings& timings);
 
     // Waits the product keeps long; tests shorten them.
     void setTransitionLimits(int playWaitMs, int nullWaitMs);
@@ -158,204 +167,59 @@ Q_SIGNALS:
 private:
     friend class PreviewPlayerContext;
 
-    // Pipeline building shared by both starts.
-    GstElement* createElement(const char* factory, const char* name, QString* error);
+    // Starts shared by both sources: a fresh source kind and error state.
+    void prepareStart(PreviewSourceKind kind, const QString& cameraType);
     GstElement* createDeviceSource(GstDevice* device, QString* error);
-    void configureAppSink(GstElement* sink);
-    static void spreadConversion(GstElement* convert, GstElement* scale);
-    void applyPreviewPolicy();
+    bool finishUsbPipeline(GstElement* source, GstElement* srcCaps, GstElement* const* element);
+    void configureRtspSource(GstElement* src, const QString& rtspUrl, int timeoutMs);
+    void configureRtspQueue(GstElement* queue);
+    bool linkRtspPipeline(GstElement* const* element);
     bool finishAndPlay();
-    void releasePreviewElements();
+    bool failStart(GstElement* pipeline, std::vector<GstElement*>& created);
 
     // Bus, frames and statistics.
     static GstBusSyncReply onBusMessage(GstBus* bus, GstMessage* message, gpointer data);
-    static void onDecodePadAdded(GstElement* element, GstPad* pad, gpointer data);
+    static void onBusError(PreviewPlayerContext* ctx, GstMessage* message, const QString& source);
+    static void onBusWarning(PreviewPlayerContext* ctx, GstMessage* message, const QString& source);
+    static void onBusEos(PreviewPlayerContext* ctx, GstMessage* message, const QString& source);
+    static void onBusForwarded(PreviewPlayerContext* ctx, GstMessage* message);
+    static void reportPreviewBusError(PreviewPlayerContext* ctx, const QString& text, const QString& details,
+                                      const QString& source, const QString& domainAndCode);
     static GstFlowReturn onNewSample(GstAppSink* sink, gpointer data);
+    static void noteRtspFrameGap(PreviewPlayerContext* ctx);
     static GstPadProbeReturn onSourceFrameProbe(GstPad* pad, GstPadProbeInfo* info, gpointer data);
     static GstPadProbeReturn onRateInputProbe(GstPad* pad, GstPadProbeInfo* info, gpointer data);
-    void installDurationGuard();
     static void runPlayWorker(PreviewPlayerContextPtr ctx, GstElement* pipeline, quint64 session,
                               QString cameraId, int playWaitMs, int nullWaitMs);
     static void setPipelineToNull(GstElement* pipeline, const QString& cameraId, int nullWaitMs);
     void drainBus();
     void onFirstFrame();
-    void updateSourceFormat(GstPad* pad);
+    void installFrameProbes();
     void onConnectTimeout();
     void logRtspStall(const QString& profile, qint64 gapMs, int stallCount, bool recording, quint64 session);
-    void logRtspStats(const QString& reason);
     void reportPipelineError(const QString& message);
     void onPlaySucceeded(quint64 session);
     void onPlayFailed(quint64 session, bool expired);
     void onPreviewBusError(const QString& message, quint64 session);
-    void removePreviewProbes();
-
-    // Recording: start, branch and tee link.
-    void planRecordingOutput();
-    void fillPlannedEncoderSettings();
-    bool failRecordingStart(const QString& logLine, bool critical);
-    bool buildReencodeBranch(const QString& stagingPath, const QString& encoderName, bool wired);
-    bool buildStreamCopyBranch(const QString& stagingPath);
-    bool linkRecordingEncoderChain(GstElement* before, GstElement* encoder, GstElement* identity,
-                                   GstElement* parser, GstElement* mux, GstElement* sink);
-    bool linkRecordingBranchToTee();
-    void refreshRecordingFrameRate();
-    GstElement* makeRecordingQueue(QString* error);
-    void configureRecordingTail(GstElement* parse, GstElement* mux, GstElement* sink, const QString& stagingPath);
-    void addRecordingElement(GstElement* element);
-    static QString padCapsText(GstPad* pad);
-    static bool sinkCapsNegotiated(GstElement* element);
-    void armEncoderStarveWatchdog(quint64 session);
-    void armRecordingReadiness(quint64 session);
-    void startRecordingDiskMonitor();
-    void installPtsRebaseProbe();
-    void resetPtsRebase();
-    void installMuxFlowProbe(GstElement* parser);
-    void removeMuxFlowProbe();
-    void removeConvertProbe();
-    void removeEncoderProbes();
-    void endTimer(QTimer*& timer);
-    void disarmReadiness();
-
-    // Recording: stop, close and finalize.
-    static void sendBranchEos(PreviewPlayerContext* ctx, GstPad* target);
-    void beginRecordingBranchClose(quint64 session, const QString& reason);
-    void onEosWaitTimeout(quint64 session, const QString& reason);
-    void pollBranchClose(quint64 session, const QString& reason);
-    void onBranchCloseFinished(quint64 session, const QString& reason);
-    void concludeBranchClose(quint64 session, const QString& reason);
-    void releaseRecordingTeePad();
-    void sweepRecordingElements();
-    void clearBranchElementPointers();
-    void finalizeOpenRecordingNow(const QString& reason);
-    void failOpenRecordingNow(const QString& reason, const QString& message);
-    void markCloseFailedForCurrentSession();
-    void finalizeRecording(const QString& reason, const QString& message, bool notify);
-    void writeRecordingMetadata(const QString& outputPath, const QString& reason, bool ok);
-    void emitBusyState();
-    // The bookkeeping of a stop with this reason: watchdogs off, stopping
-    // state, the stop-request signal and log lines. The branch is not touched.
-    void markRecordingStopRequested(const QString& reason);
-
-    // Recording: watchdogs and errors.
-    void onRecordingReady(quint64 session);
-    void onReadinessTimeout(quint64 session);
-    void onEncoderStarveWatchdog(quint64 session);
-    void checkRecordingDiskSpace();
-    void onRecordingFileSinkEos(quint64 session);
-    void onRecordingQueueOverrun();
     void onRecordingBranchError(const QString& message);
     void deliverRecordingSinkEos(quint64 session);
-    void handleRecordingOnPreviewError(const QString& message);
-    bool tryEncoderFallback(const QString& reason);
-    void setRecordingStatus(const QString& status);
-    void logRecordingDropStats(const QString& phase);
-    void logEncoderBuffers(const QString& phase);
-    void logMuxFlow(const QString& phase);
-    static GstPadProbeReturn recordingTeePadBlocked(GstPad* pad, GstPadProbeInfo* info, gpointer data);
-    static GstPadProbeReturn holdPad(GstPad* pad, GstPadProbeInfo* info, gpointer data);
-    static GstPadProbeReturn keyFrameGate(GstPad* pad, GstPadProbeInfo* info, gpointer data);
-    static GstPadProbeReturn onPtsRebaseProbe(GstPad* pad, GstPadProbeInfo* info, gpointer data);
-    static GstPadProbeReturn onMuxFlowProbe(GstPad* pad, GstPadProbeInfo* info, gpointer data);
+
+    // Stop.
+    void detachBus(quint64 oldSession);
+    void endRecordingForStop();
+    void endTimers();
+    void releasePipeline(bool wasPlayPending);
 
     PreviewPlayerContextPtr m_ctx;
     VideoImageProvider* m_provider;
     QString m_cameraId;
     QString m_lastError;
-
-    GstElement* m_pipeline = nullptr;
-    GstElement* m_tee = nullptr;
-    GstElement* m_rawTee = nullptr;
-    GstElement* m_recordingTee = nullptr;
-    GstElement* m_padAddedTarget = nullptr;
-    GstElement* m_sourceCapsFilter = nullptr;
-    GstElement* m_previewScale = nullptr;
-    GstElement* m_previewRate = nullptr;
-    GstElement* m_bgraFilter = nullptr;
-    GstElement* m_appSink = nullptr;
-    gulong m_sourceProbeId = 0;
-    gulong m_rateProbeId = 0;
-
-    bool m_preserveSourceSize = true;
-    bool m_preserveSourceFps = true;
-    int m_maxWidth = 0;
-    int m_maxHeight = 0;
-    int m_targetFps = 0;
-    QVariantMap m_sourceFormat;
+    PreviewPipeline m_preview;
+    RtspPreviewStats m_rtsp;
+    std::unique_ptr<PreviewRecording> m_recording;
 
     QTimer* m_connectTimeoutTimer = nullptr;
     QTimer* m_statsTimer = nullptr;
-    QTimer* m_eosWaitTimer = nullptr;
-    QTimer* m_closePollTimer = nullptr;
-
-    int m_jitterLatencyMs = 0;
-    bool m_dropOnLatency = true;
-    QString m_previewDecoderName;
-    QElapsedTimer m_startTimer;
-    int m_baselineDelivered = 0;
-    int m_baselineWarnings = 0;
-    int m_baselineOverruns = 0;
-    int m_baselineStalls = 0;
-
-    QString m_recordingStatus = QStringLiteral("idle");
-    QString m_recordingFilePath;
-    QString m_stagingFilePath;
-    QString m_requestedStopReason;
-    QString m_lastStopReason;
-    QString m_cameraType;
-    QString m_recordingEncoderName;
-    QString m_requestedQualityPreset = QStringLiteral("standard");
-    QString m_appliedQualityPreset = QStringLiteral("standard");
-    QString m_requestedOutputProfileId = QStringLiteral("original");
-    QString m_appliedOutputProfileId = QStringLiteral("original");
-    QString m_outputProfileId;
-    int m_outputProfileWidth = 0;
-    int m_outputProfileHeight = 0;
-    int m_outputProfileFps = 0;
-    bool m_outputProfileOriginal = false;
-    bool m_streamCopy = false;
-    int m_plannedOutputWidth = 0;
-    int m_plannedOutputHeight = 0;
-    int m_plannedOutputFps = 0;
-    QStringList m_plannedEncoderCandidates;
-    QString m_plannedEncoder;
-    QVariant m_plannedBitrateKbps, m_plannedQuantizer, m_plannedKeyIntMax;
-    QString m_plannedSpeedPreset, m_plannedTune;
-    QVariant m_appliedBitrateKbps, m_appliedQuantizer, m_appliedSpeedPreset, m_appliedTune, m_appliedKeyIntMax;
-    QString m_encoderInputFormat = QStringLiteral("NV12");
-    bool m_fallbackActive = false;
-    QString m_fallbackEncoder;
-    QString m_fallbackFrom;
-    QStringList m_fallbackCandidates;
-    QDateTime m_recordingStartedAt;
-
-    GstElement* m_recordingQueue = nullptr;
-    GstElement* m_recordingMux = nullptr;
-    GstElement* m_recordingCapsFilter = nullptr;
-    GstElement* m_recordingConvert = nullptr;
-    GstElement* m_recordingEncoder = nullptr;
-    GstElement* m_recordingParse = nullptr;
-    GstPad* m_recordingTeePad = nullptr;
-    gulong m_teePadProbeId = 0;
-    gulong m_ptsRebaseProbeId = 0;
-    gulong m_convertProbeId = 0;
-    gulong m_encSinkProbeId = 0;
-    gulong m_encSrcProbeId = 0;
-    gulong m_muxFlowProbeId = 0;
-    QList<GstElement*> m_recordingElements;
-    QList<GstElement*> m_abandonedElements;
-
-    QTimer* m_starveTimer = nullptr;
-    QTimer* m_readinessTimer = nullptr;
-    QTimer* m_diskMonitorTimer = nullptr;
-    quint64 m_closeSession = 0;
-    bool m_eosProcessed = false;
-    bool m_branchClosed = false;
-    bool m_closeFailed = false;
-    bool m_branchClosing = false;
-    bool m_asyncNullPending = false;
-    QElapsedTimer m_closeStopwatch;
-    RecordingTimings m_timings;
-
     quint64 m_errorReportedSession = 0;
     int m_playWaitMs = 30000;
     int m_nullWaitMs = 5000;

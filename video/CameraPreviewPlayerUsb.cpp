@@ -1,6 +1,8 @@
 // USB preview pipeline and the pieces both pipelines share.
 #include "CameraPreviewPlayer.h"
 
+#include "GstElementHelpers.h"
+
 #include "settings/RecordingPresets.h"
 
 #include <QThread>
@@ -14,16 +16,6 @@ namespace mavo::video {
 
 namespace {
 
-void releaseFloating(std::vector<GstElement*>& elements)
-{
-    for (GstElement* element : elements) {
-        // Never added to a bin: the floating reference is sunk so that it can be dropped.
-        if (element)
-            g_autoptr(GstElement) unused = static_cast<GstElement*>(gst_object_ref_sink(element));
-    }
-    elements.clear();
-}
-
 QString structureString(const GstStructure* s, const char* field)
 {
     if (!s)
@@ -33,14 +25,6 @@ QString structureString(const GstStructure* s, const char* field)
 }
 
 } // namespace
-
-GstElement* CameraPreviewPlayer::createElement(const char* factory, const char* name, QString* error)
-{
-    GstElement* element = gst_element_factory_make(factory, name);
-    if (!element && error)
-        *error = QStringLiteral("Failed to create element '%1'").arg(QString::fromLatin1(factory));
-    return element;
-}
 
 QString CameraPreviewPlayer::v4l2DevicePath(const GstStructure* properties)
 {
@@ -108,13 +92,6 @@ int CameraPreviewPlayer::previewConversionThreads()
     return qBound(1, QThread::idealThreadCount(), 4);
 }
 
-void CameraPreviewPlayer::spreadConversion(GstElement* convert, GstElement* scale)
-{
-    const guint threads = guint(previewConversionThreads());
-    g_object_set(convert, "n-threads", threads, nullptr);
-    g_object_set(scale, "n-threads", threads, nullptr);
-}
-
 int CameraPreviewPlayer::previewQueueLeakyMode()
 {
     const QByteArray raw = qgetenv("MAVO_RTSP_PREVIEW_QUEUE_LEAKY");
@@ -135,64 +112,22 @@ int CameraPreviewPlayer::previewQueueLeakyMode()
     return 2;
 }
 
-void CameraPreviewPlayer::configureAppSink(GstElement* sink)
+void CameraPreviewPlayer::prepareStart(PreviewSourceKind kind, const QString& cameraType)
 {
-    m_appSink = sink;
-    g_object_set(sink, "emit-signals", FALSE, "max-buffers", 1, "drop", TRUE, "sync", FALSE, nullptr);
-    GstAppSinkCallbacks callbacks = {};
-    callbacks.new_sample = &CameraPreviewPlayer::onNewSample;
-    gst_app_sink_set_callbacks(GST_APP_SINK(sink), &callbacks, PreviewContextRef::make(m_ctx),
-                               &PreviewContextRef::destroy);
+    m_ctx->stopping.store(false);
+    m_ctx->previewErrorReported.store(false);
+    m_ctx->firstFrameSeen.store(false);
+    m_ctx->sourceKind.store(kind);
+    m_preview.cameraType = cameraType;
+    m_lastError.clear();
 }
 
-void CameraPreviewPlayer::onDecodePadAdded(GstElement* /*element*/, GstPad* pad, gpointer data)
+bool CameraPreviewPlayer::failStart(GstElement* pipeline, std::vector<GstElement*>& created)
 {
-    auto* target = static_cast<GstElement*>(data);
-    if (!target)
-        return;
-    g_autoptr(GstPad) sinkPad = gst_element_get_static_pad(target, "sink");
-    if (!sinkPad)
-        return;
-    if (!gst_pad_is_linked(sinkPad) && gst_pad_can_link(pad, sinkPad))
-        gst_pad_link(pad, sinkPad);
-}
-
-void CameraPreviewPlayer::setPreviewPolicy(int maxWidth, int maxHeight, int targetFps, bool preserveSourceSize,
-                                           bool preserveSourceFps)
-{
-    m_maxWidth = maxWidth;
-    m_maxHeight = maxHeight;
-    m_targetFps = targetFps;
-    m_preserveSourceSize = preserveSourceSize;
-    m_preserveSourceFps = preserveSourceFps;
-    applyPreviewPolicy();
-}
-
-void CameraPreviewPlayer::applyPreviewPolicy()
-{
-    if (!m_previewRate || !m_bgraFilter)
-        return;
-    const int rate = (m_preserveSourceFps || m_targetFps < 1) ? 120 : m_targetFps;
-    g_object_set(m_previewRate, "drop-only", TRUE, "max-rate", rate, nullptr);
-
-    const int sourceWidth = m_sourceFormat.value(QStringLiteral("width")).toInt();
-    const int sourceHeight = m_sourceFormat.value(QStringLiteral("height")).toInt();
-    QString capsText = QStringLiteral("video/x-raw,format=BGRA");
-    if (!(m_preserveSourceSize || m_maxWidth < 1 || m_maxHeight < 1 || sourceWidth < 1 || sourceHeight < 1)) {
-        const QSize fitted = mavo::app::fitSizeWithin(sourceWidth, sourceHeight, m_maxWidth, m_maxHeight);
-        capsText = QStringLiteral("video/x-raw,format=BGRA,width=%1,height=%2").arg(fitted.width()).arg(fitted.height());
-    }
-    // Frames already on their way in the old size are let through while the
-    // branch negotiates the new one; refusing them stops the whole preview
-    // with "not-negotiated".
-    gst_util_set_object_arg(G_OBJECT(m_bgraFilter), "caps-change-mode", "delayed");
-    {
-        g_autoptr(GstCaps) caps = gst_caps_from_string(capsText.toLatin1().constData());
-        if (caps)
-            g_object_set(m_bgraFilter, "caps", caps, nullptr);
-    }
-    if (m_previewScale)
-        g_object_set(m_previewScale, "add-borders", FALSE, nullptr);
+    dropUnaddedElements(created);
+    m_preview.pipeline = pipeline;
+    stop();
+    return false;
 }
 
 bool CameraPreviewPlayer::startDevice(GstDevice* device, const QString& sourceCaps)
@@ -202,12 +137,7 @@ bool CameraPreviewPlayer::startDevice(GstDevice* device, const QString& sourceCa
         return false;
     }
     stop();
-    m_ctx->stopping.store(false);
-    m_ctx->previewErrorReported.store(false);
-    m_ctx->firstFrameSeen.store(false);
-    m_ctx->sourceKind.store(1);
-    m_cameraType = QStringLiteral("wired");
-    m_lastError.clear();
+    prepareStart(PreviewSourceKind::Usb, QStringLiteral("wired"));
 
     GstElement* pipeline = gst_pipeline_new("usb-preview-pipeline");
     if (pipeline)
@@ -217,19 +147,12 @@ bool CameraPreviewPlayer::startDevice(GstDevice* device, const QString& sourceCa
     std::vector<GstElement*> created;
     if (source)
         created.push_back(source);
-    const char* const names[][2] = {{"decodebin", "decode"},       {"tee", "tee"},
-                                    {"queue", "q_preview"},        {"videoconvert", "convert"},
-                                    {"videoscale", "preview_scale"}, {"videorate", "preview_rate"},
-                                    {"capsfilter", "bgra"},        {"appsink", "previewsink"}};
-    GstElement* element[8] = {};
-    bool complete = pipeline && source;
-    for (int i = 0; complete && i < 8; ++i) {
-        element[i] = createElement(names[i][0], names[i][1], &m_lastError);
-        if (element[i])
-            created.push_back(element[i]);
-        else
-            complete = false;
-    }
+    GstElement* element[3] = {};
+    PreviewPipeline::Tail tail;
+    bool complete = pipeline && source
+        && createElements({{"decodebin", "decode"}, {"tee", "tee"}, {"queue", "q_preview"}}, element, created,
+                          &m_lastError)
+        && PreviewPipeline::createTail(tail, created, &m_lastError);
     const bool withCaps = !sourceCaps.trimmed().isEmpty();
     GstElement* srcCaps = nullptr;
     if (complete && withCaps) {
@@ -239,70 +162,55 @@ bool CameraPreviewPlayer::startDevice(GstDevice* device, const QString& sourceCa
         else
             complete = false;
     }
-    auto fail = [&](const QString& error) {
-        if (!error.isEmpty())
-            m_lastError = error;
-        releaseFloating(created);
-        m_pipeline = pipeline;
-        stop();
-        return false;
-    };
     if (!complete) {
-        return fail(m_lastError.isEmpty() ? QStringLiteral("Failed to create GStreamer elements") : QString());
+        if (m_lastError.isEmpty())
+            m_lastError = QStringLiteral("Failed to create GStreamer elements");
+        return failStart(pipeline, created);
     }
-    GstElement *decode = element[0], *tee = element[1], *queue = element[2], *convert = element[3],
-               *scale = element[4], *rate = element[5], *bgra = element[6], *sink = element[7];
-
+    GstElement *tee = element[1], *queue = element[2];
     g_object_set(queue, "max-size-buffers", previewQueueMaxBuffers(), "max-size-bytes", 0, "max-size-time",
                  guint64(0), "leaky", previewQueueLeakyMode(), nullptr);
-    spreadConversion(convert, scale);
     g_object_set(tee, "allow-not-linked", TRUE, nullptr);
-    {
-        g_autoptr(GstCaps) caps = gst_caps_from_string("video/x-raw,format=BGRA");
-        if (caps)
-            g_object_set(bgra, "caps", caps, nullptr);
-    }
     if (withCaps) {
         g_autoptr(GstCaps) caps = parseSourceCaps(sourceCaps);
-        if (!caps)
-            return fail(QStringLiteral("Invalid source caps: %1").arg(sourceCaps));
+        if (!caps) {
+            m_lastError = QStringLiteral("Invalid source caps: %1").arg(sourceCaps);
+            return failStart(pipeline, created);
+        }
         g_object_set(srcCaps, "caps", caps, nullptr);
     }
 
-    configureAppSink(sink);
-    m_tee = tee;
-    m_padAddedTarget = tee;
-    m_sourceCapsFilter = srcCaps;
-    m_previewScale = scale;
-    m_previewRate = rate;
-    m_bgraFilter = bgra;
-    g_object_set(rate, "drop-only", TRUE, "max-rate", 60, nullptr);
-    g_object_set(scale, "add-borders", FALSE, nullptr);
-
+    m_preview.adoptTail(tail, m_ctx, &CameraPreviewPlayer::onNewSample);
+    m_preview.tee = tee;
+    m_preview.padAddedTarget = tee;
+    m_preview.sourceCapsFilter = srcCaps;
     for (GstElement* e : created)
         gst_bin_add(GST_BIN(pipeline), e);
     created.clear();
-    m_pipeline = pipeline;
+    m_preview.pipeline = pipeline;
+    return finishUsbPipeline(source, srcCaps, element);
+}
 
-    const bool headLinked = withCaps ? gst_element_link_many(source, srcCaps, decode, nullptr)
-                                     : gst_element_link(source, decode);
+bool CameraPreviewPlayer::finishUsbPipeline(GstElement* source, GstElement* srcCaps, GstElement* const* element)
+{
+    GstElement *decode = element[0], *tee = element[1], *queue = element[2];
+    const bool headLinked = srcCaps ? gst_element_link_many(source, srcCaps, decode, nullptr)
+                                    : gst_element_link(source, decode);
     if (!headLinked) {
-        m_lastError = withCaps ? QStringLiteral("Failed to link source -> capsfilter -> decodebin")
-                               : QStringLiteral("Failed to link source -> decodebin");
+        m_lastError = srcCaps ? QStringLiteral("Failed to link source -> capsfilter -> decodebin")
+                              : QStringLiteral("Failed to link source -> decodebin");
         stop();
         return false;
     }
-    if (!gst_element_link_many(tee, queue, convert, scale, rate, bgra, sink, nullptr)) {
+    if (!gst_element_link(tee, queue) || !m_preview.linkTail(queue)) {
         m_lastError = QStringLiteral("Failed to link tee -> preview appsink");
         stop();
         return false;
     }
-    g_signal_connect_data(decode, "pad-added", G_CALLBACK(&CameraPreviewPlayer::onDecodePadAdded),
-                          gst_object_ref(tee), [](gpointer data, GClosure*) { gst_object_unref(data); },
-                          GConnectFlags(0));
+    PreviewPipeline::linkAddedPads(decode, tee);
 
-    installDurationGuard();
-    applyPreviewPolicy();
+    m_preview.installDurationGuard();
+    m_preview.applyPolicy();
     return finishAndPlay();
 }
 

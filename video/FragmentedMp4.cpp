@@ -204,6 +204,111 @@ void readMoov(const QByteArray& moov, qint64 fileOffset, Layout& layout)
     }
 }
 
+// What a track fragment header says: its track, where the data offsets of
+// its runs count from and the sample defaults.
+struct FragmentDefaults
+{
+    quint32 trackId = 0;
+    qint64 base = 0;
+    quint32 duration = 0;
+    quint32 size = 0;
+};
+
+// Nothing for a header cut short.
+std::optional<FragmentDefaults> readTfhd(const QByteArray& moof, const Box& tfhd, qint64 fileOffset,
+                                         const Layout& layout)
+{
+    if (tfhd.size < tfhd.headerBytes + 8)
+        return std::nullopt;
+    qint64 p = tfhd.offset + tfhd.headerBytes;
+    const quint32 flags = be32(moof, p) & 0xFFFFFF;
+    FragmentDefaults defaults;
+    defaults.trackId = be32(moof, p + 4);
+    p += 8;
+    defaults.base = fileOffset;
+    const qint64 end = tfhd.offset + tfhd.size;
+    if (flags & 0x01) {
+        if (p + 8 > end)
+            return std::nullopt;
+        defaults.base = qint64(be64(moof, p));
+        p += 8;
+    }
+    if (flags & 0x02)
+        p += 4;
+    defaults.duration = layout.tracks.value(defaults.trackId).defaultSampleDuration;
+    if (flags & 0x08) {
+        if (p + 4 > end)
+            return std::nullopt;
+        defaults.duration = be32(moof, p);
+        p += 4;
+    }
+    if (flags & 0x10) {
+        if (p + 4 > end)
+            return std::nullopt;
+        defaults.size = be32(moof, p);
+    }
+    return defaults;
+}
+
+std::optional<quint64> readTfdt(const QByteArray& moof, const Box& traf)
+{
+    const std::optional<Box> tfdt = findChild(moof, traf, "tfdt");
+    if (!tfdt)
+        return std::nullopt;
+    const qint64 q = tfdt->offset + tfdt->headerBytes;
+    const bool v1 = q < tfdt->offset + tfdt->size && quint8(moof.at(q)) == 1;
+    if (q + 4 + (v1 ? 8 : 4) > tfdt->offset + tfdt->size)
+        return std::nullopt;
+    return v1 ? be64(moof, q + 4) : quint64(be32(moof, q + 4));
+}
+
+// One track run's sample count, with `time` moved on by its durations;
+// nothing for a run cut short or one whose media data did not reach the disk.
+std::optional<qint64> readTrun(const QByteArray& moof, const Box& trun, const FragmentDefaults& defaults,
+                               qint64 fileSize, quint64& time)
+{
+    qint64 q = trun.offset + trun.headerBytes;
+    const qint64 end = trun.offset + trun.size;
+    if (q + 8 > end)
+        return std::nullopt;
+    const quint32 runFlags = be32(moof, q) & 0xFFFFFF;
+    const quint32 count = be32(moof, q + 4);
+    q += 8;
+    qint64 dataOffset = 0;
+    if (runFlags & 0x001) {
+        if (q + 4 > end)
+            return std::nullopt;
+        dataOffset = qint32(be32(moof, q));
+        q += 4;
+    }
+    if (runFlags & 0x004)
+        q += 4;
+    const int fields = ((runFlags & 0x100) ? 1 : 0) + ((runFlags & 0x200) ? 1 : 0) + ((runFlags & 0x400) ? 1 : 0)
+        + ((runFlags & 0x800) ? 1 : 0);
+    if (q + qint64(count) * fields * 4 > end)
+        return std::nullopt;
+    qint64 bytes = 0;
+    for (quint32 i = 0; i < count; ++i) {
+        quint32 duration = defaults.duration;
+        quint32 size = defaults.size;
+        if (runFlags & 0x100) {
+            duration = be32(moof, q);
+            q += 4;
+        }
+        if (runFlags & 0x200) {
+            size = be32(moof, q);
+            q += 4;
+        }
+        q += 4 * (((runFlags & 0x400) ? 1 : 0) + ((runFlags & 0x800) ? 1 : 0));
+        time += duration;
+        bytes += size;
+    }
+    const qint64 dataStart = defaults.base + dataOffset;
+    if (dataStart < 0 || dataStart + bytes > fileSize)
+        return std::nullopt;
+    return qint64(count);
+}
+
 // One fragment header: its samples count only when their data is in the file.
 void readMoof(const QByteArray& moof, qint64 fileOffset, qint64 fileSize, Layout& layout)
 {
@@ -218,90 +323,21 @@ void readMoof(const QByteArray& moof, qint64 fileOffset, qint64 fileSize, Layout
         if (traf.type != "traf")
             continue;
         const std::optional<Box> tfhd = findChild(moof, traf, "tfhd");
-        if (!tfhd || tfhd->size < tfhd->headerBytes + 8)
+        const std::optional<FragmentDefaults> defaults =
+            tfhd ? readTfhd(moof, *tfhd, fileOffset, layout) : std::optional<FragmentDefaults>();
+        if (!defaults)
             return;
-        qint64 p = tfhd->offset + tfhd->headerBytes;
-        const quint32 flags = be32(moof, p) & 0xFFFFFF;
-        const quint32 trackId = be32(moof, p + 4);
-        p += 8;
-        qint64 base = fileOffset;
-        const qint64 tfhdEnd = tfhd->offset + tfhd->size;
-        if (flags & 0x01) {
-            if (p + 8 > tfhdEnd)
-                return;
-            base = qint64(be64(moof, p));
-            p += 8;
-        }
-        if (flags & 0x02)
-            p += 4;
-        const Track& known = layout.tracks.value(trackId);
-        quint32 defaultDuration = known.defaultSampleDuration;
-        quint32 defaultSize = 0;
-        if (flags & 0x08) {
-            if (p + 4 > tfhdEnd)
-                return;
-            defaultDuration = be32(moof, p);
-            p += 4;
-        }
-        if (flags & 0x10) {
-            if (p + 4 > tfhdEnd)
-                return;
-            defaultSize = be32(moof, p);
-        }
-        std::optional<quint64> decodeTime;
-        if (const std::optional<Box> tfdt = findChild(moof, traf, "tfdt")) {
-            const qint64 q = tfdt->offset + tfdt->headerBytes;
-            const bool v1 = q < tfdt->offset + tfdt->size && quint8(moof.at(q)) == 1;
-            if (q + 4 + (v1 ? 8 : 4) <= tfdt->offset + tfdt->size)
-                decodeTime = v1 ? be64(moof, q + 4) : be32(moof, q + 4);
-        }
-        quint64 time = decodeTime.value_or(layout.tracks.value(trackId).mediaDuration);
+        quint64 time = readTfdt(moof, traf).value_or(layout.tracks.value(defaults->trackId).mediaDuration);
         qint64 frames = 0;
         for (const Box& trun : childBoxes(moof, traf.offset + traf.headerBytes, traf.offset + traf.size)) {
             if (trun.type != "trun")
                 continue;
-            qint64 q = trun.offset + trun.headerBytes;
-            const qint64 end = trun.offset + trun.size;
-            if (q + 8 > end)
+            const std::optional<qint64> count = readTrun(moof, trun, *defaults, fileSize, time);
+            if (!count)
                 return;
-            const quint32 runFlags = be32(moof, q) & 0xFFFFFF;
-            const quint32 count = be32(moof, q + 4);
-            q += 8;
-            qint64 dataOffset = 0;
-            if (runFlags & 0x001) {
-                if (q + 4 > end)
-                    return;
-                dataOffset = qint32(be32(moof, q));
-                q += 4;
-            }
-            if (runFlags & 0x004)
-                q += 4;
-            const int fields = ((runFlags & 0x100) ? 1 : 0) + ((runFlags & 0x200) ? 1 : 0)
-                + ((runFlags & 0x400) ? 1 : 0) + ((runFlags & 0x800) ? 1 : 0);
-            if (q + qint64(count) * fields * 4 > end)
-                return;
-            qint64 bytes = 0;
-            for (quint32 i = 0; i < count; ++i) {
-                quint32 duration = defaultDuration;
-                quint32 size = defaultSize;
-                if (runFlags & 0x100) {
-                    duration = be32(moof, q);
-                    q += 4;
-                }
-                if (runFlags & 0x200) {
-                    size = be32(moof, q);
-                    q += 4;
-                }
-                q += 4 * (((runFlags & 0x400) ? 1 : 0) + ((runFlags & 0x800) ? 1 : 0));
-                time += duration;
-                bytes += size;
-            }
-            const qint64 dataStart = base + dataOffset;
-            if (dataStart < 0 || dataStart + bytes > fileSize)
-                return; // the fragment's media data did not reach the disk
-            frames += count;
+            frames += *count;
         }
-        runs.append({trackId, time, frames});
+        runs.append({defaults->trackId, time, frames});
     }
     if (runs.isEmpty())
         return;

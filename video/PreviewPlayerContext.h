@@ -18,7 +18,11 @@
 namespace mavo::video {
 
 class CameraPreviewPlayer;
+class PreviewRecording;
 class VideoImageProvider;
+
+// What feeds a player's pipeline: nothing yet, a USB camera or an RTSP stream.
+enum class PreviewSourceKind { None, Usb, Rtsp };
 
 // The part of a preview player that GStreamer's streaming threads and the pool
 // workers may touch. Every callback holds a reference to it, so a callback
@@ -42,6 +46,14 @@ public:
         QMetaObject::invokeMethod(
             ownerObject(), [owner, fn = std::forward<Fn>(fn)]() mutable { fn(owner); },
             Qt::QueuedConnection);
+    }
+
+    // Runs fn(recording) later on the player's thread, for the player's
+    // recording branch, unless the player is gone by then.
+    template <typename Fn>
+    void postToRecording(Fn&& fn)
+    {
+        post([fn = std::forward<Fn>(fn)](CameraPreviewPlayer* player) mutable { fn(recordingOf(player)); });
     }
 
     bool ownerAlive() const
@@ -75,45 +87,60 @@ public:
 
     std::atomic<quint64> previewSession{0};
     std::atomic<quint64> recordingSession{0};
-    std::atomic<quint64> droppedRecordingFrames{0};
+    std::atomic<PreviewSourceKind> sourceKind{PreviewSourceKind::None};
 
-    std::atomic_int sourceKind{0};
-    std::atomic_int rateInputFrames{0};
-    std::atomic_int deliveredFrames{0};
-    std::atomic_int recordingQueueOverruns{0};
-    std::atomic_int skippedFrames{0};
-    std::atomic_int stallCount{0};
-    std::atomic_int streamWarningCount{0};
+    // The preview's frames: what reached the rate limit and the appsink, and
+    // the RTSP gaps and warnings.
+    struct FrameCounts
+    {
+        std::atomic_int rateInputFrames{0};
+        std::atomic_int deliveredFrames{0};
+        std::atomic_int skippedFrames{0};
+        std::atomic_int stallCount{0};
+        std::atomic_int streamWarningCount{0};
+        std::atomic<qint64> lastDeliveredMs{0};
+        std::atomic<qint64> lastStallReportMs{0};
+    };
+    FrameCounts frames;
 
-    std::atomic<qint64> lastDeliveredMs{0};
-    std::atomic<qint64> lastStallReportMs{0};
     // Which delivered frames are announced with frameReady.
     FrameNoticePacer noticePacer;
     // Frames that images hold in the converter's buffers; past a few the
     // frames are copied, so that its pool, which keeps what it made, stays small.
     const std::shared_ptr<std::atomic_int> heldFrames = std::make_shared<std::atomic_int>(0);
 
-    // Recording counters of the branch probes.
-    std::atomic<qint64> convertOutBuffers{0};
-    std::atomic<qint64> encSinkBuffers{0};
-    std::atomic<qint64> encSrcBuffers{0};
-    std::atomic<qint64> muxFlowBuffers{0};
-    std::atomic<qint64> muxInBuffers{0};
-    std::atomic<qint64> muxInBytes{0};
+    // The recording branch's flow: the queue's drops and overruns and the
+    // counts of its probes.
+    struct RecordingFlow
+    {
+        std::atomic<quint64> droppedRecordingFrames{0};
+        std::atomic_int recordingQueueOverruns{0};
+        std::atomic<qint64> convertOutBuffers{0};
+        std::atomic<qint64> encSinkBuffers{0};
+        std::atomic<qint64> encSrcBuffers{0};
+        std::atomic<qint64> muxFlowBuffers{0};
+        std::atomic<qint64> muxInBuffers{0};
+        std::atomic<qint64> muxInBytes{0};
+    };
+    RecordingFlow flow;
 
-    // Set before the pipeline plays and fixed while it runs.
-    std::atomic<GstElement*> recordingSink{nullptr};
-    // The branch's tee pad and first element, for the stop's pad probe.
-    std::atomic<GstPad*> recordingTeePad{nullptr};
-    std::atomic<GstElement*> recordingQueue{nullptr};
+    // What the recording branch's streaming threads reach for.
+    struct BranchLinks
+    {
+        // Set before the pipeline plays and fixed while it runs.
+        std::atomic<GstElement*> recordingSink{nullptr};
+        // The branch's tee pad and first element, for the stop's pad probe.
+        std::atomic<GstPad*> recordingTeePad{nullptr};
+        std::atomic<GstElement*> recordingQueue{nullptr};
+        // Readiness of the current recording: the first buffer at the muxer.
+        std::atomic<quint64> readinessSession{0};
+        std::atomic_bool readinessSignalled{false};
+        // Used by the branch's streaming thread between a reset and the next;
+        // reset only while its probe is not installed.
+        PtsRebaseState ptsRebase;
+    };
+    BranchLinks branch;
     QString jitterProfile;
-
-    // Readiness of the current recording: the first buffer at the muxer.
-    std::atomic<quint64> readinessSession{0};
-    std::atomic_bool readinessSignalled{false};
-    // Used by the branch's streaming thread between a reset and the next;
-    // reset only while its probe is not installed.
-    PtsRebaseState ptsRebase;
 
     QString encoderName() const
     {
@@ -128,6 +155,7 @@ public:
 
 private:
     QObject* ownerObject() const;
+    static PreviewRecording& recordingOf(CameraPreviewPlayer* player);
 
     mutable QMutex m_textLock;
     QString m_encoderName;

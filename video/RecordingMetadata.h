@@ -1,6 +1,7 @@
 #pragma once
 
 #include "H264Encoder.h"
+#include "PreviewPolicy.h"
 
 #include <QDateTime>
 #include <QJsonObject>
@@ -31,33 +32,17 @@ struct RecordingRtspMetadata
     QString osName = QStringLiteral("linux");
 };
 
-struct RecordingMetadata
+// What a recording was asked for and what its encoding got: the part of the
+// document that the recording's plan keeps as it goes.
+struct RecordingEncoding
 {
-    QString cameraId;
-    QString cameraType; // "wired" or "wireless"
     QDateTime startedAt;
-    // The end of the recording; when invalid, the time of writing.
-    QDateTime endedAt;
-    QString filePath;   // the final output path
     QString encoderName; // element in use, or the stream-copy marker
     QString requestedQualityPreset = QStringLiteral("standard");
     QString appliedQualityPreset = QStringLiteral("standard");
     bool fallbackActive = false;
     QString fallbackFrom;
     QString encoderInputFormat = QStringLiteral("NV12");
-    quint64 droppedRecordingFrames = 0;
-    bool ok = false;
-    QString stopReason;
-
-    // Keys "media", "pixelFormat", "width", "height", "fps"; missing ones are null.
-    QVariantMap sourceFormat;
-
-    // The preview policy.
-    int maxWidth = 0;
-    int maxHeight = 0;
-    int targetFps = 0;
-    bool preserveSourceSize = true;
-    bool preserveSourceFps = true;
 
     QString requestedOutputProfileId = QStringLiteral("original");
     QString appliedOutputProfileId = QStringLiteral("original");
@@ -69,6 +54,23 @@ struct RecordingMetadata
     QString plannedEncoder;
     EncoderSettingValues planned;
     EncoderSettingValues applied;
+};
+
+// With the preview policy the recording was made under.
+struct RecordingMetadata : RecordingEncoding, PreviewPolicy
+{
+    QString cameraId;
+    QString cameraType; // "wired" or "wireless"
+    // The end of the recording; when invalid, the time of writing.
+    QDateTime endedAt;
+    QString filePath;   // the final output path
+    quint64 droppedRecordingFrames = 0;
+    bool ok = false;
+    QString stopReason;
+
+    // Keys "media", "pixelFormat", "width", "height", "fps"; missing ones are null.
+    QVariantMap sourceFormat;
+
 
     // Set exactly for a recording of an RTSP pipeline.
     std::optional<RecordingRtspMetadata> rtsp;
