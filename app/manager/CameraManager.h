@@ -6,8 +6,6 @@
 #include "manager/slotpreviews/SlotPreviewsHost.h"
 #include "manager/wireless/WirelessHost.h"
 
-#include <QElapsedTimer>
-#include <QFuture>
 #include <QHash>
 #include <QLoggingCategory>
 #include <QMap>
@@ -20,10 +18,7 @@
 #include <QVariantList>
 #include <QVariantMap>
 
-#include <atomic>
 #include <memory>
-
-#include <gst/gst.h>
 
 class QNetworkAccessManager;
 class QTimer;
@@ -53,12 +48,24 @@ class WiredReconnect;
 
 // The service behind QML's `camera`: it discovers the wired cameras, keeps the
 // list of cameras being shown and their frame counters, and ties the devices
-// to the registered cameras. One object on the GUI thread; the device listing
-// runs on Qt's global pool and the device monitor's bus only queues a refresh.
-// The implementation is split by concern: CameraManager.cpp (core and status),
-// DeviceDiscovery (device monitor, listing and device records, in
-// manager/discovery) and WiredReconnect (candidates, prompts and claims, in
-// manager/reconnect), each reaching the manager through its host interface.
+// to the registered cameras. One object on the GUI thread.
+//
+// A thin facade: it owns the collaborators, the shared state QML reads (the
+// shown cameras, the selection, frame counters, the status line, the players)
+// and one object per concern, each owning its own state and reaching the rest
+// only through the host interface this class implements:
+//   DeviceDiscovery   (discovery/)    device monitor, listing, device records
+//   WiredReconnect    (reconnect/)    reconnect candidates, prompts, claims
+//   SlotPreviews      (slotpreviews/) the slot synchroniser, wired activation,
+//                                     player parking, start retries, graces
+//   InputModeController (inputmodes/) capture formats, input modes, preview
+//                                     output, the frame-status notice
+//   RecordingController (recording/)  folders, profiles, start/stop, disk full
+//   WirelessCameras   (wireless/)     the wireless life cycle: readiness, link
+//                                     watch, Wi-Fi call to action, naming
+// The invokables forward to them and their signals are re-emitted as this
+// object's own. The device listing runs on Qt's global pool and the device
+// monitor's bus only queues a refresh.
 class CameraManager : public QObject,
                       private DiscoveryHost,
                       private InputModeHost,
@@ -472,25 +479,16 @@ private:
     QString m_statusMessage;
     QString m_preferredEncoder;
 
-    // ---- discovery state ----
+    // ---- the concerns ----
     DeviceDiscovery* m_discovery = nullptr;
-
-    // ---- slot previews and wired activation state ----
+    WiredReconnect* m_wiredReconnect = nullptr;
     SlotPreviews* m_slotPreviews = nullptr;
-
-    // ---- recording state ----
+    InputModeController* m_inputModes = nullptr;
     std::unique_ptr<RecordingController> m_recording;
-    // Tests reach the player map and the active list through this.
-    friend class CameraManagerTestAccess;
-
-    // ---- wireless cameras state ----
     std::unique_ptr<WirelessCameras> m_wireless;
 
-    // ---- input modes and preview output state ----
-    InputModeController* m_inputModes = nullptr;
-
-    // ---- wired reconnect state ----
-    WiredReconnect* m_wiredReconnect = nullptr;
+    // Tests reach the player map and the active list through this.
+    friend class CameraManagerTestAccess;
 };
 
 } // namespace mavo::app
