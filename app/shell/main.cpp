@@ -20,6 +20,7 @@
 #include <QIcon>
 #include <QPointer>
 #include <QQmlApplicationEngine>
+#include <QQmlComponent>
 #include <QQmlContext>
 #include <QQmlEngine>
 #include <QQuickStyle>
@@ -47,6 +48,8 @@ struct HostShell
     QQmlApplicationEngine* engine = nullptr; // deleted by shutdown or an early exit
     QQuickWindow* window = nullptr;
     QPointer<QObject> shell;
+    // Main's documents, compiling on the engine's loader thread; a child of the engine.
+    QPointer<QQmlComponent> mainPage;
 };
 
 void setWindowIcons(QQmlApplicationEngine& engine, const QIcon& icon)
@@ -82,6 +85,25 @@ void endOnTermination(TerminationSignalWatcher& watcher, QGuiApplication& app, b
                      });
 }
 
+// Main is the largest document tree of the program. Its types are compiled
+// on the engine's loader thread while the GUI thread loads the fonts and
+// the services, so that loadMain() finds them in the engine's type cache
+// and only creates the page. The page itself is still created where
+// start-up asks for it; the component only holds the compiled types until
+// then.
+void precompileMainPage(HostShell& host)
+{
+    QObject* loader = host.shell ? host.shell->findChild<QObject*>(QStringLiteral("mainLoader")) : nullptr;
+    const QQmlContext* context = loader ? qmlContext(loader) : nullptr;
+    if (!context)
+        return;
+    // The loader's source is written relative to AppShell; resolved the same
+    // way, it names the same entry of the type cache.
+    const QUrl source = context->resolvedUrl(loader->property("source").toUrl());
+    if (source.isValid())
+        host.mainPage = new QQmlComponent(host.engine, source, QQmlComponent::Asynchronous, host.engine);
+}
+
 // The style, the engine and AppShell in it, loaded before any slow work.
 HostShell loadHostShell(QGuiApplication& app)
 {
@@ -106,6 +128,7 @@ HostShell loadHostShell(QGuiApplication& app)
             break;
     }
     host.shell = roots.isEmpty() ? nullptr : roots.constFirst();
+    precompileMainPage(host);
     return host;
 }
 
@@ -231,6 +254,7 @@ int runMainPage(QGuiApplication& app, HostShell& host, const AppServices& servic
     }
     if (!mainLoaded)
         mainLoaded = host.shell && host.shell->property("mainLoaded").toBool();
+    delete host.mainPage;
 
     if (!mainLoaded && terminationRequested)
         return 0;
