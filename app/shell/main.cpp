@@ -263,11 +263,13 @@ int runMainPage(QGuiApplication& app, HostShell& host, const AppServices& servic
         deleteRootObjects(*host.engine);
         return 1;
     }
+    // The frame that first shows the main page is drawn while the pump
+    // below runs; that is the one the timing line stands for.
+    logStartupTimingAfterNextFrame(host.window);
     QMetaObject::invokeMethod(host.shell, "hideSplash");
     pumpEvents(50);
     setWindowIcons(*host.engine, appIcon);
     // The first device scan runs after the main window's next frame.
-    logStartupTimingAfterNextFrame(host.window);
     armFirstDeviceScan(services, host.window);
     return terminationRequested ? 0 : app.exec();
 }
