@@ -220,10 +220,50 @@ std::optional<Run> runOnce(const QString& program, const QString& shared, QStrin
     return result;
 }
 
-qint64 median(std::vector<qint64> values)
+// The median of one figure over the runs.
+template <typename Value>
+qint64 median(const std::vector<Run>& runs, Value Run::*figure)
 {
+    std::vector<qint64> values;
+    for (const Run& run : runs)
+        values.push_back(qint64(run.*figure));
     std::sort(values.begin(), values.end());
     return values.at(values.size() / 2);
+}
+
+void printRun(int index, const Run& run, const Run& minimal)
+{
+    std::printf("run %d: main page %lld ms (before the log %lld, window %lld, fonts %lld, snapshot %lld, "
+                "GStreamer and services %lld, Main %lld ms), %ld MB; minimal view %lld ms, %ld MB\n",
+                index, static_cast<long long>(run.mainPageMs), static_cast<long long>(run.beforeLogMs),
+                static_cast<long long>(run.windowMs), static_cast<long long>(run.fontsMs),
+                static_cast<long long>(run.snapshotMs), static_cast<long long>(run.servicesMs),
+                static_cast<long long>(run.mainLoadMs), run.rssMb, static_cast<long long>(minimal.mainPageMs),
+                minimal.rssMb);
+    std::fflush(stdout);
+}
+
+// Prints the medians and returns the program's median main-page time.
+qint64 printMedians(const std::vector<Run>& runs, const std::vector<Run>& minimal)
+{
+    const auto ms = [&runs](qint64 Run::*figure) { return static_cast<long long>(median(runs, figure)); };
+    const qint64 mainPage = median(runs, &Run::mainPageMs);
+    std::printf("median of %d: main page %lld ms, fonts %lld ms, snapshot %lld ms (target %lld ms, limit %lld ms)\n",
+                int(runs.size()), static_cast<long long>(mainPage), ms(&Run::fontsMs), ms(&Run::snapshotMs),
+                static_cast<long long>(kTargetMs), static_cast<long long>(kLimitMs));
+    std::printf("median steps: before the log %lld ms, window %lld ms, fonts %lld ms, snapshot %lld ms, "
+                "GStreamer and services %lld ms, Main %lld ms\n",
+                ms(&Run::beforeLogMs), ms(&Run::windowMs), ms(&Run::fontsMs), ms(&Run::snapshotMs),
+                ms(&Run::servicesMs), ms(&Run::mainLoadMs));
+    const qint64 minimalFirstFrame = median(minimal, &Run::mainPageMs);
+    const qint64 minimalRss = median(minimal, &Run::rssMb);
+    const qint64 rss = median(runs, &Run::rssMb);
+    std::printf("minimal QQuickView: first frame %lld ms, %lld MB; the program's main page %.2f times its time, "
+                "%.2f times its memory with no camera (%lld MB)\n",
+                static_cast<long long>(minimalFirstFrame), static_cast<long long>(minimalRss),
+                minimalFirstFrame > 0 ? double(mainPage) / double(minimalFirstFrame) : 0.0,
+                minimalRss > 0 ? double(rss) / double(minimalRss) : 0.0, static_cast<long long>(rss));
+    return mainPage;
 }
 
 void usage()
@@ -268,16 +308,8 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "warm-up failed: %s\n", qPrintable(error));
         return 1;
     }
-    std::vector<qint64> mainPage;
-    std::vector<qint64> fonts;
-    std::vector<qint64> snapshot;
-    std::vector<qint64> beforeLog;
-    std::vector<qint64> window;
-    std::vector<qint64> services;
-    std::vector<qint64> mainLoad;
-    std::vector<qint64> rss;
-    std::vector<qint64> minimalFirstFrame;
-    std::vector<qint64> minimalRss;
+    std::vector<Run> programRuns;
+    std::vector<Run> minimalRuns;
     for (int i = 1; i <= runs; ++i) {
         // The minimal view runs before the program in odd runs and after it
         // in even ones.
@@ -291,41 +323,9 @@ int main(int argc, char** argv)
             std::fprintf(stderr, "run %d failed: %s\n", i, qPrintable(error));
             return 1;
         }
-        std::printf("run %d: main page %lld ms (before the log %lld, window %lld, fonts %lld, snapshot %lld, "
-                    "GStreamer and services %lld, Main %lld ms), %ld MB; minimal view %lld ms, %ld MB\n",
-                    i, static_cast<long long>(run->mainPageMs), static_cast<long long>(run->beforeLogMs),
-                    static_cast<long long>(run->windowMs), static_cast<long long>(run->fontsMs),
-                    static_cast<long long>(run->snapshotMs), static_cast<long long>(run->servicesMs),
-                    static_cast<long long>(run->mainLoadMs), run->rssMb,
-                    static_cast<long long>(minimal->mainPageMs), minimal->rssMb);
-        beforeLog.push_back(run->beforeLogMs);
-        window.push_back(run->windowMs);
-        services.push_back(run->servicesMs);
-        mainLoad.push_back(run->mainLoadMs);
-        rss.push_back(run->rssMb);
-        minimalFirstFrame.push_back(minimal->mainPageMs);
-        minimalRss.push_back(minimal->rssMb);
-        std::fflush(stdout);
-        mainPage.push_back(run->mainPageMs);
-        fonts.push_back(run->fontsMs);
-        snapshot.push_back(run->snapshotMs);
+        printRun(i, *run, *minimal);
+        programRuns.push_back(*run);
+        minimalRuns.push_back(*minimal);
     }
-    const qint64 medianMainPage = median(mainPage);
-    std::printf("median of %d: main page %lld ms, fonts %lld ms, snapshot %lld ms (target %lld ms, limit %lld ms)\n",
-                runs, static_cast<long long>(medianMainPage), static_cast<long long>(median(fonts)),
-                static_cast<long long>(median(snapshot)), static_cast<long long>(kTargetMs),
-                static_cast<long long>(kLimitMs));
-    std::printf("median steps: before the log %lld ms, window %lld ms, fonts %lld ms, snapshot %lld ms, "
-                "GStreamer and services %lld ms, Main %lld ms\n",
-                static_cast<long long>(median(beforeLog)), static_cast<long long>(median(window)),
-                static_cast<long long>(median(fonts)), static_cast<long long>(median(snapshot)),
-                static_cast<long long>(median(services)), static_cast<long long>(median(mainLoad)));
-    const qint64 medianMinimal = median(minimalFirstFrame);
-    std::printf("minimal QQuickView: first frame %lld ms, %lld MB; the program's main page %.2f times its time, "
-                "%.2f times its memory with no camera (%lld MB)\n",
-                static_cast<long long>(medianMinimal), static_cast<long long>(median(minimalRss)),
-                medianMinimal > 0 ? double(medianMainPage) / double(medianMinimal) : 0.0,
-                median(minimalRss) > 0 ? double(median(rss)) / double(median(minimalRss)) : 0.0,
-                static_cast<long long>(median(rss)));
-    return medianMainPage <= kLimitMs ? 0 : 1;
+    return printMedians(programRuns, minimalRuns) <= kLimitMs ? 0 : 1;
 }
