@@ -6,10 +6,12 @@
 #include <atomic>
 #include <optional>
 
-// SHA-256 through OpenSSL's libcrypto, which uses the processor's hashing
-// instructions where there are any: several times faster than Qt's portable
-// implementation, which matters for the some hundred megabytes that every
-// start checks.
+// SHA-256 with the processor's hashing instructions where it has them
+// (x86's SHA extensions), else Qt's portable implementation. The
+// instructions are several times faster than the portable code, which
+// matters for the some hundred megabytes that every start checks, and
+// using them directly spares the program OpenSSL's library, some
+// megabytes of resident memory for one function.
 namespace mavo::app {
 
 // 64 lower-case hexadecimal digits.

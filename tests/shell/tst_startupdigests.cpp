@@ -195,6 +195,33 @@ private Q_SLOTS:
         QVERIFY(lines.at(8).contains(" sha256=" + referenceDigest(assets.ja.resource) + " "));
     }
 
+    void digestsMatchTheReference_data()
+    {
+        QTest::addColumn<int>("size");
+        // Around the 64-byte block, the 56 bytes after which the length no
+        // longer fits the last block, and over more than one read of a file.
+        for (const int size : {0, 1, 3, 55, 56, 57, 63, 64, 65, 119, 120, 127, 128, 129, 4096, (1 << 20) + 77})
+            QTest::addRow("%d bytes", size) << size;
+    }
+
+    void digestsMatchTheReference()
+    {
+        QFETCH(int, size);
+        QByteArray data(size, Qt::Uninitialized);
+        for (int i = 0; i < size; ++i)
+            data[i] = char((i * 131 + 7) & 0xff);
+        const QString expected =
+            QString::fromLatin1(QCryptographicHash::hash(data, QCryptographicHash::Sha256).toHex());
+        QCOMPARE(sha256Hex(data), expected);
+
+        const QString path = m_dir.filePath("digest-input");
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        QCOMPARE(file.write(data), qint64(size));
+        file.close();
+        QCOMPARE(sha256HexOfFile(path), std::optional<QString>(expected));
+    }
+
     void destroyingStopsAWorkerMidFile()
     {
         // Sparse, so it costs no disk, yet hashing it whole takes seconds.
