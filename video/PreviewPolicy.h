@@ -12,4 +12,10 @@ struct PreviewPolicy
     bool preserveSourceFps = true;
 };
 
+inline bool operator==(const PreviewPolicy& a, const PreviewPolicy& b)
+{
+    return a.maxWidth == b.maxWidth && a.maxHeight == b.maxHeight && a.targetFps == b.targetFps
+        && a.preserveSourceSize == b.preserveSourceSize && a.preserveSourceFps == b.preserveSourceFps;
+}
+
 } // namespace mavo::video

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "manager/ManagerLog.h"
 #include "manager/discovery/DiscoveryHost.h"
 #include "manager/inputmodes/InputModeHost.h"
 #include "manager/reconnect/WiredReconnectHost.h"
@@ -22,8 +23,6 @@
 
 class QNetworkAccessManager;
 class QTimer;
-
-Q_DECLARE_LOGGING_CATEGORY(lcCameraManager)
 
 namespace mavo::video {
 class CameraPreviewPlayer;

@@ -22,7 +22,9 @@ qt_add_library(mavo_manager_logic STATIC
     ${CMAKE_CURRENT_LIST_DIR}/WirelessNamingRules.h ${CMAKE_CURRENT_LIST_DIR}/WirelessNamingRules.cpp
     ${CMAKE_CURRENT_LIST_DIR}/WirelessRtspAddress.h ${CMAKE_CURRENT_LIST_DIR}/WirelessRtspAddress.cpp
 )
-target_include_directories(mavo_manager_logic PUBLIC ${CMAKE_CURRENT_LIST_DIR}/..)
+# PreviewPolicy.h, a plain struct of the preview player, is the one header of
+# video/ the pure units read; they link nothing of it.
+target_include_directories(mavo_manager_logic PUBLIC ${CMAKE_CURRENT_LIST_DIR}/.. ${PROJECT_SOURCE_DIR}/video)
 target_link_libraries(mavo_manager_logic PUBLIC
     mavo_settings_logic mavo_registry_logic mavo_camerasettings_logic Qt6::Core)
 

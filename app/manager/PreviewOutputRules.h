@@ -1,5 +1,7 @@
 #pragma once
 
+#include "PreviewPolicy.h"
+
 #include "manager/FrameRateMeter.h"
 #include "settings/RecordingPresets.h"
 #include "settings/SettingsRecords.h"
@@ -35,20 +37,9 @@ PreviewOutputSelectionRecord previewOutputSelection(const PreviewOutputSelection
 // The map applyPreviewOutput stores: the texts as given, unchecked.
 PreviewOutputSelectionRecord previewOutputSelectionFor(const QString& resolutionPreset, const QString& fpsPreset);
 
-// The arguments of CameraPreviewPlayer::setPreviewPolicy.
-struct PreviewPolicy
-{
-    int maxWidth = 0;
-    int maxHeight = 0;
-    int targetFps = 0;
-    bool preserveSourceSize = true;
-    bool preserveSourceFps = true;
-};
-inline bool operator==(const PreviewPolicy& a, const PreviewPolicy& b)
-{
-    return a.maxWidth == b.maxWidth && a.maxHeight == b.maxHeight && a.targetFps == b.targetFps
-        && a.preserveSourceSize == b.preserveSourceSize && a.preserveSourceFps == b.preserveSourceFps;
-}
+// The arguments of CameraPreviewPlayer::setPreviewPolicy: the player's own
+// struct (a plain header of video/, so this unit stays free of GStreamer).
+using PreviewPolicy = mavo::video::PreviewPolicy;
 // The selection's presets as the player gets them; `playerSourceFps` is the
 // fps of the player's sourceFormat (0 before the first frame). A rate preset
 // the source cannot reach, like an unknown id, keeps the source's rate.

@@ -1,4 +1,5 @@
 #include "manager/discovery/DeviceMonitor.h"
+#include "manager/ManagerLog.h"
 
 #include <QCoreApplication>
 #include <QLoggingCategory>
@@ -10,8 +11,6 @@
 #include <gst/gst.h>
 
 #include <unistd.h>
-
-Q_DECLARE_LOGGING_CATEGORY(lcCameraManager)
 
 namespace mavo::app {
 

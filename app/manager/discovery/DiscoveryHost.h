@@ -1,12 +1,11 @@
 #pragma once
 
-#include <QLoggingCategory>
+#include "manager/ManagerLog.h"
+
 #include <QString>
 #include <QStringList>
 #include <QVariantList>
 #include <QVariantMap>
-
-Q_DECLARE_LOGGING_CATEGORY(lcCameraManager)
 
 namespace mavo::app {
 

@@ -1,11 +1,10 @@
 #pragma once
 
-#include <QLoggingCategory>
+#include "manager/ManagerLog.h"
+
 #include <QString>
 #include <QVariantList>
 #include <QVariantMap>
-
-Q_DECLARE_LOGGING_CATEGORY(lcCameraManager)
 
 namespace mavo::app {
 

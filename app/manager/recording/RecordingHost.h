@@ -1,13 +1,11 @@
 #pragma once
 
-#include <QLoggingCategory>
+#include "manager/ManagerLog.h"
+
 #include <QString>
 #include <QStringList>
 #include <QVariantList>
 #include <QVariantMap>
-
-// The recording lines are the camera manager's own ("mavo.camera.manager").
-Q_DECLARE_LOGGING_CATEGORY(lcCameraManager)
 
 namespace mavo::video {
 class CameraPreviewPlayer;

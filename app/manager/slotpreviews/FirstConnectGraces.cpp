@@ -1,10 +1,9 @@
 #include "manager/slotpreviews/FirstConnectGraces.h"
+#include "manager/ManagerLog.h"
 
 #include "manager/WiredReconnectCandidates.h"
 
 #include <QLoggingCategory>
-
-Q_DECLARE_LOGGING_CATEGORY(lcCameraManager)
 
 namespace mavo::app {
 

@@ -1,4 +1,5 @@
 #include "manager/slotpreviews/PreviewStartRetries.h"
+#include "manager/ManagerLog.h"
 
 #include "manager/slotpreviews/SlotPreviewsHost.h"
 
@@ -9,8 +10,6 @@
 #include <QLoggingCategory>
 #include <QPointer>
 #include <QTimer>
-
-Q_DECLARE_LOGGING_CATEGORY(lcCameraManager)
 
 namespace mavo::app {
 

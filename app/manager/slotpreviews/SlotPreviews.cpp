@@ -3,6 +3,7 @@
 // at most one such switch started here is in flight. A player that must go
 // while its worker still runs is parked and deleted only on its own result.
 #include "manager/slotpreviews/SlotPreviews.h"
+#include "manager/ManagerLog.h"
 
 #include "manager/slotpreviews/PreviewStartRetries.h"
 #include "manager/slotpreviews/SlotPreviewsHost.h"
@@ -21,8 +22,6 @@
 #include <QLoggingCategory>
 #include <QPointer>
 #include <QTimer>
-
-Q_DECLARE_LOGGING_CATEGORY(lcCameraManager)
 
 namespace mavo::app {
 

@@ -1,14 +1,13 @@
 #pragma once
 
-#include <QLoggingCategory>
+#include "manager/ManagerLog.h"
+
 #include <QString>
 #include <QStringList>
 #include <QVariantList>
 #include <QVariantMap>
 
 class QNetworkAccessManager;
-
-Q_DECLARE_LOGGING_CATEGORY(lcCameraManager)
 
 namespace mavo::video {
 class CameraPreviewPlayer;
