@@ -4,6 +4,7 @@
 #include "shell/FontPolicy.h"
 #include "settings/LocalSettingsStore.h"
 #include "shell/RuntimeSupport.h"
+#include "shell/SceneGraphChoice.h"
 #include "shell/ServiceWiring.h"
 #include "shell/SessionLog.h"
 #include "shell/SingleInstanceGuard.h"
@@ -313,6 +314,7 @@ int main(int argc, char** argv)
         return 0;
     }
 
+    preferSoftwareSceneGraphOnSoftwareOpenGl();
     HostShell host = loadHostShell(app);
     std::atomic_bool firstFrame{false};
     showHostShell(host, appIcon, firstFrame);
