@@ -21,6 +21,22 @@ QVariantMap wiredRecord(const QString& id, const QString& name, bool userEdited,
             {"nameUserEdited", userEdited}, {"stableKey", key}, {"serialNumber", serial}};
 }
 
+// The registry's registration signals in order, and how many registrations
+// the store held when the list's change was announced.
+class RegistrationWatch : public SignalLog
+{
+public:
+    RegistrationWatch(CameraRegistry* registry, LocalSettingsStore* store)
+    {
+        watch(registry, &CameraRegistry::camerasChanged, "camerasChanged");
+        watch(registry, &CameraRegistry::cameraRegistered, "cameraRegistered");
+        watch(registry, &CameraRegistry::statusChanged, "statusChanged");
+        connect(registry, &CameraRegistry::camerasChanged, this,
+                [this, store] { storedAtFirstSignal = int(store->registeredCameras().size()); });
+    }
+    int storedAtFirstSignal = -1;
+};
+
 } // namespace
 
 class TestCameraRegistry : public QObject, public RegistryRig
@@ -40,19 +56,13 @@ private Q_SLOTS:
 
     void registerWiredStoresRecordInOrder()
     {
-        SignalLog log;
-        log.watch(m_registry.get(), &CameraRegistry::camerasChanged, "camerasChanged");
-        log.watch(m_registry.get(), &CameraRegistry::cameraRegistered, "cameraRegistered");
-        log.watch(m_registry.get(), &CameraRegistry::statusChanged, "statusChanged");
-        int storedAtFirstSignal = -1;
-        connect(m_registry.get(), &CameraRegistry::camerasChanged, this,
-                [&] { storedAtFirstSignal = int(m_store->registeredCameras().size()); });
+        RegistrationWatch log(m_registry.get(), m_store.get());
 
         const QString id = m_registry->registerWired("/dev/video0", "RKA510", "cam_0123456789ab", "rka510", " 0123 ",
                                                      QString(), 3);
         QVERIFY(id.startsWith("reg_"));
         QCOMPARE(log.events, QStringList({"camerasChanged", "cameraRegistered", "statusChanged"}));
-        QCOMPARE(storedAtFirstSignal, 1);
+        QCOMPARE(log.storedAtFirstSignal, 1);
         QCOMPARE(m_registry->statusMessage(), QStringLiteral("카메라가 등록되었습니다. (RKA510)"));
 
         const QVariantMap record = m_registry->cameraById(id);
@@ -284,17 +294,11 @@ private Q_SLOTS:
         QVERIFY(!w.value("createdAt").toString().isEmpty());
         QCOMPARE(w.value("updatedAt"), w.value("createdAt"));
 
-        SignalLog log;
-        log.watch(m_registry.get(), &CameraRegistry::camerasChanged, "camerasChanged");
-        log.watch(m_registry.get(), &CameraRegistry::cameraRegistered, "cameraRegistered");
-        log.watch(m_registry.get(), &CameraRegistry::statusChanged, "statusChanged");
-        int storedAtFirstSignal = -1;
-        connect(m_registry.get(), &CameraRegistry::camerasChanged, this,
-                [&] { storedAtFirstSignal = int(m_store->registeredCameras().size()); });
+        RegistrationWatch log(m_registry.get(), m_store.get());
         const QString wireless = m_registry->registerWireless("43", "", "", "unit:given", "", "NOLT_Cam01");
         QVERIFY2(!wireless.isEmpty(), qPrintable(m_registry->statusMessage()));
         QCOMPARE(log.events, QStringList({"camerasChanged", "cameraRegistered", "statusChanged"}));
-        QCOMPARE(storedAtFirstSignal, 2);
+        QCOMPARE(log.storedAtFirstSignal, 2);
         const QVariantMap r = m_registry->cameraById(wireless);
         QCOMPARE(keysOf(r), (QStringList{"createdAt", "deviceId", "displayName", "mavoCapable", "nameUserEdited",
                                          "online", "physicalUnitId", "registeredCameraId", "rtspUrl",
