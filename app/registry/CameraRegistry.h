@@ -189,6 +189,30 @@ private:
     // replaces the length text where an operation has its own.
     bool acceptSerialNumber(const QString& serial, const std::optional<RegistryStatusText>& tooLongText = {});
     bool refuseDisplayName(const QString& name);
+    // acceptSerialNumber, and refuses a serial number another registration holds.
+    bool acceptUnusedSerialNumber(const QString& serial, const QString& excludeRegisteredCameraId = QString(),
+                                  const std::optional<RegistryStatusText>& tooLongText = {});
+
+    // The name a new registration gets; a wired default name carries its number.
+    struct NewName
+    {
+        QString name;
+        bool userEdited = false;
+        int wiredDefaultNumber = 0;
+    };
+    struct NewRegistration;
+    // Refuses a wired device that is unidentified, already registered or not yet fully identified.
+    bool acceptWiredDevice(const QString& key, const QString& model, const QString& serial,
+                           const QString& deviceName);
+    bool acceptAnotherWirelessCamera();
+    // Refuses a wireless camera whose serial number is refused or taken, whose
+    // model is wired-only or whose RTSP address (normalised, empty when invalid) is none.
+    bool acceptWirelessCamera(const QString& serial, const QString& model, const QString& url);
+    std::optional<NewName> chooseWiredName(const QString& typed, int discoveryOrdinal);
+    std::optional<NewName> chooseWirelessName(const QString& typed, const QString& wifiSsid);
+    static QVariantMap newRegistrationRecord(const QString& id, const QString& now, const NewRegistration& r);
+    // Adds the record, persists and announces it, and reports `done`; answers the new id.
+    QString addRegistration(const QVariantMap& record, const RegistryStatusText& done);
 
     void logWiredClaimAttempt(const QString& regId, const QVariantMap& record, const QString& requestedKey,
                               const QString& requestedDeviceId, const QString& cableSerial, const QString& serial) const;

@@ -36,6 +36,48 @@ RegistryStatusText deviceInUseText()
 
 } // namespace
 
+struct CameraRegistry::NewRegistration
+{
+    QString type;
+    bool mavoCapable = false;
+    NewName name;
+    QString stableKey;
+    QString cameraModel;
+    QString serialNumber;
+    QString physicalUnitId;
+    QString rtspUrl;
+    QString deviceId;
+};
+
+QVariantMap CameraRegistry::newRegistrationRecord(const QString& id, const QString& now, const NewRegistration& r)
+{
+    const QString unit = r.physicalUnitId.trimmed();
+    QVariantMap record{
+        {QStringLiteral("registeredCameraId"), id},
+        {QStringLiteral("type"), r.type},
+        {QStringLiteral("mavoCapable"), r.mavoCapable},
+        {QStringLiteral("displayName"), r.name.name},
+        {QStringLiteral("nameUserEdited"), r.name.userEdited},
+        {QStringLiteral("stableKey"), r.stableKey},
+        {QStringLiteral("serialNumber"), r.serialNumber},
+        {QStringLiteral("physicalUnitId"), unit.isEmpty() ? newPhysicalUnitId() : unit},
+        {QStringLiteral("rtspUrl"), r.rtspUrl},
+        {QStringLiteral("createdAt"), now},
+        {QStringLiteral("updatedAt"), now},
+        {QStringLiteral("online"), !r.deviceId.isEmpty()},
+        {QStringLiteral("deviceId"), r.deviceId},
+    };
+    // The model is the user's choice where one was made; a wireless camera may come without.
+    if (!r.cameraModel.isEmpty()) {
+        record.insert(QStringLiteral("cameraModel"), r.cameraModel);
+        record.insert(QStringLiteral("modelConfidence"), QStringLiteral("user-selected"));
+        record.insert(QStringLiteral("modelSource"), QStringLiteral("user"));
+    }
+    if (r.name.wiredDefaultNumber > 0)
+        record.insert(QStringLiteral("wiredDefaultNumber"), r.name.wiredDefaultNumber);
+    return record;
+}
+
 bool CameraRegistry::acceptSerialNumber(const QString& serial, const std::optional<RegistryStatusText>& tooLongText)
 {
     switch (serialNumberProblem(serial)) {
@@ -68,122 +110,171 @@ bool CameraRegistry::refuseDisplayName(const QString& name)
     return true;
 }
 
+bool CameraRegistry::acceptUnusedSerialNumber(const QString& serial, const QString& excludeRegisteredCameraId,
+                                              const std::optional<RegistryStatusText>& tooLongText)
+{
+    if (!acceptSerialNumber(serial, tooLongText))
+        return false;
+    if (isSerialNumberTaken(serial, excludeRegisteredCameraId)) {
+        setStatusMessage(RegistryStatusText(QT_TRANSLATE_NOOP("QObject", "이미 등록된 시리얼 번호입니다.")));
+        return false;
+    }
+    return true;
+}
+
+bool CameraRegistry::acceptWiredDevice(const QString& key, const QString& model, const QString& serial,
+                                       const QString& deviceName)
+{
+    if (key.isEmpty()) {
+        setStatusMessage(RegistryStatusText(QT_TRANSLATE_NOOP("QObject", "장치 식별자가 없어 등록할 수 없습니다.")));
+        return false;
+    }
+    if (model.isEmpty()) {
+        setStatusMessage(RegistryStatusText(QT_TRANSLATE_NOOP("QObject", "카메라 모델(RKA310 / RKA510 / RL9+)을 선택하세요.")));
+        return false;
+    }
+    if (!acceptUnusedSerialNumber(serial))
+        return false;
+    if (indexOfStableKey(key) >= 0) {
+        setStatusMessage(RegistryStatusText(QT_TRANSLATE_NOOP("QObject", "이미 등록된 카메라입니다.")));
+        return false;
+    }
+    QString usbVid;
+    QString usbPid;
+    parseUsbVidPid(key, &usbVid, &usbPid);
+    if (isCapsFallbackStableKey(key) || isProvisionalV4lIdentity(key, deviceName, usbVid, usbPid)) {
+        setStatusMessage(RegistryStatusText(QT_TRANSLATE_NOOP("QObject", "장치 식별이 완료될 때까지 잠시 기다린 뒤 다시 등록하세요.")));
+        return false;
+    }
+    return true;
+}
+
+bool CameraRegistry::acceptAnotherWirelessCamera()
+{
+    if (wirelessCount() >= 1) {
+        setStatusMessage(RegistryStatusText(QT_TRANSLATE_NOOP("QObject", "무선 카메라는 최대 1대까지 등록할 수 있습니다.")));
+        return false;
+    }
+    return true;
+}
+
+bool CameraRegistry::acceptWirelessCamera(const QString& serial, const QString& model, const QString& url)
+{
+    if (!acceptUnusedSerialNumber(serial))
+        return false;
+    if (model == QLatin1String("RKA310")) {
+        setStatusMessage(RegistryStatusText(QT_TRANSLATE_NOOP("QObject", "RKA310은 유선으로만 등록할 수 있습니다.")));
+        return false;
+    }
+    if (url.isEmpty()) {
+        setStatusMessage(RegistryStatusText(QT_TRANSLATE_NOOP("QObject", "올바른 RTSP 주소를 입력하세요.")));
+        return false;
+    }
+    return true;
+}
+
+std::optional<CameraRegistry::NewName> CameraRegistry::chooseWiredName(const QString& typed, int discoveryOrdinal)
+{
+    NewName chosen;
+    if (typed.isEmpty()) {
+        chosen.wiredDefaultNumber = pickWiredDefaultNumber(discoveryOrdinal >= 1 ? discoveryOrdinal : 0, QString());
+        chosen.name = wiredDefaultName(chosen.wiredDefaultNumber);
+        return chosen;
+    }
+    if (refuseDisplayName(typed))
+        return std::nullopt;
+    if (isDisplayNameTaken(typed)) {
+        setStatusMessage(nameTakenText());
+        return std::nullopt;
+    }
+    chosen.name = typed;
+    int parsed = 0;
+    if (parseWiredDefaultName(typed, &parsed) && parsed > 0 && !isWiredDefaultNumberTaken(parsed))
+        chosen.wiredDefaultNumber = parsed;
+    else
+        chosen.userEdited = true;
+    return chosen;
+}
+
+std::optional<CameraRegistry::NewName> CameraRegistry::chooseWirelessName(const QString& typed,
+                                                                          const QString& wifiSsid)
+{
+    NewName chosen;
+    if (typed.isEmpty()) {
+        const QString ssidName = mavo::app::canonicalWirelessSsid(wifiSsid);
+        // A network name nobody typed names the camera's folder only when a folder can carry it.
+        chosen.name = ssidName.isEmpty() ? mavo::app::defaultWirelessName() : wirelessAutoDisplayName(ssidName);
+    } else {
+        if (refuseDisplayName(typed))
+            return std::nullopt;
+        chosen.name = typed;
+        chosen.userEdited =
+            typed != mavo::app::defaultWirelessName() && !mavo::app::isWirelessSsidDisplayName(typed);
+    }
+    if (chosen.name.isEmpty()) {
+        setStatusMessage(displayNameProblemText(DisplayNameProblem::Empty));
+        return std::nullopt;
+    }
+    if (!mavo::app::isWirelessSsidDisplayName(chosen.name) && chosen.name.size() > kMaxDisplayNameLength) {
+        setStatusMessage(displayNameProblemText(DisplayNameProblem::TooLong));
+        return std::nullopt;
+    }
+    if (isDisplayNameTaken(chosen.name)) {
+        setStatusMessage(nameTakenText());
+        return std::nullopt;
+    }
+    return chosen;
+}
+
+QString CameraRegistry::addRegistration(const QVariantMap& record, const RegistryStatusText& done)
+{
+    const QString id = record.value(QStringLiteral("registeredCameraId")).toString();
+    m_cameras.append(record);
+    persist();
+    Q_EMIT camerasChanged();
+    Q_EMIT cameraRegistered(id);
+    setStatusMessage(done);
+    return id;
+}
+
 QString CameraRegistry::registerWired(const QString& stableKey, const QString& displayName, const QString& deviceId,
                                       const QString& cameraModel, const QString& serialNumber,
                                       const QString& physicalUnitId, int wiredDiscoveryOrdinal,
                                       const QString& wiredCableSerial, const QString& userDisplayName)
 {
     const QString key = stableKey.trimmed();
-    if (key.isEmpty()) {
-        setStatusMessage(RegistryStatusText(QT_TRANSLATE_NOOP("QObject", "장치 식별자가 없어 등록할 수 없습니다.")));
-        return {};
-    }
     const QString model = normalizeCameraModel(cameraModel);
-    if (model.isEmpty()) {
-        setStatusMessage(RegistryStatusText(QT_TRANSLATE_NOOP("QObject", "카메라 모델(RKA310 / RKA510 / RL9+)을 선택하세요.")));
-        return {};
-    }
     const QString serial = serialNumber.trimmed();
-    if (!acceptSerialNumber(serial))
+    if (!acceptWiredDevice(key, model, serial, displayName))
         return {};
-    if (isSerialNumberTaken(serial)) {
-        setStatusMessage(RegistryStatusText(QT_TRANSLATE_NOOP("QObject", "이미 등록된 시리얼 번호입니다.")));
-        return {};
-    }
-    if (indexOfStableKey(key) >= 0) {
-        setStatusMessage(RegistryStatusText(QT_TRANSLATE_NOOP("QObject", "이미 등록된 카메라입니다.")));
-        return {};
-    }
-    QString usbVid;
-    QString usbPid;
-    parseUsbVidPid(key, &usbVid, &usbPid);
-    if (isCapsFallbackStableKey(key) || isProvisionalV4lIdentity(key, displayName, usbVid, usbPid)) {
-        setStatusMessage(RegistryStatusText(QT_TRANSLATE_NOOP("QObject", "장치 식별이 완료될 때까지 잠시 기다린 뒤 다시 등록하세요.")));
-        return {};
-    }
     const QString now = nowIsoUtc();
     const QString id = newRegisteredCameraId();
+    const std::optional<NewName> name = chooseWiredName(userDisplayName.trimmed(), wiredDiscoveryOrdinal);
+    if (!name)
+        return {};
 
-    QString name;
-    bool userEdited = false;
-    int defaultNumber = 0;
-    const QString typed = userDisplayName.trimmed();
-    if (typed.isEmpty()) {
-        defaultNumber = pickWiredDefaultNumber(wiredDiscoveryOrdinal >= 1 ? wiredDiscoveryOrdinal : 0, QString());
-        name = wiredDefaultName(defaultNumber);
-    } else {
-        if (refuseDisplayName(typed))
-            return {};
-        if (isDisplayNameTaken(typed)) {
-            setStatusMessage(nameTakenText());
-            return {};
-        }
-        name = typed;
-        int parsed = 0;
-        if (parseWiredDefaultName(typed, &parsed) && parsed > 0 && !isWiredDefaultNumberTaken(parsed))
-            defaultNumber = parsed;
-        else
-            userEdited = true;
-    }
-
-    const QString unit = physicalUnitId.trimmed();
-    QVariantMap record{
-        {QStringLiteral("registeredCameraId"), id},
-        {QStringLiteral("type"), QStringLiteral("wired")},
-        {QStringLiteral("mavoCapable"), isMakerCameraName(displayName)},
-        {QStringLiteral("displayName"), name},
-        {QStringLiteral("nameUserEdited"), userEdited},
-        {QStringLiteral("stableKey"), key},
-        {QStringLiteral("cameraModel"), model},
-        {QStringLiteral("modelConfidence"), QStringLiteral("user-selected")},
-        {QStringLiteral("modelSource"), QStringLiteral("user")},
-        {QStringLiteral("serialNumber"), serial},
-        {QStringLiteral("physicalUnitId"), unit.isEmpty() ? newPhysicalUnitId() : unit},
-        {QStringLiteral("rtspUrl"), QString()},
-        {QStringLiteral("createdAt"), now},
-        {QStringLiteral("updatedAt"), now},
-        {QStringLiteral("online"), !deviceId.isEmpty()},
-        {QStringLiteral("deviceId"), deviceId},
-    };
-    if (defaultNumber > 0)
-        record.insert(QStringLiteral("wiredDefaultNumber"), defaultNumber);
+    QVariantMap record = newRegistrationRecord(
+        id, now,
+        {QStringLiteral("wired"), isMakerCameraName(displayName), *name, key, model, serial, physicalUnitId,
+         QString(), deviceId});
     const QString cable = normalizeWiredCableSerial(wiredCableSerial);
     if (!cable.isEmpty())
         record.insert(QStringLiteral("wiredCableSerial"), cable);
-
-    m_cameras.append(record);
-    persist();
-    Q_EMIT camerasChanged();
-    Q_EMIT cameraRegistered(id);
-    setStatusMessage(RegistryStatusText(QT_TRANSLATE_NOOP("QObject", "카메라가 등록되었습니다. (%1)")).arg(model));
-    return id;
+    return addRegistration(record,
+                           RegistryStatusText(QT_TRANSLATE_NOOP("QObject", "카메라가 등록되었습니다. (%1)")).arg(model));
 }
 
 QString CameraRegistry::registerWireless(const QString& serialNumber, const QString& displayName,
                                          const QString& rtspUrl, const QString& physicalUnitId,
                                          const QString& cameraModel, const QString& wifiSsid)
 {
-    if (wirelessCount() >= 1) {
-        setStatusMessage(RegistryStatusText(QT_TRANSLATE_NOOP("QObject", "무선 카메라는 최대 1대까지 등록할 수 있습니다.")));
+    if (!acceptAnotherWirelessCamera())
         return {};
-    }
     const QString serial = serialNumber.trimmed();
-    if (!acceptSerialNumber(serial))
-        return {};
-    if (isSerialNumberTaken(serial)) {
-        setStatusMessage(RegistryStatusText(QT_TRANSLATE_NOOP("QObject", "이미 등록된 시리얼 번호입니다.")));
-        return {};
-    }
     const QString model = normalizeCameraModel(cameraModel);
-    if (model == QLatin1String("RKA310")) {
-        setStatusMessage(RegistryStatusText(QT_TRANSLATE_NOOP("QObject", "RKA310은 유선으로만 등록할 수 있습니다.")));
-        return {};
-    }
     const QString url = normalizeRtspUrl(rtspUrl.trimmed().isEmpty() ? defaultWirelessRtspUrl() : rtspUrl);
-    if (url.isEmpty()) {
-        setStatusMessage(RegistryStatusText(QT_TRANSLATE_NOOP("QObject", "올바른 RTSP 주소를 입력하세요.")));
+    if (!acceptWirelessCamera(serial, model, url))
         return {};
-    }
     QString key = wirelessStableKeyFor(wifiSsid, serial);
     if (key.isEmpty())
         key = QStringLiteral("wireless:") + url;
@@ -192,68 +283,16 @@ QString CameraRegistry::registerWireless(const QString& serialNumber, const QStr
         setStatusMessage(RegistryStatusText(QT_TRANSLATE_NOOP("QObject", "이미 등록된 카메라입니다.")));
         return m_cameras.at(holder).toMap().value(QStringLiteral("registeredCameraId")).toString();
     }
-
-    QString name;
-    bool userEdited = false;
-    const QString typed = displayName.trimmed();
-    if (typed.isEmpty()) {
-        const QString ssidName = mavo::app::canonicalWirelessSsid(wifiSsid);
-        // A network name nobody typed names the camera's folder only when a folder can carry it.
-        name = ssidName.isEmpty() ? mavo::app::defaultWirelessName() : wirelessAutoDisplayName(ssidName);
-    } else {
-        if (typed.size() > kMaxDisplayNameLength) {
-            setStatusMessage(displayNameProblemText(DisplayNameProblem::TooLong));
-            return {};
-        }
-        if (!isValidDisplayNameChars(typed)) {
-            setStatusMessage(displayNameProblemText(DisplayNameProblem::BadCharacters));
-            return {};
-        }
-        name = typed;
-        userEdited = typed != mavo::app::defaultWirelessName() && !mavo::app::isWirelessSsidDisplayName(typed);
-    }
-    if (name.isEmpty()) {
-        setStatusMessage(displayNameProblemText(DisplayNameProblem::Empty));
+    const std::optional<NewName> name = chooseWirelessName(displayName.trimmed(), wifiSsid);
+    if (!name)
         return {};
-    }
-    if (!mavo::app::isWirelessSsidDisplayName(name) && name.size() > kMaxDisplayNameLength) {
-        setStatusMessage(displayNameProblemText(DisplayNameProblem::TooLong));
-        return {};
-    }
-    if (isDisplayNameTaken(name)) {
-        setStatusMessage(nameTakenText());
-        return {};
-    }
 
     const QString now = nowIsoUtc();
     const QString id = newRegisteredCameraId();
-    const QString unit = physicalUnitId.trimmed();
-    QVariantMap record{
-        {QStringLiteral("registeredCameraId"), id},
-        {QStringLiteral("type"), QStringLiteral("wireless")},
-        {QStringLiteral("mavoCapable"), true},
-        {QStringLiteral("displayName"), name},
-        {QStringLiteral("nameUserEdited"), userEdited},
-        {QStringLiteral("stableKey"), key},
-        {QStringLiteral("serialNumber"), serial},
-        {QStringLiteral("physicalUnitId"), unit.isEmpty() ? newPhysicalUnitId() : unit},
-        {QStringLiteral("rtspUrl"), url},
-        {QStringLiteral("createdAt"), now},
-        {QStringLiteral("updatedAt"), now},
-        {QStringLiteral("online"), false},
-        {QStringLiteral("deviceId"), QString()},
-    };
-    if (!model.isEmpty()) {
-        record.insert(QStringLiteral("cameraModel"), model);
-        record.insert(QStringLiteral("modelConfidence"), QStringLiteral("user-selected"));
-        record.insert(QStringLiteral("modelSource"), QStringLiteral("user"));
-    }
-    m_cameras.append(record);
-    persist();
-    Q_EMIT camerasChanged();
-    Q_EMIT cameraRegistered(id);
-    setStatusMessage(RegistryStatusText(QT_TRANSLATE_NOOP("QObject", "무선 카메라가 등록되었습니다.")));
-    return id;
+    const QVariantMap record = newRegistrationRecord(
+        id, now,
+        {QStringLiteral("wireless"), true, *name, key, model, serial, physicalUnitId, url, QString()});
+    return addRegistration(record, RegistryStatusText(QT_TRANSLATE_NOOP("QObject", "무선 카메라가 등록되었습니다.")));
 }
 
 bool CameraRegistry::renameCamera(const QString& registeredCameraId, const QString& displayName)
@@ -337,12 +376,9 @@ bool CameraRegistry::updateSerialNumber(const QString& registeredCameraId, const
     if (index < 0)
         return false;
     const QString serial = serialNumber.trimmed();
-    if (!acceptSerialNumber(serial, RegistryStatusText(QT_TRANSLATE_NOOP("QObject", "시리얼 번호가 너무 깁니다."))))
+    if (!acceptUnusedSerialNumber(serial, registeredCameraId,
+                                  RegistryStatusText(QT_TRANSLATE_NOOP("QObject", "시리얼 번호가 너무 깁니다."))))
         return false;
-    if (isSerialNumberTaken(serial, registeredCameraId)) {
-        setStatusMessage(RegistryStatusText(QT_TRANSLATE_NOOP("QObject", "이미 등록된 시리얼 번호입니다.")));
-        return false;
-    }
     QVariantMap record = m_cameras.at(index).toMap();
     if (record.value(QStringLiteral("serialNumber")).toString().trimmed() == serial)
         return true;

@@ -39,29 +39,13 @@ bool CameraRegistry::beginRegisterWireless(const QString& serialNumber, const QS
                                            const QString& physicalUnitId, const QString& cameraModel,
                                            const QString& wifiSsid, const QString& displayName)
 {
-    if (wirelessCount() >= 1) {
-        setStatusMessage(RegistryStatusText(QT_TRANSLATE_NOOP("QObject", "무선 카메라는 최대 1대까지 등록할 수 있습니다.")));
-        return false;
-    }
-    if (m_wirelessPending)
+    if (!acceptAnotherWirelessCamera() || m_wirelessPending)
         return false;
     const QString serial = serialNumber.trimmed();
-    if (!acceptSerialNumber(serial))
-        return false;
-    if (isSerialNumberTaken(serial)) {
-        setStatusMessage(RegistryStatusText(QT_TRANSLATE_NOOP("QObject", "이미 등록된 시리얼 번호입니다.")));
-        return false;
-    }
     const QString model = normalizeCameraModel(cameraModel);
-    if (model == QLatin1String("RKA310")) {
-        setStatusMessage(RegistryStatusText(QT_TRANSLATE_NOOP("QObject", "RKA310은 유선으로만 등록할 수 있습니다.")));
-        return false;
-    }
     const QString url = normalizeRtspUrl(rtspUrl.trimmed().isEmpty() ? defaultWirelessRtspUrl() : rtspUrl);
-    if (url.isEmpty()) {
-        setStatusMessage(RegistryStatusText(QT_TRANSLATE_NOOP("QObject", "올바른 RTSP 주소를 입력하세요.")));
+    if (!acceptWirelessCamera(serial, model, url))
         return false;
-    }
     const QString ssid = mavo::app::canonicalWirelessSsid(wifiSsid);
     if (ssid.isEmpty()) {
         qCWarning(lcCameraRegistry).noquote() << "wireless-register-rejected reason=ssid ssid=" << wifiSsid;

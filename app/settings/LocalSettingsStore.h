@@ -13,6 +13,7 @@
 #include <memory>
 #include <vector>
 
+class QJsonObject;
 class QQmlEngine;
 class QSettings;
 class QTranslator;
@@ -169,6 +170,14 @@ private:
 
     bool readQSettings();
     bool readJson();
+    // The values of one stored form, as stored; both forms are checked and
+    // normalised by the one applyStoredForm.
+    struct StoredForm;
+    static StoredForm storedFormOf(const QSettings& settings, int version);
+    static StoredForm storedFormOf(const QJsonObject& json);
+    void applyStoredForm(const StoredForm& stored);
+    void applyStoredRecordingPrefs(const StoredForm& stored);
+    void applyStoredCameras(const StoredForm& stored);
     void writeQSettings();
     void writeJson();
     bool migrateLegacyQSettings(QSettings& current);

@@ -155,6 +155,30 @@ QVariantList jsonObjectList(const QJsonObject& object, const char* key)
     return result;
 }
 
+// False, with the reason logged, for a file that is missing, cannot be read or holds no JSON object.
+bool readJsonObject(const QString& path, QJsonObject* json)
+{
+    QFile file(path);
+    if (!file.exists())
+        return false;
+    if (!file.open(QIODevice::ReadOnly)) {
+        qWarning().noquote() << "settings-json-read-failed path=" + file.fileName()
+                                    + " error=" + file.errorString();
+        return false;
+    }
+    QJsonParseError parseError{};
+    const QJsonDocument document = QJsonDocument::fromJson(file.readAll(), &parseError);
+    if (parseError.error != QJsonParseError::NoError || !document.isObject()) {
+        qWarning().noquote() << "settings-json-read-failed path=" + file.fileName() + " error="
+                                    + (parseError.error != QJsonParseError::NoError
+                                           ? parseError.errorString()
+                                           : QStringLiteral("not an object"));
+        return false;
+    }
+    *json = document.object();
+    return true;
+}
+
 QJsonArray jsonArrayOfMaps(const QVariantList& maps)
 {
     QJsonArray array;
@@ -286,6 +310,173 @@ void LocalSettingsStore::readGlobalRecordingPrefs(const QString& storedQuality,
         m_rewritePending = true;
 }
 
+struct LocalSettingsStore::StoredForm
+{
+    int version = 0;
+    QString language;
+    QString layoutMode;
+    QString recordingBasePath;
+    // Keyed by slot number.
+    QVariantMap slotBasePaths;
+    QVariantMap slotOutputProfiles;
+    QVariantMap slotEncodingQuality;
+    // Keyed by registered camera id.
+    QVariantMap cameraOutputProfiles;
+    QVariantMap cameraEncodingQuality;
+    QString quality;
+    QString profile;
+    QString selectedSlotId;
+    QString selectedRegisteredCameraId;
+    QVariant leftPanelCollapsed;
+    // The older, inverted form of leftPanelCollapsed.
+    QVariant devicePanelExpanded;
+    QString lastRegisterConnectionType;
+    QString lastRegisterCameraModel;
+    QVariantList slots;
+    QVariantList registeredCameras;
+    QVariantList wirelessEndpoints;
+    QVariantMap cameraFormats;
+    QVariantMap previewOutputs;
+    QVariantMap wiredImageSettings;
+    QVariantMap pendingWifiRejoin;
+};
+
+LocalSettingsStore::StoredForm LocalSettingsStore::storedFormOf(const QSettings& settings, int version)
+{
+    StoredForm stored;
+    stored.version = version;
+    stored.language = settings.value(QStringLiteral("ui/language")).toString();
+    stored.layoutMode = settings.value(QStringLiteral("layout/mode")).toString();
+    stored.recordingBasePath = settings.value(QStringLiteral("recording/basePath")).toString();
+    for (const int slot : {1, 2}) {
+        const QString prefix = QStringLiteral("recording/slot/%1/").arg(slot);
+        stored.slotBasePaths.insert(slotKey(slot), settings.value(prefix + QStringLiteral("basePath")).toString());
+        if (settings.contains(prefix + QStringLiteral("outputProfile")))
+            stored.slotOutputProfiles.insert(slotKey(slot),
+                                             settings.value(prefix + QStringLiteral("outputProfile")).toString());
+        if (settings.contains(prefix + QStringLiteral("encodingQualityPreset")))
+            stored.slotEncodingQuality.insert(
+                slotKey(slot), settings.value(prefix + QStringLiteral("encodingQualityPreset")).toString());
+    }
+    stored.cameraOutputProfiles = settings.value(QStringLiteral("recording/cameraOutputProfiles")).toMap();
+    stored.cameraEncodingQuality = settings.value(QStringLiteral("recording/cameraEncodingQuality")).toMap();
+    stored.quality = settings.contains(QStringLiteral("recording/encodingQualityPreset"))
+                         ? settings.value(QStringLiteral("recording/encodingQualityPreset")).toString()
+                         : settings.value(QStringLiteral("recording/qualityPreset")).toString();
+    stored.profile = settings.value(QStringLiteral("recording/outputProfile")).toString();
+
+    stored.selectedSlotId = settings.value(QStringLiteral("selection/slotId"), QStringLiteral("slot-1")).toString();
+    stored.selectedRegisteredCameraId = settings.value(QStringLiteral("selection/registeredCameraId")).toString();
+    stored.leftPanelCollapsed = settings.value(QStringLiteral("ui/leftPanelCollapsed"));
+    stored.devicePanelExpanded = settings.value(QStringLiteral("ui/devicePanelExpanded"));
+    stored.lastRegisterConnectionType = settings.value(QStringLiteral("ui/lastRegisterConnectionType")).toString();
+    stored.lastRegisterCameraModel = settings.value(QStringLiteral("ui/lastRegisterCameraModel")).toString();
+
+    stored.slots = settings.value(QStringLiteral("layout/slots")).toList();
+    stored.registeredCameras = mapsFrom(settings.value(QStringLiteral("cameras/registered")).toList());
+    stored.wirelessEndpoints = mapsFrom(settings.value(QStringLiteral("cameras/wirelessEndpoints")).toList());
+    stored.cameraFormats = settings.value(QStringLiteral("cameras/formats")).toMap();
+    stored.previewOutputs = settings.value(QStringLiteral("cameras/previewOutputs")).toMap();
+    stored.wiredImageSettings = settings.value(QStringLiteral("cameras/wiredImageSettings")).toMap();
+    stored.pendingWifiRejoin = settings.value(QStringLiteral("wifi/pendingRejoin")).toMap();
+    // The settings store drops a rejoin that names no camera; settings.json keeps it.
+    if (!stored.pendingWifiRejoin.value(QStringLiteral("targetSsid")).toString().trimmed().isEmpty()
+        && stored.pendingWifiRejoin.value(QStringLiteral("registeredCameraId")).toString().trimmed().isEmpty())
+        stored.pendingWifiRejoin.clear();
+    return stored;
+}
+
+LocalSettingsStore::StoredForm LocalSettingsStore::storedFormOf(const QJsonObject& json)
+{
+    StoredForm stored;
+    const QJsonValue versionValue = json.value(QLatin1String("settingsVersion"));
+    stored.version = versionValue.isDouble() ? versionFromNumber(versionValue.toDouble()) : 0;
+    stored.language = jsonString(json, "uiLanguage");
+    stored.layoutMode = jsonString(json, "layoutMode");
+    stored.recordingBasePath = jsonString(json, "recordingBasePath");
+    stored.slotBasePaths = jsonStringMap(json, "recordingSlotBasePaths");
+    stored.slotOutputProfiles = jsonStringMap(json, "recordingSlotOutputProfiles");
+    stored.slotEncodingQuality = jsonStringMap(json, "recordingSlotEncodingQuality");
+    stored.cameraOutputProfiles = jsonStringMap(json, "recordingCameraOutputProfiles");
+    stored.cameraEncodingQuality = jsonStringMap(json, "recordingCameraEncodingQuality");
+    stored.quality = json.value(QLatin1String("encodingQualityPreset")).isString()
+                         ? jsonString(json, "encodingQualityPreset")
+                         : jsonString(json, "recordingQualityPreset");
+    stored.profile = jsonString(json, "recordingOutputProfile");
+
+    stored.selectedSlotId = jsonString(json, "selectedSlotId", QStringLiteral("slot-1"));
+    stored.selectedRegisteredCameraId = jsonString(json, "selectedRegisteredCameraId");
+    stored.leftPanelCollapsed = jsonBool(json, "leftPanelCollapsed");
+    stored.devicePanelExpanded = jsonBool(json, "devicePanelExpanded");
+    stored.lastRegisterConnectionType = jsonString(json, "lastRegisterConnectionType");
+    stored.lastRegisterCameraModel = jsonString(json, "lastRegisterCameraModel");
+
+    stored.slots = jsonObjectList(json, "slots");
+    stored.registeredCameras = jsonObjectList(json, "registeredCameras");
+    stored.wirelessEndpoints = jsonObjectList(json, "wirelessEndpoints");
+    stored.cameraFormats = jsonObjectMap(json, "cameraFormats");
+    stored.previewOutputs = jsonObjectMap(json, "previewOutputs");
+    stored.wiredImageSettings = jsonObjectMap(json, "wiredImageSettings");
+    const QJsonValue rejoin = json.value(QLatin1String("pendingWifiRejoin"));
+    stored.pendingWifiRejoin = rejoin.isObject() ? rejoin.toObject().toVariantMap() : QVariantMap();
+    return stored;
+}
+
+void LocalSettingsStore::applyStoredRecordingPrefs(const StoredForm& stored)
+{
+    m_recordingSlotBasePaths.clear();
+    for (auto it = stored.slotBasePaths.constBegin(); it != stored.slotBasePaths.constEnd(); ++it) {
+        const QString path = it.value().toString().trimmed();
+        if (!path.isEmpty())
+            m_recordingSlotBasePaths.insert(it.key(), path);
+    }
+    m_recordingSlotOutputProfiles.clear();
+    for (auto it = stored.slotOutputProfiles.constBegin(); it != stored.slotOutputProfiles.constEnd(); ++it)
+        m_recordingSlotOutputProfiles.insert(it.key(), normalizeOutputProfileId(it.value().toString()));
+    m_recordingSlotEncodingQuality.clear();
+    for (auto it = stored.slotEncodingQuality.constBegin(); it != stored.slotEncodingQuality.constEnd(); ++it)
+        m_recordingSlotEncodingQuality.insert(it.key(), normalizeEncodingQuality(it.value().toString()));
+    m_recordingCameraOutputProfiles = normalizedCameraMap(stored.cameraOutputProfiles, normalizeOutputProfileId);
+    m_recordingCameraEncodingQuality = normalizedCameraMap(stored.cameraEncodingQuality, normalizeEncodingQuality);
+}
+
+void LocalSettingsStore::applyStoredCameras(const StoredForm& stored)
+{
+    m_registeredCameras = stored.registeredCameras;
+    ensurePhysicalUnitIdKeys(m_registeredCameras);
+    m_migrationV6WirelessLog.clear();
+    migrateWirelessEndpoints(stored.version, m_registeredCameras, stored.wirelessEndpoints,
+                             m_migrationV6WirelessLog);
+    for (const QString& line : std::as_const(m_migrationV6WirelessLog))
+        qInfo().noquote() << "settings-migration-v6" << line;
+
+    m_cameraFormats = stored.cameraFormats;
+    m_previewOutputs = stored.previewOutputs;
+    m_wiredImageSettings = stored.version >= 10 ? stored.wiredImageSettings : QVariantMap();
+    m_pendingWifiRejoin = stored.pendingWifiRejoin;
+}
+
+void LocalSettingsStore::applyStoredForm(const StoredForm& stored)
+{
+    m_language = normalizeLanguage(stored.language);
+    m_layoutMode = normalizeLayoutMode(stored.layoutMode);
+    m_recordingBasePath = stored.recordingBasePath.trimmed();
+    applyStoredRecordingPrefs(stored);
+
+    m_selectedSlotId = stored.selectedSlotId;
+    m_selectedRegisteredCameraId = stored.selectedRegisteredCameraId;
+    m_leftPanelCollapsed = leftPanelCollapsedFrom(stored.leftPanelCollapsed, stored.devicePanelExpanded);
+    m_lastRegisterConnectionType = normalizeConnectionType(stored.lastRegisterConnectionType);
+    m_lastRegisterCameraModel = normalizeLastRegisterModel(stored.lastRegisterCameraModel);
+
+    m_layoutSlots = slotRecordsFrom(stored.slots);
+    if (m_layoutSlots.isEmpty())
+        m_layoutSlots = slotListForLayoutMode(m_layoutMode);
+    applyStoredCameras(stored);
+
+    readGlobalRecordingPrefs(stored.quality, stored.profile, stored.version);
+}
+
 bool LocalSettingsStore::readQSettings()
 {
     QSettings settings(QSettings::defaultFormat(), QSettings::UserScope, kOrganization, kApplication);
@@ -306,157 +497,19 @@ bool LocalSettingsStore::readQSettings()
         return !QFileInfo::exists(settingsJsonPath());
     }
 
-    m_language = normalizeLanguage(settings.value(QStringLiteral("ui/language")).toString());
-    m_layoutMode = normalizeLayoutMode(settings.value(QStringLiteral("layout/mode")).toString());
-    m_recordingBasePath = settings.value(QStringLiteral("recording/basePath")).toString().trimmed();
-
-    m_recordingSlotBasePaths.clear();
-    m_recordingSlotOutputProfiles.clear();
-    m_recordingSlotEncodingQuality.clear();
-    m_recordingCameraOutputProfiles.clear();
-    m_recordingCameraEncodingQuality.clear();
-    for (const int slot : {1, 2}) {
-        const QString prefix = QStringLiteral("recording/slot/%1/").arg(slot);
-        const QString basePath = settings.value(prefix + QStringLiteral("basePath")).toString().trimmed();
-        if (!basePath.isEmpty())
-            m_recordingSlotBasePaths.insert(slotKey(slot), basePath);
-        if (settings.contains(prefix + QStringLiteral("outputProfile")))
-            m_recordingSlotOutputProfiles.insert(
-                slotKey(slot),
-                normalizeOutputProfileId(settings.value(prefix + QStringLiteral("outputProfile")).toString()));
-        if (settings.contains(prefix + QStringLiteral("encodingQualityPreset")))
-            m_recordingSlotEncodingQuality.insert(
-                slotKey(slot), normalizeEncodingQuality(
-                                   settings.value(prefix + QStringLiteral("encodingQualityPreset")).toString()));
-    }
-    m_recordingCameraOutputProfiles = normalizedCameraMap(
-        settings.value(QStringLiteral("recording/cameraOutputProfiles")).toMap(), normalizeOutputProfileId);
-    m_recordingCameraEncodingQuality = normalizedCameraMap(
-        settings.value(QStringLiteral("recording/cameraEncodingQuality")).toMap(), normalizeEncodingQuality);
-
-    const QString storedQuality =
-        settings.contains(QStringLiteral("recording/encodingQualityPreset"))
-            ? settings.value(QStringLiteral("recording/encodingQualityPreset")).toString()
-            : settings.value(QStringLiteral("recording/qualityPreset")).toString();
-    const QString storedProfile = settings.value(QStringLiteral("recording/outputProfile")).toString();
-
-    m_selectedSlotId = settings.value(QStringLiteral("selection/slotId"), QStringLiteral("slot-1")).toString();
-    m_selectedRegisteredCameraId = settings.value(QStringLiteral("selection/registeredCameraId")).toString();
-    m_leftPanelCollapsed = leftPanelCollapsedFrom(settings.value(QStringLiteral("ui/leftPanelCollapsed")),
-                                                  settings.value(QStringLiteral("ui/devicePanelExpanded")));
-    m_lastRegisterConnectionType =
-        normalizeConnectionType(settings.value(QStringLiteral("ui/lastRegisterConnectionType")).toString());
-    m_lastRegisterCameraModel =
-        normalizeLastRegisterModel(settings.value(QStringLiteral("ui/lastRegisterCameraModel")).toString());
-
-    m_layoutSlots = slotRecordsFrom(settings.value(QStringLiteral("layout/slots")).toList());
-    if (m_layoutSlots.isEmpty())
-        m_layoutSlots = slotListForLayoutMode(m_layoutMode);
-
-    m_registeredCameras = mapsFrom(settings.value(QStringLiteral("cameras/registered")).toList());
-    ensurePhysicalUnitIdKeys(m_registeredCameras);
-    const QVariantList endpoints = mapsFrom(settings.value(QStringLiteral("cameras/wirelessEndpoints")).toList());
-    m_migrationV6WirelessLog.clear();
-    migrateWirelessEndpoints(version, m_registeredCameras, endpoints, m_migrationV6WirelessLog);
-    for (const QString& line : std::as_const(m_migrationV6WirelessLog))
-        qInfo().noquote() << "settings-migration-v6" << line;
-
-    m_cameraFormats = settings.value(QStringLiteral("cameras/formats")).toMap();
-    m_previewOutputs = settings.value(QStringLiteral("cameras/previewOutputs")).toMap();
-    if (version >= 10)
-        m_wiredImageSettings = settings.value(QStringLiteral("cameras/wiredImageSettings")).toMap();
-    else
-        m_wiredImageSettings.clear();
+    const StoredForm stored = storedFormOf(settings, version);
     if (version < 6)
         settings.remove(QStringLiteral("cameras/wirelessEndpoints"));
-
-    m_pendingWifiRejoin = settings.value(QStringLiteral("wifi/pendingRejoin")).toMap();
-    if (!m_pendingWifiRejoin.value(QStringLiteral("targetSsid")).toString().trimmed().isEmpty()
-        && m_pendingWifiRejoin.value(QStringLiteral("registeredCameraId")).toString().trimmed().isEmpty())
-        m_pendingWifiRejoin.clear();
-
-    readGlobalRecordingPrefs(storedQuality, storedProfile, version);
+    applyStoredForm(stored);
     return true;
 }
 
 bool LocalSettingsStore::readJson()
 {
-    QFile file(settingsJsonPath());
-    if (!file.exists())
+    QJsonObject json;
+    if (!readJsonObject(settingsJsonPath(), &json))
         return false;
-    if (!file.open(QIODevice::ReadOnly)) {
-        qWarning().noquote() << "settings-json-read-failed path=" + file.fileName()
-                                    + " error=" + file.errorString();
-        return false;
-    }
-    QJsonParseError parseError{};
-    const QJsonDocument document = QJsonDocument::fromJson(file.readAll(), &parseError);
-    if (parseError.error != QJsonParseError::NoError || !document.isObject()) {
-        qWarning().noquote() << "settings-json-read-failed path=" + file.fileName() + " error="
-                                    + (parseError.error != QJsonParseError::NoError
-                                           ? parseError.errorString()
-                                           : QStringLiteral("not an object"));
-        return false;
-    }
-    const QJsonObject json = document.object();
-
-    const QJsonValue versionValue = json.value(QLatin1String("settingsVersion"));
-    const int version = versionValue.isDouble() ? versionFromNumber(versionValue.toDouble()) : 0;
-    m_language = normalizeLanguage(jsonString(json, "uiLanguage"));
-    m_layoutMode = normalizeLayoutMode(jsonString(json, "layoutMode"));
-    m_recordingBasePath = jsonString(json, "recordingBasePath").trimmed();
-
-    m_recordingSlotBasePaths.clear();
-    const QVariantMap slotPaths = jsonStringMap(json, "recordingSlotBasePaths");
-    for (auto it = slotPaths.constBegin(); it != slotPaths.constEnd(); ++it) {
-        const QString path = it.value().toString().trimmed();
-        if (!path.isEmpty())
-            m_recordingSlotBasePaths.insert(it.key(), path);
-    }
-    m_recordingSlotOutputProfiles.clear();
-    const QVariantMap slotProfiles = jsonStringMap(json, "recordingSlotOutputProfiles");
-    for (auto it = slotProfiles.constBegin(); it != slotProfiles.constEnd(); ++it)
-        m_recordingSlotOutputProfiles.insert(it.key(), normalizeOutputProfileId(it.value().toString()));
-    m_recordingSlotEncodingQuality.clear();
-    const QVariantMap slotQualities = jsonStringMap(json, "recordingSlotEncodingQuality");
-    for (auto it = slotQualities.constBegin(); it != slotQualities.constEnd(); ++it)
-        m_recordingSlotEncodingQuality.insert(it.key(), normalizeEncodingQuality(it.value().toString()));
-    m_recordingCameraOutputProfiles =
-        normalizedCameraMap(jsonStringMap(json, "recordingCameraOutputProfiles"), normalizeOutputProfileId);
-    m_recordingCameraEncodingQuality =
-        normalizedCameraMap(jsonStringMap(json, "recordingCameraEncodingQuality"), normalizeEncodingQuality);
-
-    const QString storedQuality = json.value(QLatin1String("encodingQualityPreset")).isString()
-                                      ? jsonString(json, "encodingQualityPreset")
-                                      : jsonString(json, "recordingQualityPreset");
-    const QString storedProfile = jsonString(json, "recordingOutputProfile");
-
-    m_selectedSlotId = jsonString(json, "selectedSlotId", QStringLiteral("slot-1"));
-    m_selectedRegisteredCameraId = jsonString(json, "selectedRegisteredCameraId");
-    m_leftPanelCollapsed =
-        leftPanelCollapsedFrom(jsonBool(json, "leftPanelCollapsed"), jsonBool(json, "devicePanelExpanded"));
-    m_lastRegisterConnectionType = normalizeConnectionType(jsonString(json, "lastRegisterConnectionType"));
-    m_lastRegisterCameraModel = normalizeLastRegisterModel(jsonString(json, "lastRegisterCameraModel"));
-
-    m_layoutSlots = slotRecordsFrom(jsonObjectList(json, "slots"));
-    if (m_layoutSlots.isEmpty())
-        m_layoutSlots = slotListForLayoutMode(m_layoutMode);
-
-    m_registeredCameras = jsonObjectList(json, "registeredCameras");
-    ensurePhysicalUnitIdKeys(m_registeredCameras);
-    const QVariantList endpoints = jsonObjectList(json, "wirelessEndpoints");
-    m_migrationV6WirelessLog.clear();
-    migrateWirelessEndpoints(version, m_registeredCameras, endpoints, m_migrationV6WirelessLog);
-    for (const QString& line : std::as_const(m_migrationV6WirelessLog))
-        qInfo().noquote() << "settings-migration-v6" << line;
-
-    m_cameraFormats = jsonObjectMap(json, "cameraFormats");
-    m_previewOutputs = jsonObjectMap(json, "previewOutputs");
-    m_wiredImageSettings = version >= 10 ? jsonObjectMap(json, "wiredImageSettings") : QVariantMap();
-    const QJsonValue rejoin = json.value(QLatin1String("pendingWifiRejoin"));
-    m_pendingWifiRejoin = rejoin.isObject() ? rejoin.toObject().toVariantMap() : QVariantMap();
-
-    readGlobalRecordingPrefs(storedQuality, storedProfile, version);
+    applyStoredForm(storedFormOf(json));
     return true;
 }
 

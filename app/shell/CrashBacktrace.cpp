@@ -186,6 +186,80 @@ void dieBySignal(int signalNumber)
     ::raise(signalNumber);
 }
 
+void writeHeader(int signalNumber, void* pc, int fd)
+{
+    Line header;
+    header.add("\n=== CRASH code=0x");
+    header.addHex(static_cast<unsigned long>(signalNumber), 8);
+    header.add(" addr=");
+    header.addPointer(pc);
+    header.add(" tid=");
+    header.addDec(static_cast<unsigned long>(::syscall(SYS_gettid)));
+    header.add(" ===\n");
+    emit(header, fd);
+}
+
+void writeAccessViolation(const siginfo_t* info, void* context, int fd)
+{
+    Line detail;
+    detail.add("  access-violation ");
+    detail.add(faultWasWrite(context) ? "write" : "read");
+    detail.add(" at 0x");
+    detail.addHex(reinterpret_cast<std::uintptr_t>(info->si_addr), 1);
+    detail.add("\n");
+    emit(detail, fd);
+}
+
+int firstReportedFrame(void* const* frames, int count, const void* pc)
+{
+    for (int i = 0; i < count; ++i) {
+        if (pc && frames[i] == pc)
+            return i;
+    }
+    return 0;
+}
+
+void writeFrame(int index, void* frame, int fd)
+{
+    const auto address = reinterpret_cast<std::uintptr_t>(frame);
+    const char* module = "?";
+    const char* symbol = "??";
+    unsigned long long offset = 0;
+    Dl_info where{};
+    if (::dladdr(frame, &where) != 0) {
+        if (where.dli_fname && where.dli_fname[0])
+            module = baseName(where.dli_fname);
+        if (where.dli_sname && where.dli_saddr) {
+            symbol = where.dli_sname;
+            offset = address - reinterpret_cast<std::uintptr_t>(where.dli_saddr);
+        }
+    }
+    Line line;
+    line.add("  #");
+    line.addDec(static_cast<unsigned long long>(index), 2);
+    line.add(" ");
+    line.add(module);
+    line.add("!");
+    line.add(symbol);
+    line.add(" +0x");
+    line.addHex(offset, 1);
+    line.add("  [0x");
+    line.addHex(address, 1);
+    line.add("]\n");
+    emit(line, fd);
+}
+
+void writeFooterAndClose(int fd)
+{
+    Line footer;
+    footer.add("=== END CRASH ===\n");
+    emit(footer, fd);
+    if (fd >= 0) {
+        ::fsync(fd);
+        ::close(fd);
+    }
+}
+
 } // namespace
 
 const char* crashLogPath()
@@ -203,76 +277,22 @@ void crashBacktraceFilter(int signalNumber, siginfo_t* info, void* context)
 
     const int fd = openCrashLog();
     void* pc = faultingInstruction(context);
+    writeHeader(signalNumber, pc, fd);
+    if ((signalNumber == SIGSEGV || signalNumber == SIGBUS) && info)
+        writeAccessViolation(info, context, fd);
 
-    Line header;
-    header.add("\n=== CRASH code=0x");
-    header.addHex(static_cast<unsigned long>(signalNumber), 8);
-    header.add(" addr=");
-    header.addPointer(pc);
-    header.add(" tid=");
-    header.addDec(static_cast<unsigned long>(::syscall(SYS_gettid)));
-    header.add(" ===\n");
-    emit(header, fd);
-
-    if ((signalNumber == SIGSEGV || signalNumber == SIGBUS) && info) {
-        Line detail;
-        detail.add("  access-violation ");
-        detail.add(faultWasWrite(context) ? "write" : "read");
-        detail.add(" at 0x");
-        detail.addHex(reinterpret_cast<std::uintptr_t>(info->si_addr), 1);
-        detail.add("\n");
-        emit(detail, fd);
-    }
-
-    // The walk includes this handler and the signal trampoline; the report
-    // starts at the faulting instruction when the walk finds it.
+    // Walked here, not in a helper, so that the frames above the fault are
+    // only this handler and the signal trampoline; the report starts at the
+    // faulting instruction when the walk finds it.
     void* frames[kMaxFrames + 16];
     const int count = ::backtrace(frames, kMaxFrames + 16);
-    int first = 0;
-    for (int i = 0; i < count; ++i) {
-        if (pc && frames[i] == pc) {
-            first = i;
-            break;
-        }
-    }
-    for (int i = first, index = 0; i < count && index < kMaxFrames; ++i, ++index) {
+    for (int i = firstReportedFrame(frames, count, pc), index = 0; i < count && index < kMaxFrames; ++i, ++index) {
         if (!frames[i])
             break;
-        const auto address = reinterpret_cast<std::uintptr_t>(frames[i]);
-        const char* module = "?";
-        const char* symbol = "??";
-        unsigned long long offset = 0;
-        Dl_info where{};
-        if (::dladdr(frames[i], &where) != 0) {
-            if (where.dli_fname && where.dli_fname[0])
-                module = baseName(where.dli_fname);
-            if (where.dli_sname && where.dli_saddr) {
-                symbol = where.dli_sname;
-                offset = address - reinterpret_cast<std::uintptr_t>(where.dli_saddr);
-            }
-        }
-        Line frame;
-        frame.add("  #");
-        frame.addDec(static_cast<unsigned long long>(index), 2);
-        frame.add(" ");
-        frame.add(module);
-        frame.add("!");
-        frame.add(symbol);
-        frame.add(" +0x");
-        frame.addHex(offset, 1);
-        frame.add("  [0x");
-        frame.addHex(address, 1);
-        frame.add("]\n");
-        emit(frame, fd);
+        writeFrame(index, frames[i], fd);
     }
 
-    Line footer;
-    footer.add("=== END CRASH ===\n");
-    emit(footer, fd);
-    if (fd >= 0) {
-        ::fsync(fd);
-        ::close(fd);
-    }
+    writeFooterAndClose(fd);
     dieBySignal(signalNumber);
 }
 

@@ -342,9 +342,10 @@ QString japaneseAssetLine(const ResolvedFontSet& set)
     return fontAssetLine(QStringLiteral("ja"), QStringLiteral("selected"), resource, set.jaFamily, set.jaSha256);
 }
 
-QStringList fontDiagnosticLines(const ResolvedFontSet& set)
+namespace {
+
+QString fontEnvLine()
 {
-    QStringList lines;
     const QHash<QString, QString> osRelease = readOsRelease();
     const auto osValue = [&osRelease](const char* key, const QString& fallback) {
         const QString value = osRelease.value(QLatin1String(key));
@@ -354,19 +355,22 @@ QStringList fontDiagnosticLines(const ResolvedFontSet& set)
     const QString kernelRelease =
         uname(&names) == 0 ? QString::fromLatin1(names.release) : QSysInfo::kernelVersion();
 
-    lines << QStringLiteral("font-env schema=1 appVersion=%1 buildRevision=%2 buildDirty=%3 exeSha256=%4 "
-                            "qtCompile=%5 qtRuntime=%6 osProduct=%7 osEdition=%8 displayVersion=%9 ")
-                     .arg(sanitizeLogValue(QCoreApplication::applicationVersion()), buildRevision(),
-                          QStringLiteral(MAVO_BUILD_DIRTY), fileSha256Hex(QCoreApplication::applicationFilePath()),
-                          QStringLiteral(QT_VERSION_STR), QString::fromLatin1(qVersion()),
-                          quoteLogValue(osValue("PRETTY_NAME", QSysInfo::prettyProductName())),
-                          quoteLogValue(osValue("VARIANT_ID", QStringLiteral("unknown"))),
-                          quoteLogValue(osValue("VERSION", QStringLiteral("unknown"))))
-                 + QStringLiteral("osBuild=%1 ubr=%2 cpuArch=%3 logicalCpu=%4 ramMiB=%5")
-                       .arg(sanitizeLogValue(kernelRelease), kUnavailable,
-                            sanitizeLogValue(QSysInfo::currentCpuArchitecture()),
-                            QString::number(QThread::idealThreadCount()), QString::number(totalMemoryMiB()));
+    return QStringLiteral("font-env schema=1 appVersion=%1 buildRevision=%2 buildDirty=%3 exeSha256=%4 "
+                          "qtCompile=%5 qtRuntime=%6 osProduct=%7 osEdition=%8 displayVersion=%9 ")
+               .arg(sanitizeLogValue(QCoreApplication::applicationVersion()), buildRevision(),
+                    QStringLiteral(MAVO_BUILD_DIRTY), fileSha256Hex(QCoreApplication::applicationFilePath()),
+                    QStringLiteral(QT_VERSION_STR), QString::fromLatin1(qVersion()),
+                    quoteLogValue(osValue("PRETTY_NAME", QSysInfo::prettyProductName())),
+                    quoteLogValue(osValue("VARIANT_ID", QStringLiteral("unknown"))),
+                    quoteLogValue(osValue("VERSION", QStringLiteral("unknown"))))
+        + QStringLiteral("osBuild=%1 ubr=%2 cpuArch=%3 logicalCpu=%4 ramMiB=%5")
+              .arg(sanitizeLogValue(kernelRelease), kUnavailable,
+                   sanitizeLogValue(QSysInfo::currentCpuArchitecture()),
+                   QString::number(QThread::idealThreadCount()), QString::number(totalMemoryMiB()));
+}
 
+QString fontLocaleLine()
+{
     // Linux has no code pages or Windows locale ids: the character set of
     // the C library's locale stands in for the ANSI code page test.
     const QString codeset = QString::fromLatin1(nl_langinfo(CODESET));
@@ -375,15 +379,17 @@ QStringList fontDiagnosticLines(const ResolvedFontSet& set)
         tag.replace(QLatin1Char('_'), QLatin1Char('-'));
     const QString preferred = qEnvironmentVariable("LANGUAGE").split(QLatin1Char(':'), Qt::SkipEmptyParts)
                                   .join(QLatin1Char('|'));
-    lines << QStringLiteral("font-locale uiLanguages=%1 userLocale=%2 systemLocale=%3 userUiLanguage=%4 "
-                            "systemUiLanguage=%5 installedUiLanguages=%6 acp=%7 oemcp=%8 utf8Acp=%9")
-                 .arg(quoteLogValue(uiLanguages.join(QLatin1Char('|'))), quoteLogValue(QLocale::system().name()),
-                      quoteLogValue(kUnavailable), quoteLogValue(preferred.isEmpty() ? QStringLiteral("unknown") : preferred),
-                      quoteLogValue(QStringLiteral("unknown")), quoteLogValue(kUnavailable), kUnavailable, kUnavailable,
-                      boolText(codeset.compare(QLatin1String("UTF-8"), Qt::CaseInsensitive) == 0));
+    return QStringLiteral("font-locale uiLanguages=%1 userLocale=%2 systemLocale=%3 userUiLanguage=%4 "
+                          "systemUiLanguage=%5 installedUiLanguages=%6 acp=%7 oemcp=%8 utf8Acp=%9")
+        .arg(quoteLogValue(uiLanguages.join(QLatin1Char('|'))), quoteLogValue(QLocale::system().name()),
+             quoteLogValue(kUnavailable), quoteLogValue(preferred.isEmpty() ? QStringLiteral("unknown") : preferred),
+             quoteLogValue(QStringLiteral("unknown")), quoteLogValue(kUnavailable), kUnavailable, kUnavailable,
+             boolText(codeset.compare(QLatin1String("UTF-8"), Qt::CaseInsensitive) == 0));
+}
 
+QString screenSummaries(const QList<QScreen*>& screenList)
+{
     QStringList screens;
-    const QList<QScreen*> screenList = QGuiApplication::screens();
     for (int i = 0; i < screenList.size(); ++i) {
         const QScreen* screen = screenList.at(i);
         screens << QStringLiteral("%1:%2x%3,dpr=%4,logicalDpi=%5,physicalDpi=%6")
@@ -393,40 +399,72 @@ QStringList fontDiagnosticLines(const ResolvedFontSet& set)
                        .arg(realText(screen->devicePixelRatio()), realText(screen->logicalDotsPerInch()),
                             realText(screen->physicalDotsPerInch()));
     }
-    // fontconfig's defaults for a plain pattern say whether text is smoothed
-    // and with which sub-pixel order.
-    QString smoothing = QStringLiteral("unknown");
-    QString smoothingType = QStringLiteral("unknown");
-    if (FcInit()) {
-        FcPattern* pattern = FcPatternCreate();
-        FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
-        FcDefaultSubstitute(pattern);
-        FcBool antialias = FcFalse;
-        if (FcPatternGetBool(pattern, FC_ANTIALIAS, 0, &antialias) == FcResultMatch)
-            smoothing = boolText(antialias);
-        int rgba = 0;
-        if (FcPatternGetInteger(pattern, FC_RGBA, 0, &rgba) == FcResultMatch) {
-            static const char* const orders[] = {"unknown", "rgb", "bgr", "vrgb", "vbgr", "none"};
-            smoothingType = rgba >= 0 && rgba <= 5 ? QLatin1String(orders[rgba]) : QString::number(rgba);
-        }
-        FcPatternDestroy(pattern);
+    return screens.join(QLatin1Char('|'));
+}
+
+struct FontSmoothing
+{
+    QString enabled = QStringLiteral("unknown");
+    QString type = QStringLiteral("unknown");
+};
+
+// fontconfig's defaults for a plain pattern say whether text is smoothed
+// and with which sub-pixel order.
+FontSmoothing fontconfigSmoothing()
+{
+    FontSmoothing smoothing;
+    if (!FcInit())
+        return smoothing;
+    FcPattern* pattern = FcPatternCreate();
+    FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
+    FcDefaultSubstitute(pattern);
+    FcBool antialias = FcFalse;
+    if (FcPatternGetBool(pattern, FC_ANTIALIAS, 0, &antialias) == FcResultMatch)
+        smoothing.enabled = boolText(antialias);
+    int rgba = 0;
+    if (FcPatternGetInteger(pattern, FC_RGBA, 0, &rgba) == FcResultMatch) {
+        static const char* const orders[] = {"unknown", "rgb", "bgr", "vrgb", "vbgr", "none"};
+        smoothing.type = rgba >= 0 && rgba <= 5 ? QLatin1String(orders[rgba]) : QString::number(rgba);
     }
-    lines << QStringLiteral("font-render-env qpaPlatform=%1 textRender=native graphicsApi=unknown displayAdapters=%2 "
-                            "screenCount=%3 screens=%4 fontSmoothing=%5 fontSmoothingType=%6 fontSmoothingGamma=%7 %8")
-                 .arg(quoteLogValue(QGuiApplication::platformName()), quoteLogValue(kUnavailable),
-                      QString::number(screenList.size()), quoteLogValue(screens.join(QLatin1Char('|'))),
-                      quoteLogValue(smoothing), quoteLogValue(smoothingType), quoteLogValue(kUnavailable),
-                      environmentSnapshot());
+    FcPatternDestroy(pattern);
+    return smoothing;
+}
 
+QString fontRenderEnvLine()
+{
+    const QList<QScreen*> screenList = QGuiApplication::screens();
+    const QString screens = screenSummaries(screenList);
+    const FontSmoothing smoothing = fontconfigSmoothing();
+    return QStringLiteral("font-render-env qpaPlatform=%1 textRender=native graphicsApi=unknown displayAdapters=%2 "
+                          "screenCount=%3 screens=%4 fontSmoothing=%5 fontSmoothingType=%6 fontSmoothingGamma=%7 %8")
+        .arg(quoteLogValue(QGuiApplication::platformName()), quoteLogValue(kUnavailable),
+             QString::number(screenList.size()), quoteLogValue(screens), quoteLogValue(smoothing.enabled),
+             quoteLogValue(smoothing.type), quoteLogValue(kUnavailable), environmentSnapshot());
+}
+
+QStringList fontSystemLines()
+{
     const QStringList relevant = relevantSystemFamilies();
-    lines << QStringLiteral("font-system-scan familyCount=%1 relevantFamilies=%2")
-                 .arg(QString::number(QFontDatabase::families(QFontDatabase::Any).size()),
-                      quoteLogValue(relevant.join(QLatin1Char('|'))));
-    // fontconfig's substitution rules are no list of named entries like the
-    // Windows registry's; there is nothing comparable to report.
-    lines << QStringLiteral("font-substitution substitutes=%1 systemLinks=%1").arg(quoteLogValue(kUnavailable));
-    lines << QStringLiteral("font-collision-hint risks=%1").arg(quoteLogValue(fontCollisionRisks(relevant)));
+    return {
+        QStringLiteral("font-system-scan familyCount=%1 relevantFamilies=%2")
+            .arg(QString::number(QFontDatabase::families(QFontDatabase::Any).size()),
+                 quoteLogValue(relevant.join(QLatin1Char('|')))),
+        // fontconfig's substitution rules are no list of named entries like the
+        // Windows registry's; there is nothing comparable to report.
+        QStringLiteral("font-substitution substitutes=%1 systemLinks=%1").arg(quoteLogValue(kUnavailable)),
+        QStringLiteral("font-collision-hint risks=%1").arg(quoteLogValue(fontCollisionRisks(relevant))),
+    };
+}
 
+} // namespace
+
+QStringList fontDiagnosticLines(const ResolvedFontSet& set)
+{
+    QStringList lines;
+    lines << fontEnvLine();
+    lines << fontLocaleLine();
+    lines << fontRenderEnvLine();
+    lines << fontSystemLines();
     lines << fontAssetLine(QStringLiteral("ko"), QStringLiteral("primary"), QStringLiteral(":/fonts/NotoSansKR-Regular.ttf"),
                            set.koFamily, set.koSha256);
     lines << fontAssetLine(QStringLiteral("en"), QStringLiteral("primary"), QStringLiteral(":/fonts/NotoSans-Regular.ttf"),

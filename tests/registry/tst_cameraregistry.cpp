@@ -21,6 +21,22 @@ QVariantMap wiredRecord(const QString& id, const QString& name, bool userEdited,
             {"nameUserEdited", userEdited}, {"stableKey", key}, {"serialNumber", serial}};
 }
 
+// The registry's registration signals in order, and how many registrations
+// the store held when the list's change was announced.
+class RegistrationWatch : public SignalLog
+{
+public:
+    RegistrationWatch(CameraRegistry* registry, LocalSettingsStore* store)
+    {
+        watch(registry, &CameraRegistry::camerasChanged, "camerasChanged");
+        watch(registry, &CameraRegistry::cameraRegistered, "cameraRegistered");
+        watch(registry, &CameraRegistry::statusChanged, "statusChanged");
+        connect(registry, &CameraRegistry::camerasChanged, this,
+                [this, store] { storedAtFirstSignal = int(store->registeredCameras().size()); });
+    }
+    int storedAtFirstSignal = -1;
+};
+
 } // namespace
 
 class TestCameraRegistry : public QObject, public RegistryRig
@@ -40,19 +56,13 @@ private Q_SLOTS:
 
     void registerWiredStoresRecordInOrder()
     {
-        SignalLog log;
-        log.watch(m_registry.get(), &CameraRegistry::camerasChanged, "camerasChanged");
-        log.watch(m_registry.get(), &CameraRegistry::cameraRegistered, "cameraRegistered");
-        log.watch(m_registry.get(), &CameraRegistry::statusChanged, "statusChanged");
-        int storedAtFirstSignal = -1;
-        connect(m_registry.get(), &CameraRegistry::camerasChanged, this,
-                [&] { storedAtFirstSignal = int(m_store->registeredCameras().size()); });
+        RegistrationWatch log(m_registry.get(), m_store.get());
 
         const QString id = m_registry->registerWired("/dev/video0", "RKA510", "cam_0123456789ab", "rka510", " 0123 ",
                                                      QString(), 3);
         QVERIFY(id.startsWith("reg_"));
         QCOMPARE(log.events, QStringList({"camerasChanged", "cameraRegistered", "statusChanged"}));
-        QCOMPARE(storedAtFirstSignal, 1);
+        QCOMPARE(log.storedAtFirstSignal, 1);
         QCOMPARE(m_registry->statusMessage(), QStringLiteral("카메라가 등록되었습니다. (RKA510)"));
 
         const QVariantMap record = m_registry->cameraById(id);
@@ -213,6 +223,94 @@ private Q_SLOTS:
         QVERIFY(m_registry->registerWireless("1", "..").isEmpty());
         QCOMPARE(m_registry->statusMessage(), QStringLiteral("폴더명으로 사용할 수 없는 특수문자가 포함되어 있습니다."));
         QCOMPARE(m_registry->count(), 0);
+    }
+
+    void registerWirelessRefusalsChangeNothing_data()
+    {
+        QTest::addColumn<QString>("serial");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("ssid");
+        QTest::addColumn<QString>("status");
+        QTest::newRow("blank serial") << " " << "" << "NOLT_Cam01" << "시리얼 번호를 입력하세요.";
+        QTest::newRow("serial of a wired camera") << "555" << "" << "NOLT_Cam01" << "이미 등록된 시리얼 번호입니다.";
+        QTest::newRow("typed name taken") << "1" << "Garage" << "NOLT_Cam01" << "이미 사용 중인 카메라 이름입니다.";
+        QTest::newRow("network name taken") << "1" << "" << "NOLT_Taken" << "이미 사용 중인 카메라 이름입니다.";
+    }
+    void registerWirelessRefusalsChangeNothing()
+    {
+        QFETCH(QString, serial);
+        QFETCH(QString, typed);
+        QFETCH(QString, ssid);
+        QFETCH(QString, status);
+        QVERIFY(!registerDefaultWired("/dev/video9", "555", 0, "Garage").isEmpty());
+        QVERIFY(!registerDefaultWired("/dev/video8", "556", 0, "NOLT_Taken").isEmpty());
+        const QVariantList before = m_store->registeredCameras();
+        QSignalSpy changed(m_registry.get(), &CameraRegistry::camerasChanged);
+        QSignalSpy registered(m_registry.get(), &CameraRegistry::cameraRegistered);
+        QVERIFY(m_registry->registerWireless(serial, typed, QString(), QString(), "RKA510", ssid).isEmpty());
+        QCOMPARE(m_registry->statusMessage(), status);
+        QCOMPARE(changed.count(), 0);
+        QCOMPARE(registered.count(), 0);
+        QCOMPARE(m_registry->wirelessCount(), 0);
+        QCOMPARE(m_store->registeredCameras(), before);
+    }
+
+    void wirelessKeyHeldElsewhereAnswersTheHolder()
+    {
+        startWith({wiredRecord("reg_held", "Held", true, "wireless:rtsp://127.0.0.1:1/live", "9")});
+        QSignalSpy changed(m_registry.get(), &CameraRegistry::camerasChanged);
+        QCOMPARE(m_registry->registerWireless("1"), QStringLiteral("reg_held"));
+        QCOMPARE(m_registry->statusMessage(), QStringLiteral("이미 등록된 카메라입니다."));
+        QCOMPARE(changed.count(), 0);
+        QCOMPARE(m_registry->count(), 1);
+    }
+
+    void newRegistrationsCarryEveryField()
+    {
+        const auto keysOf = [](const QVariantMap& record) {
+            QStringList keys = record.keys();
+            keys.sort();
+            return keys;
+        };
+        const QString wired = m_registry->registerWired("/dev/video3", "USB Cam", "", "RL9", "42", " unit:given ", 0,
+                                                        " ABC123 ", " Front ");
+        QVERIFY2(!wired.isEmpty(), qPrintable(m_registry->statusMessage()));
+        const QVariantMap w = m_registry->cameraById(wired);
+        QCOMPARE(keysOf(w), (QStringList{"cameraModel", "createdAt", "deviceId", "displayName", "mavoCapable",
+                                         "modelConfidence", "modelSource", "nameUserEdited", "online",
+                                         "physicalUnitId", "registeredCameraId", "rtspUrl", "serialNumber",
+                                         "stableKey", "type", "updatedAt", "wiredCableSerial"}));
+        QCOMPARE(w.value("type").toString(), QStringLiteral("wired"));
+        QCOMPARE(w.value("mavoCapable").toBool(), false);
+        QCOMPARE(w.value("displayName").toString(), QStringLiteral("Front"));
+        QCOMPARE(w.value("nameUserEdited").toBool(), true);
+        QCOMPARE(w.value("cameraModel").toString(), QStringLiteral("RL9+"));
+        QCOMPARE(w.value("modelConfidence").toString(), QStringLiteral("user-selected"));
+        QCOMPARE(w.value("modelSource").toString(), QStringLiteral("user"));
+        QCOMPARE(w.value("physicalUnitId").toString(), QStringLiteral("unit:given"));
+        QCOMPARE(w.value("wiredCableSerial").toString(), QStringLiteral("abc123"));
+        QCOMPARE(w.value("rtspUrl").toString(), QString());
+        QCOMPARE(w.value("online").toBool(), false);
+        QVERIFY(!w.value("createdAt").toString().isEmpty());
+        QCOMPARE(w.value("updatedAt"), w.value("createdAt"));
+
+        RegistrationWatch log(m_registry.get(), m_store.get());
+        const QString wireless = m_registry->registerWireless("43", "", "", "unit:given", "", "NOLT_Cam01");
+        QVERIFY2(!wireless.isEmpty(), qPrintable(m_registry->statusMessage()));
+        QCOMPARE(log.events, QStringList({"camerasChanged", "cameraRegistered", "statusChanged"}));
+        QCOMPARE(log.storedAtFirstSignal, 2);
+        const QVariantMap r = m_registry->cameraById(wireless);
+        QCOMPARE(keysOf(r), (QStringList{"createdAt", "deviceId", "displayName", "mavoCapable", "nameUserEdited",
+                                         "online", "physicalUnitId", "registeredCameraId", "rtspUrl",
+                                         "serialNumber", "stableKey", "type", "updatedAt"}));
+        QCOMPARE(r.value("type").toString(), QStringLiteral("wireless"));
+        QCOMPARE(r.value("mavoCapable").toBool(), true);
+        QCOMPARE(r.value("nameUserEdited").toBool(), false);
+        QCOMPARE(r.value("physicalUnitId").toString(), QStringLiteral("unit:given"));
+        QCOMPARE(r.value("online").toBool(), false);
+        QCOMPARE(r.value("deviceId").toString(), QString());
+        QCOMPARE(r.value("updatedAt"), r.value("createdAt"));
+        QVERIFY(m_registry->samePhysicalUnit(wired, wireless));
     }
 
     void renameRules()

@@ -203,6 +203,133 @@ private Q_SLOTS:
         QCOMPARE(after.readAll(), before);
     }
 
+    // The same settings in either stored form give the same store.
+    void bothFormsReadAlike_data()
+    {
+        QTest::addColumn<bool>("asJson");
+        QTest::addColumn<int>("version");
+        QTest::newRow("ini") << false << 11;
+        QTest::newRow("json") << true << 11;
+        QTest::newRow("ini before the wireless migration") << false << 5;
+        QTest::newRow("json before the wireless migration") << true << 5;
+    }
+    void bothFormsReadAlike()
+    {
+        QFETCH(bool, asJson);
+        QFETCH(int, version);
+        SettingsFixture fx;
+        const QVariantMap wired{{"registeredCameraId", "reg_a"}, {"type", "wired"}, {"createdAt", "2024"}};
+        const QVariantList endpoints{QVariantMap{{"rtspUrl", "rtsp://127.0.0.1:1/live"}, {"createdAt", "2022"}}};
+        const QVariantMap rejoin{{"targetSsid", "NOLT_A"}, {"registeredCameraId", "reg_a"}};
+        if (asJson) {
+            fx.writeJson(QJsonObject{
+                {"settingsVersion", version},
+                {"uiLanguage", "en"},
+                {"layoutMode", "dual"},
+                {"recordingBasePath", " /srv/rec "},
+                {"recordingSlotBasePaths", QJsonObject{{"1", " /srv/one "}, {"2", "  "}}},
+                {"recordingSlotOutputProfiles", QJsonObject{{"1", "720P30"}}},
+                {"recordingSlotEncodingQuality", QJsonObject{{"2", "LOSSLESS"}}},
+                {"recordingCameraOutputProfiles", QJsonObject{{" reg_a ", "540p30"}}},
+                {"recordingCameraEncodingQuality", QJsonObject{{"reg_a", "lossless"}}},
+                {"recordingQualityPreset", "lossless"},
+                {"recordingOutputProfile", "720p30"},
+                {"selectedSlotId", "slot-2"},
+                {"selectedRegisteredCameraId", "reg_a"},
+                {"devicePanelExpanded", false},
+                {"lastRegisterConnectionType", "wireless"},
+                {"lastRegisterCameraModel", "RL9+"},
+                {"slots", QJsonArray::fromVariantList(slotsOf("", "reg_a"))},
+                {"registeredCameras", QJsonArray{QJsonObject::fromVariantMap(wired)}},
+                {"wirelessEndpoints", QJsonArray::fromVariantList(endpoints)},
+                {"cameraFormats", QJsonObject{{"reg_a", QJsonObject{{"width", 1920}}}}},
+                {"previewOutputs", QJsonObject{{"reg_a", QJsonObject{{"resolutionPreset", "fit720"}}}}},
+                {"wiredImageSettings", QJsonObject{{"reg_a", QJsonObject{{"sense", 3}}}}},
+                {"pendingWifiRejoin", QJsonObject::fromVariantMap(rejoin)},
+            });
+        } else {
+            auto ini = fx.current();
+            ini->setValue("settingsVersion", version);
+            ini->setValue("ui/language", "en");
+            ini->setValue("layout/mode", "dual");
+            ini->setValue("recording/basePath", " /srv/rec ");
+            ini->setValue("recording/slot/1/basePath", " /srv/one ");
+            ini->setValue("recording/slot/2/basePath", "  ");
+            ini->setValue("recording/slot/1/outputProfile", "720P30");
+            ini->setValue("recording/slot/2/encodingQualityPreset", "LOSSLESS");
+            ini->setValue("recording/cameraOutputProfiles", QVariantMap{{" reg_a ", "540p30"}});
+            ini->setValue("recording/cameraEncodingQuality", QVariantMap{{"reg_a", "lossless"}});
+            ini->setValue("recording/qualityPreset", "lossless");
+            ini->setValue("recording/outputProfile", "720p30");
+            ini->setValue("selection/slotId", "slot-2");
+            ini->setValue("selection/registeredCameraId", "reg_a");
+            ini->setValue("ui/devicePanelExpanded", false);
+            ini->setValue("ui/lastRegisterConnectionType", "wireless");
+            ini->setValue("ui/lastRegisterCameraModel", "RL9+");
+            ini->setValue("layout/slots", slotsOf("", "reg_a"));
+            ini->setValue("cameras/registered", QVariantList{wired});
+            ini->setValue("cameras/wirelessEndpoints", endpoints);
+            ini->setValue("cameras/formats", QVariantMap{{"reg_a", QVariantMap{{"width", 1920}}}});
+            ini->setValue("cameras/previewOutputs", QVariantMap{{"reg_a", QVariantMap{{"resolutionPreset", "fit720"}}}});
+            ini->setValue("cameras/wiredImageSettings", QVariantMap{{"reg_a", QVariantMap{{"sense", 3}}}});
+            ini->setValue("wifi/pendingRejoin", rejoin);
+        }
+        const bool migrates = version < 6;
+        if (migrates)
+            QTest::ignoreMessage(QtInfoMsg, QRegularExpression("promoted wireless endpoint rtsp://127.0.0.1:1/live"));
+        LocalSettingsStore store;
+        store.load();
+
+        QCOMPARE(store.statusMessage(), QString());
+        QCOMPARE(store.language(), QStringLiteral("en"));
+        QCOMPARE(store.layoutMode(), QStringLiteral("dual"));
+        QCOMPARE(store.recordingBasePath(), QStringLiteral("/srv/rec"));
+        QCOMPARE(store.recordingSlotBasePath(1), QStringLiteral("/srv/one"));
+        QCOMPARE(store.recordingSlotBasePath(2), QString());
+        QCOMPARE(store.recordingOutputProfileForSlot(1), QStringLiteral("720p30"));
+        QCOMPARE(store.recordingOutputProfileForSlot(2), QStringLiteral("720p30"));
+        QCOMPARE(store.recordingEncodingQualityForSlot(1), QStringLiteral("lossless"));
+        QCOMPARE(store.recordingEncodingQualityForSlot(2), QStringLiteral("lossless"));
+        QCOMPARE(store.recordingOutputProfileForCamera("reg_a"), QStringLiteral("540p30"));
+        QCOMPARE(store.recordingEncodingQualityForCamera("reg_a"), QStringLiteral("lossless"));
+        QCOMPARE(store.selectedSlotId(), QStringLiteral("slot-2"));
+        QCOMPARE(store.selectedRegisteredCameraId(), QStringLiteral("reg_a"));
+        QCOMPARE(store.leftPanelCollapsed(), true);
+        QCOMPARE(store.lastRegisterConnectionType(), QStringLiteral("wireless"));
+        QCOMPARE(store.lastRegisterCameraModel(), QStringLiteral("RL9+"));
+        QCOMPARE(cameraInSlot(store, 0), QString());
+        QCOMPARE(cameraInSlot(store, 1), QStringLiteral("reg_a"));
+        QCOMPARE(store.registeredCameras().size(), migrates ? 2 : 1);
+        QCOMPARE(store.registeredCameras().at(0).toMap().value("registeredCameraId").toString(),
+                 QStringLiteral("reg_a"));
+        QVERIFY(store.registeredCameras().at(0).toMap().contains("physicalUnitId"));
+        QCOMPARE(store.migrationV6WirelessLog(),
+                 migrates ? QStringList{"promoted wireless endpoint rtsp://127.0.0.1:1/live to registration"}
+                          : QStringList());
+        QCOMPARE(store.cameraFormatFor("reg_a").value("width").toInt(), 1920);
+        QCOMPARE(store.previewOutputFor("reg_a").value("resolutionPreset").toString(), QStringLiteral("fit720"));
+        QCOMPARE(store.wiredImageSettingsFor("reg_a").value("sense").toInt(), migrates ? 0 : 3);
+        QCOMPARE(store.pendingWifiRejoin(), rejoin);
+    }
+
+    void jsonThatCannotBeOpenedIsKeptAside()
+    {
+        SettingsFixture fx;
+        // A folder where the file belongs opens for nobody, root included.
+        QVERIFY(QDir().mkpath(fx.jsonPath()));
+        LocalSettingsStore store;
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("^settings-json-read-failed path=.*settings\\.json "
+                                                              "error=file to open is a directory$"));
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("settings-json-unreadable action=moved-aside"));
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("settings-load-failed action=defaults"));
+        store.load();
+        QCOMPARE(store.statusMessage(), kLoadFailed);
+        QCOMPARE(store.language(), QStringLiteral("ko"));
+        QCOMPARE(fx.readJson().value("settingsVersion").toInt(), 11);
+        const QStringList aside = QFileInfo(fx.jsonPath()).dir().entryList({"settings.json.corrupt-*"}, QDir::Dirs);
+        QCOMPARE(aside.size(), 1);
+    }
+
     void versionFiveMigratesWirelessRegistrations()
     {
         SettingsFixture fx;
