@@ -6,7 +6,7 @@ import MAVOCameraManager
 // How crowded the 2.4 GHz channels around this PC are, from the channel
 // survey service: one row per channel with its access points, a five-dot
 // score and a level, and the networks' names on hover.
-Dialog {
+ThemedDialog {
     id: dialog
 
     readonly property int headerHeight: 52
@@ -35,16 +35,8 @@ Dialog {
     }
 
     objectName: "wifiCongestionDialog"
-    parent: Overlay.overlay
-    x: parent ? Math.floor((parent.width - width) / 2 + 0.5) : 0
-    y: parent ? Math.floor((parent.height - height) / 2 + 0.5) : 0
     width: parent ? Math.max(480, Math.min(680, parent.width - 80)) : 560
     height: parent ? Math.max(420, Math.min(604, parent.height - 100)) : 520
-    modal: true
-    title: ""
-    padding: 0
-    spacing: 0
-    standardButtons: Dialog.NoButton
     closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
 
     onOpened: {
@@ -65,13 +57,6 @@ Dialog {
             if (!dialog.hasApRows() && !wifiChannelSurvey.refreshing)
                 wifiChannelSurvey.refresh()
         }
-    }
-
-    background: Rectangle {
-        color: Theme.surface
-        radius: Theme.radiusLg
-        border.width: 1
-        border.color: Theme.border
     }
 
     header: DialogHeaderBand {

@@ -18,8 +18,13 @@ ApplicationWindow {
     readonly property bool mainLoaded: mainLoader.status === Loader.Ready
 
     function loadMain() {
-        if (!mainLoader.active)
-            mainLoader.active = true
+        if (mainLoader.active)
+            return
+        // The page binds this font on the window only once it is complete;
+        // carried from the start, it lets the page's texts be shaped once, in
+        // the embedded fonts they are shown in, and never in the system's.
+        shell.font = AppFonts.fontForLanguage(settingsStore.language, Theme.fontSizeBody)
+        mainLoader.active = true
     }
 
     function hideSplash() {
