@@ -10,12 +10,12 @@ GstElement* createElement(const char* factory, const char* name, QString* error)
     return element;
 }
 
-bool createElements(std::initializer_list<ElementSpec> specs, GstElement** out, std::vector<GstElement*>& created,
+bool createElements(std::initializer_list<ElementRecipe> recipes, GstElement** out, std::vector<GstElement*>& created,
                     QString* error)
 {
     int index = 0;
-    for (const ElementSpec& spec : specs) {
-        GstElement* element = createElement(spec.first, spec.second, error);
+    for (const ElementRecipe& recipe : recipes) {
+        GstElement* element = createElement(recipe.first, recipe.second, error);
         if (!element)
             return false;
         out[index++] = element;

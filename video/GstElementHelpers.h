@@ -12,7 +12,7 @@
 // recording branch. GUI thread (the builders' thread).
 namespace mavo::video {
 
-using ElementSpec = std::pair<const char*, const char*>; // factory, element name
+using ElementRecipe = std::pair<const char*, const char*>; // factory, element name
 
 // An element of that factory under that name; null with "Failed to create
 // element '<factory>'" in *error when the factory is missing.
@@ -20,7 +20,7 @@ GstElement* createElement(const char* factory, const char* name, QString* error)
 
 // Makes the elements in order into out[] and appends each to `created`;
 // stops at the first one that cannot be made and returns false.
-bool createElements(std::initializer_list<ElementSpec> specs, GstElement** out, std::vector<GstElement*>& created,
+bool createElements(std::initializer_list<ElementRecipe> recipes, GstElement** out, std::vector<GstElement*>& created,
                     QString* error);
 
 // Elements never added to a bin still carry their floating reference: it is

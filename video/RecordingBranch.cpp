@@ -116,14 +116,14 @@ GstElement* RecordingBranch::makeQueue()
     return queue;
 }
 
-bool RecordingBranch::makeQueueAnd(std::initializer_list<ElementSpec> specs, GstElement** out)
+bool RecordingBranch::makeQueueAnd(std::initializer_list<ElementRecipe> recipes, GstElement** out)
 {
     std::vector<GstElement*> made;
     out[0] = makeQueue();
     if (!out[0])
         return false;
     made.push_back(out[0]);
-    if (createElements(specs, out + 1, made, &m_lastError))
+    if (createElements(recipes, out + 1, made, &m_lastError))
         return true;
     dropUnaddedElements(made);
     return false;

@@ -73,7 +73,7 @@ private:
     GstElement* makeQueue();
     // The branch's queue and then the named elements, in order, into out[];
     // at the first that cannot be made the made ones are dropped.
-    bool makeQueueAnd(std::initializer_list<ElementSpec> specs, GstElement** out);
+    bool makeQueueAnd(std::initializer_list<ElementRecipe> recipes, GstElement** out);
     void configureTail(GstElement* parse, GstElement* mux, GstElement* sink, const QString& stagingPath);
     void addElement(GstElement* element);
     // Adds queue and convert, links them and, for a scaled output, a scale after them;
