@@ -68,7 +68,9 @@ GstFlowReturn CameraPreviewPlayer::onNewSample(GstAppSink* sink, gpointer data)
         : copyBgraFrame(mapped->pixels(), mapped->width(), mapped->height(), mapped->stride());
     mapped.reset();
     if (!image.isNull() && !ctx->stopping.load())
-        ctx->provider->storeFrame(ctx->cameraId, image);
+        ctx->provider->storeFrame(ctx->cameraId, image,
+                                  ctx->opaqueFrames.load() ? VideoImageProvider::FrameAlpha::Opaque
+                                                           : VideoImageProvider::FrameAlpha::AsFormat);
 
     bool expected = false;
     if (!ctx->stopping.load() && ctx->firstFrameSeen.compare_exchange_strong(expected, true))

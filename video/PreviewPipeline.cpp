@@ -3,6 +3,8 @@
 #include "CameraPreviewPlayer.h"
 #include "GstElementHelpers.h"
 
+#include <gst/video/video.h>
+
 #include "settings/RecordingPresets.h"
 
 namespace mavo::video {
@@ -19,6 +21,20 @@ void onPadAdded(GstElement* /*element*/, GstPad* pad, gpointer data)
         return;
     if (!gst_pad_is_linked(sinkPad) && gst_pad_can_link(pad, sinkPad))
         gst_pad_link(pad, sinkPad);
+}
+
+// A converter's output has full alpha whenever its input has no alpha at all.
+GstPadProbeReturn noteConverterInput(GstPad* /*pad*/, GstPadProbeInfo* info, gpointer data)
+{
+    GstEvent* event = GST_PAD_PROBE_INFO_EVENT(info);
+    if (!event || GST_EVENT_TYPE(event) != GST_EVENT_CAPS)
+        return GST_PAD_PROBE_OK;
+    GstCaps* caps = nullptr;
+    gst_event_parse_caps(event, &caps);
+    GstVideoInfo videoInfo;
+    const bool known = caps && gst_video_info_from_caps(&videoInfo, caps);
+    PreviewContextRef::from(data)->opaqueFrames.store(known && !GST_VIDEO_INFO_HAS_ALPHA(&videoInfo));
+    return GST_PAD_PROBE_OK;
 }
 
 void releaseTarget(gpointer data, GClosure*)
@@ -61,6 +77,11 @@ void PreviewPipeline::adoptTail(const Tail& tail, const PreviewPlayerContextPtr&
     bgraFilter = tail.bgra;
     g_object_set(tail.rate, "drop-only", TRUE, "max-rate", 60, nullptr);
     g_object_set(tail.scale, "add-borders", FALSE, nullptr);
+    ctx->opaqueFrames.store(false);
+    if (g_autoptr(GstPad) convertSink = gst_element_get_static_pad(tail.convert, "sink")) {
+        gst_pad_add_probe(convertSink, GST_PAD_PROBE_TYPE_EVENT_DOWNSTREAM, &noteConverterInput,
+                          PreviewContextRef::make(ctx), &PreviewContextRef::destroy);
+    }
 }
 
 bool PreviewPipeline::linkTail(GstElement* upstream) const

@@ -73,6 +73,9 @@ public:
 
     std::atomic_bool stopping{false};
     std::atomic_bool firstFrameSeen{false};
+    // Whether the preview converter's input has no alpha, so that every frame
+    // it makes is opaque (set from the caps that reach it).
+    std::atomic_bool opaqueFrames{false};
     std::atomic_bool previewErrorReported{false};
     std::atomic_bool playPending{false};
     std::atomic_bool playWorkerActive{false};

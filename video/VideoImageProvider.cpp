@@ -13,6 +13,14 @@ QString keyOf(const QString& id)
     return q >= 0 ? id.left(q) : id;
 }
 
+// The view keeps a copy of the frame until its own last copy is gone.
+QImage premultipliedView(const QImage& opaque)
+{
+    auto* held = new QImage(opaque);
+    return QImage(held->constBits(), held->width(), held->height(), held->bytesPerLine(),
+                  QImage::Format_ARGB32_Premultiplied, [](void* image) { delete static_cast<QImage*>(image); }, held);
+}
+
 } // namespace
 
 VideoImageProvider::VideoImageProvider()
@@ -22,10 +30,11 @@ VideoImageProvider::VideoImageProvider()
 
 VideoImageProvider::~VideoImageProvider() = default;
 
-void VideoImageProvider::storeFrame(const QString& cameraId, const QImage& frame)
+void VideoImageProvider::storeFrame(const QString& cameraId, const QImage& frame, FrameAlpha alpha)
 {
+    const bool opaque = alpha == FrameAlpha::Opaque && !frame.isNull() && frame.format() == QImage::Format_ARGB32;
     QMutexLocker locker(&m_lock);
-    m_latestFrames.insert(cameraId, frame);
+    m_latestFrames.insert(cameraId, StoredFrame{frame, opaque});
     if (!frame.isNull()) {
         m_frameSizes.insert(cameraId, frame.size());
         ++m_storedCounts[cameraId];
@@ -55,11 +64,12 @@ QSize VideoImageProvider::frameSize(const QString& id) const
 QImage VideoImageProvider::requestImage(const QString& id, QSize* size, const QSize& /*requestedSize*/)
 {
     const QString key = keyOf(id);
-    QImage image;
+    StoredFrame stored;
     {
         QMutexLocker locker(&m_lock);
-        image = m_latestFrames.value(key);
+        stored = m_latestFrames.value(key);
     }
+    QImage image = stored.opaque ? premultipliedView(stored.image) : stored.image;
     if (image.isNull()) {
         image = QImage(16, 16, QImage::Format_ARGB32);
         image.fill(Qt::black);

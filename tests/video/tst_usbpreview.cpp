@@ -110,7 +110,9 @@ private Q_SLOTS:
         const QImage image = provider.requestImage(QStringLiteral("cam_x?7"), &size, QSize());
         QCOMPARE(image.size(), QSize(320, 240));
         QCOMPARE(size, QSize(320, 240));
-        QCOMPARE(image.format(), QImage::Format_ARGB32);
+        // The test camera's frames are opaque: they reach Qt Quick premultiplied.
+        QCOMPARE(image.format(), QImage::Format_ARGB32_Premultiplied);
+        QCOMPARE(qAlpha(image.pixel(0, 0)), 255);
         QCOMPARE(provider.frameSize(QStringLiteral("cam_x?8")), QSize(320, 240));
 
         // Queued signals may arrive in a burst; the posting side is what is
@@ -140,6 +142,34 @@ private Q_SLOTS:
         QTest::qWait(100);
         QCOMPARE(anyPlay.size(), 0);
         QCOMPARE(errors.size(), 0);
+    }
+
+    // Frames reach Qt Quick premultiplied only where the converter's input
+    // has no alpha; a source with alpha keeps the format the player made.
+    void framesAreHandedOverPremultipliedOnlyFromSourcesWithoutAlpha_data()
+    {
+        QTest::addColumn<QString>("format");
+        QTest::addColumn<int>("handedOver");
+        QTest::newRow("YUY2") << "YUY2" << int(QImage::Format_ARGB32_Premultiplied);
+        QTest::newRow("BGRA") << "BGRA" << int(QImage::Format_ARGB32);
+        QTest::newRow("AYUV") << "AYUV" << int(QImage::Format_ARGB32);
+    }
+    void framesAreHandedOverPremultipliedOnlyFromSourcesWithoutAlpha()
+    {
+        QFETCH(QString, format);
+        QFETCH(int, handedOver);
+        VideoImageProvider provider;
+        CameraPreviewPlayer player(&provider, m_id);
+        TestDeviceProvider::DeviceConfig pspec;
+        pspec.caps = QStringLiteral("video/x-raw,format=%1,width=160,height=120,framerate=30/1").arg(format);
+        Device camera(pspec);
+        QVERIFY(player.startDevice(camera.device, QString()));
+        QTRY_VERIFY_WITH_TIMEOUT(provider.frameSize(m_id).isValid(), 20000);
+        const QImage image = provider.requestImage(m_id + QStringLiteral("?1"), nullptr, QSize());
+        QCOMPARE(image.size(), QSize(160, 120));
+        QCOMPARE(int(image.format()), handedOver);
+        QCOMPARE(qAlpha(image.pixel(80, 60)), 255);
+        player.stop();
     }
 
     void refusals_data()

@@ -93,6 +93,66 @@ private Q_SLOTS:
         QVERIFY(!provider.frameSize(QStringLiteral("cam_1")).isValid());
     }
 
+    // Qt Quick converts every ARGB32 image to premultiplied pixels before it
+    // becomes a texture; a frame stored as opaque is handed over in that form
+    // over its own bytes, anything else as it was stored.
+    void opaqueFramesAreHandedOverPremultiplied_data()
+    {
+        QTest::addColumn<QImage>("stored");
+        QTest::addColumn<bool>("opaque");
+        QTest::addColumn<int>("handedOver");
+        const QImage plain = frame(64, 48, qRgb(10, 20, 30));
+        QTest::newRow("opaque") << plain << true << int(QImage::Format_ARGB32_Premultiplied);
+        QImage translucent = frame(64, 48, qRgb(10, 20, 30));
+        translucent.setPixel(63, 47, qRgba(10, 20, 30, 128));
+        QTest::newRow("alpha not known") << translucent << false << int(QImage::Format_ARGB32);
+        QImage rgb32(64, 48, QImage::Format_RGB32);
+        rgb32.fill(qRgb(10, 20, 30));
+        QTest::newRow("rgb32 stored as opaque") << rgb32 << true << int(QImage::Format_RGB32);
+        // Rows wider than the frame keep their stride in the view.
+        static uchar padded[48 * (64 * 4 + 16)];
+        QImage wide(padded, 64, 48, 64 * 4 + 16, QImage::Format_ARGB32);
+        wide.fill(qRgb(10, 20, 30));
+        QTest::newRow("padded rows") << wide << true << int(QImage::Format_ARGB32_Premultiplied);
+    }
+    void opaqueFramesAreHandedOverPremultiplied()
+    {
+        QFETCH(QImage, stored);
+        QFETCH(bool, opaque);
+        QFETCH(int, handedOver);
+        VideoImageProvider provider;
+        const QString id = QStringLiteral("cam_0123456789ab");
+        provider.storeFrame(id, stored,
+                            opaque ? VideoImageProvider::FrameAlpha::Opaque : VideoImageProvider::FrameAlpha::AsFormat);
+        QSize size;
+        const QImage image = provider.requestImage(id + QStringLiteral("?1"), &size, QSize());
+        QCOMPARE(size, stored.size());
+        QCOMPARE(int(image.format()), handedOver);
+        QCOMPARE(image.constBits(), stored.constBits());
+        QCOMPARE(image.bytesPerLine(), stored.bytesPerLine());
+        for (int y = 0; y < stored.height(); ++y) {
+            for (int x = 0; x < stored.width(); ++x)
+                QCOMPARE(image.pixel(x, y), stored.pixel(x, y));
+        }
+    }
+
+    void handedOverFrameOutlivesTheProvidersHold()
+    {
+        VideoImageProvider provider;
+        const QString id = QStringLiteral("cam_0123456789ab");
+        QImage expected;
+        {
+            const QImage only = frame(640, 480, qRgb(40, 50, 60));
+            expected = only.copy();
+            provider.storeFrame(id, only, VideoImageProvider::FrameAlpha::Opaque);
+        }
+        const QImage image = provider.requestImage(id + QStringLiteral("?1"), nullptr, QSize());
+        // The next frame of the same size may take the released memory.
+        provider.storeFrame(id, frame(640, 480, qRgb(9, 9, 9)));
+        provider.removeFrame(id);
+        QCOMPARE(image.convertToFormat(QImage::Format_ARGB32), expected);
+    }
+
     void concurrentStoresAndRequests()
     {
         VideoImageProvider provider;
