@@ -87,10 +87,12 @@ QFont FontPolicy::fontForLanguage(const QString& language, int pixelSize, int we
     return font;
 }
 
-QFont FontPolicy::fontForText(const QString& text, const QStringList& preferredFamilies, const QString& language,
+QFont FontPolicy::fontForText(const QString& text, const QStringList& preferredFamilies, const QFont& fallback,
                               int pixelSize, int weight) const
 {
-    const QFont languageFont = fontForLanguage(language, pixelSize, weight);
+    QFont languageFont = fallback;
+    languageFont.setPixelSize(pixelSize);
+    languageFont.setWeight(static_cast<QFont::Weight>(weight));
     QFont font = languageFont;
     // Judged without merging, as the face alone will draw the text.
     font.setStyleStrategy(static_cast<QFont::StyleStrategy>(QFont::PreferQuality | QFont::NoFontMerging));

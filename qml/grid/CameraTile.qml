@@ -5,8 +5,8 @@ import MAVOCameraManager
 
 // One camera of the live grid: a 16:9 picture centred between a top band
 // (recording badge, unassign button) and a bottom band (name chip, action
-// buttons). It reads no service, only the interface language for the
-// badge's font; the host feeds plain values and handles the signals.
+// buttons). It reads no service; the host feeds plain values and handles
+// the signals.
 Item {
     id: tile
 
@@ -428,9 +428,12 @@ Item {
                     color: tile.recWarning ? Theme.warningText : Theme.dangerMuted
                     // A face of fixed pitch keeps the ticking time from
                     // jittering; a text none of them can draw whole, such as
-                    // the Korean or Japanese warning, takes the language's font.
+                    // the Korean or Japanese warning, takes the window's
+                    // font, which is the interface language's.
                     font: AppFonts.fontForText(text, ["Consolas", "Cascadia Mono", "monospace"],
-                                               settingsStore.language, Theme.fontSizeCaption, Font.Bold)
+                                               ApplicationWindow.window ? ApplicationWindow.window.font
+                                                                        : Qt.application.font,
+                                               Theme.fontSizeCaption, Font.Bold)
                 }
             }
         }

@@ -275,7 +275,7 @@ private Q_SLOTS:
         const FontPolicy policy(source == JapaneseFontSource::SystemFallback ? setWith(source, "System UI")
                                                                               : embedded);
 
-        const QFont font = policy.fontForText(text, preferred, language, 14, 700);
+        const QFont font = policy.fontForText(text, preferred, policy.fontForLanguage(language, 13), 14, 700);
         QCOMPARE(font.pixelSize(), 14);
         QCOMPARE(font.weight(), QFont::Bold);
         QVERIFY(font.styleStrategy() & QFont::PreferQuality);
