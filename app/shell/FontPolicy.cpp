@@ -1,7 +1,11 @@
 #include "shell/FontPolicy.h"
 
+#include <QFontInfo>
+#include <QFontMetrics>
 #include <QPointer>
 #include <QQmlEngine>
+
+#include <algorithm>
 
 namespace mavo::app {
 
@@ -14,7 +18,31 @@ FontPolicy::FontPolicy(const ResolvedFontSet& set, QObject* parent)
 FontPolicy::~FontPolicy() = default;
 
 namespace {
+
 QPointer<FontPolicy> g_published;
+
+// The installed family a preferred name stands for; empty when none.
+QString installedFamily(const QString& name, const QFont& shape)
+{
+    QFont font = shape;
+    font.setFamilies({name});
+    const bool generic = name.compare(QLatin1String("monospace"), Qt::CaseInsensitive) == 0;
+    if (generic)
+        font.setStyleHint(QFont::TypeWriter);
+    const QFontInfo info(font);
+    if (generic)
+        return info.fixedPitch() ? info.family() : QString();
+    return info.family().compare(name, Qt::CaseInsensitive) == 0 ? info.family() : QString();
+}
+
+bool hasEveryGlyph(const QFont& font, const QString& text)
+{
+    const QFontMetrics metrics(font);
+    const QList<uint> codePoints = text.toUcs4();
+    return std::all_of(codePoints.cbegin(), codePoints.cend(),
+                       [&metrics](uint codePoint) { return metrics.inFontUcs4(codePoint); });
+}
+
 } // namespace
 
 void FontPolicy::publish(FontPolicy* policy)
@@ -57,6 +85,26 @@ QFont FontPolicy::fontForLanguage(const QString& language, int pixelSize, int we
         strategy |= QFont::NoFontMerging;
     font.setStyleStrategy(static_cast<QFont::StyleStrategy>(strategy));
     return font;
+}
+
+QFont FontPolicy::fontForText(const QString& text, const QStringList& preferredFamilies, const QFont& fallback,
+                              int pixelSize, int weight) const
+{
+    QFont languageFont = fallback;
+    languageFont.setPixelSize(pixelSize);
+    languageFont.setWeight(static_cast<QFont::Weight>(weight));
+    QFont font = languageFont;
+    // Judged without merging, as the face alone will draw the text.
+    font.setStyleStrategy(static_cast<QFont::StyleStrategy>(QFont::PreferQuality | QFont::NoFontMerging));
+    for (const QString& name : preferredFamilies) {
+        const QString family = installedFamily(name, font);
+        if (family.isEmpty())
+            continue;
+        font.setFamilies({family});
+        if (hasEveryGlyph(font, text))
+            return font;
+    }
+    return languageFont;
 }
 
 } // namespace mavo::app

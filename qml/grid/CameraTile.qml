@@ -426,9 +426,14 @@ Item {
                     objectName: "recordingLabel"
                     text: tile.recWarning ? qsTr("REC 경고") : qsTr("REC %1").arg(tile.recordingElapsedText)
                     color: tile.recWarning ? Theme.warningText : Theme.dangerMuted
-                    font.pixelSize: Theme.fontSizeCaption
-                    font.bold: true
-                    font.family: "Consolas, Cascadia Mono, monospace"
+                    // A face of fixed pitch keeps the ticking time from
+                    // jittering; a text none of them can draw whole, such as
+                    // the Korean or Japanese warning, takes the window's
+                    // font, which is the interface language's.
+                    font: AppFonts.fontForText(text, ["Consolas", "Cascadia Mono", "monospace"],
+                                               ApplicationWindow.window ? ApplicationWindow.window.font
+                                                                        : Qt.application.font,
+                                               Theme.fontSizeCaption, Font.Bold)
                 }
             }
         }

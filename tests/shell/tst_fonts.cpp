@@ -4,6 +4,8 @@
 
 #include <QFile>
 #include <QFontDatabase>
+#include <QFontInfo>
+#include <QFontMetrics>
 #include <QGuiApplication>
 #include <QRegularExpression>
 #include <QTest>
@@ -51,6 +53,23 @@ ResolvedFontSet setWith(JapaneseFontSource source, const QString& jaFamily)
     set.jaFamily = jaFamily;
     set.jaSource = source;
     return set;
+}
+
+// An installed face of fixed pitch without Hangul, as Consolas is where it is
+// installed; empty when this system has none.
+QString latinOnlyFixedFace()
+{
+    const QList<uint> hangul = QString("경").toUcs4();
+    for (const QString& family : QFontDatabase::families()) {
+        if (!QFontDatabase::isFixedPitch(family) || QFontDatabase::isPrivateFamily(family))
+            continue;
+        QFont font(family);
+        font.setStyleStrategy(QFont::NoFontMerging);
+        const QFontMetrics metrics(font);
+        if (QFontInfo(font).family() == family && metrics.inFontUcs4('0') && !metrics.inFontUcs4(hangul.first()))
+            return family;
+    }
+    return QString();
 }
 
 } // namespace
@@ -213,6 +232,64 @@ private Q_SLOTS:
         QCOMPARE(bool(font.styleStrategy() & QFont::NoFontMerging), noMerging);
         QCOMPARE(policy.fontForLanguage(language, 16, 400), font);
         QCOMPARE(policy.fontForLanguage(language, 13, 700).weight(), QFont::Bold);
+    }
+
+    void fontForText_data()
+    {
+        QTest::addColumn<JapaneseFontSource>("source");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QStringList>("preferred");
+        QTest::addColumn<QString>("language");
+        // "latin face": the installed Latin-only face; "fixed": any face of
+        // fixed pitch; otherwise the family itself.
+        QTest::addColumn<QString>("family");
+        QTest::addColumn<bool>("noMerging");
+        const auto P = JapaneseFontSource::ResourcePrimary;
+        const auto S = JapaneseFontSource::SystemFallback;
+        const QStringList latin{"latin face", "monospace"};
+        QTest::newRow("time in the first face") << P << "REC 1:02:03" << latin << "ko" << "latin face" << true;
+        QTest::newRow("english in the first face") << P << "REC warning" << latin << "en" << "latin face" << true;
+        QTest::newRow("hangul in the language's face") << P << "REC 경고" << latin << "ko" << "MAVO Sans KR" << true;
+        QTest::newRow("kanji in the language's face") << P << "REC 警告" << latin << "ja" << "MAVO Sans JP" << true;
+        QTest::newRow("no such face, then monospace")
+            << P << "REC 05:07" << QStringList{"No Such Face", "monospace"} << "en" << "fixed" << true;
+        QTest::newRow("none preferred") << P << "REC 05:07" << QStringList() << "en" << "MAVO Sans" << true;
+        QTest::newRow("japanese system face keeps merging") << S << "REC 警告" << latin << "ja" << "System UI" << false;
+    }
+
+    // Whatever face the text gets has every glyph of it on its own; only
+    // the Japanese system face may borrow.
+    void fontForText()
+    {
+        QFETCH(JapaneseFontSource, source);
+        QFETCH(QString, text);
+        QFETCH(QStringList, preferred);
+        QFETCH(QString, language);
+        QFETCH(QString, family);
+        QFETCH(bool, noMerging);
+        const ResolvedFontSet embedded = bootstrapResourceFonts();
+        QVERIFY(isFontSetUsable(embedded));
+        const QString latinFace = latinOnlyFixedFace();
+        QVERIFY2(!latinFace.isEmpty(), "an installed face of fixed pitch without Hangul");
+        preferred.replaceInStrings("latin face", latinFace);
+        const FontPolicy policy(source == JapaneseFontSource::SystemFallback ? setWith(source, "System UI")
+                                                                              : embedded);
+
+        const QFont font = policy.fontForText(text, preferred, policy.fontForLanguage(language, 13), 14, 700);
+        QCOMPARE(font.pixelSize(), 14);
+        QCOMPARE(font.weight(), QFont::Bold);
+        QVERIFY(font.styleStrategy() & QFont::PreferQuality);
+        QCOMPARE(bool(font.styleStrategy() & QFont::NoFontMerging), noMerging);
+        if (family == "fixed")
+            QVERIFY2(QFontInfo(font).fixedPitch(), qPrintable(QFontInfo(font).family()));
+        else
+            QCOMPARE(font.family(), family == "latin face" ? latinFace : family);
+        if (!noMerging)
+            return;
+        QCOMPARE(QFontInfo(font).family(), font.family());
+        const QFontMetrics metrics(font);
+        for (const uint codePoint : text.toUcs4())
+            QVERIFY2(metrics.inFontUcs4(codePoint), qPrintable(QString::number(codePoint, 16)));
     }
 
     void probeLinesPerLanguage()

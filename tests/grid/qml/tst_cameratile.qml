@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import QtTest
 import MAVOCameraManager
+import GridTest
 import "../../controls/qml/helpers.js" as Helpers
 
 // The camera tile on its own: geometry, derived state, overlays, the
@@ -25,6 +26,23 @@ TestCase {
     Component {
         id: spyComponent
         SignalSpy {}
+    }
+
+    // The program's window, which lends its controls the font of the
+    // interface language: the embedded family, borrowing no glyphs.
+    Component {
+        id: windowComponent
+        ApplicationWindow {
+            width: 1000
+            height: 600
+            visible: true
+            font: AppFonts.fontForLanguage(settingsStore.language, Theme.fontSizeBody)
+        }
+    }
+
+    function cleanup() {
+        if (settingsStore.language !== "ko")
+            verify(settingsStore.setLanguageAndRetranslate("ko"))
     }
 
     function make(props) {
@@ -270,6 +288,60 @@ TestCase {
         verify(Qt.colorEqual(label.color, "#FFD4D2"))
         verify(!child(tile, "recordingDotBlink").running)
         compare(child(tile, "recordingDot").opacity, 1.0)
+    }
+
+    function test_rec_badge_draws_every_glyph_data() {
+        const warnings = { ko: "REC 경고", en: "REC warning", ja: "REC 警告" }
+        const rows = []
+        for (const language of ["ko", "en", "ja"]) {
+            rows.push({ tag: language + " recording", language: language, recording: true, secs: 307,
+                        text: "REC 05:07" })
+            rows.push({ tag: language + " past an hour", language: language, recording: true, secs: 3723,
+                        text: "REC 1:02:03" })
+            rows.push({ tag: language + " warning", language: language, recording: false, status: "warning",
+                        text: warnings[language] })
+            rows.push({ tag: language + " warning while recording", language: language, recording: true,
+                        secs: 5, status: "warning", text: warnings[language] })
+        }
+        return rows
+    }
+
+    // Every character of the badge comes from a face that has its glyph, in
+    // the window the program puts the tile in; the language is switched under
+    // a live tile, as the user switches it. The time is drawn in a face of
+    // fixed pitch, and Korean or Japanese in the language's own family.
+    function test_rec_badge_draws_every_glyph(data) {
+        const window = createTemporaryObject(windowComponent, testCase)
+        verify(window)
+        const tile = createTemporaryObject(tileComponent, window.contentItem, {
+            recording: data.recording,
+            recordingStatus: data.status || "idle",
+            recordingStartedAtMs: data.recording ? Date.now() - data.secs * 1000 - 200 : 0
+        })
+        verify(tile)
+        if (data.language !== "ko")
+            verify(settingsStore.setLanguageAndRetranslate(data.language))
+        const label = child(tile, "recordingLabel")
+        compare(label.text, data.text)
+        compare(label.font.pixelSize, Theme.fontSizeCaption)
+        compare(label.font.weight, Font.Bold)
+        const ownFamily = AppFonts.fontForLanguage(data.language, Theme.fontSizeCaption).family
+        const faces = GlyphProbe.characterFaces(label)
+        compare(faces.length, data.text.length)
+        const missing = []
+        const borrowed = []
+        for (const face of faces) {
+            if (!face.hasGlyph)
+                missing.push(face.character + " (" + face.family + ")")
+            if (face.character.charCodeAt(0) > 0x7f && face.family !== ownFamily)
+                borrowed.push(face.character + " (" + face.family + ")")
+        }
+        compare(missing.join(" "), "", "characters without a glyph")
+        compare(borrowed.join(" "), "", "characters not in " + ownFamily)
+        if (/^[\x20-\x7e]*$/.test(data.text)) {
+            for (const face of faces)
+                verify(face.fixedPitch, face.character + " in " + face.family)
+        }
     }
 
     function test_close_button_blocked_while_pending() {
