@@ -428,12 +428,16 @@ Item {
                     color: tile.recWarning ? Theme.warningText : Theme.dangerMuted
                     // A face of fixed pitch keeps the ticking time from
                     // jittering; a text none of them can draw whole, such as
-                    // the Korean or Japanese warning, takes the window's
-                    // font, which is the interface language's.
+                    // the Korean or Japanese warning, takes the font a label
+                    // inherits here, the interface language's.
                     font: AppFonts.fontForText(text, ["Consolas", "Cascadia Mono", "monospace"],
-                                               ApplicationWindow.window ? ApplicationWindow.window.font
-                                                                        : Qt.application.font,
-                                               Theme.fontSizeCaption, Font.Bold)
+                                               inheritedFont.font, Theme.fontSizeCaption, Font.Bold)
+                }
+
+                // Never shown: it only carries the font the window lends its labels.
+                Label {
+                    id: inheritedFont
+                    visible: false
                 }
             }
         }
