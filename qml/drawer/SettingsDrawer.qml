@@ -687,8 +687,11 @@ Item {
         }
     }
 
+    // On the window's overlay from their creation, so that their texts are
+    // shaped once, in the window's font (see the dialogs of Main).
     WifiConfirmDialog {
         id: wifiChannelConfirmDialog
+        parent: drawer.Overlay.overlay
         objectName: "wifiChannelConfirmDialog"
 
         property int pendingChannel: 0
@@ -706,6 +709,7 @@ Item {
 
     WifiConfirmDialog {
         id: wifiSsidConfirmDialog
+        parent: drawer.Overlay.overlay
         objectName: "wifiSsidConfirmDialog"
 
         function acceptSsidChange() {
@@ -722,5 +726,6 @@ Item {
 
     WifiCongestionDialog {
         id: wifiCongestionDialog
+        parent: drawer.Overlay.overlay
     }
 }

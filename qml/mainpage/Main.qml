@@ -324,8 +324,13 @@ Page {
         encoderDialog: encoderUnavailableDialog
     }
 
+    // Each dialog names the window's overlay as its parent itself: left to
+    // the dialog, the overlay is found only once the dialog completes, after
+    // its bands have been shaped in the system's font (and its CJK fallback
+    // read from disk) for want of the window's.
     WirelessWifiPasswordDialog {
         id: wirelessWifiPasswordDialog
+        parent: window.Overlay.overlay
     }
 
     FolderDialog {
@@ -342,31 +347,38 @@ Page {
 
     RenameDialog {
         id: renameDialog
+        parent: window.Overlay.overlay
     }
 
     WiredReconnectDialog {
         id: wiredReconnectDialog
+        parent: window.Overlay.overlay
         registerWizard: registerWizardDialog
     }
 
     EncoderUnavailableDialog {
         id: encoderUnavailableDialog
+        parent: window.Overlay.overlay
     }
 
     LayoutModeConfirmDialog {
         id: layoutModeConfirmDialog
+        parent: window.Overlay.overlay
     }
 
     UnregisterConfirmDialog {
         id: unregisterConfirmDialog
+        parent: window.Overlay.overlay
     }
 
     DiskFullDialog {
         id: diskFullDialog
+        parent: window.Overlay.overlay
     }
 
     RegisterWizardDialog {
         id: registerWizardDialog
+        parent: window.Overlay.overlay
         hostWindow: window
     }
 

@@ -46,6 +46,31 @@ private Q_SLOTS:
             QVERIFY2(!line.contains("AppShell"), qPrintable(line));
     }
 
+    // The page's texts are Korean at first; every one of them is shaped in the
+    // embedded Korean font. A dialog's bands shaped before the dialog knows its
+    // window would fall back to the system's CJK font and read it from disk.
+    void mainPageReadsNoSystemCjkFont()
+    {
+        const QStringList systemCjk =
+            QDir(QStringLiteral("/usr/share/fonts/opentype/noto")).entryList({QStringLiteral("*CJK*")}, QDir::Files);
+        if (systemCjk.isEmpty())
+            QSKIP("no system CJK font installed to fall back to");
+        TestEnvironment env;
+        ProgramRunner program(env);
+        QVERIFY(program.start());
+        QVERIFY2(!program.waitForLogLine(QRegularExpression("startup-timing mainPageFirstFrameMs="), 30000).isEmpty(),
+                 program.standardError().constData());
+
+        QFile maps(QStringLiteral("/proc/%1/maps").arg(program.pid()));
+        QVERIFY(maps.open(QIODevice::ReadOnly | QIODevice::Text));
+        const QString mapped = QString::fromUtf8(maps.readAll());
+        maps.close();
+        QVERIFY(program.terminate(20000));
+        QCOMPARE(program.exitCode(), 0);
+        for (const QString& font : systemCjk)
+            QVERIFY2(!mapped.contains(font), qPrintable(font));
+    }
+
     void legacyDataFolderIsMovedAtStart()
     {
         TestEnvironment env;
