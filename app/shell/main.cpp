@@ -1,3 +1,4 @@
+#include "camerasettings/WiredCameraSettings.h"
 #include "shell/CrashBacktrace.h"
 #include "shell/FontBootstrap.h"
 #include "shell/FontDiagnostics.h"
@@ -5,6 +6,7 @@
 #include "settings/LocalSettingsStore.h"
 #include "shell/RuntimeSupport.h"
 #include "shell/SceneGraphChoice.h"
+#include "shell/SerialPortPrefetch.h"
 #include "shell/ServiceWiring.h"
 #include "shell/SessionLog.h"
 #include "shell/SingleInstanceGuard.h"
@@ -334,8 +336,13 @@ int main(int argc, char** argv)
     if (const std::optional<int> exitCode = checkSystem(app, host, *startupTranslator))
         return *exitCode;
 
+    // Listing the serial ports takes as long as GStreamer's initialisation;
+    // both run on worker threads of their own, and the camera settings
+    // service takes the list when the wiring creates it.
+    const SerialPortPrefetch serialPorts(systemSerialPorts);
     initGStreamer();
     AppServices services;
+    services.serialPortLister = serialPorts.lister();
     wireServices(services, *host.engine, fontSet);
 
     const int exitCode = runMainPage(app, host, services, appIcon, terminationRequested);
