@@ -226,12 +226,20 @@ std::optional<int> checkSystem(QGuiApplication& app, HostShell& host, QTranslato
     return std::nullopt;
 }
 
-void initGStreamer()
+// GStreamer's plug-in path, then its initialisation on a worker thread while
+// the splash turns. Listing the serial ports takes about as long, so it runs
+// meanwhile on a worker of its own, and the camera settings service takes
+// that list when the wiring creates it. The listing starts only once the
+// plug-in path variables are set: nothing may change the environment while
+// it reads it.
+SerialPortLister initGStreamer()
 {
     configureGstPluginPath(QCoreApplication::applicationDirPath());
+    const SerialPortPrefetch serialPorts(systemSerialPorts);
     pumpEvents(16);
     gstInitWhilePumpingSplash();
     pumpEvents(16);
+    return serialPorts.lister();
 }
 
 void wireServices(AppServices& services, QQmlEngine& engine, const ResolvedFontSet& fontSet)
@@ -336,13 +344,8 @@ int main(int argc, char** argv)
     if (const std::optional<int> exitCode = checkSystem(app, host, *startupTranslator))
         return *exitCode;
 
-    // Listing the serial ports takes as long as GStreamer's initialisation;
-    // both run on worker threads of their own, and the camera settings
-    // service takes the list when the wiring creates it.
-    const SerialPortPrefetch serialPorts(systemSerialPorts);
-    initGStreamer();
     AppServices services;
-    services.serialPortLister = serialPorts.lister();
+    services.serialPortLister = initGStreamer();
     wireServices(services, *host.engine, fontSet);
 
     const int exitCode = runMainPage(app, host, services, appIcon, terminationRequested);
