@@ -42,12 +42,6 @@ FontAssets embeddedFontAssets()
     };
 }
 
-QStringList embeddedFontResources()
-{
-    const FontAssets assets = embeddedFontAssets();
-    return {assets.ko.resource, assets.en.resource, assets.ja.resource, assets.jaRescue.resource};
-}
-
 FontAssetLoadResult loadFontAsset(const QByteArray& data, const QString& language, const QString& role,
                                   const QString& resource, const QString& expectedFamily,
                                   const QString& expectedSha256)

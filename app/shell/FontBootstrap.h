@@ -5,7 +5,6 @@
 
 #include <QByteArray>
 #include <QString>
-#include <QStringList>
 
 #include <functional>
 
@@ -42,8 +41,6 @@ struct FontAssets
 
 // The program's own fonts, with the digests fixed when it was built.
 FontAssets embeddedFontAssets();
-// Their resource paths: Korean, English, Japanese, the Japanese rescue copy.
-QStringList embeddedFontResources();
 
 // The bytes of one asset as read, with their SHA-256 when a worker has
 // computed it already (see StartupDigests); an empty digest is computed by

@@ -51,14 +51,14 @@ std::optional<QByteArray> embeddedResourceBytes(const QString& path)
     return QByteArray::fromRawData(reinterpret_cast<const char*>(resource.data()), qsizetype(resource.size()));
 }
 
-void releaseResourcePages(const QString& path)
-{
-    if (const std::optional<QByteArray> bytes = embeddedResourceBytes(path))
-        releaseResidentPages(*bytes);
-}
-
 StartupDigests::StartupDigests()
-    : StartupDigests(embeddedFontResources(), QStringList{programFile()})
+    : StartupDigests(
+          [] {
+              const FontAssets assets = embeddedFontAssets();
+              return QStringList{assets.ko.resource, assets.en.resource, assets.ja.resource,
+                                 assets.jaRescue.resource};
+          }(),
+          QStringList{programFile()})
 {
 }
 

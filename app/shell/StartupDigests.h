@@ -31,11 +31,6 @@ namespace mavo::app {
 // image, without a copy; nothing for another file or a compressed resource.
 std::optional<QByteArray> embeddedResourceBytes(const QString& path);
 
-// Drops the pages of an uncompressed resource from the process's resident
-// set; a later read faults them back in from the program file. Does nothing
-// for another file or a compressed resource.
-void releaseResourcePages(const QString& path);
-
 class StartupDigests
 {
 public:

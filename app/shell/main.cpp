@@ -177,11 +177,6 @@ std::unique_ptr<FontPolicy> loadFonts(ResolvedFontSet& fontSet)
     auto fontPolicy = std::make_unique<FontPolicy>(fontSet);
     FontPolicy::publish(fontPolicy.get());
     logFontDiagnostics(fontSet);
-    // Checking, registering and probing the fonts read far more of them than
-    // drawing the page's texts does: the pages go from the resident set, and
-    // drawing faults back in only the glyphs it uses.
-    for (const QString& resource : embeddedFontResources())
-        releaseResourcePages(resource);
     pumpEvents(16);
     return fontPolicy;
 }

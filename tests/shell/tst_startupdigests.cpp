@@ -16,10 +16,6 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include <cstring>
-
-#include <unistd.h>
-
 using namespace mavo::app;
 
 namespace {
@@ -51,28 +47,6 @@ QString referenceDigest(const QString& path)
 QStringList resources(const FontAssets& assets)
 {
     return {assets.ko.resource, assets.en.resource, assets.ja.resource, assets.jaRescue.resource};
-}
-
-// How many pages of a range this process has in its page tables, from the
-// present bit of /proc/self/pagemap; -1 when it cannot be read.
-qsizetype residentPages(const QByteArray& bytes)
-{
-    QFile pagemap(QStringLiteral("/proc/self/pagemap"));
-    if (!pagemap.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
-        return -1;
-    const auto pageSize = quintptr(sysconf(_SC_PAGESIZE));
-    const quintptr first = quintptr(bytes.constData()) / pageSize;
-    const quintptr last = (quintptr(bytes.constData()) + quintptr(bytes.size()) - 1) / pageSize;
-    if (!pagemap.seek(qint64(first * sizeof(quint64))))
-        return -1;
-    const QByteArray entries = pagemap.read(qint64((last - first + 1) * sizeof(quint64)));
-    qsizetype present = 0;
-    for (qsizetype i = 0; i + qsizetype(sizeof(quint64)) <= entries.size(); i += sizeof(quint64)) {
-        quint64 entry = 0;
-        memcpy(&entry, entries.constData() + i, sizeof(entry));
-        present += (entry >> 63) & 1;
-    }
-    return present;
 }
 
 } // namespace
@@ -133,28 +107,6 @@ private Q_SLOTS:
         QCOMPARE(plain->data, QByteArray(70000, 'x'));
         QCOMPARE(plain->sha256, referenceDigest(onDisk));
         QVERIFY(!embeddedResourceBytes(onDisk));
-    }
-
-    void releasedResourcePagesLeaveTheResidentSet()
-    {
-        const FontAssets assets = embeddedFontAssets();
-        const std::optional<QByteArray> bytes = embeddedResourceBytes(assets.en.resource);
-        QVERIFY(bytes);
-        // Reading every byte makes every page resident.
-        QCOMPARE(*bytes, fileBytes(assets.en.resource));
-        const qsizetype pages = residentPages(*bytes);
-        QVERIFY2(pages * sysconf(_SC_PAGESIZE) >= bytes->size() - 2 * sysconf(_SC_PAGESIZE),
-                 qPrintable(QString::number(pages)));
-
-        releaseResourcePages(assets.en.resource);
-        // The partial pages at either end may stay; they hold other data too.
-        QVERIFY2(residentPages(*bytes) <= 2, qPrintable(QString::number(residentPages(*bytes))));
-        // The bytes read the same when they come back.
-        QCOMPARE(*bytes, fileBytes(assets.en.resource));
-
-        // Neither a plain file nor a missing resource is touched.
-        releaseResourcePages(m_dir.filePath(QStringLiteral("none.bin")));
-        releaseResourcePages(QStringLiteral(":/fonts/none.ttf"));
     }
 
     void unreadableFilesAnswerLikeTheDirectRead_data()
