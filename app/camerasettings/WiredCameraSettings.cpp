@@ -46,6 +46,21 @@ constexpr char kUdevFailed[] = QT_TRANSLATE_NOOP("mavo::app::CameraSettingsServi
 
 const QString kUart = QStringLiteral("uart");
 
+
+QString quoted(const QString& text)
+{
+    QString out = text;
+    out.replace(QLatin1Char('"'), QLatin1String("\\\""));
+    return QLatin1Char('"') + out + QLatin1Char('"');
+}
+
+QString txFlagsText(const WiredWritePlan& plan)
+{
+    return QStringLiteral(" tx8018={flip=%1 mirror=%2 focus=%3}").arg(plan.flip).arg(plan.mirror).arg(plan.focus);
+}
+
+} // namespace
+
 QList<SerialPortDescriptor> systemSerialPorts()
 {
     QList<SerialPortDescriptor> ports;
@@ -64,20 +79,6 @@ QList<SerialPortDescriptor> systemSerialPorts()
     }
     return ports;
 }
-
-QString quoted(const QString& text)
-{
-    QString out = text;
-    out.replace(QLatin1Char('"'), QLatin1String("\\\""));
-    return QLatin1Char('"') + out + QLatin1Char('"');
-}
-
-QString txFlagsText(const WiredWritePlan& plan)
-{
-    return QStringLiteral(" tx8018={flip=%1 mirror=%2 focus=%3}").arg(plan.flip).arg(plan.mirror).arg(plan.focus);
-}
-
-} // namespace
 
 WiredCameraSettings::WiredCameraSettings(CameraSettingsState* state, ImageSettingsMemory* memory,
                                          SerialPortLister portLister, QObject* parent)

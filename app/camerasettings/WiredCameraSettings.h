@@ -18,6 +18,9 @@ class CameraSettingsState;
 class ImageSettingsMemory;
 class SerialUdevInstaller;
 
+// The serial ports the system lists now (Qt's serial port enumeration).
+QList<SerialPortDescriptor> systemSerialPorts();
+
 // The wired camera's side of the settings service, over its settings port and
 // the serial register protocol: listing, choosing and probing the port, the
 // model's capability gate, the Linux permission set-up, reading the camera's

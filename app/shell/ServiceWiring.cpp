@@ -65,7 +65,7 @@ void createAndPublishServices(AppServices& s, QQmlEngine& engine, const ServiceW
     s.layout = new SlotLayoutController(s.settingsStore, s.registry);
 
     if (!s.cameraSettings)
-        s.cameraSettings = new CameraSettingsService;
+        s.cameraSettings = new CameraSettingsService(nullptr, s.serialPortLister);
     s.cameraSettings->setSettingsStore(s.settingsStore);
 
     s.wifiConnect = new WifiConnectService;

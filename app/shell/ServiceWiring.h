@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "PlatformAdapter.h"
+#include "camerasettings/SerialPortCandidates.h"
 #include "shell/DigitOnlyImeGuard.h"
 
 class QQmlEngine;
@@ -40,6 +41,9 @@ struct AppServices
     WifiConnectService* wifiConnect = nullptr;
     WifiChannelSurveyService* wifiChannelSurvey = nullptr;
     std::unique_ptr<DigitOnlyImeGuard> digitOnlyIme;
+    // How the camera settings service lists serial ports; the system's
+    // listing when empty.
+    SerialPortLister serialPortLister;
 };
 
 struct ServiceWiringHooks

@@ -1,3 +1,4 @@
+#include "camerasettings/WiredCameraSettings.h"
 #include "shell/CrashBacktrace.h"
 #include "shell/FontBootstrap.h"
 #include "shell/FontDiagnostics.h"
@@ -5,6 +6,7 @@
 #include "settings/LocalSettingsStore.h"
 #include "shell/RuntimeSupport.h"
 #include "shell/SceneGraphChoice.h"
+#include "shell/SerialPortPrefetch.h"
 #include "shell/ServiceWiring.h"
 #include "shell/SessionLog.h"
 #include "shell/SingleInstanceGuard.h"
@@ -219,12 +221,20 @@ std::optional<int> checkSystem(QGuiApplication& app, HostShell& host, QTranslato
     return std::nullopt;
 }
 
-void initGStreamer()
+// GStreamer's plug-in path, then its initialisation on a worker thread while
+// the splash turns. Listing the serial ports takes about as long, so it runs
+// meanwhile on a worker of its own, and the camera settings service takes
+// that list when the wiring creates it. The listing starts only once the
+// plug-in path variables are set: nothing may change the environment while
+// it reads it.
+SerialPortLister initGStreamer()
 {
     configureGstPluginPath(QCoreApplication::applicationDirPath());
+    const SerialPortPrefetch serialPorts(systemSerialPorts);
     pumpEvents(16);
     gstInitWhilePumpingSplash();
     pumpEvents(16);
+    return serialPorts.lister();
 }
 
 void wireServices(AppServices& services, QQmlEngine& engine, const ResolvedFontSet& fontSet)
@@ -329,8 +339,8 @@ int main(int argc, char** argv)
     if (const std::optional<int> exitCode = checkSystem(app, host, *startupTranslator))
         return *exitCode;
 
-    initGStreamer();
     AppServices services;
+    services.serialPortLister = initGStreamer();
     wireServices(services, *host.engine, fontSet);
 
     const int exitCode = runMainPage(app, host, services, appIcon, terminationRequested);

@@ -1,6 +1,7 @@
 // The program's wiring: every service created and published under its
 // context property, the collaborators handed over, an applied network name
-// unregistering its camera, the first scan once, and the shutdown order.
+// unregistering its camera, the first scan once, the serial ports listed
+// ahead of the camera settings service, and the shutdown order.
 #include "camerasettings/CameraSettingsService.h"
 #include "manager/CameraManager.h"
 #include "network/WifiChannelSurveyService.h"
@@ -8,6 +9,7 @@
 #include "registry/CameraRegistry.h"
 #include "registry/SlotLayoutController.h"
 #include "settings/LocalSettingsStore.h"
+#include "shell/SerialPortPrefetch.h"
 #include "shell/ServiceWiring.h"
 
 #include "LogCapture.h"
@@ -19,6 +21,9 @@
 #include <QSettings>
 #include <QSignalSpy>
 #include <QTest>
+#include <QThread>
+
+#include <atomic>
 
 #include <gst/gst.h>
 
@@ -113,6 +118,54 @@ private Q_SLOTS:
                                          "wifiChannelSurvey", "settingsStore", "digitOnlyIme"}));
         QVERIFY(!services.platformAdapter);
         delete engine;
+    }
+
+    void cameraSettingsTakeThePortsListedAhead()
+    {
+        // The system's ports as a lister sees them at each call, and where it ran.
+        std::atomic<int> calls{0};
+        std::atomic<QThread*> firstThread{nullptr};
+        std::atomic<QThread*> lastThread{nullptr};
+        const SerialPortLister system = [&] {
+            const int call = ++calls;
+            (call == 1 ? firstThread : lastThread) = QThread::currentThread();
+            SerialPortDescriptor port;
+            port.name = QStringLiteral("ttyUSB%1").arg(call);
+            port.description = QStringLiteral("USB Serial");
+            return QList<SerialPortDescriptor>{port};
+        };
+        const auto portIds = [](CameraSettingsService* service) {
+            QStringList ids;
+            for (const QVariant& row : service->serialPorts())
+                ids << row.toMap().value(QStringLiteral("id")).toString();
+            return ids;
+        };
+
+        auto* engine = new QQmlEngine;
+        AppServices services;
+        {
+            const SerialPortPrefetch prefetch(system);
+            services.serialPortLister = prefetch.lister();
+        }
+        createAndPublishServices(services, *engine);
+        // The service's first list is the one listed ahead, on a worker.
+        QCOMPARE(portIds(services.cameraSettings), QStringList{QStringLiteral("ttyUSB1")});
+        QVERIFY(firstThread.load());
+        QVERIFY(firstThread.load() != QThread::currentThread());
+        QCOMPARE(calls.load(), 1);
+
+        // A user's refresh lists the system again, here and now.
+        services.cameraSettings->refreshSerialPorts(true);
+        QCOMPARE(calls.load(), 2);
+        QCOMPARE(lastThread.load(), QThread::currentThread());
+        QCOMPARE(portIds(services.cameraSettings), QStringList{QStringLiteral("ttyUSB2")});
+
+        unpublishServices(*engine);
+        deleteServices(services);
+        delete engine;
+
+        // Without a lister there is nothing to list ahead, and nothing listed.
+        QVERIFY(SerialPortPrefetch({}).lister()().isEmpty());
     }
 };
 
