@@ -46,7 +46,6 @@ constexpr char kUdevFailed[] = QT_TRANSLATE_NOOP("mavo::app::CameraSettingsServi
 
 const QString kUart = QStringLiteral("uart");
 
-
 QString quoted(const QString& text)
 {
     QString out = text;
