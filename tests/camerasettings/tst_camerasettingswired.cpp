@@ -327,6 +327,38 @@ private Q_SLOTS:
         QVERIFY(m_peer->frames().isEmpty());
     }
 
+    // A binding of no known type has no way to the camera: a write is refused
+    // like the load, although a settings port was chosen on its own.
+    void unknownTypeRefusedLikeTheLoad_data()
+    {
+        QTest::addColumn<QString>("type");
+        QTest::addColumn<QString>("refusal");
+        QTest::newRow("capitalised wired") << "Wired" << "알 수 없는 카메라 유형";
+        QTest::newRow("capitalised wireless") << "WIRELESS" << "알 수 없는 카메라 유형";
+        QTest::newRow("other") << "usb" << "알 수 없는 카메라 유형";
+        QTest::newRow("empty") << "" << "카메라를 선택하세요";
+    }
+    void unknownTypeRefusedLikeTheLoad()
+    {
+        QFETCH(QString, type);
+        QFETCH(QString, refusal);
+        startPeer();
+        auto& s = makeService();
+        QCOMPARE(s.selectedSerialPort(), m_peer->portPath());
+        s.bindCamera("cam-1", type, wiredIdentity("RKA310"));
+        s.loadSettings();
+        QCOMPARE(s.lastError(), refusal);
+
+        s.applyImageSettings({{"flip", 1}, {"shading", 4}});
+        QCOMPARE(s.lastError(), refusal);
+        QCOMPARE(s.statusMessage(), refusal);
+        QVERIFY(!s.busy());
+        s.setFocus(true);
+        QCOMPARE(s.lastError(), refusal);
+        QTest::qWait(100);
+        QCOMPARE(m_peer->frames(), QStringList());
+    }
+
     void draftRefusals()
     {
         startPeer();
