@@ -236,8 +236,14 @@ void CameraSettingsService::applyImageSettings(const QVariantMap& requested)
             return;
         }
     }
-    if (m_state->cameraId().isEmpty()) {
+    if (m_state->cameraId().isEmpty() || m_state->cameraType().isEmpty()) {
         m_state->setLastError(QT_TR_NOOP("카메라를 선택하세요"));
+        return;
+    }
+    if (!wireless && !m_state->isWired()) {
+        // Any other type passed none of the wired gates above, and the serial
+        // path would write to whichever port was chosen on its own.
+        m_state->setLastError(QT_TR_NOOP("알 수 없는 카메라 유형"));
         return;
     }
     QVariantMap normalized;

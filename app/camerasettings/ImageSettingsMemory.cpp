@@ -2,7 +2,6 @@
 
 #include "camerasettings/CameraSettingsState.h"
 #include "camerasettings/ImageSettings.h"
-#include "camerasettings/WiredWritePlan.h"
 #include "settings/LocalSettingsStore.h"
 
 #include <QDateTime>
@@ -138,16 +137,22 @@ void ImageSettingsMemory::rememberSent(const QVariantMap& sent, const QString& p
     setSource(QStringLiteral("lastSent"), port, time);
 }
 
-void ImageSettingsMemory::rememberSentSwitches(const QVariantMap& requested, const WiredWritePlan& plan)
+void ImageSettingsMemory::rememberSentSwitches(const QVariantMap& switchesSent)
 {
-    if (!plan.writeFlags)
-        return;
-    if (requested.contains(QStringLiteral("flip")))
-        m_sentSwitchSettings.insert(QStringLiteral("flip"), plan.flip);
-    if (requested.contains(QStringLiteral("mirror")))
-        m_sentSwitchSettings.insert(QStringLiteral("mirror"), plan.mirror);
-    if (requested.contains(QStringLiteral("focus")))
-        m_sentSwitchSettings.insert(QStringLiteral("focus"), plan.focus);
+    for (const QString& key : switchKeys())
+        copySwitchSettingIfSet(switchesSent, m_sentSwitchSettings, key);
+}
+
+QVariantMap ImageSettingsMemory::lastSentSwitches() const
+{
+    QVariantMap sent;
+    fillSwitchesFromSent(sent);
+    if (m_state->settingsStore() && !storageKey().isEmpty()) {
+        const QVariantMap record = stored();
+        for (const QString& key : switchKeys())
+            fillMissingSwitchSetting(sent, record, key);
+    }
+    return sent;
 }
 
 void ImageSettingsMemory::fillSwitchesFromSent(QVariantMap& record) const

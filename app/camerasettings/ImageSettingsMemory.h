@@ -8,7 +8,6 @@
 namespace mavo::app {
 
 class CameraSettingsState;
-struct WiredWritePlan;
 
 // The image settings memory of the settings service: what the bound camera
 // publishes, what a wired camera was last sent (kept in the settings store
@@ -41,8 +40,12 @@ public:
     void restoreRemembered();
     // Keeps what was sent to the bound wired camera over a port.
     void rememberSent(const QVariantMap& sent, const QString& port);
-    void rememberSentSwitches(const QVariantMap& requested, const WiredWritePlan& plan);
+    // Keeps the switches an orientation write carried (knownSwitchesSent).
+    void rememberSentSwitches(const QVariantMap& switchesSent);
     void fillSwitchesFromSent(QVariantMap& record) const;
+    // The switches last sent to the bound camera: this binding's sends, then
+    // the stored record.
+    QVariantMap lastSentSwitches() const;
     void forgetSentSwitches() { m_sentSwitchSettings.clear(); }
 
     void rememberForRecording(const QString& cameraId, const QString& registeredCameraId, const QVariantMap& record);

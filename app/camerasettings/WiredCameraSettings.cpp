@@ -513,57 +513,46 @@ void WiredCameraSettings::readDeviceSettings(bool testRead)
 
 // --- writing image settings --------------------------------------------------------
 
-QVariantMap WiredCameraSettings::believedCurrent() const
-{
-    QVariantMap current = m_memory->imageSettings();
-    normalizeImageSettings(current);
-    m_memory->fillSwitchesFromSent(current);
-    if (m_state->settingsStore() && !m_memory->storageKey().isEmpty()) {
-        const QVariantMap stored = m_memory->stored();
-        for (const char* key : {"flip", "mirror", "focus"})
-            fillMissingSwitchSetting(current, stored, QLatin1String(key));
-    }
-    return current;
-}
-
 void WiredCameraSettings::applyRequest(const QVariantMap& normalized)
 {
     m_state->setBusy(true);
     m_state->setStatus(kApplying);
     const QString portName = m_selectedSerialPort;
 
-    QVariantMap before;
     QVariantMap current;
+    QVariantMap lastSent;
     if (m_wiredRxCapable) {
         QString error;
         if (!readImageSettings(portName, &current, &error)) {
             reportPreReadFailure(portName, normalized, error);
             return;
         }
-        before = current;
     } else {
-        before = m_memory->imageSettings();
-        normalizeImageSettings(before);
-        current = believedCurrent();
+        current = m_memory->imageSettings();
+        normalizeImageSettings(current);
+        // A camera that does not answer is believed to hold what it was last
+        // sent, where nothing newer is known.
+        lastSent = m_memory->lastSentSwitches();
     }
 
-    const WiredWritePlan plan = parseRequestedImageSettings(normalized, current);
+    const WiredWritePlan plan = parseRequestedImageSettings(normalized, current, lastSent);
     const WiredBatchWriteOutcome written = writeWiredImageSettingsBatch(portName, plan, m_serialTiming);
     if (!written.ok) {
-        reportWriteFailure(portName, before, normalized, written, QString());
+        reportWriteFailure(portName, current, normalized, written, QString());
         return;
     }
     setSerialAccessDenied(false);
+    const QVariantMap switchesSent = knownSwitchesSent(plan, normalized, current, lastSent);
     if (m_wiredRxCapable) {
-        if (verifyWrite(portName, before, normalized, QString()))
-            m_memory->rememberSentSwitches(normalized, plan);
+        if (verifyWrite(portName, current, normalized, QString()))
+            m_memory->rememberSentSwitches(switchesSent);
         return;
     }
     QString result = QStringLiteral("ok-write-only");
     if (plan.writeFlags)
         result += txFlagsText(plan);
-    showWriteOnlyResult(portName, before, normalized, mergeImageSettings(m_memory->imageSettings(), normalized), plan,
-                        result);
+    showWriteOnlyResult(portName, current, normalized, mergeImageSettings(m_memory->imageSettings(), normalized),
+                        switchesSent, result);
 }
 
 void WiredCameraSettings::applyDraft(const QVariantMap& values)
@@ -630,7 +619,7 @@ void WiredCameraSettings::applyDraft(const QVariantMap& values)
         return;
     }
     setSerialAccessDenied(false);
-    m_memory->rememberSentSwitches(requested, plan);
+    m_memory->rememberSentSwitches(knownSwitchesSent(plan, requested, current));
     verifyWrite(portName, current, requested, QStringLiteral("batch-"));
 }
 
@@ -682,11 +671,15 @@ bool WiredCameraSettings::verifyWrite(const QString& portName, const QVariantMap
 
 void WiredCameraSettings::showWriteOnlyResult(const QString& portName, const QVariantMap& before,
                                               const QVariantMap& requested, const QVariantMap& shown,
-                                              const WiredWritePlan& plan, const QString& result)
+                                              const QVariantMap& switchesSent, const QString& result)
 {
-    m_memory->rememberSentSwitches(requested, plan);
+    m_memory->rememberSentSwitches(switchesSent);
     m_memory->setImageSettings(shown);
-    m_memory->rememberSent(requested, m_selectedSerialPort);
+    // The orientation register got all of its known switches, named or not.
+    QVariantMap sent = requested;
+    for (auto it = switchesSent.cbegin(); it != switchesSent.cend(); ++it)
+        sent.insert(it.key(), it.value());
+    m_memory->rememberSent(sent, m_selectedSerialPort);
     m_state->setBusy(false);
     m_state->setSettingsReady(true);
     m_state->logImageSettingsAudit(m_supportsWiredSettings, kUart, portName, before, requested, shown, result);
@@ -727,7 +720,8 @@ void WiredCameraSettings::onBatchWriteFinished(quint64 generation, const QVarian
     if (plan.writeFlags)
         result += txFlagsText(plan);
     result += QStringLiteral(" save=%1").arg(plan.sendSave ? 1 : 0);
-    showWriteOnlyResult(m_selectedSerialPort, current, requested, requested, plan, result);
+    showWriteOnlyResult(m_selectedSerialPort, current, requested, requested,
+                        knownSwitchesSent(plan, requested, current), result);
 }
 
 } // namespace mavo::app

@@ -103,14 +103,13 @@ private:
     void onSerialUdevFinished(int result);
 
     bool readImageSettings(const QString& portName, QVariantMap* values, QString* error);
-    QVariantMap believedCurrent() const;
     void reportPreReadFailure(const QString& portName, const QVariantMap& requested, const QString& error);
     void reportWriteFailure(const QString& portName, const QVariantMap& before, const QVariantMap& requested,
                             const WiredBatchWriteOutcome& outcome, const QString& resultPrefix);
     bool verifyWrite(const QString& portName, const QVariantMap& before, const QVariantMap& requested,
                      const QString& resultPrefix);
     void showWriteOnlyResult(const QString& portName, const QVariantMap& before, const QVariantMap& requested,
-                             const QVariantMap& shown, const WiredWritePlan& plan, const QString& result);
+                             const QVariantMap& shown, const QVariantMap& switchesSent, const QString& result);
     void startBatch(const QVariantMap& current, const QVariantMap& requested, const WiredWritePlan& plan);
     void onBatchWriteFinished(quint64 generation, const QVariantMap& current, const QVariantMap& requested,
                               const WiredWritePlan& plan, const WiredBatchWriteOutcome& outcome);

@@ -6,14 +6,34 @@
 
 namespace mavo::app {
 
-WiredWritePlan parseRequestedImageSettings(const QVariantMap& requested, const QVariantMap& current)
+namespace {
+
+const QString kFlip = QStringLiteral("flip");
+const QString kMirror = QStringLiteral("mirror");
+const QString kFocus = QStringLiteral("focus");
+
+// The current values with the switches they lack taken from the last send.
+QVariantMap knownSwitches(const QVariantMap& current, const QVariantMap& lastSent)
 {
+    QVariantMap known = current;
+    normalizeImageSettings(known);
+    for (const QString& key : {kFlip, kMirror, kFocus})
+        fillMissingSwitchSetting(known, lastSent, key);
+    return known;
+}
+
+} // namespace
+
+WiredWritePlan parseRequestedImageSettings(const QVariantMap& requested, const QVariantMap& currentValues,
+                                           const QVariantMap& lastSent)
+{
+    const QVariantMap current = knownSwitches(currentValues, lastSent);
     WiredWritePlan plan;
     const QString shading = QStringLiteral("shading");
     const QString sense = QStringLiteral("sense");
-    const QString flip = QStringLiteral("flip");
-    const QString mirror = QStringLiteral("mirror");
-    const QString focus = QStringLiteral("focus");
+    const QString& flip = kFlip;
+    const QString& mirror = kMirror;
+    const QString& focus = kFocus;
     if (requested.contains(shading)) {
         plan.writeShading = true;
         plan.shading = std::clamp(requested.value(shading).toInt(), 0, kShadingMax);
@@ -31,6 +51,21 @@ WiredWritePlan parseRequestedImageSettings(const QVariantMap& requested, const Q
     plan.sendSave = requested.contains(shading) || requested.contains(sense) || requested.contains(flip)
                     || requested.contains(mirror);
     return plan;
+}
+
+QVariantMap knownSwitchesSent(const WiredWritePlan& plan, const QVariantMap& requested, const QVariantMap& current,
+                              const QVariantMap& lastSent)
+{
+    QVariantMap sent;
+    if (!plan.writeFlags)
+        return sent;
+    const QVariantMap known = knownSwitches(current, lastSent);
+    const std::pair<const QString&, int> values[] = {{kFlip, plan.flip}, {kMirror, plan.mirror}, {kFocus, plan.focus}};
+    for (const auto& [key, value] : values) {
+        if (requested.contains(key) || hasSetImageValue(known, key))
+            sent.insert(key, value);
+    }
+    return sent;
 }
 
 WiredWritePlan buildWiredWritePlan(const QVariantMap& requestedValues, const QVariantMap& current)

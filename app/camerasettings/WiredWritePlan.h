@@ -22,8 +22,17 @@ struct WiredWritePlan
 };
 
 // The plan for a partial request (already normalised): the registers of the
-// keys it names; a switch it does not name keeps the current value.
-WiredWritePlan parseRequestedImageSettings(const QVariantMap& requested, const QVariantMap& current);
+// keys it names. The orientation register takes all three switches at once,
+// so a switch the request does not name keeps the current value, else the one
+// last sent to this camera; only a switch never known goes out as 0.
+WiredWritePlan parseRequestedImageSettings(const QVariantMap& requested, const QVariantMap& current,
+                                           const QVariantMap& lastSent = {});
+// The switches of the plan's orientation write that were known rather than
+// defaulted (requested, current or last sent), with the plan's values; empty
+// when the plan leaves that register alone. Worth remembering as sent: the
+// camera now holds them whatever the request named.
+QVariantMap knownSwitchesSent(const WiredWritePlan& plan, const QVariantMap& requested, const QVariantMap& current,
+                              const QVariantMap& lastSent = {});
 // The plan for a whole draft against the values believed current: only what
 // differs. Focus alone is written without the save command.
 WiredWritePlan buildWiredWritePlan(const QVariantMap& requested, const QVariantMap& current);

@@ -34,12 +34,15 @@ void dropWatcher(Watcher*& watcher, QObject* owner)
 WifiConnectService::WifiConnectService(QObject* parent)
     : QObject(parent)
     , m_pool(new QThreadPool(this))
+    , m_joinPool(new QThreadPool(this))
     , m_network(new QNetworkAccessManager(this))
     , m_retryTimer(new QTimer(this))
     , m_overallTimer(new QTimer(this))
 {
     m_pool->setMaxThreadCount(1);
     m_pool->setExpiryTimeout(5000);
+    m_joinPool->setMaxThreadCount(1);
+    m_joinPool->setExpiryTimeout(5000);
     m_retryTimer->setSingleShot(true);
     m_overallTimer->setSingleShot(true);
     connect(m_retryTimer, &QTimer::timeout, this, &WifiConnectService::runReachabilityAttempt);
@@ -52,11 +55,12 @@ WifiConnectService::~WifiConnectService()
     dropPendingWatchers();
     dropCurrentReply();
     m_pool->waitForDone();
-    // A join can still be running on the global pool. It uses the adapter,
-    // which start-up deletes right after the services, so it must end first;
-    // the adapter ends a join within its limit however its system behaves.
-    if (m_connectFuture.isRunning())
-        m_connectFuture.waitForFinished();
+    // Joins use the adapter, which start-up deletes right after the services.
+    // A join still waiting for its turn never starts; the one running must
+    // end first, and the adapter ends a join within its limit however its
+    // system behaves.
+    m_joinPool->clear();
+    m_joinPool->waitForDone();
 }
 
 void WifiConnectService::setPlatformAdapter(mavo::platform::PlatformAdapter* adapter)

@@ -2,7 +2,6 @@
 
 #include "PlatformAdapter.h"
 
-#include <QFuture>
 #include <QFutureWatcher>
 #include <QObject>
 #include <QPair>
@@ -128,7 +127,8 @@ private:
 
     // Operations (WifiConnectServiceOperations.cpp)
     void onScanFinished();
-    void onConnectFinished(QFutureWatcher<ConnectResult>* watcher, const QString& target, const QString& passphrase);
+    void onConnectFinished(QFutureWatcher<ConnectResult>* watcher, quint64 join, const QString& target,
+                           const QString& passphrase);
     void onRadioFinished();
     void onStatusFinished();
     void rebuildNetworks(const QList<mavo::platform::WifiNetworkInfo>& networks);
@@ -160,10 +160,13 @@ private:
     bool m_statusRaw = false;
     QString m_lastSessionPassword;
     QThreadPool* m_pool = nullptr;
+    // Joins run here one at a time: a join started after a reset waits for
+    // the one still running, and the destructor has only that one to wait for.
+    QThreadPool* m_joinPool = nullptr;
+    quint64 m_latestJoin = 0;
     QFutureWatcher<ScanResult>* m_scanWatcher = nullptr;
     QFutureWatcher<mavo::platform::WifiStatus>* m_statusWatcher = nullptr;
     QFutureWatcher<RadioResult>* m_radioWatcher = nullptr;
-    QFuture<ConnectResult> m_connectFuture;
     QNetworkAccessManager* m_network = nullptr;
     QNetworkReply* m_currentReply = nullptr;
     QTimer* m_retryTimer = nullptr;

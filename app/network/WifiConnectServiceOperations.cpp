@@ -113,23 +113,29 @@ bool WifiConnectService::connectToNetwork(const QString& ssid, const QString& pa
     setStatusCode(QStringLiteral("wifi_connecting"));
 
     PlatformAdapter* adapter = m_adapter;
+    const quint64 join = ++m_latestJoin;
     auto* watcher = new QFutureWatcher<ConnectResult>(this);
     connect(watcher, &QFutureWatcherBase::finished, this,
-            [this, watcher, target, password] { onConnectFinished(watcher, target, password); });
-    m_connectFuture = QtConcurrent::run([adapter, target, password]() {
+            [this, watcher, join, target, password] { onConnectFinished(watcher, join, target, password); });
+    watcher->setFuture(QtConcurrent::run(m_joinPool, [adapter, target, password]() {
         QString detail;
         const bool ok = adapter->connectWifi(target, password, &detail);
         return ConnectResult(ok, detail);
-    });
-    watcher->setFuture(m_connectFuture);
+    }));
     return true;
 }
 
-void WifiConnectService::onConnectFinished(QFutureWatcher<ConnectResult>* watcher, const QString& target,
-                                           const QString& passphrase)
+void WifiConnectService::onConnectFinished(QFutureWatcher<ConnectResult>* watcher, quint64 join,
+                                           const QString& target, const QString& passphrase)
 {
     watcher->deleteLater();
     const ConnectResult result = watcher->result();
+    if (join != m_latestJoin) {
+        // A join started after a reset has replaced this one; its outcome
+        // belongs to a session the user already left.
+        qCInfo(lcWifiConnect) << "wifi-os-connect-superseded" << "ssid=" << target << "ok=" << result.first;
+        return;
+    }
     if (result.first) {
         if (m_lastSessionPassword != passphrase) {
             m_lastSessionPassword = passphrase;

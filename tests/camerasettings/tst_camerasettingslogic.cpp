@@ -100,6 +100,48 @@ private Q_SLOTS:
         QCOMPARE(plan.shading, 9);
     }
 
+    // The orientation register takes flip, mirror and focus at once, so a
+    // request naming some of them sends the others too: known ones as they
+    // are, else as last sent to the camera, and 0 only when never known.
+    void requestPlanFillsUnnamedSwitches_data()
+    {
+        QTest::addColumn<QVariantMap>("requested");
+        QTest::addColumn<QVariantMap>("current");
+        QTest::addColumn<QVariantMap>("lastSent");
+        QTest::addColumn<QString>("word"); // flip mirror focus sent, "-" when the register is left alone
+        QTest::addColumn<QVariantMap>("known");
+        QTest::newRow("nothing ever sent: defaults")
+            << vmap({{"focus", 1}}) << vmap({{"shading", 0}, {"sense", 0}}) << QVariantMap() << "0 0 1"
+            << vmap({{"focus", 1}});
+        QTest::newRow("flip last sent")
+            << vmap({{"focus", 1}}) << vmap({{"shading", 0}, {"sense", 0}}) << vmap({{"flip", 1}}) << "1 0 1"
+            << vmap({{"flip", 1}, {"focus", 1}});
+        QTest::newRow("unset current falls back to last sent")
+            << vmap({{"focus", 0}}) << vmap({{"flip", -1}, {"mirror", -1}}) << vmap({{"flip", 1}, {"mirror", 1}})
+            << "1 1 0" << vmap({{"flip", 1}, {"mirror", 1}, {"focus", 0}});
+        QTest::newRow("current beats last sent")
+            << vmap({{"focus", 1}}) << vmap({{"flip", 0}}) << vmap({{"flip", 1}, {"mirror", 1}}) << "0 1 1"
+            << vmap({{"flip", 0}, {"mirror", 1}, {"focus", 1}});
+        QTest::newRow("request beats both")
+            << vmap({{"flip", 0}}) << vmap({{"flip", 1}}) << vmap({{"flip", 1}, {"focus", 1}}) << "0 0 1"
+            << vmap({{"flip", 0}, {"focus", 1}});
+        QTest::newRow("levels only leave the register alone")
+            << vmap({{"shading", 4}}) << vmap({{"flip", 1}}) << vmap({{"mirror", 1}}) << "-" << QVariantMap();
+    }
+    void requestPlanFillsUnnamedSwitches()
+    {
+        QFETCH(QVariantMap, requested);
+        QFETCH(QVariantMap, current);
+        QFETCH(QVariantMap, lastSent);
+        QFETCH(QString, word);
+        QFETCH(QVariantMap, known);
+        const WiredWritePlan plan = parseRequestedImageSettings(requested, current, lastSent);
+        const QString got = plan.writeFlags ? QStringLiteral("%1 %2 %3").arg(plan.flip).arg(plan.mirror).arg(plan.focus)
+                                            : QStringLiteral("-");
+        QCOMPARE(got, word);
+        QCOMPARE(knownSwitchesSent(plan, requested, current, lastSent), known);
+    }
+
     void portCandidates_data()
     {
         QTest::addColumn<QString>("name");

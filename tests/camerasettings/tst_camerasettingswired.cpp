@@ -272,7 +272,8 @@ private Q_SLOTS:
         QCOMPARE(s.imageSettings().value("flip", 0).toInt(), 0);
         QCOMPARE(s.imageSettings().value("mirror", 0).toInt(), 0);
 
-        // Focus alone: flip and mirror stay as they were known (off).
+        // Nothing was read or ever sent: focus alone writes flip and mirror
+        // at their defaults (off).
         m_peer->clearFrames();
         s.setFocus(true);
         QVERIFY(waitNotBusy(s));
@@ -302,6 +303,34 @@ private Q_SLOTS:
         QCOMPARE(m_peer->writeFrames(), QStringList({"02 10 80 18 00 01 01 00 03"}));
     }
 
+    // A camera that answered once and then fell silent: a mirror change sends
+    // the flip it had read along with it, and that flip is remembered as sent,
+    // so a later focus change, after a rebind, does not undo it.
+    void silentCameraKeepsTheFlipItWasSent()
+    {
+        startPeer({"--reg", "8018=00000100"}); // flipped, not mirrored, no focus assist
+        auto& s = makeService();
+        s.bindCamera("cam-1", "wired", wiredIdentity("RKA310"));
+        s.loadSettings();
+        QCOMPARE(s.imageSettings().value("flip").toInt(), 1);
+        QVERIFY(s.wiredRxCapable());
+
+        QVERIFY(m_peer->restartSimulator({"--mode", "silent"}));
+        s.setMirror(true); // the check before the write finds the camera silent
+        QVERIFY(!s.wiredRxCapable());
+        QVERIFY(m_peer->writeFrames().isEmpty());
+        s.setMirror(true);
+        QCOMPARE(s.statusMessage(), QStringLiteral("설정 저장 완료"));
+        QCOMPARE(m_peer->writeFrames(), QStringList({"02 10 80 18 00 00 00 00 03", "02 10 80 1F 00 00 00 01 03"}));
+
+        s.bindCamera(QString(), QString(), {});
+        s.bindCamera("cam-1", "wired", wiredIdentity("RKA310"));
+        m_peer->clearFrames();
+        s.setFocus(true);
+        QCOMPARE(s.statusMessage(), QStringLiteral("설정 저장 완료"));
+        QCOMPARE(m_peer->writeFrames(), QStringList({"02 10 80 18 00 01 00 00 03"}));
+    }
+
     void requestRefusals_data()
     {
         QTest::addColumn<QVariantMap>("request");
@@ -325,6 +354,38 @@ private Q_SLOTS:
         QCOMPARE(s.statusMessage(), status);
         QTest::qWait(50);
         QVERIFY(m_peer->frames().isEmpty());
+    }
+
+    // A binding of no known type has no way to the camera: a write is refused
+    // like the load, although a settings port was chosen on its own.
+    void unknownTypeRefusedLikeTheLoad_data()
+    {
+        QTest::addColumn<QString>("type");
+        QTest::addColumn<QString>("refusal");
+        QTest::newRow("capitalised wired") << "Wired" << "알 수 없는 카메라 유형";
+        QTest::newRow("capitalised wireless") << "WIRELESS" << "알 수 없는 카메라 유형";
+        QTest::newRow("other") << "usb" << "알 수 없는 카메라 유형";
+        QTest::newRow("empty") << "" << "카메라를 선택하세요";
+    }
+    void unknownTypeRefusedLikeTheLoad()
+    {
+        QFETCH(QString, type);
+        QFETCH(QString, refusal);
+        startPeer();
+        auto& s = makeService();
+        QCOMPARE(s.selectedSerialPort(), m_peer->portPath());
+        s.bindCamera("cam-1", type, wiredIdentity("RKA310"));
+        s.loadSettings();
+        QCOMPARE(s.lastError(), refusal);
+
+        s.applyImageSettings({{"flip", 1}, {"shading", 4}});
+        QCOMPARE(s.lastError(), refusal);
+        QCOMPARE(s.statusMessage(), refusal);
+        QVERIFY(!s.busy());
+        s.setFocus(true);
+        QCOMPARE(s.lastError(), refusal);
+        QTest::qWait(100);
+        QCOMPARE(m_peer->frames(), QStringList());
     }
 
     void draftRefusals()

@@ -6,6 +6,7 @@
 #include "network/WifiConnectService.h"
 
 #include <QCoreApplication>
+#include <QScopeGuard>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QTest>
@@ -572,7 +573,99 @@ private Q_SLOTS:
         QCOMPARE(adapter.connectsFinished.load(), 1);
     }
 
+    // The wizard is reset (closed, reopened or switched) while a join still
+    // runs, and the user joins again: the older join's result stays out of
+    // the new session, and the new join waits for its turn.
+    void olderJoinStaysOutOfTheNewSession()
+    {
+        FakePlatformAdapter adapter;
+        adapter.holdJoin(kFirstNetwork);
+        adapter.holdJoin(kSecondNetwork);
+        WifiConnectService service;
+        // However the checks end, no join stays held while the service goes.
+        const auto letAllGo = qScopeGuard([&adapter] {
+            adapter.letJoinGo(kFirstNetwork);
+            adapter.letJoinGo(kSecondNetwork);
+        });
+        service.setPlatformAdapter(&adapter);
+        QVERIFY(service.connectToNetwork(kFirstNetwork, "pw-first"));
+        QTRY_COMPARE(adapter.connectCalls.load(), 1);
+        service.resetWizardSession();
+        QVERIFY(service.connectToNetwork(kSecondNetwork, "pw-second"));
+        QSignalSpy finished(&service, &WifiConnectService::osConnectFinished);
+        QTest::qWait(100);
+        QCOMPARE(adapter.connectCalls.load(), 1);
+
+        adapter.letJoinGo(kFirstNetwork);
+        QTRY_COMPARE(adapter.connectCalls.load(), 2);
+        QTest::qWait(100);
+        QCOMPARE(finished.size(), 0);
+        QVERIFY(service.connecting());
+        QCOMPARE(service.statusTrSource(), QString("wifi_connecting"));
+        QVERIFY(service.connectedSsid() != kFirstNetwork);
+        QVERIFY(service.lastSessionPassword().isEmpty());
+        QVERIFY(collectedLog().contains(QString("wifi-os-connect-superseded ssid= \"%1\" ok= true").arg(kFirstNetwork)));
+
+        adapter.letJoinGo(kSecondNetwork);
+        QVERIFY(finished.wait(5000));
+        QCOMPARE(finished.size(), 1);
+        QCOMPARE(finished.at(0).at(0).toBool(), true);
+        QCOMPARE(service.connectedSsid(), QString(kSecondNetwork));
+        QCOMPARE(service.lastSessionPassword(), QString("pw-second"));
+        service.stopReachabilityPoll();
+    }
+
+    // Start-up deletes the adapter right after the service: when the service
+    // is gone, no join it started may still be inside the adapter, the one
+    // begun before a reset included.
+    void destructionWaitsForTheJoinBeforeAReset()
+    {
+        FakePlatformAdapter adapter;
+        adapter.holdJoin(kFirstNetwork);
+        JoiningThread releaser;
+        int stillInAdapter = -1;
+        int callsAtReturn = -1;
+        {
+            WifiConnectService service;
+            // Runs before the service's destructor, which blocks this thread.
+            const auto letGoLater = qScopeGuard([&] {
+                releaser.thread = std::thread([&adapter] {
+                    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+                    adapter.letJoinGo(kFirstNetwork);
+                });
+            });
+            service.setPlatformAdapter(&adapter);
+            QVERIFY(service.connectToNetwork(kFirstNetwork, "pw-first"));
+            QTRY_COMPARE(adapter.connectCalls.load(), 1);
+            service.reset();
+            QVERIFY(service.connectToNetwork(kSecondNetwork, "pw-second"));
+        }
+        stillInAdapter = adapter.connectsRunning.load();
+        callsAtReturn = adapter.connectCalls.load();
+        releaser.join();
+        QCOMPARE(stillInAdapter, 0);
+        // Nothing reaches the adapter once the service is gone.
+        QTest::qWait(100);
+        QCOMPARE(adapter.connectCalls.load(), callsAtReturn);
+        QCOMPARE(adapter.connectsFinished.load(), callsAtReturn);
+    }
+
 private:
+    static constexpr const char* kFirstNetwork = "NOLT_ABCDEFGH12";
+    static constexpr const char* kSecondNetwork = "NOLT_QRSTUVWX34";
+
+    // A thread that is always joined, also when a check returns early.
+    struct JoiningThread
+    {
+        std::thread thread;
+        void join()
+        {
+            if (thread.joinable())
+                thread.join();
+        }
+        ~JoiningThread() { join(); }
+    };
+
     QString collectedLog() const { return m_log->lines().join('\n'); }
 
     TestEnvironment m_env;

@@ -4,6 +4,8 @@
 
 #include <QMutex>
 #include <QSemaphore>
+#include <QSet>
+#include <QWaitCondition>
 
 #include <atomic>
 
@@ -44,8 +46,12 @@ public:
     bool connectWifi(const QString& ssid, const QString& passphrase, QString* errorText) override
     {
         ++connectCalls;
+        ++connectsRunning;
         holdIfGated(Connect);
         QMutexLocker lock(&m_mutex);
+        while (m_heldJoins.contains(ssid))
+            m_joinLetGo.wait(&m_mutex);
+        --connectsRunning;
         ++connectsFinished;
         lastConnectSsid = ssid;
         lastConnectPassphrase = passphrase;
@@ -115,6 +121,19 @@ public:
         return lastConnectPassphrase;
     }
 
+    // A join to a held network waits until the test lets it go.
+    void holdJoin(const QString& ssid)
+    {
+        QMutexLocker lock(&m_mutex);
+        m_heldJoins.insert(ssid);
+    }
+    void letJoinGo(const QString& ssid)
+    {
+        QMutexLocker lock(&m_mutex);
+        m_heldJoins.remove(ssid);
+        m_joinLetGo.wakeAll();
+    }
+
     // While an operation is gated, each of its calls waits for one release().
     void setGated(Operation op, bool gated) { m_gated[op] = gated; }
     void release(Operation op, int calls = 1) { m_gates[op].release(calls); }
@@ -123,6 +142,7 @@ public:
     std::atomic_int surveyCalls{0};
     std::atomic_int connectCalls{0};
     std::atomic_int connectsFinished{0};
+    std::atomic_int connectsRunning{0};
     std::atomic_int statusCalls{0};
     std::atomic_int radioCalls{0};
 
@@ -134,6 +154,8 @@ private:
     }
 
     mutable QMutex m_mutex;
+    QWaitCondition m_joinLetGo;
+    QSet<QString> m_heldJoins;
     QSemaphore m_gates[OperationCount];
     std::atomic_bool m_gated[OperationCount] = {};
     QList<mavo::platform::WifiNetworkInfo> networks;
