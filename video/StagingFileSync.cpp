@@ -20,10 +20,14 @@ namespace mavo::video {
 
 namespace {
 
-// A fragment's buffers follow each other within microseconds; a pause this
-// long ends the burst. A stream that never pauses is synced this often.
-constexpr auto kBurstQuiet = std::chrono::milliseconds(30);
-constexpr auto kBurstLimit = std::chrono::milliseconds(500);
+// The muxer writes each frame as it comes and, when a fragment closes, its
+// index: a few buffers without a timestamp, one after the other. A pause
+// this long ends them.
+constexpr auto kIndexQuiet = std::chrono::milliseconds(30);
+constexpr auto kIndexLimit = std::chrono::milliseconds(500);
+// Frames that no fragment index follows (a fragment longer than planned)
+// reach storage after this long all the same.
+constexpr auto kDataDelay = std::chrono::milliseconds(2000);
 
 } // namespace
 
@@ -40,11 +44,13 @@ struct StagingFileSync::State
             ::close(fd);
     }
 
-    void request()
+    void request(bool index)
     {
         {
             std::lock_guard<std::mutex> lock(mutex);
-            ++requested;
+            ++writes;
+            if (index)
+                ++indexes;
         }
         wake.notify_one();
     }
@@ -61,7 +67,8 @@ struct StagingFileSync::State
     // Held only for the counters, never across a sync.
     std::mutex mutex;
     std::condition_variable wake;
-    quint64 requested = 0;
+    quint64 writes = 0;
+    quint64 indexes = 0;
     bool stop = false;
 
     // The thread's own.
@@ -71,21 +78,36 @@ struct StagingFileSync::State
 
 void StagingFileSync::State::run()
 {
+    using Clock = std::chrono::steady_clock;
     std::unique_lock<std::mutex> lock(mutex);
-    quint64 handled = 0;
-    for (;;) {
-        wake.wait(lock, [this, handled] { return stop || requested != handled; });
-        const auto limit = std::chrono::steady_clock::now() + kBurstLimit;
-        quint64 seen = requested;
-        while (!stop && std::chrono::steady_clock::now() < limit
-               && wake.wait_for(lock, kBurstQuiet, [this, seen] { return stop || requested != seen; }))
-            seen = requested;
-        // The finished file is flushed when it is published, so a stop needs no last sync.
+    quint64 syncedWrites = 0;
+    quint64 syncedIndexes = 0;
+    auto lastSync = Clock::now();
+    const auto indexCame = [&] { return stop || indexes != syncedIndexes; };
+    // The finished file is flushed when it is published, so a stop needs no last sync.
+    while (!stop) {
+        if (indexes != syncedIndexes) {
+            // The whole index, then one sync for the fragment.
+            const auto limit = Clock::now() + kIndexLimit;
+            for (quint64 seen = indexes; !stop && Clock::now() < limit;) {
+                if (!wake.wait_for(lock, kIndexQuiet, [&] { return stop || indexes != seen; }))
+                    break;
+                seen = indexes;
+            }
+        } else if (writes != syncedWrites) {
+            if (wake.wait_until(lock, lastSync + kDataDelay, indexCame))
+                continue;
+        } else {
+            wake.wait(lock, [&] { return indexCame() || writes != syncedWrites; });
+            continue;
+        }
         if (stop)
-            return;
-        handled = seen;
+            break;
+        syncedWrites = writes;
+        syncedIndexes = indexes;
         lock.unlock();
         syncOnce();
+        lastSync = Clock::now();
         lock.lock();
     }
 }
@@ -157,8 +179,12 @@ gulong StagingFileSync::installOn(GstElement* fileSink)
     using Holder = std::shared_ptr<State>;
     return gst_pad_add_probe(
         pad, GstPadProbeType(GST_PAD_PROBE_TYPE_BUFFER | GST_PAD_PROBE_TYPE_BUFFER_LIST),
-        [](GstPad*, GstPadProbeInfo*, gpointer data) {
-            (*static_cast<Holder*>(data))->request();
+        [](GstPad*, GstPadProbeInfo* info, gpointer data) {
+            // A frame carries its time; the muxer's headers and indexes do not.
+            GstBuffer* buffer = GST_PAD_PROBE_INFO_TYPE(info) & GST_PAD_PROBE_TYPE_BUFFER
+                ? gst_pad_probe_info_get_buffer(info)
+                : nullptr;
+            (*static_cast<Holder*>(data))->request(!buffer || !GST_BUFFER_PTS_IS_VALID(buffer));
             return GST_PAD_PROBE_OK;
         },
         new Holder(m_state), [](gpointer data) { delete static_cast<Holder*>(data); });

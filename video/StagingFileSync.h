@@ -15,9 +15,10 @@ namespace mavo::video {
 // Each recording branch has a thread of its own for it, so that a slow or
 // failing disk never holds up the streaming threads (whose wait would drop
 // preview and recording frames), the GUI thread or another camera's
-// recording. The file sink's pad probe only asks; requests that come while
-// a sync runs fold into the next one, and a fragment, which reaches the sink
-// as a burst of buffers, is synced once its burst is over.
+// recording. The file sink's pad probe only counts and wakes it; what comes
+// while a sync runs folds into the next one. The muxer writes each frame as
+// it comes and a fragment's index when the fragment closes, so one sync
+// after each index brings the whole fragment to storage.
 class StagingFileSync
 {
 public:

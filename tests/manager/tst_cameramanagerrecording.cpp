@@ -141,19 +141,21 @@ private:
     bool m_mounted = false;
 };
 
-// An ext4 file system in an image file, mounted over an empty folder through
-// a loop device and unmounted again on destruction. What the loop device has
-// been given is what the image file holds: a copy of it is the disk as a power
-// cut leaves it, with only what the kernel wrote back.
+// A file system ("ext4", "ext2") in an image file, mounted over an empty
+// folder through a loop device and unmounted again on destruction. What the
+// loop device has been given is what the image file holds: a copy of it is the
+// disk as a power cut leaves it, with only what the kernel wrote back; an
+// image on a full volume is a disk whose writes fail.
 class LoopDisk
 {
 public:
-    LoopDisk(const QString& folder, const QString& image, qint64 bytes) : m_folder(folder)
+    LoopDisk(const QString& folder, const QString& image, qint64 bytes, const QString& type = QStringLiteral("ext4"))
+        : m_folder(folder), m_type(type)
     {
         QFile file(image);
         m_error = !g_privateMounts                                      ? QStringLiteral("no mount namespace of its own (root)")
                   : !file.open(QIODevice::WriteOnly) || !file.resize(bytes) ? QStringLiteral("no image file")
-                                                                            : run("mkfs.ext4", {"-q", "-F", image});
+                                                                            : run("mkfs." + type, {"-q", "-F", image});
         if (m_error.isEmpty())
             mountImage(image);
     }
@@ -188,7 +190,7 @@ private:
     void mountImage(const QString& image)
     {
         // The loop device goes with the last unmount (mount's autoclear).
-        m_error = run("mount", {"-t", "ext4", "-o", "loop", image, m_folder});
+        m_error = run("mount", {"-t", m_type, "-o", "loop", image, m_folder});
         m_mounted = m_error.isEmpty();
     }
     void unmount()
@@ -199,6 +201,7 @@ private:
     }
 
     QString m_folder;
+    QString m_type;
     QString m_error;
     bool m_mounted = false;
 };
@@ -1024,6 +1027,40 @@ private Q_SLOTS:
         QCOMPARE(log.count(QRegularExpression(QStringLiteral("^recording-recovery removed-empty staging=%1 bytes=0$")
                                                   .arg(QRegularExpression::escape(empty)))),
                  1);
+    }
+
+    // A disk whose writes fail beneath its file system (the store behind
+    // the device is full, while the file system still has room, so the file
+    // sink goes on writing into memory): the staging file's sync fails at
+    // every fragment, which is logged once, and the recording goes on until
+    // it is stopped.
+    void aFailingSyncIsLoggedOnceAndTheRecordingGoesOn()
+    {
+        QTemporaryDir store;
+        SmallDisk backing(store.path(), "8m");
+        QVERIFY2(backing.mounted(), "a tmpfs needs root (a mount namespace of the test's own)");
+        // No journal: ext4 would turn read-only at its first failed write.
+        LoopDisk disk(m_base->path(), store.filePath(QStringLiteral("disk.img")), 256LL * 1024 * 1024,
+                      QStringLiteral("ext2"));
+        QVERIFY2(disk.error().isEmpty(), qPrintable(disk.error()));
+        QVERIFY(fillDisk(store.filePath(QStringLiteral("filler")), 64 * 1024));
+        QString regA;
+        const QString id = streamingCamA(&regA);
+        QVERIFY(!id.isEmpty());
+        CameraManager* manager = this->manager();
+        LogCapture log;
+        manager->startRecording(id);
+        QVERIFY(waitRecording(manager, id));
+        const QRegularExpression failed(QStringLiteral("^recording staging-sync failed camera=%1 step=data error=.+ staging=%2")
+                                            .arg(id, QRegularExpression::escape(m_base->path())));
+        QVERIFY(!log.waitFor(failed, 10000).isEmpty());
+        // Several fragments later.
+        QTest::qWait(3000);
+        QCOMPARE(log.count(failed), 1);
+        QCOMPARE(log.count(QRegularExpression(QStringLiteral("^recording staging-sync failed "))), 1);
+        QCOMPARE(entryOf(manager, id).value("recordingStatus").toString(), QStringLiteral("recording"));
+        manager->stopRecording(id);
+        QVERIFY(waitIdle(manager, id, 20000));
     }
 
     // A disk that runs full: what was recorded is kept and listed in the
