@@ -945,7 +945,11 @@ private Q_SLOTS:
         QVERIFY(QDir().mkpath(QFileInfo(empty).absolutePath()) && emptyStaging.open(QIODevice::WriteOnly));
         emptyStaging.close();
         // What was there before the recording has reached the disk.
-        ::sync();
+        {
+            const int base = ::open(QFile::encodeName(m_base->path()).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+            QVERIFY(base >= 0 && ::syncfs(base) == 0);
+            ::close(base);
+        }
 
         QProcess child;
         child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
