@@ -12,7 +12,9 @@
 //             from the provider the way the camera tile does.
 // The GUI thread waits in its event loop for a fixed wall time (a timer ends
 // the wait), and the process's CPU time is read from the kernel (getrusage)
-// over that time, so a side that does nothing costs nothing.
+// over that time, so a side that does nothing costs nothing. With --record
+// the player and shown sides also record every camera while they are
+// measured, into a folder on the disk to measure.
 //
 // The cameras are the test camera plug-in's (MAVO_TEST_CAMERAS, found by a
 // device monitor as the program finds a camera) and the simulator is its own
@@ -474,10 +476,11 @@ private:
 class PlayerSide : public Side
 {
 public:
+    // With a recording folder, every camera records into it while it is measured.
     PlayerSide(const Case& c, std::vector<GstDevice*> devices, QString url, VideoImageProvider* provider,
-               PreviewWindow* window, int round)
+               PreviewWindow* window, int round, QString recordFolder)
         : m_case(c), m_devices(std::move(devices)), m_url(std::move(url)), m_provider(provider), m_window(window),
-          m_counts(size_t(c.cameras))
+          m_recordFolder(std::move(recordFolder)), m_counts(size_t(c.cameras))
     {
         for (int i = 0; i < c.cameras; ++i)
             m_ids.append(QStringLiteral("cam_bench_%1_%2_%3").arg(c.name).arg(round).arg(i));
@@ -498,7 +501,17 @@ public:
                 if (m_window)
                     m_window->notice(i, counts->notices);
             });
-            QObject::connect(player.get(), &CameraPreviewPlayer::streaming, player.get(), [this] { ++m_streaming; });
+            CameraPreviewPlayer* raw = player.get();
+            QObject::connect(raw, &CameraPreviewPlayer::streaming, raw, [this, raw, i] {
+                if (m_recordFolder.isEmpty()) {
+                    ++m_streaming;
+                    return;
+                }
+                const QString file = QDir(m_recordFolder).filePath(m_ids.at(i) + QStringLiteral(".mp4"));
+                if (!raw->startRecording(file, QStringLiteral("original"), QStringLiteral("standard")))
+                    std::fprintf(stderr, "recording: %s\n", qPrintable(raw->lastError()));
+            });
+            QObject::connect(raw, &CameraPreviewPlayer::recordingReady, raw, [this] { ++m_streaming; });
             const bool started = m_case.rtsp ? player->startRtsp(m_url, 8000)
                                              : player->startDevice(m_devices.at(size_t(i)),
                                                                    rawCaps(m_case.width, m_case.height));
@@ -532,8 +545,11 @@ public:
         for (auto& player : m_players)
             player->stop();
         m_players.clear();
-        for (const QString& id : m_ids)
+        for (const QString& id : m_ids) {
             m_provider->removeFrame(id);
+            if (!m_recordFolder.isEmpty())
+                QFile::remove(QDir(m_recordFolder).filePath(id + QStringLiteral(".mp4")));
+        }
         if (m_window)
             m_window->hide();
     }
@@ -544,6 +560,7 @@ private:
     QString m_url;
     VideoImageProvider* m_provider;
     PreviewWindow* m_window;
+    QString m_recordFolder;
     QStringList m_ids;
     std::vector<Counts> m_counts;
     std::vector<std::unique_ptr<CameraPreviewPlayer>> m_players;
@@ -678,20 +695,30 @@ int main(int argc, char** argv)
                                                         "usb2-720p, usb1-1080p, usb2-1080p, usb1-4k, usb2-4k, "
                                                         "rtsp1-1080p (all unless given)."),
                                          QStringLiteral("regex"), QStringLiteral("."));
-    parser.addOptions({secondsOption, warmupOption, roundsOption, casesOption});
+    const QCommandLineOption recordOption(QStringLiteral("record"),
+                                          QStringLiteral("The player and shown sides record every camera into this "
+                                                         "folder while they are measured (files removed after)."),
+                                          QStringLiteral("folder"));
+    parser.addOptions({secondsOption, warmupOption, roundsOption, casesOption, recordOption});
     parser.process(app);
     const int seconds = qMax(1, parser.value(secondsOption).toInt());
     const int warmupMs = qMax(0, parser.value(warmupOption).toInt());
     const int rounds = qMax(1, parser.value(roundsOption).toInt());
     const QRegularExpression wanted(parser.value(casesOption));
+    const QString recordFolder =
+        parser.isSet(recordOption) ? QDir(parser.value(recordOption)).absolutePath() : QString();
+    if (!recordFolder.isEmpty() && !QDir().mkpath(recordFolder)) {
+        std::printf("the recording folder %s cannot be made\n", qPrintable(recordFolder));
+        return 1;
+    }
 
     gst_init(&argc, &argv);
     auto* provider = new VideoImageProvider;
     // The window's engine owns the provider.
     PreviewWindow window(provider);
 
-    std::printf("platform=%s seconds=%d warmup=%dms rounds=%d\n", qPrintable(QGuiApplication::platformName()),
-                seconds, warmupMs, rounds);
+    std::printf("platform=%s seconds=%d warmup=%dms rounds=%d%s\n", qPrintable(QGuiApplication::platformName()),
+                seconds, warmupMs, rounds, recordFolder.isEmpty() ? "" : qPrintable(" recording into " + recordFolder));
     bool complete = true;
     for (const Case& c : allCases()) {
         if (!wanted.match(c.name).hasMatch())
@@ -734,7 +761,7 @@ int main(int argc, char** argv)
                     side = std::make_unique<ElementsSide>(c, devices, url);
                 else
                     side = std::make_unique<PlayerSide>(c, devices, url, provider,
-                                                        kind == Shown ? &window : nullptr, r);
+                                                        kind == Shown ? &window : nullptr, r, recordFolder);
                 const Measurement m = measure(*side, warmupMs, seconds);
                 if (!m.ok) {
                     std::printf("%s: %s side did not stream in round %d\n", qPrintable(c.name), kSideNames[kind],

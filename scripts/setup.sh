@@ -16,7 +16,7 @@ PACKAGES=(
   gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-plugins-bad
   gstreamer1.0-plugins-ugly gstreamer1.0-libav gstreamer1.0-tools
   gstreamer1.0-plugins-base-apps libgstrtspserver-1.0-dev gstreamer1.0-rtsp gstreamer1.0-x
-  python3 python3-dbusmock dbus-daemon socat xvfb xauth desktop-file-utils
+  python3 python3-dbusmock dbus-daemon socat xvfb xauth desktop-file-utils e2fsprogs mount
   fonts-noto-core fonts-noto-cjk fonts-dejavu-core python3-fonttools libfontconfig-dev
 )
 

@@ -148,6 +148,11 @@ void RecordingBranch::configureTail(GstElement* parse, GstElement* mux, GstEleme
     // buffer of the sink's own fills: a process that dies loses at most the
     // fragment it was writing.
     gst_util_set_object_arg(G_OBJECT(sink), "buffer-mode", "unbuffered");
+    // ... and reaches storage soon after, not when the kernel writes it back
+    // on its own: a power cut then loses at most about the last fragment.
+    m_stagingSync = std::make_unique<StagingFileSync>(stagingPath, m_ctx->cameraId);
+    if (!m_stagingSync->installOn(sink))
+        qWarning().noquote() << QStringLiteral("recording staging-sync probe install failed camera=%1").arg(m_ctx->cameraId);
 }
 
 bool RecordingBranch::addConvertChain(GstElement* queue, GstElement* convert, bool wired, bool scaled,
@@ -751,6 +756,8 @@ void RecordingBranch::dropForRebuild()
 
 void RecordingBranch::clearElementPointers()
 {
+    // The branch no longer writes its file; publishing the file flushes it.
+    m_stagingSync.reset();
     m_queue = m_mux = m_capsFilter = m_convert = m_encoder = nullptr;
     m_parse = nullptr;
     m_ctx->branch.recordingSink.store(nullptr);

@@ -2,6 +2,7 @@
 
 #include "GstElementHelpers.h"
 #include "PreviewPlayerContext.h"
+#include "StagingFileSync.h"
 #include "TeeRequestPad.h"
 
 #include <QList>
@@ -10,6 +11,7 @@
 #include <gst/gst.h>
 
 #include <initializer_list>
+#include <memory>
 
 namespace mavo::video {
 
@@ -119,6 +121,8 @@ private:
     gulong m_muxFlowProbeId = 0;
     QList<GstElement*> m_elements;
     QList<GstElement*> m_abandoned;
+    // Brings the staging file to storage while this branch writes it.
+    std::unique_ptr<StagingFileSync> m_stagingSync;
 };
 
 } // namespace mavo::video

@@ -2,7 +2,7 @@
 // and recording information, the refusals, real MP4 recordings of test
 // cameras read back with GStreamer, bulk start and stop, a full disk across
 // cameras and a really full one, the recovery of recordings a killed process
-// left, opening folders, cameras that vanish during a start or a recording,
+// or a power cut left, opening folders, cameras that vanish during a start or a recording,
 // and a manager that goes while one records.
 #include "camerasettings/CameraSettingsService.h"
 #include "manager/CameraManager.h"
@@ -138,6 +138,71 @@ public:
 
 private:
     QByteArray m_folder;
+    bool m_mounted = false;
+};
+
+// A file system ("ext4", "ext2") in an image file, mounted over an empty
+// folder through a loop device and unmounted again on destruction. What the
+// loop device has been given is what the image file holds: a copy of it is the
+// disk as a power cut leaves it, with only what the kernel wrote back; an
+// image on a full volume is a disk whose writes fail.
+class LoopDisk
+{
+public:
+    LoopDisk(const QString& folder, const QString& image, qint64 bytes, const QString& type = QStringLiteral("ext4"))
+        : m_folder(folder), m_type(type)
+    {
+        QFile file(image);
+        m_error = !g_privateMounts                                      ? QStringLiteral("no mount namespace of its own (root)")
+                  : !file.open(QIODevice::WriteOnly) || !file.resize(bytes) ? QStringLiteral("no image file")
+                                                                            : run("mkfs." + type, {"-q", "-F", image});
+        if (m_error.isEmpty())
+            mountImage(image);
+    }
+    ~LoopDisk() { unmount(); }
+
+    // Empty when the file system is mounted.
+    QString error() const { return m_error; }
+    // The image as it stands, copied to `copy`.
+    bool copyImage(const QString& image, const QString& copy) const
+    {
+        return run("cp", {"--sparse=always", image, copy}).isEmpty();
+    }
+    // Another image over the same folder.
+    bool remount(const QString& image)
+    {
+        unmount();
+        mountImage(image);
+        return m_error.isEmpty();
+    }
+
+private:
+    static QString run(const QString& program, const QStringList& args)
+    {
+        QProcess process;
+        process.setProcessChannelMode(QProcess::MergedChannels);
+        process.start(program, args);
+        if (!process.waitForFinished(30000) || process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0)
+            return program + QStringLiteral(": ") + process.errorString() + QLatin1Char(' ')
+                + QString::fromLocal8Bit(process.readAll());
+        return QString();
+    }
+    void mountImage(const QString& image)
+    {
+        // The loop device goes with the last unmount (mount's autoclear).
+        m_error = run("mount", {"-t", m_type, "-o", "loop", image, m_folder});
+        m_mounted = m_error.isEmpty();
+    }
+    void unmount()
+    {
+        if (m_mounted)
+            ::umount2(QFile::encodeName(m_folder).constData(), MNT_DETACH);
+        m_mounted = false;
+    }
+
+    QString m_folder;
+    QString m_type;
+    QString m_error;
     bool m_mounted = false;
 };
 
@@ -837,9 +902,30 @@ private Q_SLOTS:
     // leaves its staging files; the scan of the recording folder when the
     // next run loads it publishes each under its final name, playable to its
     // last second but one, with "recovered" metadata. Choosing a folder scans
-    // it too.
+    // it too. After a power cut the disk holds only what had reached storage,
+    // and the kernel alone writes a file back half a minute or more later:
+    // the recording's own syncs keep all but about its last fragment.
+    void aKilledRecordingIsRecoveredByTheFolderScan_data()
+    {
+        QTest::addColumn<bool>("powerCut");
+        QTest::addColumn<qint64>("lossMs");
+        QTest::newRow("process killed") << false << qint64(2000);
+        QTest::newRow("power cut") << true << qint64(3000);
+    }
+
     void aKilledRecordingIsRecoveredByTheFolderScan()
     {
+        QFETCH(bool, powerCut);
+        QFETCH(qint64, lossMs);
+        QTemporaryDir images;
+        const QString image = images.filePath(QStringLiteral("disk.img"));
+        const QString cutImage = images.filePath(QStringLiteral("cut.img"));
+        std::unique_ptr<LoopDisk> disk;
+        if (powerCut) {
+            // Room for the recordings above the low-space limit.
+            disk = std::make_unique<LoopDisk>(m_base->path(), image, 256LL * 1024 * 1024);
+            QVERIFY2(disk->error().isEmpty(), qPrintable(disk->error()));
+        }
         RtspCameraSimulator camera;
         QVERIFY(camera.start());
         const QString day = QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"));
@@ -858,6 +944,12 @@ private Q_SLOTS:
         QFile emptyStaging(empty);
         QVERIFY(QDir().mkpath(QFileInfo(empty).absolutePath()) && emptyStaging.open(QIODevice::WriteOnly));
         emptyStaging.close();
+        // What was there before the recording has reached the disk.
+        {
+            const int base = ::open(QFile::encodeName(m_base->path()).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+            QVERIFY(base >= 0 && ::syncfs(base) == 0);
+            ::close(base);
+        }
 
         QProcess child;
         child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
@@ -876,12 +968,17 @@ private Q_SLOTS:
         QElapsedTimer recorded;
         recorded.start();
         QTest::qWait(5000);
+        if (powerCut)
+            QVERIFY(disk->copyImage(image, cutImage));
         ::kill(pid_t(child.processId()), SIGKILL);
         const qint64 recordedMs = recorded.elapsed();
         QVERIFY(child.waitForFinished(10000));
         QCOMPARE(child.exitStatus(), QProcess::CrashExit);
         for (const QString& path : {wiredPath, wirelessPath})
             QVERIFY2(QFileInfo(path + ".part").size() > 0, qPrintable(path));
+        // The next start finds the disk as the power cut left it.
+        if (powerCut)
+            QVERIFY2(disk->remount(cutImage), qPrintable(disk->error()));
 
         LogCapture log;
         Setup setup;
@@ -907,7 +1004,7 @@ private Q_SLOTS:
             const RecordingFileFacts facts = readRecordingFile(file);
             QVERIFY2(facts.readable, qPrintable(file));
             QCOMPARE(facts.videoCaps, QStringLiteral("video/x-h264"));
-            QVERIFY2(facts.durationMs >= recordedMs - 2000,
+            QVERIFY2(facts.durationMs >= recordedMs - lossMs,
                      qPrintable(QStringLiteral("%1: %2 ms of %3").arg(file).arg(facts.durationMs).arg(recordedMs)));
             QFile metaFile(recordingMetaPathFor(file));
             QVERIFY2(metaFile.open(QIODevice::ReadOnly), qPrintable(metaFile.fileName()));
@@ -934,6 +1031,40 @@ private Q_SLOTS:
         QCOMPARE(log.count(QRegularExpression(QStringLiteral("^recording-recovery removed-empty staging=%1 bytes=0$")
                                                   .arg(QRegularExpression::escape(empty)))),
                  1);
+    }
+
+    // A disk whose writes fail beneath its file system (the store behind
+    // the device is full, while the file system still has room, so the file
+    // sink goes on writing into memory): the staging file's sync fails at
+    // every fragment, which is logged once, and the recording goes on until
+    // it is stopped.
+    void aFailingSyncIsLoggedOnceAndTheRecordingGoesOn()
+    {
+        QTemporaryDir store;
+        SmallDisk backing(store.path(), "8m");
+        QVERIFY2(backing.mounted(), "a tmpfs needs root (a mount namespace of the test's own)");
+        // No journal: ext4 would turn read-only at its first failed write.
+        LoopDisk disk(m_base->path(), store.filePath(QStringLiteral("disk.img")), 256LL * 1024 * 1024,
+                      QStringLiteral("ext2"));
+        QVERIFY2(disk.error().isEmpty(), qPrintable(disk.error()));
+        QVERIFY(fillDisk(store.filePath(QStringLiteral("filler")), 64 * 1024));
+        QString regA;
+        const QString id = streamingCamA(&regA);
+        QVERIFY(!id.isEmpty());
+        CameraManager* manager = this->manager();
+        LogCapture log;
+        manager->startRecording(id);
+        QVERIFY(waitRecording(manager, id));
+        const QRegularExpression failed(QStringLiteral("^recording staging-sync failed camera=%1 step=data error=.+ staging=%2")
+                                            .arg(id, QRegularExpression::escape(m_base->path())));
+        QVERIFY(!log.waitFor(failed, 10000).isEmpty());
+        // Several fragments later.
+        QTest::qWait(3000);
+        QCOMPARE(log.count(failed), 1);
+        QCOMPARE(log.count(QRegularExpression(QStringLiteral("^recording staging-sync failed "))), 1);
+        QCOMPARE(entryOf(manager, id).value("recordingStatus").toString(), QStringLiteral("recording"));
+        manager->stopRecording(id);
+        QVERIFY(waitIdle(manager, id, 20000));
     }
 
     // A disk that runs full: what was recorded is kept and listed in the

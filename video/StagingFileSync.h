@@ -1,0 +1,43 @@
+#pragma once
+
+#include <QString>
+
+#include <gst/gst.h>
+
+#include <memory>
+
+namespace mavo::video {
+
+// Brings a recording's staging file to storage while it is written, so that
+// a power cut loses at most the fragment the muxer was filling: the kernel
+// alone may keep written pages in memory for half a minute or longer.
+//
+// Each recording branch has a thread of its own for it, so that a slow or
+// failing disk never holds up the streaming threads (whose wait would drop
+// preview and recording frames), the GUI thread or another camera's
+// recording. The file sink's pad probe only counts and wakes it; what comes
+// while a sync runs folds into the next one. The muxer writes each frame as
+// it comes and a fragment's index when the fragment closes, so one sync
+// after each index brings the whole fragment to storage.
+class StagingFileSync
+{
+public:
+    StagingFileSync(const QString& stagingPath, const QString& cameraId);
+    // Asks the thread to end and lets it go: it ends after the sync under
+    // way, which may be waiting on a slow disk; what it uses it owns.
+    ~StagingFileSync();
+    StagingFileSync(const StagingFileSync&) = delete;
+    StagingFileSync& operator=(const StagingFileSync&) = delete;
+
+    // A buffer probe on the file sink's sink pad that asks for a sync at
+    // every buffer (on the streaming thread; it never waits on the disk). It
+    // keeps the shared state alive, not this object.
+    gulong installOn(GstElement* fileSink);
+
+    struct State;
+
+private:
+    std::shared_ptr<State> m_state;
+};
+
+} // namespace mavo::video
