@@ -4,6 +4,9 @@
 #include "RecordingPtsRebase.h"
 
 #include <QDebug>
+#include <QScopeGuard>
+
+#include <atomic>
 
 namespace mavo::video {
 
@@ -13,11 +16,29 @@ struct RebaseProbeData
 {
     PreviewPlayerContextPtr ctx;
     PtsRebaseState state;
+
+    // GStreamer runs a probe's callbacks one after the other, and its destroy
+    // notify after the last of them, in an order its pad's object lock makes:
+    // a futex, which race detectors do not see. Each user of the data takes
+    // it over with an acquire and hands it on with a release, which states
+    // that order where they see it; nothing ever waits on it.
+    std::atomic_bool handedOn{false};
+    void takeOver() const { (void)handedOn.load(std::memory_order_acquire); }
+    void handOn() { handedOn.store(true, std::memory_order_release); }
+
+    static void destroy(gpointer p)
+    {
+        auto* data = static_cast<RebaseProbeData*>(p);
+        data->takeOver();
+        delete data;
+    }
 };
 
 GstPadProbeReturn onPtsRebaseProbe(GstPad*, GstPadProbeInfo* info, gpointer data)
 {
     auto* probe = static_cast<RebaseProbeData*>(data);
+    probe->takeOver();
+    const auto handOn = qScopeGuard([probe] { probe->handOn(); });
     PreviewPlayerContext* ctx = probe->ctx.get();
     GstBuffer* buffer = gst_pad_probe_info_get_buffer(info);
     if (!buffer)
@@ -57,10 +78,11 @@ GstPadProbeReturn onPtsRebaseProbe(GstPad*, GstPadProbeInfo* info, gpointer data
 
 gulong addPtsRebaseProbe(GstPad* pad, const PreviewPlayerContextPtr& ctx, quint64 frameDurationNs)
 {
-    auto* data = new RebaseProbeData{ctx, {}};
+    auto* data = new RebaseProbeData;
+    data->ctx = ctx;
     data->state.frameDurationNs = frameDurationNs;
-    return gst_pad_add_probe(pad, GST_PAD_PROBE_TYPE_BUFFER, &onPtsRebaseProbe, data,
-                             [](gpointer p) { delete static_cast<RebaseProbeData*>(p); });
+    data->handOn();
+    return gst_pad_add_probe(pad, GST_PAD_PROBE_TYPE_BUFFER, &onPtsRebaseProbe, data, &RebaseProbeData::destroy);
 }
 
 } // namespace mavo::video

@@ -22,14 +22,16 @@
 #include <QMutex>
 #include <QScopeGuard>
 #include <QThreadPool>
-#include <QWaitCondition>
 #include <QtEndian>
 
 #include <dlfcn.h>
 #include <unistd.h>
 #include <QtTest>
 
+#include <chrono>
+#include <condition_variable>
 #include <memory>
+#include <mutex>
 
 #include <gst/app/gstappsink.h>
 #include <gst/pbutils/pbutils.h>
@@ -42,36 +44,32 @@ using mavo::video::VideoImageProvider;
 
 namespace {
 
-// Holds a thread until the test lets it go.
+// Holds a thread until the test lets it go (standard locks, which a race
+// detector sees).
 struct ThreadHold
 {
-    QMutex lock;
-    QWaitCondition changed;
+    std::mutex lock;
+    std::condition_variable changed;
     bool entered = false;
     bool released = false;
 
     void enterAndWait()
     {
-        QMutexLocker locker(&lock);
+        std::unique_lock<std::mutex> locked(lock);
         entered = true;
-        changed.wakeAll();
-        QDeadlineTimer deadline(10000);
-        while (!released && !deadline.hasExpired())
-            changed.wait(&lock, deadline);
+        changed.notify_all();
+        changed.wait_for(locked, std::chrono::seconds(10), [this] { return released; });
     }
     bool waitEntered(int timeoutMs)
     {
-        QMutexLocker locker(&lock);
-        QDeadlineTimer deadline(timeoutMs);
-        while (!entered && !deadline.hasExpired())
-            changed.wait(&lock, deadline);
-        return entered;
+        std::unique_lock<std::mutex> locked(lock);
+        return changed.wait_for(locked, std::chrono::milliseconds(timeoutMs), [this] { return entered; });
     }
     void release()
     {
-        QMutexLocker locker(&lock);
+        const std::lock_guard<std::mutex> locked(lock);
         released = true;
-        changed.wakeAll();
+        changed.notify_all();
     }
 };
 
