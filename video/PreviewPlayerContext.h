@@ -7,7 +7,6 @@
 #include <QString>
 
 #include "FrameNoticePacer.h"
-#include "RecordingPtsRebase.h"
 
 #include <gst/gst.h>
 
@@ -138,9 +137,6 @@ public:
         // Readiness of the current recording: the first buffer at the muxer.
         std::atomic<quint64> readinessSession{0};
         std::atomic_bool readinessSignalled{false};
-        // Used by the branch's streaming thread between a reset and the next;
-        // reset only while its probe is not installed.
-        PtsRebaseState ptsRebase;
     };
     BranchLinks branch;
     QString jitterProfile;

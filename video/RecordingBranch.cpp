@@ -6,6 +6,7 @@
 #include "PreviewPipeline.h"
 #include "PreviewRecording.h"
 #include "RecordingPlan.h"
+#include "RecordingPtsRebaseProbe.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -505,7 +506,7 @@ void RecordingBranch::removeEncoderProbes()
 
 void RecordingBranch::removeProbes()
 {
-    resetPtsRebase();
+    removePtsRebaseProbe();
     removeMuxFlowProbe();
     removeConvertProbe();
     removeEncoderProbes();
@@ -565,20 +566,19 @@ GstPadProbeReturn RecordingBranch::onMuxFlowProbe(GstPad*, GstPadProbeInfo* info
 void RecordingBranch::installPtsRebaseProbe(int outputFps)
 {
     const QString& cameraId = m_ctx->cameraId;
-    resetPtsRebase();
+    removePtsRebaseProbe();
     if (!m_capsFilter) {
         qWarning().noquote() << QStringLiteral("recording pts-rebase probe skipped camera=%1 reason=no-pre-mux").arg(cameraId);
         return;
     }
-    m_ctx->branch.ptsRebase.frameDurationNs = outputFps > 0 ? 1000000000ULL / quint64(outputFps) : 0;
+    const quint64 frameDurationNs = outputFps > 0 ? 1000000000ULL / quint64(outputFps) : 0;
     g_autoptr(GstPad) pad = gst_element_get_static_pad(m_capsFilter, "src");
     if (!pad) {
         qWarning().noquote() << QStringLiteral("recording pts-rebase probe install failed camera=%1 reason=no-pre-mux-src")
                                     .arg(cameraId);
         return;
     }
-    m_ptsRebaseProbeId = gst_pad_add_probe(pad, GST_PAD_PROBE_TYPE_BUFFER, &onPtsRebaseProbe,
-                                           PreviewContextRef::make(m_ctx), &PreviewContextRef::destroy);
+    m_ptsRebaseProbeId = addPtsRebaseProbe(pad, m_ctx, frameDurationNs);
     if (!m_ptsRebaseProbeId) {
         qWarning().noquote() << QStringLiteral("recording pts-rebase probe install failed camera=%1").arg(cameraId);
         return;
@@ -586,50 +586,12 @@ void RecordingBranch::installPtsRebaseProbe(int outputFps)
     g_autofree gchar* name = gst_element_get_name(m_capsFilter);
     qInfo().noquote() << QStringLiteral("recording-pts-rebase probe-installed camera=%1 pad=%2.src fps=%3 frameDurationNs=%4")
                              .arg(cameraId, QString::fromUtf8(name ? name : "pre_mux"), QString::number(outputFps),
-                                  QString::number(m_ctx->branch.ptsRebase.frameDurationNs));
+                                  QString::number(frameDurationNs));
 }
 
-void RecordingBranch::resetPtsRebase()
+void RecordingBranch::removePtsRebaseProbe()
 {
     removeStaticPadProbe(m_capsFilter, "src", m_ptsRebaseProbeId);
-    m_ctx->branch.ptsRebase.reset();
-}
-
-GstPadProbeReturn RecordingBranch::onPtsRebaseProbe(GstPad*, GstPadProbeInfo* info, gpointer data)
-{
-    PreviewPlayerContext* ctx = PreviewContextRef::from(data);
-    GstBuffer* buffer = gst_pad_probe_info_get_buffer(info);
-    if (!buffer)
-        return GST_PAD_PROBE_OK;
-    const qint64 index = ctx->flow.muxInBuffers++;
-    ctx->flow.muxInBytes += qint64(gst_buffer_get_size(buffer));
-    buffer = gst_buffer_make_writable(buffer);
-    GST_PAD_PROBE_INFO_DATA(info) = buffer;
-    const RebaseResult r = rebaseRecordingBuffer(ctx->branch.ptsRebase, GST_BUFFER_PTS(buffer), GST_BUFFER_DTS(buffer));
-    if (r.repaired) {
-        qInfo().noquote() << QStringLiteral("recording-pts-initial-jump-repaired camera=%1 encoder=%2 jumpNs=%3 frameStepNs=%4 "
-                                            "baseAdjustmentNs=%5")
-                                 .arg(ctx->cameraId, ctx->encoderName(), QString::number(r.initialJumpNs),
-                                      QString::number(ctx->branch.ptsRebase.frameDurationNs),
-                                      QString::number(r.baseAdjustmentNs));
-    }
-    GST_BUFFER_PTS(buffer) = r.pts;
-    GST_BUFFER_DTS(buffer) = r.dts;
-    if (index == 0) {
-        qInfo().noquote() << QStringLiteral("recording mux-first-buffer camera=%1 encoder=%2 bytes=%3 pts=%4 dts=%5 "
-                                            "duration=%6 flags=%7")
-                                 .arg(ctx->cameraId, ctx->encoderName(), QString::number(gst_buffer_get_size(buffer)),
-                                      QString::number(r.pts), QString::number(r.dts),
-                                      QString::number(GST_BUFFER_DURATION(buffer)),
-                                      QString::number(GST_BUFFER_FLAGS(buffer)));
-    }
-    const quint64 session = ctx->recordingSession.load();
-    bool expected = false;
-    if (session != 0 && session == ctx->branch.readinessSession.load()
-        && ctx->branch.readinessSignalled.compare_exchange_strong(expected, true)) {
-        ctx->postToRecording([session](PreviewRecording& recording) { recording.onReady(session); });
-    }
-    return GST_PAD_PROBE_OK;
 }
 
 void RecordingBranch::cutOffWithEos()
@@ -727,7 +689,7 @@ void RecordingBranch::releaseTeePad()
 void RecordingBranch::dropForRebuild()
 {
     removeMuxFlowProbe();
-    resetPtsRebase();
+    removePtsRebaseProbe();
     removeConvertProbe();
     removeEncoderProbes();
     if (m_teePad && m_teePadProbeId) {

@@ -43,7 +43,6 @@ public:
     bool linkToTee(RecordingPlan& plan);
     void installPtsRebaseProbe(int outputFps);
     bool hasPtsRebaseProbe() const { return m_ptsRebaseProbeId != 0; }
-    void resetPtsRebase();
     // Every counting, rebasing and mux-flow probe off, their counts at zero.
     void removeProbes();
 
@@ -88,6 +87,7 @@ private:
     void refreshFrameRate(RecordingPlan& plan);
     void installMuxFlowProbe(GstElement* parser);
     void removeMuxFlowProbe();
+    void removePtsRebaseProbe();
     void removeConvertProbe();
     void removeEncoderProbes();
     void clearElementPointers();
@@ -98,7 +98,6 @@ private:
     static GstPadProbeReturn teePadBlocked(GstPad* pad, GstPadProbeInfo* info, gpointer data);
     static GstPadProbeReturn holdPad(GstPad* pad, GstPadProbeInfo* info, gpointer data);
     static GstPadProbeReturn keyFrameGate(GstPad* pad, GstPadProbeInfo* info, gpointer data);
-    static GstPadProbeReturn onPtsRebaseProbe(GstPad* pad, GstPadProbeInfo* info, gpointer data);
     static GstPadProbeReturn onMuxFlowProbe(GstPad* pad, GstPadProbeInfo* info, gpointer data);
 
     PreviewPlayerContextPtr m_ctx;

@@ -33,18 +33,25 @@ QJsonValue settingValue(const QVariant& value)
     return textOrNull(value.toString());
 }
 
-// A value of the source-format map as the player knows it (an empty pixel
-// format of an H.264 source stays an empty text); a missing one gives null.
+// A value of the source-format map as the player knows it; a missing one gives null.
 QJsonValue sourceValueOrNull(const QVariantMap& map, const QString& key)
 {
     return map.contains(key) ? QJsonValue::fromVariant(map.value(key)) : QJsonValue(QJsonValue::Null);
+}
+
+// The player keeps an empty pixel format for a source whose caps name none
+// (an H.264 stream): the format is unknown, not an empty name.
+QJsonValue sourcePixelFormat(const QVariantMap& map)
+{
+    const QJsonValue value = sourceValueOrNull(map, QStringLiteral("pixelFormat"));
+    return value.isString() ? textOrNull(value.toString()) : value;
 }
 
 QJsonObject captureSourceJson(const QVariantMap& sourceFormat)
 {
     return {
         {QStringLiteral("media"), sourceValueOrNull(sourceFormat, QStringLiteral("media"))},
-        {QStringLiteral("format"), sourceValueOrNull(sourceFormat, QStringLiteral("pixelFormat"))},
+        {QStringLiteral("format"), sourcePixelFormat(sourceFormat)},
         {QStringLiteral("width"), sourceValueOrNull(sourceFormat, QStringLiteral("width"))},
         {QStringLiteral("height"), sourceValueOrNull(sourceFormat, QStringLiteral("height"))},
         {QStringLiteral("fps"), sourceValueOrNull(sourceFormat, QStringLiteral("fps"))},

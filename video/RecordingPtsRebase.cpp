@@ -6,13 +6,6 @@ namespace {
 constexpr quint64 kOneSecondNs = 1000000000ULL;
 }
 
-void PtsRebaseState::reset()
-{
-    const quint64 duration = frameDurationNs;
-    *this = PtsRebaseState();
-    frameDurationNs = duration;
-}
-
 quint64 rebaseRecordingTimestamp(PtsRebaseState& s, quint64 t)
 {
     if (t == PtsRebaseState::kNone)

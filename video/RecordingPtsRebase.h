@@ -7,7 +7,8 @@ namespace mavo::video {
 // Rewrites a recording's timestamps so that the file starts at zero with a
 // regular first frame step, whatever the camera's clock did before: a start
 // far from zero, a zero followed by a jump, or a jump between the first two
-// frames. One state per recording, used by one streaming thread at a time.
+// frames. One state per probe that rebases a recording, used by its
+// streaming thread only.
 struct PtsRebaseState
 {
     static constexpr quint64 kNone = ~quint64(0);
@@ -21,9 +22,6 @@ struct PtsRebaseState
     quint64 framesSeen = 0;
     quint64 initialJumpNs = 0;
     quint64 baseAdjustmentNs = 0;
-
-    // Back to the start values; the frame duration is kept.
-    void reset();
     quint64 step() const { return frameDurationNs ? frameDurationNs : kDefaultStepNs; }
 };
 

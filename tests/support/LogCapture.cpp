@@ -22,12 +22,16 @@ int g_instances = 0;
 
 void captureHandler(QtMsgType type, const QMessageLogContext& context, const QString& message)
 {
+    QtMessageHandler previous = nullptr;
     {
         QMutexLocker locker(&g_lock);
         g_lines.append({QByteArray(context.category), message});
+        previous = g_previous;
     }
-    if (g_previous)
-        g_previous(type, context, message);
+    // Outside the lock, so that writing out one thread's message does not
+    // hold up the capture of the others.
+    if (previous)
+        previous(type, context, message);
 }
 
 } // namespace

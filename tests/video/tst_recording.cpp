@@ -7,6 +7,7 @@
 #include "RecordingFileFacts.h"
 #include "FragmentedMp4.h"
 #include "RecordingPtsRebase.h"
+#include "RecordingPtsRebaseProbe.h"
 #include "RecordingRecovery.h"
 #include "RtspCameraSimulator.h"
 #include "StandardErrorCapture.h"
@@ -19,6 +20,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QMutex>
+#include <QScopeGuard>
 #include <QThreadPool>
 #include <QtEndian>
 
@@ -26,17 +28,133 @@
 #include <unistd.h>
 #include <QtTest>
 
+#include <chrono>
+#include <condition_variable>
 #include <memory>
+#include <mutex>
 
 #include <gst/app/gstappsink.h>
 #include <gst/pbutils/pbutils.h>
 
 using mavo::video::CameraPreviewPlayer;
 using mavo::video::Mp4FileFacts;
+using mavo::video::PreviewPlayerContext;
 using mavo::video::PtsRebaseState;
 using mavo::video::VideoImageProvider;
 
 namespace {
+
+// Holds a thread until the test lets it go (standard locks, which a race
+// detector sees).
+struct ThreadHold
+{
+    std::mutex lock;
+    std::condition_variable changed;
+    bool entered = false;
+    bool released = false;
+
+    void enterAndWait()
+    {
+        std::unique_lock<std::mutex> locked(lock);
+        entered = true;
+        changed.notify_all();
+        changed.wait_for(locked, std::chrono::seconds(10), [this] { return released; });
+    }
+    bool waitEntered(int timeoutMs)
+    {
+        std::unique_lock<std::mutex> locked(lock);
+        return changed.wait_for(locked, std::chrono::milliseconds(timeoutMs), [this] { return entered; });
+    }
+    void release()
+    {
+        const std::lock_guard<std::mutex> locked(lock);
+        released = true;
+        changed.notify_all();
+    }
+};
+
+// A buffer meta whose copy holds the copying thread: a probe that makes a
+// shared buffer writable copies it, so the probe is held inside its callback.
+struct HoldMeta
+{
+    GstMeta meta;
+    ThreadHold* hold;
+};
+
+const GstMetaInfo* holdMetaInfo()
+{
+    static const GstMetaInfo* info = [] {
+        static const gchar* tags[] = {nullptr};
+        return gst_meta_register(
+            gst_meta_api_type_register("MavoTestHoldMetaAPI", tags), "MavoTestHoldMeta", sizeof(HoldMeta),
+            [](GstMeta* meta, gpointer, GstBuffer*) -> gboolean {
+                reinterpret_cast<HoldMeta*>(meta)->hold = nullptr;
+                return TRUE;
+            },
+            nullptr,
+            [](GstBuffer*, GstMeta* meta, GstBuffer*, GQuark, gpointer) -> gboolean {
+                if (ThreadHold* hold = reinterpret_cast<HoldMeta*>(meta)->hold)
+                    hold->enterAndWait();
+                return TRUE;
+            });
+    }();
+    return info;
+}
+
+// An active source pad linked to a sink pad that keeps the timestamp of the
+// last buffer it got.
+class LinkedPads
+{
+public:
+    LinkedPads()
+        : m_src(GST_PAD(gst_object_ref_sink(gst_pad_new("src", GST_PAD_SRC)))),
+          m_sink(GST_PAD(gst_object_ref_sink(gst_pad_new("sink", GST_PAD_SINK))))
+    {
+        gst_pad_set_chain_function_full(
+            m_sink,
+            [](GstPad* pad, GstObject*, GstBuffer* buffer) {
+                static_cast<LinkedPads*>(pad->chaindata)->m_lastPts.store(GST_BUFFER_PTS(buffer));
+                gst_buffer_unref(buffer);
+                return GST_FLOW_OK;
+            },
+            this, nullptr);
+        gst_pad_set_event_function(m_sink, [](GstPad*, GstObject*, GstEvent* event) -> gboolean {
+            gst_event_unref(event);
+            return TRUE;
+        });
+        gst_pad_link(m_src, m_sink);
+        gst_pad_set_active(m_sink, TRUE);
+        gst_pad_set_active(m_src, TRUE);
+        gst_pad_push_event(m_src, gst_event_new_stream_start("rebase"));
+        GstSegment segment;
+        gst_segment_init(&segment, GST_FORMAT_TIME);
+        gst_pad_push_event(m_src, gst_event_new_segment(&segment));
+    }
+    ~LinkedPads()
+    {
+        gst_pad_set_active(m_src, FALSE);
+        gst_pad_set_active(m_sink, FALSE);
+        gst_object_unref(m_src);
+        gst_object_unref(m_sink);
+    }
+    LinkedPads(const LinkedPads&) = delete;
+    LinkedPads& operator=(const LinkedPads&) = delete;
+
+    GstPad* src() const { return m_src; }
+    quint64 lastPts() const { return m_lastPts.load(); }
+    // Pushes a buffer at that time.
+    GstFlowReturn push(quint64 pts)
+    {
+        GstBuffer* buffer = gst_buffer_new();
+        GST_BUFFER_PTS(buffer) = pts;
+        return gst_pad_push(m_src, buffer);
+    }
+
+private:
+    std::atomic<quint64> m_lastPts{GST_CLOCK_TIME_NONE};
+    GstPad* const m_src;
+    GstPad* const m_sink;
+};
 
 QJsonObject readJson(const QString& path)
 {
@@ -269,6 +387,45 @@ private Q_SLOTS:
             }
         }
         QCOMPARE(repairs, repairedOnce ? 1 : 0);
+    }
+
+    // Removing a probe does not wait for a callback that is running: the
+    // next recording's probe, added meanwhile, must not start from what the
+    // old callback still writes, or its file would start at the old one's
+    // last frame instead of zero.
+    void aRemovedRebaseProbeLeavesTheNextOneAlone()
+    {
+        constexpr quint64 second = 1000000000ULL;
+        constexpr quint64 step = second / 30;
+        const auto ctx = std::make_shared<PreviewPlayerContext>(nullptr, nullptr, m_id);
+        LinkedPads old;
+        LinkedPads next;
+        const gulong oldProbe = mavo::video::addPtsRebaseProbe(old.src(), ctx, step);
+        QVERIFY(oldProbe);
+
+        // A buffer the pusher shares is copied inside the probe, where it holds.
+        ThreadHold hold;
+        g_autoptr(GstBuffer) shared = gst_buffer_new();
+        GST_BUFFER_PTS(shared) = 5 * second;
+        reinterpret_cast<HoldMeta*>(gst_buffer_add_meta(shared, holdMetaInfo(), nullptr))->hold = &hold;
+        std::unique_ptr<QThread> pusher(QThread::create([&] { gst_pad_push(old.src(), gst_buffer_ref(shared)); }));
+        pusher->start();
+        const auto letGo = qScopeGuard([&] {
+            hold.release();
+            pusher->wait();
+        });
+        QVERIFY(hold.waitEntered(5000));
+
+        gst_pad_remove_probe(old.src(), oldProbe);
+        QVERIFY(mavo::video::addPtsRebaseProbe(next.src(), ctx, step));
+        hold.release();
+        QVERIFY(pusher->wait(5000));
+        QCOMPARE(old.lastPts(), quint64(0));
+
+        QCOMPARE(next.push(9 * second), GST_FLOW_OK);
+        QCOMPARE(next.lastPts(), quint64(0));
+        QCOMPARE(next.push(9 * second + step), GST_FLOW_OK);
+        QCOMPARE(next.lastPts(), step);
     }
 
     void refusals()

@@ -92,7 +92,8 @@ RecordingMetadata wirelessStreamCopy(const QString& filePath)
     m.plannedEncoder.clear();
     m.plannedEncoderCandidates.clear();
     m.applied = EncoderSettingValues();
-    m.sourceFormat = {{"media", "video/x-h264"}, {"width", 1920}, {"height", 1080}};
+    // The player keeps an empty pixel format for H.264 caps; the rate is not known yet.
+    m.sourceFormat = {{"media", "video/x-h264"}, {"pixelFormat", ""}, {"width", 1920}, {"height", 1080}};
     RecordingRtspMetadata rtsp;
     rtsp.jitterLatencyMs = 200;
     rtsp.dropOnLatency = true;
@@ -234,9 +235,11 @@ private Q_SLOTS:
             QVERIFY2(settings[key].isNull(), qPrintable(key));
         QCOMPARE(settings.size(), 5);
         const QJsonObject capture = doc["captureSource"].toObject();
+        QCOMPARE(capture["media"].toString(), QStringLiteral("video/x-h264"));
         QVERIFY(capture["format"].isNull());
         QVERIFY(capture["fps"].isNull());
         QCOMPARE(capture["width"].toInt(), 1920);
+        QCOMPARE(rec["planned_capture_source"].toObject(), capture);
     }
 
     void fallbackAndLosslessValues()
