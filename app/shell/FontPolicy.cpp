@@ -21,6 +21,21 @@ namespace {
 
 QPointer<FontPolicy> g_published;
 
+// Whether a ticking time keeps its width in this face: its digits, colon
+// and space share one advance. That is what a fixed-pitch face is wanted
+// for, and it is judged on the face itself, because fontconfig leaves the
+// fixed-pitch flag off faces such as Noto Sans Mono, which carry a few
+// glyphs of another width.
+bool drawsTimeInOneAdvance(const QFont& font)
+{
+    const QFontMetricsF metrics(font);
+    const qreal advance = metrics.horizontalAdvance(QLatin1Char('0'));
+    const QString others = QStringLiteral("123456789: ");
+    return advance > 0 && std::all_of(others.cbegin(), others.cend(), [&metrics, advance](QChar c) {
+               return metrics.inFont(c) && qFuzzyCompare(metrics.horizontalAdvance(c), advance);
+           });
+}
+
 // The installed family a preferred name stands for; empty when none.
 QString installedFamily(const QString& name, const QFont& shape)
 {
@@ -30,8 +45,10 @@ QString installedFamily(const QString& name, const QFont& shape)
     if (generic)
         font.setStyleHint(QFont::TypeWriter);
     const QFontInfo info(font);
-    if (generic)
-        return info.fixedPitch() ? info.family() : QString();
+    if (generic) {
+        font.setFamilies({info.family()});
+        return drawsTimeInOneAdvance(font) ? info.family() : QString();
+    }
     return info.family().compare(name, Qt::CaseInsensitive) == 0 ? info.family() : QString();
 }
 

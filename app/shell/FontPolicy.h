@@ -23,12 +23,13 @@ public:
     // of the text, on its own; else the fallback (the font the text would
     // inherit, that of the interface language). Both at the size and weight
     // given. A preferred name counts only when that face is installed,
-    // except the generic "monospace", which stands for the system's
-    // fixed-pitch face. Each text is thus drawn from one face that has all
-    // of it: font merging would take the missing glyphs from the later
-    // families only until Qt's font cache hands the merged face of one
-    // language to the next, which it keys without the families after the
-    // first.
+    // except the generic "monospace", which stands for the face the system
+    // gives fixed-pitch text, and counts when that face draws digits, colon
+    // and space in one advance. Each text is thus drawn from one face that
+    // has all of it: font merging would take the missing glyphs from the
+    // later families only until Qt's font cache hands the merged face of
+    // one language to the next, which it keys without the families after
+    // the first.
     Q_INVOKABLE QFont fontForText(const QString& text, const QStringList& preferredFamilies, const QFont& fallback,
                                   int pixelSize, int weight = 400) const;
 

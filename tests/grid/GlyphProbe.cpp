@@ -2,7 +2,6 @@
 
 #include <QCoreApplication>
 #include <QFont>
-#include <QFontDatabase>
 #include <QGlyphRun>
 #include <QQmlEngine>
 #include <QRawFont>
@@ -43,9 +42,12 @@ QVariantList GlyphProbe::characterFaces(QObject* textItem) const
         for (const QGlyphRun& run : layout.glyphRuns(i, length)) {
             const QRawFont raw = run.rawFont();
             face.insert(QStringLiteral("family"), raw.familyName());
-            face.insert(QStringLiteral("fixedPitch"), QFontDatabase::isFixedPitch(raw.familyName(), raw.styleName()));
             const QList<quint32> glyphs = run.glyphIndexes();
             hasGlyph = !glyphs.isEmpty() && !glyphs.contains(0u);
+            qreal advance = 0;
+            for (const QPointF& glyphAdvance : raw.advancesForGlyphIndexes(glyphs))
+                advance += glyphAdvance.x();
+            face.insert(QStringLiteral("advance"), advance);
         }
         face.insert(QStringLiteral("hasGlyph"), hasGlyph);
         faces.append(face);

@@ -14,6 +14,6 @@ class GlyphProbe : public QObject
 public:
     explicit GlyphProbe(QObject* parent = nullptr);
 
-    // One entry per character: {character, family, fixedPitch, hasGlyph}.
+    // One entry per character: {character, family, hasGlyph, advance}.
     Q_INVOKABLE QVariantList characterFaces(QObject* textItem) const;
 };

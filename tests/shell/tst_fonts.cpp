@@ -55,18 +55,33 @@ ResolvedFontSet setWith(JapaneseFontSource source, const QString& jaFamily)
     return set;
 }
 
-// An installed face of fixed pitch without Hangul, as Consolas is where it is
-// installed; empty when this system has none.
+// Whether the digits, colon and space of this face share one advance, so
+// that a ticking time keeps its width.
+bool timeKeepsItsWidth(const QFont& font)
+{
+    const QFontMetricsF metrics(font);
+    const qreal advance = metrics.horizontalAdvance('0');
+    for (const QChar c : QString("123456789: ")) {
+        if (metrics.horizontalAdvance(c) != advance)
+            return false;
+    }
+    return advance > 0;
+}
+
+// An installed face for a ticking time without Hangul, as Consolas is where
+// it is installed; empty when this system has none. Its fixed-pitch flag is
+// not asked: fontconfig leaves it off Noto Sans Mono.
 QString latinOnlyFixedFace()
 {
     const QList<uint> hangul = QString("경").toUcs4();
     for (const QString& family : QFontDatabase::families()) {
-        if (!QFontDatabase::isFixedPitch(family) || QFontDatabase::isPrivateFamily(family))
+        if (QFontDatabase::isPrivateFamily(family))
             continue;
         QFont font(family);
         font.setStyleStrategy(QFont::NoFontMerging);
         const QFontMetrics metrics(font);
-        if (QFontInfo(font).family() == family && metrics.inFontUcs4('0') && !metrics.inFontUcs4(hangul.first()))
+        if (QFontInfo(font).family() == family && metrics.inFontUcs4('0') && !metrics.inFontUcs4(hangul.first())
+            && timeKeepsItsWidth(font))
             return family;
     }
     return QString();
@@ -240,8 +255,8 @@ private Q_SLOTS:
         QTest::addColumn<QString>("text");
         QTest::addColumn<QStringList>("preferred");
         QTest::addColumn<QString>("language");
-        // "latin face": the installed Latin-only face; "fixed": any face of
-        // fixed pitch; otherwise the family itself.
+        // "latin face": the installed Latin-only face; "fixed": any face that
+        // draws a time in one advance; otherwise the family itself.
         QTest::addColumn<QString>("family");
         QTest::addColumn<bool>("noMerging");
         const auto P = JapaneseFontSource::ResourcePrimary;
@@ -281,7 +296,7 @@ private Q_SLOTS:
         QVERIFY(font.styleStrategy() & QFont::PreferQuality);
         QCOMPARE(bool(font.styleStrategy() & QFont::NoFontMerging), noMerging);
         if (family == "fixed")
-            QVERIFY2(QFontInfo(font).fixedPitch(), qPrintable(QFontInfo(font).family()));
+            QVERIFY2(timeKeepsItsWidth(font), qPrintable(QFontInfo(font).family()));
         else
             QCOMPARE(font.family(), family == "latin face" ? latinFace : family);
         if (!noMerging)
