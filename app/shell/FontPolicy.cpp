@@ -60,6 +60,21 @@ bool hasEveryGlyph(const QFont& font, const QString& text)
                        [&metrics](uint codePoint) { return metrics.inFontUcs4(codePoint); });
 }
 
+// Kana, or Han without Hangul: more likely Japanese than Korean.
+bool readsAsJapanese(const QString& text)
+{
+    bool japanese = false;
+    const QList<uint> codePoints = text.toUcs4();
+    for (const uint codePoint : codePoints) {
+        const QChar::Script script = QChar::script(codePoint);
+        if (script == QChar::Script_Hangul)
+            return false;
+        if (script == QChar::Script_Hiragana || script == QChar::Script_Katakana || script == QChar::Script_Han)
+            japanese = true;
+    }
+    return japanese;
+}
+
 } // namespace
 
 void FontPolicy::publish(FontPolicy* policy)
@@ -122,6 +137,22 @@ QFont FontPolicy::fontForText(const QString& text, const QStringList& preferredF
             return font;
     }
     return languageFont;
+}
+
+QFont FontPolicy::fontForOutsideText(const QString& text, const QFont& inherited, int pixelSize, int weight) const
+{
+    QFont font = inherited;
+    font.setPixelSize(pixelSize);
+    font.setWeight(static_cast<QFont::Weight>(weight));
+    if (hasEveryGlyph(font, text))
+        return font;
+    QStringList embedded{m_set.koFamily};
+    if (m_set.jaSource == JapaneseFontSource::ResourcePrimary || m_set.jaSource == JapaneseFontSource::ResourceRescue)
+        embedded.insert(readsAsJapanese(text) ? 0 : 1, m_set.jaFamily);
+    embedded.removeAll(QString());
+    QFont merging = font;
+    merging.setStyleStrategy(static_cast<QFont::StyleStrategy>(font.styleStrategy() & ~QFont::NoFontMerging));
+    return fontForText(text, embedded, merging, pixelSize, weight);
 }
 
 } // namespace mavo::app

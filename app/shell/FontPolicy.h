@@ -32,6 +32,16 @@ public:
     // the first.
     Q_INVOKABLE QFont fontForText(const QString& text, const QStringList& preferredFamilies, const QFont& fallback,
                                   int pixelSize, int weight = 400) const;
+    // For a text that comes from outside the program (a camera's, network's,
+    // folder's or file's name, or an interface text that holds one), which
+    // may be in any script whatever the interface language: the inherited
+    // font (the interface language's) when its face has every glyph of the
+    // text, else the embedded Korean or Japanese face that has them all (the
+    // Japanese one first for kana or Han without Hangul), else the inherited
+    // font with merging on, so that a system face lends what none of them
+    // has. At the size and weight given.
+    Q_INVOKABLE QFont fontForOutsideText(const QString& text, const QFont& inherited, int pixelSize,
+                                         int weight = 400) const;
 
     const ResolvedFontSet& fontSet() const { return m_set; }
 

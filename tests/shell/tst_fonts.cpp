@@ -307,6 +307,49 @@ private Q_SLOTS:
             QVERIFY2(metrics.inFontUcs4(codePoint), qPrintable(QString::number(codePoint, 16)));
     }
 
+    void fontForOutsideText_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("family");
+        QTest::addColumn<bool>("noMerging");
+        QTest::newRow("korean name, english interface") << "en" << "거실 카메라" << "MAVO Sans KR" << true;
+        QTest::newRow("kana name, english interface") << "en" << "リビングのカメラ" << "MAVO Sans JP" << true;
+        QTest::newRow("kanji name, english interface") << "en" << "東京 2" << "MAVO Sans JP" << true;
+        QTest::newRow("hangul and kanji, english interface") << "en" << "거실 東京" << "MAVO Sans KR" << true;
+        QTest::newRow("latin name, english interface") << "en" << "Hall cam" << "MAVO Sans" << true;
+        QTest::newRow("latin name, japanese interface") << "ja" << "Hall cam" << "MAVO Sans JP" << true;
+        QTest::newRow("kana name, korean interface") << "ko" << "リビング" << "MAVO Sans KR" << true;
+        QTest::newRow("korean name, japanese interface") << "ja" << "거실" << "MAVO Sans JP" << true;
+        QTest::newRow("thai name: a system face lends it") << "en" << "กล้อง" << "MAVO Sans" << false;
+    }
+
+    // A name from outside is drawn from a face that has every glyph of it,
+    // whatever the interface language; the interface's own face is kept
+    // where it can.
+    void fontForOutsideText()
+    {
+        QFETCH(QString, language);
+        QFETCH(QString, text);
+        QFETCH(QString, family);
+        QFETCH(bool, noMerging);
+        const ResolvedFontSet embedded = bootstrapResourceFonts();
+        QVERIFY(isFontSetUsable(embedded));
+        const FontPolicy policy(embedded);
+
+        const QFont font = policy.fontForOutsideText(text, policy.fontForLanguage(language, 13), 15, 600);
+        QCOMPARE(font.family(), family);
+        QCOMPARE(font.pixelSize(), 15);
+        QCOMPARE(font.weight(), QFont::DemiBold);
+        QCOMPARE(bool(font.styleStrategy() & QFont::NoFontMerging), noMerging);
+        if (!noMerging)
+            return;
+        QCOMPARE(QFontInfo(font).family(), family);
+        const QFontMetrics metrics(font);
+        for (const uint codePoint : text.toUcs4())
+            QVERIFY2(metrics.inFontUcs4(codePoint), qPrintable(QString::number(codePoint, 16)));
+    }
+
     void probeLinesPerLanguage()
     {
         const ResolvedFontSet set = bootstrapResourceFonts();

@@ -350,6 +350,32 @@ TestCase {
         }
     }
 
+    function test_camera_name_draws_every_glyph_data() {
+        return [
+            { tag: "korean name, english interface", language: "en", name: "거실 카메라" },
+            { tag: "japanese name, english interface", language: "en", name: "リビングのカメラ" },
+            { tag: "english name, japanese interface", language: "ja", name: "Hall camera" },
+        ]
+    }
+
+    // A camera's name may be in any script, whatever the interface language.
+    function test_camera_name_draws_every_glyph(data) {
+        const window = createTemporaryObject(windowComponent, testCase)
+        verify(window)
+        verify(settingsStore.setLanguageAndRetranslate(data.language))
+        const tile = createTemporaryObject(tileComponent, window.contentItem, {
+            cameraId: "cam_1", cameraName: data.name, cameraStatus: "streaming"
+        })
+        verify(tile)
+        const label = child(tile, "onlineNameLabel")
+        compare(label.text, data.name)
+        compare(label.font.pixelSize, Theme.fontSizeCaption)
+        compare(label.font.weight, Font.Bold)
+        const missing = GlyphProbe.characterFaces(label).filter(face => !face.hasGlyph)
+                                                        .map(face => face.character + " (" + face.family + ")")
+        compare(missing.join(" "), "", "characters without a glyph")
+    }
+
     function test_close_button_blocked_while_pending() {
         const tile = make({ cameraId: "cam_1", cameraStatus: "streaming", recordingPending: true })
         const button = child(tile, "closeButton")
