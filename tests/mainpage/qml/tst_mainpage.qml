@@ -56,6 +56,7 @@ TestCase {
     }
 
     property string savedRecordingBasePath: ""
+    property var windowedPage: null
 
     function cleanup() {
         if (testCase.savedRecordingBasePath !== "") {
@@ -68,6 +69,13 @@ TestCase {
         // the page goes away with it, so its request is acknowledged here.
         camera.acknowledgeWiredReconnectDialog()
         testCase.page = null
+        // A page in a window of its own goes before that window, so that no
+        // binding of it outlives the window.
+        if (testCase.windowedPage) {
+            testCase.windowedPage.destroy()
+            testCase.windowedPage = null
+            wait(0)
+        }
         if (settingsStore.language !== "ko")
             verify(settingsStore.setLanguageAndRetranslate("ko"))
         unregisterAll()
@@ -458,7 +466,8 @@ TestCase {
         verify(settingsStore.setLanguageAndRetranslate(data.language))
         const programWindow = createTemporaryObject(programWindowComponent, testCase)
         verify(programWindow)
-        testCase.page = createTemporaryObject(mainComponent, programWindow.contentItem)
+        testCase.windowedPage = mainComponent.createObject(programWindow.contentItem)
+        testCase.page = testCase.windowedPage
         verify(testCase.page)
         compare(programWindow.font.family, AppFonts.fontForLanguage(data.language, Theme.fontSizeBody).family)
         seedDummyWired()
@@ -493,10 +502,6 @@ TestCase {
         compare(missingGlyphs(crumb.contentItem), "", "folder dialog path")
         mouseClick(row.dialog.footer.standardButton(Dialog.Cancel))
         tryCompare(row.dialog, "visible", false)
-        // The page goes before its window, so that no binding of it outlives the window.
-        testCase.page.destroy()
-        testCase.page = null
-        wait(0)
     }
 
     function test_comboWidthFitsTheWidestLabel() {
