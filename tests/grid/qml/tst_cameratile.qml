@@ -2,7 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import QtTest
 import MAVOCameraManager
-import GridTest
+import GlyphTest
 import "../../controls/qml/helpers.js" as Helpers
 
 // The camera tile on its own: geometry, derived state, overlays, the

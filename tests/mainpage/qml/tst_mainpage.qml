@@ -3,7 +3,7 @@ import QtQuick.Controls
 import QtTest
 import MAVOCameraManager
 import MainPageTest
-import GridTest
+import GlyphTest
 import "../../controls/qml/helpers.js" as Helpers
 
 // The real main page on the real services: its frame on the hosting window,

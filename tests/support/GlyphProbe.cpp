@@ -11,7 +11,7 @@ namespace {
 
 void registerProbe()
 {
-    qmlRegisterSingletonType<GlyphProbe>("GridTest", 1, 0, "GlyphProbe",
+    qmlRegisterSingletonType<GlyphProbe>("GlyphTest", 1, 0, "GlyphProbe",
                                          [](QQmlEngine*, QJSEngine*) -> QObject* { return new GlyphProbe; });
 }
 
