@@ -55,3 +55,15 @@ QVariantList GlyphProbe::characterFaces(QObject* textItem) const
     }
     return faces;
 }
+
+QString GlyphProbe::missingGlyphs(QObject* textItem) const
+{
+    QStringList missing;
+    for (const QVariant& entry : characterFaces(textItem)) {
+        const QVariantMap face = entry.toMap();
+        if (!face.value(QStringLiteral("hasGlyph")).toBool())
+            missing << QStringLiteral("%1 (%2)").arg(face.value(QStringLiteral("character")).toString(),
+                                                      face.value(QStringLiteral("family")).toString());
+    }
+    return missing.join(QLatin1Char(' '));
+}

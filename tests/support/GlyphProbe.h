@@ -16,4 +16,7 @@ public:
 
     // One entry per character: {character, family, hasGlyph, advance}.
     Q_INVOKABLE QVariantList characterFaces(QObject* textItem) const;
+    // The characters drawn without a glyph, each with its face ("경 (MAVO
+    // Sans)"), space-separated; empty when every one has its glyph.
+    Q_INVOKABLE QString missingGlyphs(QObject* textItem) const;
 };

@@ -190,11 +190,6 @@ TestCase {
         }
     }
 
-    function missingGlyphs(textItem) {
-        return GlyphProbe.characterFaces(textItem).filter(face => !face.hasGlyph)
-                                                  .map(face => face.character + " (" + face.family + ")").join(" ")
-    }
-
     function test_names_draw_every_glyph_data() {
         return [
             { tag: "korean name, english interface", language: "en", name: "거실 카메라" },
@@ -214,14 +209,14 @@ TestCase {
         combo.currentIndex = 0
         const fieldLabel = Helpers.findChild(field(combo), "comboPlainLabel")
         compare(fieldLabel.text, data.name)
-        compare(missingGlyphs(fieldLabel), "", "field")
+        compare(GlyphProbe.missingGlyphs(fieldLabel), "", "field")
         openPopup(combo)
         const plain = Helpers.findChild(rowAt(combo, 0), "comboPlainLabel")
         compare(plain.text, data.name)
-        compare(missingGlyphs(plain), "", "row")
+        compare(GlyphProbe.missingGlyphs(plain), "", "row")
         const suffix = Helpers.findChild(rowAt(combo, 1), "comboSuffixLabel")
         compare(suffix.text, " " + data.name)
-        compare(missingGlyphs(suffix), "", "suffix of a split row")
+        compare(GlyphProbe.missingGlyphs(suffix), "", "suffix of a split row")
         combo.popup.close()
         tryCompare(combo.popup, "visible", false)
     }

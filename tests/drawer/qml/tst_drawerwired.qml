@@ -138,9 +138,7 @@ TestCase {
         windowHost.requestSettingsDrawer(row.id, "slot-2")
         const title = findChild(windowHost.drawer, "drawerTitle")
         tryVerify(function() { return title.text.endsWith(data.name) }, 2000, title.text)
-        const missing = GlyphProbe.characterFaces(title).filter(face => !face.hasGlyph)
-                                                        .map(face => face.character + " (" + face.family + ")")
-        compare(missing.join(" "), "", "characters without a glyph in " + title.text)
+        compare(GlyphProbe.missingGlyphs(title), "", "characters without a glyph in " + title.text)
         windowHost.drawer.open = false
         windowHost.destroy()
     }

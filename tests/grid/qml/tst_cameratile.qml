@@ -371,9 +371,7 @@ TestCase {
         compare(label.text, data.name)
         compare(label.font.pixelSize, Theme.fontSizeCaption)
         compare(label.font.weight, Font.Bold)
-        const missing = GlyphProbe.characterFaces(label).filter(face => !face.hasGlyph)
-                                                        .map(face => face.character + " (" + face.family + ")")
-        compare(missing.join(" "), "", "characters without a glyph")
+        compare(GlyphProbe.missingGlyphs(label), "", "characters without a glyph")
     }
 
     function test_close_button_blocked_while_pending() {

@@ -435,11 +435,6 @@ TestCase {
         tryCompare(dialog, "visible", false)
     }
 
-    function missingGlyphs(textItem) {
-        return GlyphProbe.characterFaces(textItem).filter(face => !face.hasGlyph)
-                                                  .map(face => face.character + " (" + face.family + ")").join(" ")
-    }
-
     function test_namesFromOutsideDrawEveryGlyph_data() {
         return [
             { tag: "korean name, english interface", language: "en", name: "거실 카메라" },
@@ -478,7 +473,7 @@ TestCase {
             card = cardOf(dummy.registeredCameraId)
             return card !== null && Helpers.findChild(card, "registryNameLabel").text === data.name
         }, 2000)
-        compare(missingGlyphs(Helpers.findChild(card, "registryNameLabel")), "", "camera list")
+        compare(GlyphProbe.missingGlyphs(Helpers.findChild(card, "registryNameLabel")), "", "camera list")
 
         const base = MainPageProbe.homePath() + "/folder-dialog-names/" + data.name
         verify(MainPageProbe.makeFolder(base + "/" + data.name))
@@ -486,7 +481,7 @@ TestCase {
         verify(camera.setRecordingBasePath(base))
         const pathLabel = find("recordingFolderPathLabel")
         verify(pathLabel.text.endsWith(data.name), pathLabel.text)
-        compare(missingGlyphs(pathLabel), "", "recording folder")
+        compare(GlyphProbe.missingGlyphs(pathLabel), "", "recording folder")
 
         mouseClick(find("changePathButton"))
         let row = null
@@ -494,12 +489,12 @@ TestCase {
             row = Helpers.findChild(programWindow.contentItem.parent, "folderDialogDelegate0")
             return row !== null && row.dialog.opened && row.fileName === data.name
         }, 5000, "the folder dialog lists the folder")
-        compare(missingGlyphs(row.contentItem.children[0].children[0].children[1]), "", "folder dialog row")
+        compare(GlyphProbe.missingGlyphs(row.contentItem.children[0].children[0].children[1]), "", "folder dialog row")
         const bar = testCase.page.folderPathBarBelow(row.dialog.header)
         verify(bar)
         const crumb = testCase.page.folderDialogPartBelow(bar, function(item) { return item.text === data.name })
         verify(crumb, "the path bar names the folder")
-        compare(missingGlyphs(crumb.contentItem), "", "folder dialog path")
+        compare(GlyphProbe.missingGlyphs(crumb.contentItem), "", "folder dialog path")
         mouseClick(row.dialog.footer.standardButton(Dialog.Cancel))
         tryCompare(row.dialog, "visible", false)
     }

@@ -181,9 +181,7 @@ Item {
             awaitPrompt(1)
             const label = Helpers.findChild(find("pairRow0"), "pairCameraLabel")
             verify(label.text.startsWith(data.name), label.text)
-            const missing = GlyphProbe.characterFaces(label).filter(face => !face.hasGlyph)
-                                                            .map(face => face.character + " (" + face.family + ")")
-            compare(missing.join(" "), "", "characters without a glyph in " + label.text)
+            compare(GlyphProbe.missingGlyphs(label), "", "characters without a glyph in " + label.text)
         }
 
         function test_deviceHeldByOneCameraIsInUseForTheOther() {
