@@ -17,7 +17,7 @@ PACKAGES=(
   gstreamer1.0-plugins-ugly gstreamer1.0-libav gstreamer1.0-tools
   gstreamer1.0-plugins-base-apps libgstrtspserver-1.0-dev gstreamer1.0-rtsp gstreamer1.0-x
   python3 python3-dbusmock dbus-daemon socat xvfb xauth desktop-file-utils e2fsprogs mount
-  fonts-noto-core fonts-noto-cjk fonts-dejavu-core python3-fonttools libfontconfig-dev
+  fonts-noto-core fonts-noto-cjk fonts-noto-mono fonts-dejavu-core python3-fonttools libfontconfig-dev
 )
 
 missing=()

@@ -23,14 +23,25 @@ public:
     // of the text, on its own; else the fallback (the font the text would
     // inherit, that of the interface language). Both at the size and weight
     // given. A preferred name counts only when that face is installed,
-    // except the generic "monospace", which stands for the system's
-    // fixed-pitch face. Each text is thus drawn from one face that has all
-    // of it: font merging would take the missing glyphs from the later
-    // families only until Qt's font cache hands the merged face of one
-    // language to the next, which it keys without the families after the
-    // first.
+    // except the generic "monospace", which stands for the face the system
+    // gives fixed-pitch text, and counts when that face draws digits, colon
+    // and space in one advance. Each text is thus drawn from one face that
+    // has all of it: font merging would take the missing glyphs from the
+    // later families only until Qt's font cache hands the merged face of
+    // one language to the next, which it keys without the families after
+    // the first.
     Q_INVOKABLE QFont fontForText(const QString& text, const QStringList& preferredFamilies, const QFont& fallback,
                                   int pixelSize, int weight = 400) const;
+    // For a text that comes from outside the program (a camera's, network's,
+    // folder's or file's name, or an interface text that holds one), which
+    // may be in any script whatever the interface language: the inherited
+    // font (the interface language's) when its face has every glyph of the
+    // text, else the embedded Korean or Japanese face that has them all (the
+    // Japanese one first for kana or Han without Hangul), else the inherited
+    // font with merging on, so that a system face lends what none of them
+    // has. At the size and weight given.
+    Q_INVOKABLE QFont fontForOutsideText(const QString& text, const QFont& inherited, int pixelSize,
+                                         int weight = 400) const;
 
     const ResolvedFontSet& fontSet() const { return m_set; }
 

@@ -27,6 +27,13 @@ Item {
     // The visible label lost characters to the elision.
     readonly property bool elided: root.isSplit ? suffixLabel.truncated : plainLabel.truncated
 
+    // Never shown: it only carries the font the window lends its labels.
+    // Rows name cameras and devices, in any script.
+    Label {
+        id: inheritedFont
+        visible: false
+    }
+
     Label {
         id: plainLabel
         objectName: "comboPlainLabel"
@@ -36,7 +43,7 @@ Item {
         text: root.isSplit ? "" : root.text
         textFormat: Text.PlainText
         color: root.labelColor
-        font.pixelSize: Theme.controlFontSize
+        font: AppFonts.fontForOutsideText(text, inheritedFont.font, Theme.controlFontSize)
         verticalAlignment: Text.AlignVCenter
         elide: Text.ElideRight
     }
@@ -57,8 +64,8 @@ Item {
             text: root.isSplit ? root.split.prefix : ""
             textFormat: Text.PlainText
             color: root.labelColor
-            font.pixelSize: Theme.controlFontSize
-            font.bold: root.prefixBold
+            font: AppFonts.fontForOutsideText(text, inheritedFont.font, Theme.controlFontSize,
+                                              root.prefixBold ? Font.Bold : Font.Normal)
             verticalAlignment: Text.AlignVCenter
         }
         Label {
@@ -69,7 +76,7 @@ Item {
             text: root.isSplit ? root.split.suffix : ""
             textFormat: Text.PlainText
             color: root.suffixColor
-            font.pixelSize: Theme.controlFontSize
+            font: AppFonts.fontForOutsideText(text, inheritedFont.font, Theme.controlFontSize)
             verticalAlignment: Text.AlignVCenter
             elide: Text.ElideRight
         }

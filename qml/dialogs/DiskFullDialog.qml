@@ -90,7 +90,7 @@ ThemedDialog {
                         textFormat: Text.PlainText
                         wrapMode: Text.WordWrap
                         color: Theme.textSecondary
-                        font.pixelSize: Theme.fontSizeCaption
+                        font: AppFonts.fontForOutsideText(text, dialog.font, Theme.fontSizeCaption)
                     }
 
                     Label {
@@ -101,8 +101,7 @@ ThemedDialog {
                         textFormat: Text.PlainText
                         wrapMode: Text.WrapAnywhere
                         color: Theme.textPrimary
-                        font.pixelSize: Theme.fontSizeCaption
-                        font.bold: true
+                        font: AppFonts.fontForOutsideText(text, dialog.font, Theme.fontSizeCaption, Font.Bold)
                     }
                 }
             }

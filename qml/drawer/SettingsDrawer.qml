@@ -21,6 +21,9 @@ Item {
     readonly property int drawerWidth: 360
     readonly property int scrollGutter: Theme.scrollbarGutter
     readonly property int contentColumnWidth: Math.floor(drawerWidth - 2 * Theme.spacingMd - scrollGutter)
+    // The font the window lends the drawer's labels, for the names from
+    // outside that it shows (AppFonts.fontForOutsideText).
+    readonly property font labelFont: inheritedFontLabel.font
 
     // ---- revision counters ----
     property int formatsRev: 0
@@ -576,8 +579,7 @@ Item {
                     text: drawer.selectedCam ? qsTr("설정 · %1").arg(drawer.selectedCam.name) : qsTr("설정")
                     textFormat: Text.PlainText
                     color: Theme.textPrimary
-                    font.pixelSize: Theme.fontSizeLabel
-                    font.bold: true
+                    font: AppFonts.fontForOutsideText(text, drawer.labelFont, Theme.fontSizeLabel, Font.Bold)
                     elide: Text.ElideRight
                 }
 
@@ -727,5 +729,11 @@ Item {
     WifiCongestionDialog {
         id: wifiCongestionDialog
         parent: drawer.Overlay.overlay
+    }
+
+    // Never shown: it only carries the font the window lends its labels.
+    Label {
+        id: inheritedFontLabel
+        visible: false
     }
 }

@@ -216,7 +216,7 @@ ColumnLayout {
             text: section.drawer.ssidCurrentDisplayText
             textFormat: Text.PlainText
             color: Theme.textSecondary
-            font.pixelSize: Theme.fontSizeCaption
+            font: AppFonts.fontForOutsideText(text, section.drawer.labelFont, Theme.fontSizeCaption)
             wrapMode: Text.WordWrap
             maximumLineCount: 3
             elide: Text.ElideRight

@@ -542,8 +542,7 @@ Item {
                 objectName: "nameWidthProbe"
                 visible: false
                 text: "가가가가가가가가가가"
-                font.pixelSize: Theme.fontSizeCaption
-                font.bold: true
+                font: AppFonts.fontForOutsideText(text, inheritedFont.font, Theme.fontSizeCaption, Font.Bold)
             }
 
             RowLayout {
@@ -569,8 +568,7 @@ Item {
                     text: tile.cameraName
                     textFormat: Text.PlainText
                     color: Theme.textPrimary
-                    font.pixelSize: Theme.fontSizeCaption
-                    font.bold: true
+                    font: AppFonts.fontForOutsideText(text, inheritedFont.font, Theme.fontSizeCaption, Font.Bold)
                     elide: Text.ElideRight
                     Layout.maximumWidth: Math.max(0, Math.min(onlineStatusChip.maxNameWidth,
                                                               onlineStatusChip.availableWidth - onlineStatusChip.chromeWidth))

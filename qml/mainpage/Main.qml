@@ -235,23 +235,66 @@ Page {
         camera.setRecordingBasePath(chosen)
     }
 
+    // The list of Qt's own folder dialog, once the dialog has been shown.
+    property Item folderDialogView: null
+
     // Qt's own folder dialog lays its path bar on a fixed white field, where
     // the light text of the program's palette would vanish: the field takes
-    // the colour of the program's input fields.
-    function themeFolderDialogPathBar() {
-        const bar = folderPathBarBelow(window.Overlay.overlay)
+    // the colour of the program's input fields. The path and the rows name
+    // folders, in any script.
+    function adoptFolderDialog() {
+        const overlay = window.Overlay.overlay
+        const bar = folderPathBarBelow(overlay)
         if (bar && bar.background)
             bar.background.color = Theme.background
+        if (bar && bar.textField)
+            bar.font = Qt.binding(function() {
+                return AppFonts.fontForOutsideText(bar.textField.text, window.font, Theme.fontSizeBody)
+            })
+        window.folderDialogView = folderDialogPartBelow(overlay, function(item) {
+            return item.objectName === "folderDialogListView"
+        })
+        fitFolderDialogRows()
+    }
+
+    function fitFolderDialogRows() {
+        if (!window.folderDialogView)
+            return
+        const rows = window.folderDialogView.contentItem.children
+        for (let i = 0; i < rows.length; ++i) {
+            const row = rows[i]
+            if (row.fileName !== undefined)
+                row.font = Qt.binding(function() {
+                    return AppFonts.fontForOutsideText(row.fileName, window.font, Theme.fontSizeBody)
+                })
+        }
+    }
+
+    // Qt's rows format their dates once, in the default locale of the moment
+    // they are made: they are made again in the new language's.
+    function remakeFolderDialogRows() {
+        const view = window.folderDialogView
+        if (!view)
+            return
+        const rowDelegate = view.delegate
+        view.delegate = null
+        view.delegate = rowDelegate
     }
 
     function folderPathBarBelow(item) {
+        return folderDialogPartBelow(item, function(part) {
+            return part.upButton !== undefined && part.textField !== undefined
+        })
+    }
+
+    function folderDialogPartBelow(item, isPart) {
         if (!item)
             return null
-        if (item.upButton !== undefined && item.textField !== undefined)
+        if (isPart(item))
             return item
         const kids = item.children
         for (let i = 0; i < kids.length; ++i) {
-            const found = folderPathBarBelow(kids[i])
+            const found = folderDialogPartBelow(kids[i], isPart)
             if (found)
                 return found
         }
@@ -282,6 +325,20 @@ Page {
         when: window.Window.window !== null && window.Window.window.font !== undefined
         property: "font"
         value: AppFonts.fontForLanguage(settingsStore.language, Theme.fontSizeBody)
+    }
+
+    Connections {
+        target: window.folderDialogView ? window.folderDialogView.contentItem : null
+        function onChildrenChanged() {
+            window.fitFolderDialogRows()
+        }
+    }
+
+    Connections {
+        target: settingsStore
+        function onLanguageChanged() {
+            window.remakeFolderDialogRows()
+        }
     }
 
     Connections {
@@ -341,7 +398,7 @@ Page {
         onAccepted: window.acceptRecordingFolder(recordingFolderDialog.selectedFolder)
         onVisibleChanged: {
             if (visible)
-                Qt.callLater(window.themeFolderDialogPathBar)
+                Qt.callLater(window.adoptFolderDialog)
         }
     }
 

@@ -26,7 +26,7 @@ ColumnLayout {
         text: camera.recordingBasePath
         textFormat: Text.PlainText
         color: Theme.textSecondary
-        font.pixelSize: Theme.fontSizeCaption
+        font: AppFonts.fontForOutsideText(text, window.font, Theme.fontSizeCaption)
         elide: Text.ElideMiddle
     }
 

@@ -78,7 +78,7 @@ ListView {
                     text: window.registryUiName(regRow)
                     textFormat: Text.PlainText
                     color: Theme.textPrimary
-                    font.pixelSize: Theme.fontSizeCaption
+                    font: AppFonts.fontForOutsideText(text, window.font, Theme.fontSizeCaption)
                     wrapMode: Text.NoWrap
                     elide: Text.ElideRight
                     maximumLineCount: 1

@@ -344,6 +344,7 @@ ThemedDialog {
                         Layout.fillWidth: true
                         wrapMode: Text.WordWrap
                         text: dialog.textOf(pairRow.modelData.displayLabel)
+                        font: AppFonts.fontForOutsideText(text, dialog.font, Theme.fontSizeCaption, Font.Bold)
                     }
 
                     CompactComboBox {

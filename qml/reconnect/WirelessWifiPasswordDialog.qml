@@ -121,8 +121,7 @@ ThemedDialog {
                 text: qsTranslate("Main", "대상 Wi-Fi: %1").arg(dialog.targetSsid)
                 textFormat: Text.PlainText
                 color: Theme.textPrimary
-                font.pixelSize: Theme.fontSizeCaption
-                font.bold: true
+                font: AppFonts.fontForOutsideText(text, dialog.font, Theme.fontSizeCaption, Font.Bold)
                 wrapMode: Text.WordWrap
             }
 

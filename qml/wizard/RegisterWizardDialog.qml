@@ -552,6 +552,7 @@ ThemedDialog {
                     text: qsTranslate("Main", "등록된 카메라 %1 (%2)에 다시 연결합니다.")
                           .arg(registerWizardDialog.textOf(registerWizardDialog.wiredClaimTarget.displayName))
                           .arg(registerWizardDialog.textOf(registerWizardDialog.wiredClaimTarget.cameraModel))
+                    font: AppFonts.fontForOutsideText(text, registerWizardDialog.font, Theme.fontSizeCaption)
                 }
 
                 CaptionNote {

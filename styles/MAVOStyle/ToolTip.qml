@@ -31,8 +31,7 @@ T.ToolTip {
         text: control.text
         // Tooltips repeat names from outside (cameras, networks).
         textFormat: Text.PlainText
-        font.family: control.font.family
-        font.pixelSize: Theme.fontSizeCaption
+        font: AppFonts.fontForOutsideText(text, control.font, Theme.fontSizeCaption)
         color: Theme.textPrimary
         wrapMode: Text.Wrap
     }

@@ -55,18 +55,33 @@ ResolvedFontSet setWith(JapaneseFontSource source, const QString& jaFamily)
     return set;
 }
 
-// An installed face of fixed pitch without Hangul, as Consolas is where it is
-// installed; empty when this system has none.
+// Whether the digits, colon and space of this face share one advance, so
+// that a ticking time keeps its width.
+bool timeKeepsItsWidth(const QFont& font)
+{
+    const QFontMetricsF metrics(font);
+    const qreal advance = metrics.horizontalAdvance('0');
+    for (const QChar c : QString("123456789: ")) {
+        if (metrics.horizontalAdvance(c) != advance)
+            return false;
+    }
+    return advance > 0;
+}
+
+// An installed face for a ticking time without Hangul, as Consolas is where
+// it is installed; empty when this system has none. Its fixed-pitch flag is
+// not asked: fontconfig leaves it off Noto Sans Mono.
 QString latinOnlyFixedFace()
 {
     const QList<uint> hangul = QString("경").toUcs4();
     for (const QString& family : QFontDatabase::families()) {
-        if (!QFontDatabase::isFixedPitch(family) || QFontDatabase::isPrivateFamily(family))
+        if (QFontDatabase::isPrivateFamily(family))
             continue;
         QFont font(family);
         font.setStyleStrategy(QFont::NoFontMerging);
         const QFontMetrics metrics(font);
-        if (QFontInfo(font).family() == family && metrics.inFontUcs4('0') && !metrics.inFontUcs4(hangul.first()))
+        if (QFontInfo(font).family() == family && metrics.inFontUcs4('0') && !metrics.inFontUcs4(hangul.first())
+            && timeKeepsItsWidth(font))
             return family;
     }
     return QString();
@@ -240,8 +255,8 @@ private Q_SLOTS:
         QTest::addColumn<QString>("text");
         QTest::addColumn<QStringList>("preferred");
         QTest::addColumn<QString>("language");
-        // "latin face": the installed Latin-only face; "fixed": any face of
-        // fixed pitch; otherwise the family itself.
+        // "latin face": the installed Latin-only face; "fixed": any face that
+        // draws a time in one advance; otherwise the family itself.
         QTest::addColumn<QString>("family");
         QTest::addColumn<bool>("noMerging");
         const auto P = JapaneseFontSource::ResourcePrimary;
@@ -281,12 +296,55 @@ private Q_SLOTS:
         QVERIFY(font.styleStrategy() & QFont::PreferQuality);
         QCOMPARE(bool(font.styleStrategy() & QFont::NoFontMerging), noMerging);
         if (family == "fixed")
-            QVERIFY2(QFontInfo(font).fixedPitch(), qPrintable(QFontInfo(font).family()));
+            QVERIFY2(timeKeepsItsWidth(font), qPrintable(QFontInfo(font).family()));
         else
             QCOMPARE(font.family(), family == "latin face" ? latinFace : family);
         if (!noMerging)
             return;
         QCOMPARE(QFontInfo(font).family(), font.family());
+        const QFontMetrics metrics(font);
+        for (const uint codePoint : text.toUcs4())
+            QVERIFY2(metrics.inFontUcs4(codePoint), qPrintable(QString::number(codePoint, 16)));
+    }
+
+    void fontForOutsideText_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("family");
+        QTest::addColumn<bool>("noMerging");
+        QTest::newRow("korean name, english interface") << "en" << "거실 카메라" << "MAVO Sans KR" << true;
+        QTest::newRow("kana name, english interface") << "en" << "リビングのカメラ" << "MAVO Sans JP" << true;
+        QTest::newRow("kanji name, english interface") << "en" << "東京 2" << "MAVO Sans JP" << true;
+        QTest::newRow("hangul and kanji, english interface") << "en" << "거실 東京" << "MAVO Sans KR" << true;
+        QTest::newRow("latin name, english interface") << "en" << "Hall cam" << "MAVO Sans" << true;
+        QTest::newRow("latin name, japanese interface") << "ja" << "Hall cam" << "MAVO Sans JP" << true;
+        QTest::newRow("kana name, korean interface") << "ko" << "リビング" << "MAVO Sans KR" << true;
+        QTest::newRow("korean name, japanese interface") << "ja" << "거실" << "MAVO Sans JP" << true;
+        QTest::newRow("thai name: a system face lends it") << "en" << "กล้อง" << "MAVO Sans" << false;
+    }
+
+    // A name from outside is drawn from a face that has every glyph of it,
+    // whatever the interface language; the interface's own face is kept
+    // where it can.
+    void fontForOutsideText()
+    {
+        QFETCH(QString, language);
+        QFETCH(QString, text);
+        QFETCH(QString, family);
+        QFETCH(bool, noMerging);
+        const ResolvedFontSet embedded = bootstrapResourceFonts();
+        QVERIFY(isFontSetUsable(embedded));
+        const FontPolicy policy(embedded);
+
+        const QFont font = policy.fontForOutsideText(text, policy.fontForLanguage(language, 13), 15, 600);
+        QCOMPARE(font.family(), family);
+        QCOMPARE(font.pixelSize(), 15);
+        QCOMPARE(font.weight(), QFont::DemiBold);
+        QCOMPARE(bool(font.styleStrategy() & QFont::NoFontMerging), noMerging);
+        if (!noMerging)
+            return;
+        QCOMPARE(QFontInfo(font).family(), family);
         const QFontMetrics metrics(font);
         for (const uint codePoint : text.toUcs4())
             QVERIFY2(metrics.inFontUcs4(codePoint), qPrintable(QString::number(codePoint, 16)));

@@ -3,6 +3,7 @@ import QtQuick.Controls
 import QtQuick.Layouts
 import QtTest
 import MAVOCameraManager
+import GlyphTest
 import "helpers.js" as Helpers
 
 TestCase {
@@ -166,6 +167,58 @@ TestCase {
         else
             compare(bar.size, 1.0)
         compare(Helpers.findChild(combo, "comboChevron").source.toString(), "qrc:/icons/chevron-up.svg")
+    }
+
+    // The program's window, which lends its controls the font of the
+    // interface language: the embedded family, borrowing no glyphs.
+    Component {
+        id: windowComponent
+        ApplicationWindow {
+            property string language: "en"
+            width: 400
+            height: 400
+            visible: true
+            font: AppFonts.fontForLanguage(language, Theme.fontSizeBody)
+            property alias combo: windowCombo
+            CompactComboBox {
+                id: windowCombo
+                x: 10
+                y: 10
+                width: 300
+                textRole: "displayName"
+            }
+        }
+    }
+
+    function test_names_draw_every_glyph_data() {
+        return [
+            { tag: "korean name, english interface", language: "en", name: "거실 카메라" },
+            { tag: "japanese name, english interface", language: "en", name: "リビングのカメラ" },
+            { tag: "english name, japanese interface", language: "ja", name: "Hall camera" },
+        ]
+    }
+
+    // Rows name cameras, devices and networks, in any script whatever the
+    // interface language: the field and the open rows draw every glyph.
+    function test_names_draw_every_glyph(data) {
+        const window = createTemporaryObject(windowComponent, testCase, { language: data.language })
+        verify(window)
+        const combo = window.combo
+        combo.model = [{ displayName: data.name, registeredCameraId: "c1" },
+                       { displayName: "S/N " + data.name, registeredCameraId: "c2", emphasizePrefixBefore: " " }]
+        combo.currentIndex = 0
+        const fieldLabel = Helpers.findChild(field(combo), "comboPlainLabel")
+        compare(fieldLabel.text, data.name)
+        compare(GlyphProbe.missingGlyphs(fieldLabel), "", "field")
+        openPopup(combo)
+        const plain = Helpers.findChild(rowAt(combo, 0), "comboPlainLabel")
+        compare(plain.text, data.name)
+        compare(GlyphProbe.missingGlyphs(plain), "", "row")
+        const suffix = Helpers.findChild(rowAt(combo, 1), "comboSuffixLabel")
+        compare(suffix.text, " " + data.name)
+        compare(GlyphProbe.missingGlyphs(suffix), "", "suffix of a split row")
+        combo.popup.close()
+        tryCompare(combo.popup, "visible", false)
     }
 
     function test_rows_exist_only_while_open() {

@@ -1,6 +1,8 @@
 import QtQuick
 import QtTest
+import QtQuick.Controls
 import MAVOCameraManager
+import GlyphTest
 
 // A wired RKA310 of the real camera manager in the drawer (a streaming test
 // camera registered with that model): its settings port on a socat pair
@@ -98,6 +100,47 @@ TestCase {
         drawerPeers.stopSerialPeer()
         if (host)
             host.drawer.open = false
+        if (registry.displayNameForUiOf(regs.RKA510) !== "Cam V")
+            verify(registry.renameCamera(regs.RKA510, "Cam V"))
+        if (settingsStore.language !== "ko")
+            verify(settingsStore.setLanguageAndRetranslate("ko"))
+    }
+
+    // The program's window, which lends its controls the font of the
+    // interface language: the embedded family, borrowing no glyphs.
+    Component {
+        id: windowComponent
+        ApplicationWindow {
+            width: 1000
+            height: 700
+            visible: true
+            font: AppFonts.fontForLanguage(settingsStore.language, Theme.fontSizeBody)
+        }
+    }
+
+    function test_titleDrawsEveryGlyphOfTheName_data() {
+        return [
+            { tag: "korean name, english interface", language: "en", name: "거실 카메라" },
+            { tag: "japanese name, english interface", language: "en", name: "リビングのカメラ" },
+            { tag: "english name, japanese interface", language: "ja", name: "Hall camera" },
+        ]
+    }
+
+    // The title names the camera, in any script whatever the interface language.
+    function test_titleDrawsEveryGlyphOfTheName(data) {
+        verify(settingsStore.setLanguageAndRetranslate(data.language))
+        verify(registry.renameCamera(regs.RKA510, data.name))
+        const window = createTemporaryObject(windowComponent, testCase)
+        verify(window)
+        const row = liveRow(regs.RKA510)
+        const windowHost = createTemporaryObject(hostComponent, window.contentItem)
+        verify(windowHost)
+        windowHost.requestSettingsDrawer(row.id, "slot-2")
+        const title = findChild(windowHost.drawer, "drawerTitle")
+        tryVerify(function() { return title.text.endsWith(data.name) }, 2000, title.text)
+        compare(GlyphProbe.missingGlyphs(title), "", "characters without a glyph in " + title.text)
+        windowHost.drawer.open = false
+        windowHost.destroy()
     }
 
     // Scrolls the Device page so that the item can be clicked.

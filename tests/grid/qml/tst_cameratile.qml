@@ -2,7 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import QtTest
 import MAVOCameraManager
-import GridTest
+import GlyphTest
 import "../../controls/qml/helpers.js" as Helpers
 
 // The camera tile on its own: geometry, derived state, overlays, the
@@ -308,8 +308,9 @@ TestCase {
 
     // Every character of the badge comes from a face that has its glyph, in
     // the window the program puts the tile in; the language is switched under
-    // a live tile, as the user switches it. The time is drawn in a face of
-    // fixed pitch, and Korean or Japanese in the language's own family.
+    // a live tile, as the user switches it. The time is drawn in a face whose
+    // digits, colon and space share one advance, so that it keeps its width
+    // as it counts, and Korean or Japanese in the language's own family.
     function test_rec_badge_draws_every_glyph(data) {
         const window = createTemporaryObject(windowComponent, testCase)
         verify(window)
@@ -338,10 +339,39 @@ TestCase {
         }
         compare(missing.join(" "), "", "characters without a glyph")
         compare(borrowed.join(" "), "", "characters not in " + ownFamily)
-        if (/^[\x20-\x7e]*$/.test(data.text)) {
-            for (const face of faces)
-                verify(face.fixedPitch, face.character + " in " + face.family)
+        if (/^REC [0-9:]+$/.test(data.text)) {
+            const uneven = []
+            const digit = faces.find(face => face.character === "0")
+            for (const face of faces) {
+                if (/[0-9: ]/.test(face.character) && face.advance !== digit.advance)
+                    uneven.push(face.character + " (" + face.family + ")")
+            }
+            compare(uneven.join(" "), "", "time characters of another advance than 0 in " + digit.family)
         }
+    }
+
+    function test_camera_name_draws_every_glyph_data() {
+        return [
+            { tag: "korean name, english interface", language: "en", name: "거실 카메라" },
+            { tag: "japanese name, english interface", language: "en", name: "リビングのカメラ" },
+            { tag: "english name, japanese interface", language: "ja", name: "Hall camera" },
+        ]
+    }
+
+    // A camera's name may be in any script, whatever the interface language.
+    function test_camera_name_draws_every_glyph(data) {
+        const window = createTemporaryObject(windowComponent, testCase)
+        verify(window)
+        verify(settingsStore.setLanguageAndRetranslate(data.language))
+        const tile = createTemporaryObject(tileComponent, window.contentItem, {
+            cameraId: "cam_1", cameraName: data.name, cameraStatus: "streaming"
+        })
+        verify(tile)
+        const label = child(tile, "onlineNameLabel")
+        compare(label.text, data.name)
+        compare(label.font.pixelSize, Theme.fontSizeCaption)
+        compare(label.font.weight, Font.Bold)
+        compare(GlyphProbe.missingGlyphs(label), "", "characters without a glyph")
     }
 
     function test_close_button_blocked_while_pending() {

@@ -3,6 +3,7 @@ import QtQuick.Controls
 import QtTest
 import MAVOCameraManager
 import MainPageTest
+import GlyphTest
 import "../../controls/qml/helpers.js" as Helpers
 
 // The real main page on the real services: its frame on the hosting window,
@@ -55,6 +56,7 @@ TestCase {
     }
 
     property string savedRecordingBasePath: ""
+    property var windowedPage: null
 
     function cleanup() {
         if (testCase.savedRecordingBasePath !== "") {
@@ -67,6 +69,13 @@ TestCase {
         // the page goes away with it, so its request is acknowledged here.
         camera.acknowledgeWiredReconnectDialog()
         testCase.page = null
+        // A page in a window of its own goes before that window, so that no
+        // binding of it outlives the window.
+        if (testCase.windowedPage) {
+            testCase.windowedPage.destroy()
+            testCase.windowedPage = null
+            wait(0)
+        }
         if (settingsStore.language !== "ko")
             verify(settingsStore.setLanguageAndRetranslate("ko"))
         unregisterAll()
@@ -401,6 +410,93 @@ TestCase {
         tryVerify(function() { return saved }, 5000)
         mouseClick(dialog.footer.standardButton(Dialog.Cancel))
         tryCompare(dialog, "visible", false)
+    }
+
+    // A switch while the dialog shows a folder rewrites its dates at once.
+    function test_folderDialogDatesFollowASwitch_data() {
+        return [
+            { tag: "ko to ja", from: "ko", to: "ja", locale: "ja_JP" },
+            { tag: "ja to en", from: "ja", to: "en", locale: "en_US" },
+            { tag: "en to ko", from: "en", to: "ko", locale: "ko_KR" },
+        ]
+    }
+
+    function test_folderDialogDatesFollowASwitch(data) {
+        verify(settingsStore.setLanguageAndRetranslate(data.from))
+        const dialog = openFolderDialog().dialog
+        verify(settingsStore.setLanguageAndRetranslate(data.to))
+        const row = Helpers.findChild(testCase.Overlay.overlay, "folderDialogDelegate0")
+        verify(row)
+        compare(row.fileName, "Alpha")
+        const dateLabel = row.contentItem.children[0].children[1]
+        compare(dateLabel.text, row.fileModified.toLocaleString(Qt.locale(data.locale), Locale.ShortFormat))
+        verify(row.highlighted, "the first folder is still the selected one")
+        mouseClick(dialog.footer.standardButton(Dialog.Cancel))
+        tryCompare(dialog, "visible", false)
+    }
+
+    function test_namesFromOutsideDrawEveryGlyph_data() {
+        return [
+            { tag: "korean name, english interface", language: "en", name: "거실 카메라" },
+            { tag: "japanese name, english interface", language: "en", name: "リビングのカメラ" },
+            { tag: "english name, japanese interface", language: "ja", name: "Hall camera" },
+        ]
+    }
+
+    // The program's window, whose font the page binds to the interface
+    // language's: the embedded family, borrowing no glyphs.
+    Component {
+        id: programWindowComponent
+        ApplicationWindow {
+            width: 1280
+            height: 800
+            visible: true
+        }
+    }
+
+    // Names of cameras and folders may be in any script, whatever the
+    // interface language: the camera list, the recording folder and the
+    // folder dialog's rows and path draw every glyph of them.
+    function test_namesFromOutsideDrawEveryGlyph(data) {
+        verify(settingsStore.setLanguageAndRetranslate(data.language))
+        const programWindow = createTemporaryObject(programWindowComponent, testCase)
+        verify(programWindow)
+        testCase.windowedPage = mainComponent.createObject(programWindow.contentItem)
+        testCase.page = testCase.windowedPage
+        verify(testCase.page)
+        compare(programWindow.font.family, AppFonts.fontForLanguage(data.language, Theme.fontSizeBody).family)
+        seedDummyWired()
+        const dummy = registry.cameras.filter(function(c) { return c.type === "wired" })[0]
+        verify(registry.renameCamera(dummy.registeredCameraId, data.name))
+        let card = null
+        tryVerify(function() {
+            card = cardOf(dummy.registeredCameraId)
+            return card !== null && Helpers.findChild(card, "registryNameLabel").text === data.name
+        }, 2000)
+        compare(GlyphProbe.missingGlyphs(Helpers.findChild(card, "registryNameLabel")), "", "camera list")
+
+        const base = MainPageProbe.homePath() + "/folder-dialog-names/" + data.name
+        verify(MainPageProbe.makeFolder(base + "/" + data.name))
+        testCase.savedRecordingBasePath = camera.recordingBasePath
+        verify(camera.setRecordingBasePath(base))
+        const pathLabel = find("recordingFolderPathLabel")
+        verify(pathLabel.text.endsWith(data.name), pathLabel.text)
+        compare(GlyphProbe.missingGlyphs(pathLabel), "", "recording folder")
+
+        mouseClick(find("changePathButton"))
+        let row = null
+        tryVerify(function() {
+            row = Helpers.findChild(programWindow.contentItem.parent, "folderDialogDelegate0")
+            return row !== null && row.dialog.opened && row.fileName === data.name
+        }, 5000, "the folder dialog lists the folder")
+        compare(GlyphProbe.missingGlyphs(row.contentItem.children[0].children[0].children[1]), "", "folder dialog row")
+        const bar = testCase.page.folderPathBarBelow(row.dialog.header)
+        verify(bar)
+        const crumb = testCase.page.folderDialogPartBelow(bar, function(item) { return item.text === data.name })
+        verify(crumb, "the path bar names the folder")
+        compare(GlyphProbe.missingGlyphs(crumb.contentItem), "", "folder dialog path")
+        mouseClick(row.dialog.footer.standardButton(Dialog.Cancel))
+        tryCompare(row.dialog, "visible", false)
     }
 
     function test_comboWidthFitsTheWidestLabel() {

@@ -1,6 +1,7 @@
 import QtQuick
 import QtTest
 import MAVOCameraManager
+import GlyphTest
 import "../../controls/qml/helpers.js" as Helpers
 
 // The wired reconnect dialog on the real camera manager and registry: offline
@@ -112,6 +113,8 @@ Item {
         }
 
         function cleanup() {
+            // Back to the font the dialog inherits.
+            dialog.font = undefined
             if (host.wizard.visible) {
                 host.wizard.reject()
                 tryCompare(host.wizard, "visible", false)
@@ -158,6 +161,27 @@ Item {
             listDevices()
             listDevices()
             compare(host.reconnectRequests, 1, "the dialog is not requested again for the device")
+        }
+
+        function test_rowDrawsEveryGlyphOfTheName_data() {
+            return [
+                { tag: "korean name, english interface", language: "en", name: "거실 카메라" },
+                { tag: "japanese name, english interface", language: "en", name: "リビングのカメラ" },
+                { tag: "english name, japanese interface", language: "ja", name: "Hall camera" },
+            ]
+        }
+
+        // A row names its camera, in any script whatever the interface
+        // language; the dialog has the font the program's window lends it.
+        function test_rowDrawsEveryGlyphOfTheName(data) {
+            verify(settingsStore.setLanguageAndRetranslate(data.language))
+            dialog.font = AppFonts.fontForLanguage(data.language, Theme.fontSizeBody)
+            verify(registry.renameCamera(registerOffline("RKA310", "1111"), data.name))
+            plug("AV.IO HD", "/dev/video8")
+            awaitPrompt(1)
+            const label = Helpers.findChild(find("pairRow0"), "pairCameraLabel")
+            verify(label.text.startsWith(data.name), label.text)
+            compare(GlyphProbe.missingGlyphs(label), "", "characters without a glyph in " + label.text)
         }
 
         function test_deviceHeldByOneCameraIsInUseForTheOther() {

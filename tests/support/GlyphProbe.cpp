@@ -2,7 +2,6 @@
 
 #include <QCoreApplication>
 #include <QFont>
-#include <QFontDatabase>
 #include <QGlyphRun>
 #include <QQmlEngine>
 #include <QRawFont>
@@ -12,7 +11,7 @@ namespace {
 
 void registerProbe()
 {
-    qmlRegisterSingletonType<GlyphProbe>("GridTest", 1, 0, "GlyphProbe",
+    qmlRegisterSingletonType<GlyphProbe>("GlyphTest", 1, 0, "GlyphProbe",
                                          [](QQmlEngine*, QJSEngine*) -> QObject* { return new GlyphProbe; });
 }
 
@@ -43,13 +42,28 @@ QVariantList GlyphProbe::characterFaces(QObject* textItem) const
         for (const QGlyphRun& run : layout.glyphRuns(i, length)) {
             const QRawFont raw = run.rawFont();
             face.insert(QStringLiteral("family"), raw.familyName());
-            face.insert(QStringLiteral("fixedPitch"), QFontDatabase::isFixedPitch(raw.familyName(), raw.styleName()));
             const QList<quint32> glyphs = run.glyphIndexes();
             hasGlyph = !glyphs.isEmpty() && !glyphs.contains(0u);
+            qreal advance = 0;
+            for (const QPointF& glyphAdvance : raw.advancesForGlyphIndexes(glyphs))
+                advance += glyphAdvance.x();
+            face.insert(QStringLiteral("advance"), advance);
         }
         face.insert(QStringLiteral("hasGlyph"), hasGlyph);
         faces.append(face);
         i += length;
     }
     return faces;
+}
+
+QString GlyphProbe::missingGlyphs(QObject* textItem) const
+{
+    QStringList missing;
+    for (const QVariant& entry : characterFaces(textItem)) {
+        const QVariantMap face = entry.toMap();
+        if (!face.value(QStringLiteral("hasGlyph")).toBool())
+            missing << QStringLiteral("%1 (%2)").arg(face.value(QStringLiteral("character")).toString(),
+                                                      face.value(QStringLiteral("family")).toString());
+    }
+    return missing.join(QLatin1Char(' '));
 }

@@ -14,6 +14,9 @@ class GlyphProbe : public QObject
 public:
     explicit GlyphProbe(QObject* parent = nullptr);
 
-    // One entry per character: {character, family, fixedPitch, hasGlyph}.
+    // One entry per character: {character, family, hasGlyph, advance}.
     Q_INVOKABLE QVariantList characterFaces(QObject* textItem) const;
+    // The characters drawn without a glyph, each with its face ("경 (MAVO
+    // Sans)"), space-separated; empty when every one has its glyph.
+    Q_INVOKABLE QString missingGlyphs(QObject* textItem) const;
 };
