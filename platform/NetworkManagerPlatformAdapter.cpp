@@ -108,7 +108,7 @@ public:
     NmBus(int callTimeoutMs, int limitMs)
         : m_bus(QDBusConnection::systemBus())
         , m_callTimeoutMs(callTimeoutMs)
-        , m_deadline(qMax(0, limitMs))
+        , m_deadline(qMax(0, limitMs), Qt::PreciseTimer)
     {
         registerDBusTypes();
     }

@@ -378,6 +378,8 @@ void CameraPreviewPlayer::endRecordingForStop()
     QEventLoop loop;
     QTimer deadline;
     deadline.setSingleShot(true);
+    // The branch may take all of its time to close; a coarse timer may fire early.
+    deadline.setTimerType(Qt::PreciseTimer);
     QTimer drain;
     drain.setInterval(10);
     connect(this, &CameraPreviewPlayer::recordingFinished, &loop, &QEventLoop::quit);

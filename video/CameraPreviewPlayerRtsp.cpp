@@ -160,6 +160,8 @@ bool CameraPreviewPlayer::startRtsp(const QString& rtspUrl, int timeoutMs)
 
     m_connectTimeoutTimer = new QTimer(this);
     m_connectTimeoutTimer->setSingleShot(true);
+    // The camera may use up the whole time to connect; a coarse timer may fire early.
+    m_connectTimeoutTimer->setTimerType(Qt::PreciseTimer);
     m_connectTimeoutTimer->setInterval(timeoutMs);
     connect(m_connectTimeoutTimer, &QTimer::timeout, this, &CameraPreviewPlayer::onConnectTimeout);
     m_connectTimeoutTimer->start();

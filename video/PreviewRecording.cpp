@@ -81,11 +81,19 @@ void PreviewRecording::endTimer(QTimer*& timer)
     timer = nullptr;
 }
 
-QTimer* PreviewRecording::makeTimer(bool singleShot)
+QTimer* PreviewRecording::makeTimeLimit()
 {
     auto* timer = new QTimer(&m_player);
-    timer->setSingleShot(singleShot);
+    timer->setSingleShot(true);
+    // Each limit is time the encoder, muxer or sink may use up; a coarse
+    // timer may fire up to 5 % early and cut it short.
+    timer->setTimerType(Qt::PreciseTimer);
     return timer;
+}
+
+QTimer* PreviewRecording::makePollTimer()
+{
+    return new QTimer(&m_player);
 }
 
 void PreviewRecording::disarmReadiness()
@@ -264,7 +272,7 @@ void PreviewRecording::armStarveWatchdog(quint64 session)
     endTimer(m_starveTimer);
     if (m_plan.streamCopy || session == 0)
         return;
-    m_starveTimer = makeTimer(true);
+    m_starveTimer = makeTimeLimit();
     QObject::connect(m_starveTimer, &QTimer::timeout, &m_player, [this, session]() { onEncoderStarveWatchdog(session); });
     m_starveTimer->start(m_timings.starveMs);
 }
@@ -275,7 +283,7 @@ void PreviewRecording::armReadiness(quint64 session)
     m_ctx->branch.readinessSession.store(session);
     m_ctx->branch.readinessSignalled.store(false);
     setStatus(QStringLiteral("starting"));
-    m_readinessTimer = makeTimer(true);
+    m_readinessTimer = makeTimeLimit();
     QObject::connect(m_readinessTimer, &QTimer::timeout, &m_player, [this, session]() { onReadinessTimeout(session); });
     m_readinessTimer->start(m_timings.readinessMs);
 }
@@ -283,7 +291,7 @@ void PreviewRecording::armReadiness(quint64 session)
 void PreviewRecording::startDiskMonitor()
 {
     endTimer(m_diskMonitorTimer);
-    m_diskMonitorTimer = makeTimer(false);
+    m_diskMonitorTimer = makePollTimer();
     QObject::connect(m_diskMonitorTimer, &QTimer::timeout, &m_player, [this]() { checkDiskSpace(); });
     m_diskMonitorTimer->start(m_timings.diskCheckMs);
     if (recordingDiskLowSimulated()) {
@@ -321,7 +329,7 @@ void PreviewRecording::stop(const QString& reason)
         m_branch.cutOffWithEos();
         endTimer(m_eosWaitTimer);
         const quint64 session = ctx.recordingSession.load();
-        m_eosWaitTimer = makeTimer(true);
+        m_eosWaitTimer = makeTimeLimit();
         QObject::connect(m_eosWaitTimer, &QTimer::timeout, &m_player,
                          [this, session, reason]() { onEosWaitTimeout(session, reason); });
         // A preview that already failed gets only a short wait for the branch.
@@ -394,7 +402,7 @@ void PreviewRecording::beginBranchClose(quint64 session, const QString& reason)
     const QList<GstElement*> elements = m_branch.referencedElements();
     m_asyncNullPending = true;
     m_closeStopwatch.start();
-    m_closePollTimer = makeTimer(false);
+    m_closePollTimer = makePollTimer();
     m_closePollTimer->setInterval(10);
     QObject::connect(m_closePollTimer, &QTimer::timeout, &m_player,
                      [this, session, reason]() { pollBranchClose(session, reason); });

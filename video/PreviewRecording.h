@@ -73,7 +73,10 @@ private:
     void startDiskMonitor();
     void disarmReadiness();
     void endTimer(QTimer*& timer);
-    QTimer* makeTimer(bool singleShot);
+    // A single-shot limit that never fires before its length.
+    QTimer* makeTimeLimit();
+    // A repeating check whose pace may drift.
+    QTimer* makePollTimer();
 
     void markStopRequested(const QString& reason);
     void markCloseFailedForCurrentSession();

@@ -16,6 +16,8 @@ SerialUdevInstaller::SerialUdevInstaller(QObject* parent)
     , m_helperPath(defaultHelperPath())
 {
     m_timer.setSingleShot(true);
+    // The helper may take all of its time (a password prompt); a coarse timer may fire early.
+    m_timer.setTimerType(Qt::PreciseTimer);
     connect(&m_timer, &QTimer::timeout, this, &SerialUdevInstaller::onTimeout);
 }
 

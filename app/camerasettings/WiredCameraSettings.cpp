@@ -8,7 +8,6 @@
 #include "camerasettings/SerialUdevRule.h"
 
 #include <QCoreApplication>
-#include <QDateTime>
 #include <QDebug>
 #include <QFile>
 #include <QFutureWatcher>
@@ -200,7 +199,7 @@ void WiredCameraSettings::refreshSerialPorts(bool userInitiated)
     if (userInitiated) {
         if (m_refreshingSerialPorts)
             return;
-        m_refreshStartedMs = QDateTime::currentMSecsSinceEpoch();
+        m_refreshStarted.start();
         m_refreshingSerialPorts = true;
         Q_EMIT refreshingSerialPortsChanged();
         if (m_refreshTimer)
@@ -266,7 +265,9 @@ void WiredCameraSettings::reconcileSelectedPort(const QList<SerialPortDescriptor
 void WiredCameraSettings::finishRefreshIndicator()
 {
     // The indicator stays long enough to be seen even when listing is instant.
-    const qint64 remaining = kMinimumRefreshIndicatorMs - (QDateTime::currentMSecsSinceEpoch() - m_refreshStartedMs);
+    // The monotonic clock neither steps with the time of day nor rounds the
+    // start up, so the rest is never too short.
+    const qint64 remaining = kMinimumRefreshIndicatorMs - m_refreshStarted.elapsed();
     if (remaining <= 0) {
         clearRefreshingSerialPorts();
         return;
@@ -274,6 +275,8 @@ void WiredCameraSettings::finishRefreshIndicator()
     if (!m_refreshTimer) {
         m_refreshTimer = new QTimer(this);
         m_refreshTimer->setSingleShot(true);
+        // A coarse timer may fire up to 5 % early; the indicator's minimum is a promise.
+        m_refreshTimer->setTimerType(Qt::PreciseTimer);
         connect(m_refreshTimer, &QTimer::timeout, this, &WiredCameraSettings::clearRefreshingSerialPorts);
     }
     m_refreshTimer->start(int(remaining));

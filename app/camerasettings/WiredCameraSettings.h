@@ -4,6 +4,7 @@
 #include "camerasettings/SettingsSerialPort.h"
 #include "camerasettings/WiredWritePlan.h"
 
+#include <QElapsedTimer>
 #include <QList>
 #include <QObject>
 #include <QString>
@@ -125,7 +126,7 @@ private:
     bool m_serialAccessDenied = false;
     bool m_refreshingSerialPorts = false;
     QTimer* m_refreshTimer = nullptr;
-    qint64 m_refreshStartedMs = 0;
+    QElapsedTimer m_refreshStarted;
     bool m_wiredRxCapable = false;
     bool m_supportsWiredSettings = false;
     QString m_wiredSettingsHint;

@@ -17,6 +17,7 @@
 #include <QJsonObject>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
+#include <QNetworkRequest>
 #include <QTimer>
 
 #include <memory>
@@ -85,11 +86,6 @@ WirelessCameraSettings::~WirelessCameraSettings()
     abortRequest();
 }
 
-QNetworkRequest WirelessCameraSettings::cameraRequest(const QUrl& url) const
-{
-    return cameraHttpRequest(url, m_cameraRequestTimeoutMs);
-}
-
 void WirelessCameraSettings::forgetNetworkSettings()
 {
     m_wifiSsid.clear();
@@ -133,14 +129,7 @@ void WirelessCameraSettings::sendRequest(RequestKind kind, const QString& path, 
     m_currentRequestKind = kind;
     m_requestGeneration = m_state->bindGeneration();
     m_currentBody.clear();
-    QNetworkRequest request = cameraRequest(cameraHttpUrl(path));
-    QNetworkReply* reply = nullptr;
-    if (postBody) {
-        request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/x-www-form-urlencoded"));
-        reply = m_network->post(request, *postBody);
-    } else {
-        reply = m_network->get(request);
-    }
+    QNetworkReply* reply = sendCameraHttpRequest(*m_network, cameraHttpUrl(path), m_cameraRequestTimeoutMs, postBody);
     m_currentReply = reply;
     connect(reply, &QNetworkReply::readyRead, this, [this, reply] {
         if (reply == m_currentReply)
@@ -634,7 +623,7 @@ QVariantMap WirelessCameraSettings::fetchDisplaySettingsBlocking(int timeoutMs)
     const QUrl url = cameraHttpUrl(QStringLiteral("/httpapi/disp"));
     // A manager of its own, so the one-request slot is never disturbed.
     QNetworkAccessManager manager;
-    QNetworkReply* reply = manager.get(cameraRequest(url));
+    QNetworkReply* reply = sendCameraHttpRequest(manager, url, m_cameraRequestTimeoutMs);
     if (!reply)
         return {};
     QByteArray body;

@@ -3,7 +3,6 @@
 #include "camerasettings/WirelessApplyState.h"
 
 #include <QByteArray>
-#include <QNetworkRequest>
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -80,7 +79,6 @@ private:
     };
     struct WifiFormChange;
 
-    QNetworkRequest cameraRequest(const QUrl& url) const;
     void sendRequest(RequestKind kind, const QString& path, const QByteArray* postBody);
     void onReplyFinished();
     void handleReplySuccess(RequestKind kind, const QByteArray& body);

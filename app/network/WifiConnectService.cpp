@@ -45,6 +45,9 @@ WifiConnectService::WifiConnectService(QObject* parent)
     m_joinPool->setExpiryTimeout(5000);
     m_retryTimer->setSingleShot(true);
     m_overallTimer->setSingleShot(true);
+    // The camera may use up the whole time to answer; a coarse timer may fire
+    // early. The pause between attempts is only a pace.
+    m_overallTimer->setTimerType(Qt::PreciseTimer);
     connect(m_retryTimer, &QTimer::timeout, this, &WifiConnectService::runReachabilityAttempt);
     connect(m_overallTimer, &QTimer::timeout, this,
             [this] { failReachability(QStringLiteral("overall_timeout")); });

@@ -63,11 +63,10 @@ void WifiConnectService::runReachabilityAttempt()
     }
     dropCurrentReply();
 
-    const QNetworkRequest request = cameraHttpRequest(url, m_timings.transferTimeoutMs);
     const int attempt = m_attempts + 1;
     qCInfo(lcWifiConnect) << "wifi-reachability-http-start" << "attempt=" << attempt
                           << "maxAttempts=" << m_timings.maxAttempts << "url=" << url.toString();
-    QNetworkReply* reply = m_network->get(request);
+    QNetworkReply* reply = sendCameraHttpRequest(*m_network, url, m_timings.transferTimeoutMs);
     m_currentReply = reply;
     connect(reply, &QNetworkReply::finished, this, [this, reply, attempt] { onReachabilityReply(reply, attempt); });
 }

@@ -79,7 +79,7 @@ void CameraRegistry::startWirelessNameFetch()
     if (rtsp.port() > 0 && m_pendingWireless.rtspUrl != normalizeRtspUrl(defaultWirelessRtspUrl()))
         url.setPort(rtsp.port());
 
-    QNetworkReply* reply = m_network->get(cameraHttpRequest(url, m_wirelessTransferTimeoutMs));
+    QNetworkReply* reply = sendCameraHttpRequest(*m_network, url, m_wirelessTransferTimeoutMs);
     reply->setProperty(kGenerationProperty, QVariant::fromValue<quint64>(m_wirelessGeneration));
     reply->setProperty(kAttemptProperty, m_wirelessAttempt);
     m_wirelessReply = reply;

@@ -1,5 +1,6 @@
 #include "shell/FontDiagnostics.h"
 
+#include "BuildRevision.h" // made by the build
 #include "shell/FontPolicy.h"
 #include "shell/OsRelease.h"
 #include "shell/Sha256.h"
@@ -25,13 +26,6 @@
 #include <sys/utsname.h>
 
 #include <algorithm>
-
-#ifndef MAVO_BUILD_REVISION
-#define MAVO_BUILD_REVISION "000000000000"
-#endif
-#ifndef MAVO_BUILD_DIRTY
-#define MAVO_BUILD_DIRTY "false"
-#endif
 
 namespace mavo::app {
 

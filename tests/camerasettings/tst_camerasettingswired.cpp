@@ -644,6 +644,33 @@ private Q_SLOTS:
         QCOMPARE(spy.count(), 2);
     }
 
+    // However instant the listing, the indicator shows for its whole minimum,
+    // never less. The presses are spread over the second, because how much a
+    // coarse timer rounds off depends on where in the second it is due.
+    void userRefreshIndicatorIsNeverCutShort()
+    {
+        constexpr qint64 kMinimumNs = 500LL * 1000000;
+        QElapsedTimer sincePress;
+        qint64 shownNs = -1;
+        QObject watching; // ends the connection before what it writes to
+        auto& s = makeService();
+        connect(&s, &CameraSettingsService::refreshingSerialPortsChanged, &watching, [&s, &sincePress, &shownNs] {
+            if (!s.refreshingSerialPorts())
+                shownNs = sincePress.nsecsElapsed();
+        });
+        for (int round = 0; round < 5; ++round) {
+            QTest::qWait(round * 100);
+            shownNs = -1;
+            sincePress.start();
+            s.refreshSerialPorts(true);
+            QVERIFY(s.refreshingSerialPorts());
+            QVERIFY(QTest::qWaitFor([&shownNs] { return shownNs >= 0; }, 3000));
+            QVERIFY2(shownNs >= kMinimumNs, qPrintable(QStringLiteral("round %1 showed %2 ms")
+                                                           .arg(round)
+                                                           .arg(double(shownNs) / 1e6, 0, 'f', 2)));
+        }
+    }
+
     void errorsRetranslate()
     {
         startPeer();

@@ -9,6 +9,7 @@
 
 #include "LogCapture.h"
 #include "ManagerFixture.h"
+#include "WallClockStep.h"
 #include "VideoImageProvider.h"
 
 #include <QDir>
@@ -70,7 +71,11 @@ private Q_SLOTS:
         QVERIFY(setUpCase(Devices::TestDevicesWithoutPlugins));
     }
 
-    void cleanup() { tearDown(); }
+    void cleanup()
+    {
+        WallClockStep::setOffsetMs(0);
+        tearDown();
+    }
 
     void cleanupTestCase() { tearDownCase(); }
 
@@ -181,8 +186,19 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(manager->devices().size(), 2, 3000);
     }
 
+    // The time of day stepping while the list is read (a time service, an
+    // administrator) neither cuts the indicator short nor holds it up.
+    void userRefreshKeepsIndicatorForHalfASecond_data()
+    {
+        QTest::addColumn<qint64>("clockStepMs");
+        QTest::newRow("steady clock") << qint64(0);
+        QTest::newRow("clock steps forward") << qint64(10000);
+        QTest::newRow("clock steps back") << qint64(-10000);
+    }
+
     void userRefreshKeepsIndicatorForHalfASecond()
     {
+        QFETCH(qint64, clockStepMs);
         TestDeviceProvider::addDevice(camera(QStringLiteral("NOLT CAMERA"), QStringLiteral("/dev/video7")));
         CameraManager* manager = newManager(false);
         QVERIFY(refreshAndWait(manager));
@@ -192,6 +208,7 @@ private Q_SLOTS:
         QElapsedTimer clock;
         clock.start();
         manager->refreshDevices(true);
+        WallClockStep::setOffsetMs(clockStepMs);
         QVERIFY(manager->refreshing());
         QVERIFY(listings.wait(2000));
         const qint64 listedAfter = clock.elapsed();

@@ -8,6 +8,7 @@
 #include <QProcessEnvironment>
 #include <QTemporaryDir>
 #include <QQuickWindow>
+#include <QScopeGuard>
 #include <QTest>
 
 using namespace mavo::app;
@@ -86,10 +87,19 @@ private Q_SLOTS:
         QCOMPARE(sceneGraphBackendChosenByUser(environment), chosen);
     }
 
-    // The test runs with the user's choice of renderer set: it is kept, and
-    // OpenGL is not even probed.
+    // With the user's choice of renderer set, it is kept, and OpenGL is not
+    // even probed.
     void chosenRendererIsLeftAlone()
     {
+        const QByteArray outer = qgetenv("QT_QUICK_BACKEND");
+        const bool outerSet = qEnvironmentVariableIsSet("QT_QUICK_BACKEND");
+        qputenv("QT_QUICK_BACKEND", "software");
+        const auto restore = qScopeGuard([&] {
+            if (outerSet)
+                qputenv("QT_QUICK_BACKEND", outer);
+            else
+                qunsetenv("QT_QUICK_BACKEND");
+        });
         QVERIFY(sceneGraphBackendChosenByUser(QProcessEnvironment::systemEnvironment()));
         const auto before = QQuickWindow::graphicsApi();
         QVERIFY(!preferSoftwareSceneGraphOnSoftwareOpenGl());

@@ -812,6 +812,53 @@ private Q_SLOTS:
         gst_object_unref(device);
     }
 
+    // A recording whose encoder gives nothing is given its whole readiness
+    // time before it is stopped, never less. The starts are spread over the
+    // second, because how much a coarse timer rounds off depends on where in
+    // the second it is due.
+    void readinessLimitIsNeverCutShort()
+    {
+        QVERIFY(mavo::testpeers::registerStarvingH264Encoder("qsvh264enc"));
+        constexpr int kReadinessMs = 500;
+        QElapsedTimer sinceArmed;
+        qint64 waitedNs = -1;
+        VideoImageProvider provider;
+        CameraPreviewPlayer player(&provider, m_id);
+        CameraPreviewPlayer::RecordingTimings timings = fastTimings();
+        timings.readinessMs = kReadinessMs;
+        timings.starveMs = 600000; // the starving encoder stays the recording's
+        player.setRecordingTimings(timings);
+        GstDevice* device = startTestCamera(player, QStringLiteral("video/x-raw,format=I420,width=320,height=240,framerate=30/1"));
+        QVERIFY(device);
+        connect(&player, &CameraPreviewPlayer::recordingStatusChanged, this,
+                [&sinceArmed](const QString&, const QString& status) {
+                    if (status == QLatin1String("starting"))
+                        sinceArmed.start();
+                });
+        connect(&player, &CameraPreviewPlayer::recordingStopRequested, this,
+                [&sinceArmed, &waitedNs](const QString&, const QString& reason) {
+                    if (reason == QLatin1String("readiness_timeout") && sinceArmed.isValid())
+                        waitedNs = sinceArmed.nsecsElapsed();
+                });
+        QSignalSpy finished(&player, &CameraPreviewPlayer::recordingFinished);
+        for (int round = 0; round < 5; ++round) {
+            QTest::qWait(round * 100);
+            sinceArmed.invalidate();
+            waitedNs = -1;
+            const QString path = dayFolder() + QStringLiteral("/never-ready-%1.mp4").arg(round);
+            QVERIFY(player.startRecording(path, QStringLiteral("original"), QStringLiteral("standard")));
+            QTRY_COMPARE_WITH_TIMEOUT(finished.size(), round + 1, 10000);
+            QCOMPARE(player.lastStopReason(), QStringLiteral("readiness_timeout"));
+            QVERIFY(waitedNs > 0);
+            QVERIFY2(waitedNs >= qint64(kReadinessMs) * 1000000,
+                     qPrintable(QStringLiteral("round %1 timed out after %2 ms")
+                                    .arg(round)
+                                    .arg(double(waitedNs) / 1e6, 0, 'f', 2)));
+        }
+        player.stop();
+        gst_object_unref(device);
+    }
+
     // A preview error during a recording closes the branch and keeps the
     // file; one that says only in its debug text that the device is full
     // ends the recording as a full disk, which keeps it too.

@@ -5,7 +5,6 @@
 #include "manager/discovery/DiscoveryHost.h"
 #include "registry/CameraRegistry.h"
 
-#include <QDateTime>
 #include <QTimer>
 
 namespace mavo::app {
@@ -100,7 +99,7 @@ void DeviceDiscovery::requestRefresh(bool userInitiated, bool hotplug)
 {
     enablePeriodicRefresh();
     if (userInitiated) {
-        m_lastUserRefreshMs = QDateTime::currentMSecsSinceEpoch();
+        m_userRefreshStarted.start();
         setRefreshing(true);
         if (m_refreshIndicatorTimer)
             m_refreshIndicatorTimer->stop();
@@ -154,7 +153,9 @@ void DeviceDiscovery::setRefreshing(bool refreshing)
 
 void DeviceDiscovery::finishRefreshIndicator()
 {
-    const qint64 remaining = m_lastUserRefreshMs + 500 - QDateTime::currentMSecsSinceEpoch();
+    // The monotonic clock neither steps with the time of day nor rounds the
+    // start up, so the rest is never too short.
+    const qint64 remaining = 500 - m_userRefreshStarted.elapsed();
     if (remaining <= 0) {
         setRefreshing(false);
         return;

@@ -2,6 +2,7 @@
 
 #include "manager/discovery/DeviceMonitor.h"
 
+#include <QElapsedTimer>
 #include <QObject>
 #include <QString>
 #include <QVariantList>
@@ -88,7 +89,7 @@ private:
     bool m_hotplugPending = false;
     bool m_refreshDeferredForPlayTransition = false;
     bool m_refreshing = false;
-    qint64 m_lastUserRefreshMs = 0;
+    QElapsedTimer m_userRefreshStarted;
     QString m_lastSyncedDeviceSignature;
 };
 

@@ -255,6 +255,8 @@ void InputModeController::checkInputModeOnStreaming(const QString& cameraId)
     auto* timer = new QTimer(this);
     timer->setSingleShot(true);
     timer->setInterval(kInputModeVerificationMs);
+    // The camera is given the whole time to reach its rate; a coarse timer may fire early.
+    timer->setTimerType(Qt::PreciseTimer);
     connect(timer, &QTimer::timeout, this, [this, cameraId] { verifyInputMode(cameraId); });
     m_fpsVerificationTimers.insert(cameraId, timer);
     timer->start();

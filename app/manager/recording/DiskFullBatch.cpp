@@ -21,6 +21,9 @@ DiskFullBatch::DiskFullBatch(RecordingHost& host, QObject* parent)
 {
     m_dialogTimer->setSingleShot(true);
     m_dialogTimer->setInterval(2500);
+    // The other cameras' recordings are given the whole time to end and join
+    // the one dialog; a coarse timer may fire early.
+    m_dialogTimer->setTimerType(Qt::PreciseTimer);
     connect(m_dialogTimer, &QTimer::timeout, this, &DiskFullBatch::emitDialog);
 }
 

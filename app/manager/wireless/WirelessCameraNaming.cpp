@@ -113,7 +113,7 @@ void WirelessCameraNaming::requestWirelessSsid(const QString& registeredCameraId
     const QUrl url = wirelessSsidRequestUrl(record.value(QStringLiteral("rtspUrl")).toString());
     // The camera's one request form: its User-Agent, the time-out, and
     // redirects only within the camera's own origin.
-    QNetworkReply* reply = network->get(cameraHttpRequest(url, kWirelessSsidFetchTimeoutMs));
+    QNetworkReply* reply = sendCameraHttpRequest(*network, url, kWirelessSsidFetchTimeoutMs);
     m_pendingSsidReply = reply;
     connect(reply, &QNetworkReply::finished, this, &WirelessCameraNaming::onWirelessSsidFetchFinished);
 }

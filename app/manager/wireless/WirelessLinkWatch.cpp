@@ -200,7 +200,8 @@ void WirelessLinkWatch::scheduleWirelessAssociationFlush(int delayMs)
         QTimer::singleShot(0, this, [this] { flushWirelessAssociationReconnect(); });
     } else if (plan.action == SettleFlushAction::StartTimer) {
         m_associationFlushTimerArmed = true;
-        QTimer::singleShot(plan.delayMs, this, [this] {
+        // The camera's network is given the whole settle time; a coarse timer may fire early.
+        QTimer::singleShot(plan.delayMs, Qt::PreciseTimer, this, [this] {
             m_associationFlushTimerArmed = false;
             flushWirelessAssociationReconnect();
         });

@@ -124,7 +124,8 @@ void WirelessRtspReadiness::armWirelessRtspProbeCap(const QString& previewId)
     }
     const int generation = m_rtspProbeCapGenerations.value(P, 0) + 1;
     m_rtspProbeCapGenerations.insert(P, generation);
-    QTimer::singleShot(int(remaining), this, [this, P, generation] {
+    // The camera may use up the whole cap; a coarse timer may fire early.
+    QTimer::singleShot(int(remaining), Qt::PreciseTimer, this, [this, P, generation] {
         const auto deadline = m_rtspProbeDeadlines.contains(P) ? std::optional<qint64>(m_rtspProbeDeadlines.value(P))
                                                                : std::nullopt;
         if (rtspCapTimerFires(m_rtspProbeCapGenerations.value(P, 0), generation, deadline, nowMs()))
