@@ -93,6 +93,25 @@ QStringList topLevelBoxes(const QString& path)
     return types;
 }
 
+// A staging file of a few seconds in one-second fragments, by a muxer that
+// never saw the end of its stream (what a process that died leaves).
+bool recordUnfinishedStagingFile(const QString& staging)
+{
+    const QString launch = QStringLiteral("videotestsrc is-live=true ! video/x-raw,width=160,height=120,framerate=30/1 "
+                                          "! openh264enc ! h264parse ! mp4mux fragment-duration=1000 "
+                                          "fragment-mode=first-moov-then-finalise ! filesink location=\"%1\"")
+                               .arg(staging);
+    GstElement* launched = gst_parse_launch(launch.toUtf8().constData(), nullptr);
+    if (!launched)
+        return false;
+    g_autoptr(GstElement) pipeline = GST_ELEMENT(gst_object_ref_sink(launched));
+    gst_element_set_state(pipeline, GST_STATE_PLAYING);
+    const bool written = QTest::qWaitFor(
+        [&staging] { return mavo::video::inspectMp4File(staging).completeFragments >= 2; }, 15000);
+    gst_element_set_state(pipeline, GST_STATE_NULL);
+    return written;
+}
+
 // Where the first (or last) top-level box of that type begins; -1 for none.
 qint64 topLevelBoxOffset(const QString& path, const QByteArray& type, bool last = false)
 {
@@ -1093,18 +1112,7 @@ private Q_SLOTS:
         QVERIFY(QDir().mkpath(folder));
         const QString staging = folder + QStringLiteral("/20240501-120000_wired.mp4.part");
         const QString final = folder + QStringLiteral("/20240501-120000_wired.mp4");
-        // A few seconds in one-second fragments, by a muxer that never saw
-        // the end of its stream.
-        const QString launch = QStringLiteral("videotestsrc is-live=true ! video/x-raw,width=160,height=120,framerate=30/1 "
-                                              "! openh264enc ! h264parse ! mp4mux fragment-duration=1000 "
-                                              "fragment-mode=first-moov-then-finalise ! filesink location=\"%1\"")
-                                   .arg(staging);
-        GstElement* pipeline = gst_parse_launch(launch.toUtf8().constData(), nullptr);
-        QVERIFY(pipeline);
-        gst_element_set_state(pipeline, GST_STATE_PLAYING);
-        QTRY_VERIFY_WITH_TIMEOUT(mavo::video::inspectMp4File(staging).completeFragments >= 2, 15000);
-        gst_element_set_state(pipeline, GST_STATE_NULL);
-        gst_object_unref(pipeline);
+        QVERIFY(recordUnfinishedStagingFile(staging));
         const Mp4FileFacts left = mavo::video::inspectMp4File(staging);
         QVERIFY(left.fragmented && left.headerDurationMs == 1000);
         QFile file(staging);
@@ -1180,16 +1188,7 @@ private Q_SLOTS:
         const QString folder = m_recordDir + QStringLiteral("/Cut");
         QVERIFY(QDir().mkpath(folder));
         const QString staging = folder + QStringLiteral("/cut.mp4.part");
-        const QString launch = QStringLiteral("videotestsrc is-live=true ! video/x-raw,width=160,height=120,framerate=30/1 "
-                                              "! openh264enc ! h264parse ! mp4mux fragment-duration=1000 "
-                                              "fragment-mode=first-moov-then-finalise ! filesink location=\"%1\"")
-                                   .arg(staging);
-        GstElement* pipeline = gst_parse_launch(launch.toUtf8().constData(), nullptr);
-        QVERIFY(pipeline);
-        gst_element_set_state(pipeline, GST_STATE_PLAYING);
-        QTRY_VERIFY_WITH_TIMEOUT(mavo::video::inspectMp4File(staging).completeFragments >= 2, 15000);
-        gst_element_set_state(pipeline, GST_STATE_NULL);
-        gst_object_unref(pipeline);
+        QVERIFY(recordUnfinishedStagingFile(staging));
         const qint64 all = mavo::video::inspectMp4File(staging).frames;
         const qint64 lastHeader = topLevelBoxOffset(staging, "moof", true);
         QVERIFY(lastHeader > 0);
