@@ -129,9 +129,7 @@ struct Layout
     std::optional<DurationField> mehd;
     QMap<quint32, Track> tracks;
     bool sawMoov = false;
-    // The end of the last whole top-level box, and the box after it that
-    // runs past the file's end.
-    qint64 scanEnd = 0;
+    // The top-level box that runs past the file's end.
     std::optional<Box> cutBox;
     // The muxer writes a fragment's media data before its header: the last
     // mdat that no header after it describes (cut short, or whole with its
@@ -454,7 +452,6 @@ void scanBoxes(QFile& file, qint64 at, Layout& layout)
             }
         }
         at += box->size;
-        layout.scanEnd = at;
     }
     layout.sawMoov = sawMoov;
 }
@@ -465,7 +462,8 @@ void scanBoxes(QFile& file, qint64 at, Layout& layout)
 bool fragmentedMoovAt(QFile& file, qint64 at, qint64 fileSize)
 {
     const std::optional<Box> box = readBoxHeader(file, at, fileSize);
-    if (!box || (box->type != "moov" && box->type != kRetiredMoov) || !box->complete || box->size > kMaxHeaderBoxBytes || !file.seek(at))
+    if (!box || (box->type != "moov" && box->type != kRetiredMoov) || !box->complete
+        || box->size > kMaxHeaderBoxBytes || !file.seek(at))
         return false;
     const QByteArray bytes = file.read(box->size);
     const QList<Box> children = childBoxes(bytes, box->headerBytes, bytes.size());
@@ -474,8 +472,8 @@ bool fragmentedMoovAt(QFile& file, qint64 at, qint64 fileSize)
     return std::any_of(children.cbegin(), children.cend(), [](const Box& child) { return child.type == "mvex"; });
 }
 
-// The muxer finalises a fragmented file in place: it writes one mdat header
-// over everything after "ftyp", retires the first moov (renamed "hoov"),
+// The muxer finalises a fragmented file in place: it retires the first moov
+// (renamed "hoov"), writes one mdat header over everything after "ftyp",
 // then writes the whole index at the end. Cut off before that index is
 // whole (a close that ran out of time), the file shows only that mdat, but
 // the fragmented file lies whole inside it: its first moov follows the first
@@ -766,7 +764,9 @@ bool completeFragmentedMp4(const QString& path, QString* error)
             *error = QStringLiteral("no movie header");
         return false;
     }
-    if (layout.coveringMdat || layout.retiredMoovAt >= 0 || (layout.cutBox && layout.cutBox->type == "moov")) {
+    const bool finalisationCut =
+        layout.coveringMdat || layout.retiredMoovAt >= 0 || (layout.cutBox && layout.cutBox->type == "moov");
+    if (layout.facts.fragmented && finalisationCut) {
         if (!restoreFragmentedLayout(file, layout)) {
             if (error)
                 *error = file.errorString();
@@ -774,7 +774,7 @@ bool completeFragmentedMp4(const QString& path, QString* error)
         }
         layout = readLayout(file);
     }
-    if (layout.orphanMdat) {
+    if (layout.facts.fragmented && layout.orphanMdat) {
         if (!trimCutFragment(file, layout)) {
             if (error)
                 *error = file.errorString();
