@@ -6,6 +6,9 @@
 #include <QMap>
 #include <QtEndian>
 
+#include <cstring>
+
+#include <algorithm>
 #include <optional>
 
 namespace mavo::video {
@@ -23,6 +26,7 @@ struct Box
     int headerBytes = 8;
     QByteArray type;
     bool complete = true; // the whole box lies within its container
+    bool toEnd = false;   // its size says "up to the end of the file"
 };
 
 quint32 be32(const QByteArray& data, qint64 at)
@@ -114,6 +118,7 @@ struct Track
     std::optional<DurationField> tkhd;
     std::optional<DurationField> mdhd;
     std::optional<DurationField> elst; // the only edit's length, when there is exactly one
+    int nalLengthSize = 0;             // H.264 in the MP4 form: the width of its NAL unit lengths
 };
 
 struct Layout
@@ -123,6 +128,18 @@ struct Layout
     std::optional<DurationField> mvhd;
     std::optional<DurationField> mehd;
     QMap<quint32, Track> tracks;
+    bool sawMoov = false;
+    // The top-level box that runs past the file's end.
+    std::optional<Box> cutBox;
+    // The muxer writes a fragment's media data before its header: the last
+    // mdat that no header after it describes (cut short, or whole with its
+    // header cut or never written).
+    std::optional<Box> orphanMdat;
+    // A cut finalisation: the first moov renamed, the mdat header written
+    // over the fragmented file, and where that file's first moov lies under it.
+    qint64 retiredMoovAt = -1;
+    std::optional<Box> coveringMdat;
+    qint64 coveredMoovAt = -1;
 };
 
 void readMoov(const QByteArray& moov, qint64 fileOffset, Layout& layout)
@@ -195,6 +212,18 @@ void readMoov(const QByteArray& moov, qint64 fileOffset, Layout& layout)
             for (quint32 i = 0; i < entries && p + 4 + 8 * (qint64(i) + 1) <= end; ++i)
                 total += quint64(be32(moov, p + 4 + 8 * i)) * be32(moov, p + 8 + 8 * i);
             track.mediaDuration = qMax(track.mediaDuration, total);
+        }
+        if (const std::optional<Box> stsd = findChild(moov, *stbl, "stsd")) {
+            // The first sample entry, its fixed visual fields, then its "avcC".
+            const qint64 entryAt = stsd->offset + stsd->headerBytes + 8;
+            const qint64 end = stsd->offset + stsd->size;
+            if (entryAt + 8 <= end && moov.mid(entryAt + 4, 4) == "avc1") {
+                const qint64 entryEnd = qMin<qint64>(end, entryAt + be32(moov, entryAt));
+                for (const Box& child : childBoxes(moov, entryAt + 86, entryEnd)) {
+                    if (child.type == "avcC" && child.size >= child.headerBytes + 5)
+                        track.nalLengthSize = (quint8(moov.at(child.offset + child.headerBytes + 4)) & 0x03) + 1;
+                }
+            }
         }
         if (const std::optional<Box> stsz = findChild(moov, *stbl, "stsz")) {
             const qint64 p = stsz->offset + stsz->headerBytes + 4;
@@ -357,55 +386,144 @@ quint64 toMovieUnits(quint64 media, quint32 mediaScale, quint32 movieScale)
     return quint64((long double)media * movieScale / mediaScale + 0.5L);
 }
 
+// A top-level box header read from the file.
+std::optional<Box> readBoxHeader(QFile& file, qint64 at, qint64 fileSize)
+{
+    if (at + 8 > fileSize || !file.seek(at))
+        return std::nullopt;
+    const QByteArray header = file.read(16);
+    if (header.size() < 8)
+        return std::nullopt;
+    Box box;
+    box.offset = at;
+    box.size = be32(header, 0);
+    box.type = header.mid(4, 4);
+    if (box.size == 1) {
+        if (header.size() < 16)
+            return std::nullopt;
+        box.size = qint64(be64(header, 8));
+        box.headerBytes = 16;
+    } else if (box.size == 0) {
+        box.size = fileSize - at;
+        box.toEnd = true;
+    }
+    if (box.size < box.headerBytes)
+        return std::nullopt;
+    box.complete = box.size <= fileSize - at;
+    return box;
+}
+
+// The type a finalising muxer gives the first moov once the index at the
+// end replaces it.
+const QByteArray kRetiredMoov = QByteArrayLiteral("hoov");
+
+// Reads the top-level boxes from `at` on: the first moov and every fragment
+// after it. Stops at the first box that runs past the file's end.
+void scanBoxes(QFile& file, qint64 at, Layout& layout)
+{
+    const qint64 fileSize = file.size();
+    bool sawMoov = false;
+    while (std::optional<Box> box = readBoxHeader(file, at, fileSize)) {
+        if (!box->complete) {
+            layout.cutBox = *box;
+            if (box->type == "mdat")
+                layout.orphanMdat = box;
+            break;
+        }
+        if (box->type == "mdat")
+            layout.orphanMdat = box;
+        if (!sawMoov && box->type == kRetiredMoov) {
+            layout.retiredMoovAt = at;
+            box->type = QByteArrayLiteral("moov");
+        }
+        if ((box->type == "moov" || box->type == "moof") && box->size <= kMaxHeaderBoxBytes) {
+            if (!file.seek(at))
+                break;
+            const QByteArray bytes = file.read(box->size);
+            if (bytes.size() != box->size)
+                break;
+            if (box->type == "moov" && !sawMoov) {
+                sawMoov = true;
+                readMoov(bytes, at, layout);
+                layout.orphanMdat.reset();
+            } else if (box->type == "moof" && sawMoov) {
+                readMoof(bytes, at, fileSize, layout);
+                layout.orphanMdat.reset();
+            }
+        }
+        at += box->size;
+    }
+    layout.sawMoov = sawMoov;
+}
+
+// Whether the bytes at `at` start a fragmented file's first moov, retired
+// or not: a whole box within the file that begins with its movie header and
+// holds "mvex".
+bool fragmentedMoovAt(QFile& file, qint64 at, qint64 fileSize)
+{
+    const std::optional<Box> box = readBoxHeader(file, at, fileSize);
+    if (!box || (box->type != "moov" && box->type != kRetiredMoov) || !box->complete
+        || box->size > kMaxHeaderBoxBytes || !file.seek(at))
+        return false;
+    const QByteArray bytes = file.read(box->size);
+    const QList<Box> children = childBoxes(bytes, box->headerBytes, bytes.size());
+    if (children.isEmpty() || children.first().type != "mvhd")
+        return false;
+    return std::any_of(children.cbegin(), children.cend(), [](const Box& child) { return child.type == "mvex"; });
+}
+
+// The muxer finalises a fragmented file in place: it retires the first moov
+// (renamed "hoov"), writes one mdat header over everything after "ftyp",
+// then writes the whole index at the end. Cut off before that index is
+// whole (a close that ran out of time), the file shows only that mdat, but
+// the fragmented file lies whole inside it: its first moov follows the first
+// fragment's media data. Its offset, or nothing.
+std::optional<qint64> findCoveredMoov(QFile& file, const Box& mdat, qint64 fileSize)
+{
+    constexpr qint64 kChunk = 1024 * 1024;
+    const qint64 end = qMin(mdat.offset + mdat.size, fileSize);
+    for (qint64 at = mdat.offset + mdat.headerBytes; at + 8 <= end; at += kChunk) {
+        if (!file.seek(at))
+            return std::nullopt;
+        // Overlapping the next chunk by a box header's length.
+        const QByteArray chunk = file.read(qMin(kChunk + 8, end - at));
+        for (const QByteArray& type : {QByteArrayLiteral("moov"), kRetiredMoov}) {
+            for (qsizetype hit = chunk.indexOf(type, 4); hit >= 4 && hit < kChunk + 4; hit = chunk.indexOf(type, hit + 1)) {
+                if (fragmentedMoovAt(file, at + hit - 4, fileSize))
+                    return at + hit - 4;
+            }
+        }
+    }
+    return std::nullopt;
+}
+
 Layout readLayout(QFile& file)
 {
     Layout layout;
     const qint64 fileSize = file.size();
-    qint64 at = 0;
-    bool first = true;
-    bool sawMoov = false;
-    while (at + 8 <= fileSize) {
-        if (!file.seek(at))
-            break;
-        QByteArray header = file.read(16);
-        if (header.size() < 8)
-            break;
-        qint64 size = be32(header, 0);
-        const QByteArray type = header.mid(4, 4);
-        int headerBytes = 8;
-        if (size == 1) {
-            if (header.size() < 16)
-                break;
-            size = qint64(be64(header, 8));
-            headerBytes = 16;
-        } else if (size == 0) {
-            size = fileSize - at;
+    const std::optional<Box> ftyp = readBoxHeader(file, 0, fileSize);
+    if (!ftyp || ftyp->type != "ftyp")
+        return layout;
+    layout.facts.mp4 = true;
+    scanBoxes(file, 0, layout);
+    if (!layout.sawMoov) {
+        // The first mdat after "ftyp" (and the "free" kept for a wider mdat
+        // header) may cover the fragmented file of a cut finalisation.
+        qint64 at = ftyp->complete ? ftyp->size : fileSize;
+        std::optional<Box> box = readBoxHeader(file, at, fileSize);
+        if (box && box->type == "free") {
+            at += box->size;
+            box = readBoxHeader(file, at, fileSize);
         }
-        if (first) {
-            if (type != "ftyp")
-                return layout;
+        const std::optional<qint64> moov =
+            box && box->type == "mdat" ? findCoveredMoov(file, *box, fileSize) : std::nullopt;
+        if (moov) {
+            layout = Layout();
             layout.facts.mp4 = true;
-            first = false;
+            layout.coveringMdat = box;
+            layout.coveredMoovAt = *moov;
+            scanBoxes(file, *moov, layout);
         }
-        if (size < headerBytes)
-            break;
-        const bool complete = size <= fileSize - at;
-        if ((type == "moov" || type == "moof") && complete && size <= kMaxHeaderBoxBytes) {
-            if (!file.seek(at))
-                break;
-            const QByteArray box = file.read(size);
-            if (box.size() != size)
-                break;
-            if (type == "moov" && !sawMoov) {
-                sawMoov = true;
-                readMoov(box, at, layout);
-            } else if (type == "moof" && sawMoov) {
-                readMoof(box, at, fileSize, layout);
-            }
-        }
-        if (!complete)
-            break;
-        at += size;
     }
     quint64 movieDuration = 0;
     for (const Track& track : std::as_const(layout.tracks)) {
@@ -432,6 +550,196 @@ bool writeDuration(QFile& file, const DurationField& field, quint64 value)
     return file.seek(field.fileOffset) && file.write(reinterpret_cast<const char*>(bytes), width) == width;
 }
 
+bool writeBoxHeader(QFile& file, qint64 at, qint64 size, const char* type)
+{
+    if (size < 8 || size > 0xFFFFFFFFLL)
+        return false;
+    uchar bytes[8];
+    qToBigEndian<quint32>(quint32(size), bytes);
+    memcpy(bytes + 4, type, 4);
+    return file.seek(at) && file.write(reinterpret_cast<const char*>(bytes), 8) == 8;
+}
+
+// Undoes a cut finalisation: the first fragment's mdat gets its own header
+// back (the "free" in front of it too, where the covering header took its
+// room), the first moov its name, and the start of an index that never was
+// whole goes. What is left
+// is the fragmented file as it was before the end of its stream.
+bool restoreFragmentedLayout(QFile& file, const Layout& layout)
+{
+    bool written = true;
+    if (const std::optional<Box>& mdat = layout.coveringMdat) {
+        qint64 at = mdat->offset;
+        if (mdat->headerBytes == 16) {
+            written = writeBoxHeader(file, at, 8, "free");
+            at += 8;
+        }
+        written = written && writeBoxHeader(file, at, layout.coveredMoovAt - at, "mdat");
+    }
+    if (written && layout.retiredMoovAt >= 0)
+        written = file.seek(layout.retiredMoovAt + 4) && file.write("moov", 4) == 4;
+    if (written && layout.cutBox && layout.cutBox->type == "moov")
+        written = file.flush() && file.resize(layout.cutBox->offset);
+    return file.flush() && written;
+}
+
+// One H.264 access unit in an mdat.
+struct Sample
+{
+    qint64 offset = 0;
+    quint32 size = 0;
+    bool sync = false;
+};
+
+// The whole access units of H.264 in the MP4 form (each NAL unit behind its
+// length) in the file's bytes [begin, end): a new one starts at a parameter
+// set, SEI or delimiter after a picture's slices, or at a slice that starts
+// a picture (its first macroblock 0). The last one counts only when `whole`
+// says that nothing of it is missing.
+QList<Sample> accessUnits(QFile& file, qint64 begin, qint64 end, int lengthSize, bool whole)
+{
+    QList<Sample> samples;
+    Sample current;
+    current.offset = begin;
+    bool hasSlice = false;
+    qint64 at = begin;
+    while (at + lengthSize + 1 < end && file.seek(at)) {
+        const QByteArray head = file.read(lengthSize + 2);
+        if (head.size() < lengthSize + 1)
+            break;
+        qint64 length = 0;
+        for (int i = 0; i < lengthSize; ++i)
+            length = (length << 8) | quint8(head.at(i));
+        if (length < 1 || at + lengthSize + length > end)
+            break; // a unit cut short, or no H.264 at all
+        const int type = quint8(head.at(lengthSize)) & 0x1f;
+        const bool slice = type == 1 || type == 5;
+        const bool firstSliceOfPicture = slice && head.size() > lengthSize + 1 && (quint8(head.at(lengthSize + 1)) & 0x80);
+        const bool opensUnit = (type >= 6 && type <= 9) || (type >= 14 && type <= 18) || firstSliceOfPicture;
+        if (hasSlice && opensUnit) {
+            current.size = quint32(at - current.offset);
+            samples.append(current);
+            current = Sample();
+            current.offset = at;
+            hasSlice = false;
+        }
+        hasSlice = hasSlice || slice;
+        current.sync = current.sync || type == 5;
+        at += lengthSize + length;
+    }
+    if (whole && hasSlice && at == end) {
+        current.size = quint32(at - current.offset);
+        samples.append(current);
+    }
+    return samples;
+}
+
+void putBe32(QByteArray& out, quint32 value)
+{
+    uchar bytes[4];
+    qToBigEndian<quint32>(value, bytes);
+    out.append(reinterpret_cast<const char*>(bytes), 4);
+}
+
+void putBe64(QByteArray& out, quint64 value)
+{
+    uchar bytes[8];
+    qToBigEndian<quint64>(value, bytes);
+    out.append(reinterpret_cast<const char*>(bytes), 8);
+}
+
+// A fragment header for samples that lie one after another from the first's
+// offset on, each `duration` long, decoded from `start` on.
+QByteArray fragmentHeader(quint32 sequence, quint32 trackId, quint64 start, quint32 duration,
+                          const QList<Sample>& samples)
+{
+    const quint32 trunSize = 20 + 12 * quint32(samples.size());
+    const quint32 trafSize = 8 + 24 + 20 + trunSize;
+    QByteArray out;
+    putBe32(out, 8 + 16 + trafSize);
+    out.append("moof");
+    putBe32(out, 16);
+    out.append("mfhd");
+    putBe32(out, 0);
+    putBe32(out, sequence);
+    putBe32(out, trafSize);
+    out.append("traf");
+    putBe32(out, 24);
+    out.append("tfhd");
+    putBe32(out, 0x000001); // base data offset present
+    putBe32(out, trackId);
+    putBe64(out, quint64(samples.first().offset));
+    putBe32(out, 20);
+    out.append("tfdt");
+    putBe32(out, 0x01000000); // version 1
+    putBe64(out, start);
+    putBe32(out, trunSize);
+    out.append("trun");
+    putBe32(out, 0x000701); // data offset; each sample's duration, size and flags
+    putBe32(out, quint32(samples.size()));
+    putBe32(out, 0);
+    for (const Sample& sample : samples) {
+        putBe32(out, duration);
+        putBe32(out, sample.size);
+        // A sync sample depends on nothing; any other on earlier ones.
+        putBe32(out, sample.sync ? 0x02000000 : 0x01010000);
+    }
+    return out;
+}
+
+// Writes the mdat's size for the samples it keeps and their header right
+// after them, and cuts the file off behind it.
+bool writeCutFragment(QFile& file, const Box& mdat, const QByteArray& header, qint64 dataEnd)
+{
+    bool written = mdat.headerBytes == 8 ? writeBoxHeader(file, mdat.offset, dataEnd - mdat.offset, "mdat")
+                                         : file.seek(mdat.offset + 8);
+    if (written && mdat.headerBytes == 16) {
+        QByteArray wide;
+        putBe64(wide, quint64(dataEnd - mdat.offset));
+        written = file.write(wide) == 8;
+    }
+    written = written && file.seek(dataEnd) && file.write(header) == header.size();
+    return file.flush() && written && file.resize(dataEnd + header.size());
+}
+
+// Gives the media data of a fragment whose header is missing (the file was
+// cut inside the data, or inside the header that follows it) a header of
+// its own for the whole samples it holds. Where the file cannot grow (a
+// full disk), the header takes the place of as few samples at its end as
+// it needs room for. A fragment without a whole sample is cut off.
+bool trimCutFragment(QFile& file, const Layout& layout)
+{
+    const Box& mdat = *layout.orphanMdat;
+    if (layout.tracks.size() != 1)
+        return true;
+    const Track& track = layout.tracks.first();
+    if (track.nalLengthSize == 0 || track.frames < 1)
+        return true;
+    const qint64 fileSize = file.size();
+    const qint64 begin = mdat.offset + mdat.headerBytes;
+    const qint64 end = qMin(mdat.offset + mdat.size, fileSize);
+    // The muxer gives an mdat its size once all its data is written.
+    const bool whole = !mdat.toEnd && mdat.offset + mdat.size <= fileSize;
+    QList<Sample> samples = accessUnits(file, begin, end, track.nalLengthSize, whole);
+    const quint32 duration = quint32(track.mediaDuration / quint64(track.frames));
+    if (samples.isEmpty() || duration == 0)
+        return file.resize(mdat.offset);
+    auto fragment = [&] {
+        return fragmentHeader(quint32(layout.facts.completeFragments + 2), track.id, track.mediaDuration, duration,
+                              samples);
+    };
+    auto dataEnd = [&samples] { return samples.last().offset + samples.last().size; };
+    if (writeCutFragment(file, mdat, fragment(), dataEnd()))
+        return true;
+    if (!file.resize(fileSize))
+        return false;
+    while (!samples.isEmpty() && dataEnd() + fragment().size() > fileSize)
+        samples.removeLast();
+    if (samples.isEmpty())
+        return file.resize(mdat.offset);
+    return writeCutFragment(file, mdat, fragment(), dataEnd());
+}
+
 } // namespace
 
 Mp4FileFacts inspectMp4File(const QString& path)
@@ -450,11 +758,29 @@ bool completeFragmentedMp4(const QString& path, QString* error)
             *error = file.errorString();
         return false;
     }
-    const Layout layout = readLayout(file);
+    Layout layout = readLayout(file);
     if (!layout.facts.mp4 || !layout.mvhd || layout.movieTimescale == 0) {
         if (error)
             *error = QStringLiteral("no movie header");
         return false;
+    }
+    const bool finalisationCut =
+        layout.coveringMdat || layout.retiredMoovAt >= 0 || (layout.cutBox && layout.cutBox->type == "moov");
+    if (layout.facts.fragmented && finalisationCut) {
+        if (!restoreFragmentedLayout(file, layout)) {
+            if (error)
+                *error = file.errorString();
+            return false;
+        }
+        layout = readLayout(file);
+    }
+    if (layout.facts.fragmented && layout.orphanMdat) {
+        if (!trimCutFragment(file, layout)) {
+            if (error)
+                *error = file.errorString();
+            return false;
+        }
+        layout = readLayout(file);
     }
     if (!layout.facts.fragmented || layout.facts.durationMs <= layout.facts.headerDurationMs)
         return true;

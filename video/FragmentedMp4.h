@@ -3,11 +3,11 @@
 #include <QString>
 #include <QtGlobal>
 
-// What a recording's MP4 file holds, read from its box headers alone (the
-// media data is never read), and the in-place completion of a fragmented
-// file that its writer could not finish. A staging file is a fragmented MP4
-// while it is written; one that the program could not finalise (it died, the
-// disk ran full) still plays up to its last complete fragment, but its header
+// What a recording's MP4 file holds, read from its box headers, and the
+// in-place completion of a fragmented file that its writer could not finish.
+// A staging file is a fragmented MP4 while it is written; one that the
+// program could not finalise (it died, the disk ran full, its close ran out
+// of time) still plays up to its last complete fragment, but its header
 // gives the length of the first fragment only.
 namespace mavo::video {
 
@@ -18,7 +18,9 @@ struct Mp4FileFacts
     // Holds "mvex": fragments follow the first "moov".
     bool fragmented = false;
     // Samples that a player reaches: those of the "moov" and of every
-    // fragment whose header and media data are both in the file.
+    // fragment whose header and media data are both in the file (also
+    // under the mdat header of a finalisation cut short, which
+    // completeFragmentedMp4 undoes).
     qint64 frames = 0;
     int completeFragments = 0;
     // The playable length (the longest track), and what the header says.
@@ -28,12 +30,20 @@ struct Mp4FileFacts
 
 Mp4FileFacts inspectMp4File(const QString& path);
 
-// Writes the playable length of a fragmented file into its duration fields
-// (movie, track, media, fragment header and a single edit), in place and at
-// the same size, so that players show and seek the whole recording. Needs no
-// free space. True when the file now gives its playable length (also when it
-// already did, or is not fragmented); false with a reason otherwise, the file
-// left readable as it was.
+// Makes a fragmented file that its writer could not finish play whole, in
+// place:
+// - a finalisation cut short (the muxer's mdat header already over the
+//   fragments, the first moov retired, its new index not whole) is undone
+//   back to the fragmented file;
+// - a last fragment cut short (its media data, or the header the muxer
+//   writes after it) gets a header for the whole H.264 samples it holds,
+//   found in the media data; where the file cannot grow, the header takes
+//   the room of as few of its last samples as it needs;
+// - the playable length goes into the duration fields (movie, track, media,
+//   fragment header and a single edit), so that players show and seek the
+//   whole recording.
+// Needs no free space. True when the file now gives its playable length (also
+// when it already did, or is not fragmented); false with a reason otherwise.
 bool completeFragmentedMp4(const QString& path, QString* error = nullptr);
 
 } // namespace mavo::video

@@ -528,7 +528,7 @@ void PreviewRecording::finalize(const QString& reason, const QString& message, b
                                     .arg(ctx.cameraId, QString::number(stagingBytes), staging);
     }
     Outcome outcome = notify ? publish(reason, message, hasContent) : Outcome{m_plan.filePath, message};
-    if (!outcome.ok && !outcome.keepStaging)
+    if (!outcome.published && !outcome.keepStaging)
         discardStaging(staging);
     if (outcome.keepStaging)
         outcome.output = staging;
@@ -549,16 +549,19 @@ PreviewRecording::Outcome PreviewRecording::publish(const QString& reason, const
     QString& text = outcome.text;
     const bool closedCleanly = !m_closeFailed && m_eosProcessed && m_branchClosed;
     const bool diskFull = reason == QLatin1String("disk_full");
-    // A full disk can stop the muxer before it finalised the file; what it
-    // wrote up to its last fragment still plays and is kept.
-    const bool salvageUnclosed = diskFull && !closedCleanly && hasContent && !recordingDiskLowFailForced()
+    // Whatever stopped the close (a slow disk, a branch element's error, a
+    // full disk), the muxer may not have finalised the file; what it wrote
+    // up to its last fragment still plays and is kept.
+    const bool salvageUnclosed = !closedCleanly && hasContent && !(diskFull && recordingDiskLowFailForced())
         && inspectMp4File(staging).frames > 0;
-    if (!closedCleanly && !salvageUnclosed) {
+    if (!closedCleanly) {
         if (diskFull)
             text = QStringLiteral("disk_full_failed");
         else if (text.isEmpty())
             text = m_closeFailed ? CameraPreviewPlayer::tr("녹화 종료 확인 시간 초과")
                                  : CameraPreviewPlayer::tr("녹화 종료 확인 실패");
+        if (salvageUnclosed)
+            publishFile(reason, true, outcome);
     } else if (!hasContent) {
         if (diskFull)
             text = QStringLiteral("disk_full_failed");
@@ -569,7 +572,7 @@ PreviewRecording::Outcome PreviewRecording::publish(const QString& reason, const
         qWarning().noquote() << QStringLiteral("recording disk-full fail forced skip-publish camera=%1 staging=%2")
                                     .arg(cameraId, staging);
     } else {
-        publishFile(reason, salvageUnclosed, outcome);
+        publishFile(reason, false, outcome);
     }
     qInfo().noquote() << QStringLiteral("recording finalize camera=%1 session=%2 eosProcessed=%3 branchClosed=%4 "
                                         "hasContent=%5 published=%6 ok=%7 staging=%8 output=%9")
@@ -609,9 +612,13 @@ void PreviewRecording::publishFile(const QString& reason, bool salvageUnclosed, 
     outcome.published = !target.isEmpty() && publishRecordingFile(staging, target);
     if (outcome.published) {
         outcome.output = target;
-        outcome.ok = true;
+        // A close that failed stays a failure, told in its own text; the
+        // file is there all the same. A full disk's file counts as saved.
+        outcome.ok = !salvageUnclosed || diskFull;
         if (diskFull)
             text = QStringLiteral("disk_full_salvaged");
+        else if (salvageUnclosed)
+            return;
         else if (text.isEmpty() || reason == QLatin1String("pipeline_error"))
             text = disconnected ? CameraPreviewPlayer::tr("연결 해제 — 녹화 종료") : CameraPreviewPlayer::tr("녹화 저장 완료");
         return;

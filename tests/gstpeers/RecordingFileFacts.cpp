@@ -102,8 +102,18 @@ RecordingFileFacts readRecordingFile(const QString& path)
             }
             if (buffer && index < kMaxLeadingSamples)
                 facts.leadingDeltaSamples = index;
-            if (sample)
+            facts.samples = index + (sample ? 1 : 0);
+            while (sample) {
                 gst_sample_unref(sample);
+                sample = gst_app_sink_try_pull_sample(GST_APP_SINK(sink), 10 * GST_SECOND);
+                facts.samples += sample ? 1 : 0;
+            }
+            GstBus* bus = gst_element_get_bus(pipeline);
+            GstMessage* error = gst_bus_pop_filtered(bus, GST_MESSAGE_ERROR);
+            facts.playsToEnd = gst_app_sink_is_eos(GST_APP_SINK(sink)) && !error;
+            if (error)
+                gst_message_unref(error);
+            gst_object_unref(bus);
         }
         gst_element_set_state(pipeline, GST_STATE_NULL);
         gst_object_unref(sink);

@@ -6,7 +6,7 @@
 // caps name, size and length, the time stamp of its first video buffer, and
 // how its video begins: how many samples come before the first one the file
 // marks as a sync sample, and whether the first sample holds an IDR slice
-// (a decoder can start there).
+// (a decoder can start there); and whether the demuxer reads it to its end.
 struct RecordingFileFacts
 {
     bool readable = false;
@@ -17,6 +17,10 @@ struct RecordingFileFacts
     qint64 firstPtsNs = -1;
     int leadingDeltaSamples = -1;
     bool firstSampleHasIdr = false;
+    // Every sample came out of the demuxer up to its end of stream, with no
+    // error on the way.
+    bool playsToEnd = false;
+    int samples = 0;
 };
 
 RecordingFileFacts readRecordingFile(const QString& path);

@@ -17,6 +17,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QHash>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QMutex>
@@ -24,7 +25,9 @@
 #include <QThreadPool>
 #include <QtEndian>
 
+#include <csignal>
 #include <dlfcn.h>
+#include <sys/resource.h>
 #include <unistd.h>
 #include <QtTest>
 
@@ -208,6 +211,50 @@ QStringList topLevelBoxes(const QString& path)
     return types;
 }
 
+// A staging file of a few seconds in one-second fragments, by a muxer that
+// never saw the end of its stream (what a process that died leaves).
+bool recordUnfinishedStagingFile(const QString& staging)
+{
+    const QString launch = QStringLiteral("videotestsrc is-live=true ! video/x-raw,width=160,height=120,framerate=30/1 "
+                                          "! openh264enc ! h264parse ! mp4mux fragment-duration=1000 "
+                                          "fragment-mode=first-moov-then-finalise ! filesink location=\"%1\"")
+                               .arg(staging);
+    GstElement* launched = gst_parse_launch(launch.toUtf8().constData(), nullptr);
+    if (!launched)
+        return false;
+    g_autoptr(GstElement) pipeline = GST_ELEMENT(gst_object_ref_sink(launched));
+    gst_element_set_state(pipeline, GST_STATE_PLAYING);
+    const bool written = QTest::qWaitFor(
+        [&staging] { return mavo::video::inspectMp4File(staging).completeFragments >= 2; }, 15000);
+    gst_element_set_state(pipeline, GST_STATE_NULL);
+    return written;
+}
+
+// Where the first (or last) top-level box of that type begins; -1 for none.
+qint64 topLevelBoxOffset(const QString& path, const QByteArray& type, bool last = false)
+{
+    QFile file(path);
+    qint64 found = -1;
+    if (!file.open(QIODevice::ReadOnly))
+        return found;
+    qint64 at = 0;
+    while (file.seek(at)) {
+        const QByteArray header = file.read(8);
+        const qint64 size = header.size() == 8
+            ? qint64(qFromBigEndian<quint32>(reinterpret_cast<const uchar*>(header.constData())))
+            : 0;
+        if (header.mid(4, 4) == type) {
+            found = at;
+            if (!last)
+                break;
+        }
+        if (size < 8)
+            break;
+        at += size;
+    }
+    return found;
+}
+
 // The paths this process flushed to storage, in order: the test's own
 // fsync stands in front of the C library's and notes what it flushes.
 QMutex g_flushedMutex;
@@ -232,6 +279,65 @@ QStringList keyPaths(const QJsonObject& object, const QString& prefix = QString(
     paths.sort();
     return paths;
 }
+
+// The recording branch's elements ("rec_*") as they join a pipeline, seen
+// through a hook on every bin's "element-added", so that a test can make one
+// of them fail the way a real element reports a failure: an error message on
+// the pipeline's bus.
+class BranchElementWatch
+{
+public:
+    BranchElementWatch()
+    {
+        m_signal = g_signal_lookup("element-added", GST_TYPE_BIN);
+        m_hook = g_signal_add_emission_hook(m_signal, 0, &BranchElementWatch::noteElement, this, nullptr);
+    }
+    ~BranchElementWatch()
+    {
+        g_signal_remove_emission_hook(m_signal, m_hook);
+        QMutexLocker lock(&m_mutex);
+        for (GstElement* element : std::as_const(m_elements))
+            gst_object_unref(element);
+    }
+    BranchElementWatch(const BranchElementWatch&) = delete;
+    BranchElementWatch& operator=(const BranchElementWatch&) = delete;
+
+    // Posts an error from the latest branch element of that name; false
+    // when none was added yet.
+    bool postError(const QString& name, const QString& text)
+    {
+        QMutexLocker lock(&m_mutex);
+        GstElement* element = m_elements.value(name);
+        if (!element)
+            return false;
+        GError* error = g_error_new_literal(GST_STREAM_ERROR, GST_STREAM_ERROR_FAILED, text.toUtf8().constData());
+        const bool posted = gst_element_post_message(element, gst_message_new_error(GST_OBJECT(element), error, nullptr));
+        g_error_free(error);
+        return posted;
+    }
+
+private:
+    static gboolean noteElement(GSignalInvocationHint*, guint count, const GValue* values, gpointer data)
+    {
+        auto* self = static_cast<BranchElementWatch*>(data);
+        if (count < 2)
+            return TRUE;
+        auto* element = GST_ELEMENT(g_value_get_object(&values[1]));
+        g_autofree gchar* name = gst_element_get_name(element);
+        if (!name || !g_str_has_prefix(name, "rec_"))
+            return TRUE;
+        QMutexLocker lock(&self->m_mutex);
+        if (GstElement* earlier = self->m_elements.take(QString::fromUtf8(name)))
+            gst_object_unref(earlier);
+        self->m_elements.insert(QString::fromUtf8(name), GST_ELEMENT(gst_object_ref(element)));
+        return TRUE;
+    }
+
+    guint m_signal = 0;
+    gulong m_hook = 0;
+    QMutex m_mutex;
+    QHash<QString, GstElement*> m_elements;
+};
 
 } // namespace
 
@@ -773,6 +879,92 @@ private Q_SLOTS:
         gst_object_unref(device);
     }
 
+    // However its close fails, a recording that holds frames is published
+    // under its name as a file that plays to its end from a key frame; the
+    // stop keeps its own reason and text, and its document names the file.
+    // Runs before any stand-in encoder is registered: the recording encodes
+    // with the last candidate, which leaves a failing encoder none to fall
+    // back to.
+    void aFailedCloseKeepsAPlayableFile_data()
+    {
+        QTest::addColumn<QString>("failure");
+        QTest::addColumn<QString>("reason");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("end of stream late") << "eos-wait" << "user_stop" << QStringLiteral("녹화 종료 확인 실패");
+        QTest::newRow("end of stream late after a preview error")
+            << "error-eos-wait" << "pipeline_error" << QStringLiteral("녹화 종료 확인 실패");
+        QTest::newRow("branch not at NULL in time") << "close-limit" << "user_stop"
+                                                    << QStringLiteral("녹화 파일 닫기 시간 초과");
+        QTest::newRow("branch element error during the stop")
+            << "error-at-stop" << "user_stop" << QStringLiteral("녹화 종료 확인 실패");
+        QTest::newRow("branch error with no encoder left")
+            << "encoder-error" << "recording_error" << QStringLiteral("Encoder gave up in test");
+    }
+    void aFailedCloseKeepsAPlayableFile()
+    {
+        QFETCH(QString, failure);
+        QFETCH(QString, reason);
+        QFETCH(QString, message);
+        BranchElementWatch branch;
+        VideoImageProvider provider;
+        CameraPreviewPlayer player(&provider, m_id);
+        CameraPreviewPlayer::RecordingTimings timings;
+        if (failure == QLatin1String("eos-wait"))
+            timings.eosWaitMs = 0;
+        else if (failure == QLatin1String("error-eos-wait"))
+            timings.errorEosWaitMs = 0;
+        else if (failure == QLatin1String("close-limit"))
+            timings.closeLimitMs = 0;
+        player.setRecordingTimings(timings);
+        TestDeviceProvider::DeviceConfig pspec;
+        pspec.caps = QStringLiteral("video/x-raw,format=I420,width=320,height=240,framerate=30/1");
+        if (failure == QLatin1String("error-eos-wait")) {
+            pspec.errorsToPost = 1;
+            pspec.errorAtBuffer = 150; // about 5 s in
+        }
+        GstDevice* device = TestDeviceProvider::createDevice(pspec);
+        QVERIFY(startWired(player, device, pspec.caps));
+        QSignalSpy ready(&player, &CameraPreviewPlayer::recordingReady);
+        QSignalSpy finished(&player, &CameraPreviewPlayer::recordingFinished);
+        const QString path = dayFolder() + QStringLiteral("/failed-close-%1.mp4").arg(failure);
+        QVERIFY(player.startRecording(path, QStringLiteral("original"), QStringLiteral("standard")));
+        QCOMPARE(player.recordingEncoderName(), QStringLiteral("openh264enc"));
+        QVERIFY(ready.wait(10000) || ready.size() == 1);
+        // Two whole fragments at least, whatever the machine's load; the
+        // camera's own failure comes on its own.
+        if (failure != QLatin1String("error-eos-wait")) {
+            QTRY_VERIFY_WITH_TIMEOUT(
+                mavo::video::inspectMp4File(path + QStringLiteral(".part")).completeFragments >= 2, 15000);
+        }
+        if (failure == QLatin1String("encoder-error")) {
+            QVERIFY(branch.postError(QStringLiteral("rec_enc"), message));
+        } else if (failure != QLatin1String("error-eos-wait")) {
+            player.stopRecording(QStringLiteral("user_stop"));
+            if (failure == QLatin1String("error-at-stop"))
+                QVERIFY(branch.postError(QStringLiteral("rec_mux"), QStringLiteral("Muxer failed in test")));
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(finished.size(), 1, 20000);
+        QCOMPARE(player.lastStopReason(), reason);
+        QCOMPARE(finished.at(0).at(1).toString(), path);
+        QCOMPARE(finished.at(0).at(2).toBool(), false);
+        QCOMPARE(finished.at(0).at(3).toString(), message);
+        QVERIFY(QFile::exists(path));
+        QVERIFY(!QFile::exists(path + QStringLiteral(".part")));
+        const RecordingFileFacts facts = readRecordingFile(path);
+        QVERIFY(facts.readable);
+        QVERIFY(facts.playsToEnd);
+        QVERIFY2(facts.samples >= 60, qPrintable(QString::number(facts.samples)));
+        QCOMPARE(facts.leadingDeltaSamples, 0);
+        QVERIFY(facts.firstSampleHasIdr);
+        const QJsonObject meta = metadataFor(QFileInfo(path).fileName());
+        QCOMPARE(meta["filePath"].toString(), path);
+        QCOMPARE(meta["fileSizeBytes"].toInteger(), QFileInfo(path).size());
+        QCOMPARE(meta["stop_reason"].toString(), reason);
+        QCOMPARE(meta["ok"].toBool(), false);
+        player.stop();
+        gst_object_unref(device);
+    }
+
     void starvingEncoderFallsBack()
     {
         QVERIFY(mavo::testpeers::registerStarvingH264Encoder("qsvh264enc"));
@@ -1108,6 +1300,12 @@ private Q_SLOTS:
         QTest::newRow("all fragments") << "none" << "published";
         QTest::newRow("inside the last fragment") << "last-fragment" << "published";
         QTest::newRow("inside the first fragment") << "first-fragment" << "removed";
+        // A close that ran out of time stops the muxer's finalisation in
+        // place, at any of its steps: the first moov retired, the mdat header
+        // written over everything, part of the new index written.
+        QTest::newRow("finalisation: first moov retired") << "retired" << "published";
+        QTest::newRow("finalisation: covered by one mdat") << "covered" << "published";
+        QTest::newRow("finalisation: index cut") << "index-cut" << "published";
         QTest::newRow("no MP4") << "garbage" << "kept";
     }
     void recoveryOfWhatADeadRunLeft()
@@ -1118,18 +1316,7 @@ private Q_SLOTS:
         QVERIFY(QDir().mkpath(folder));
         const QString staging = folder + QStringLiteral("/20240501-120000_wired.mp4.part");
         const QString final = folder + QStringLiteral("/20240501-120000_wired.mp4");
-        // A few seconds in one-second fragments, by a muxer that never saw
-        // the end of its stream.
-        const QString launch = QStringLiteral("videotestsrc is-live=true ! video/x-raw,width=160,height=120,framerate=30/1 "
-                                              "! openh264enc ! h264parse ! mp4mux fragment-duration=1000 "
-                                              "fragment-mode=first-moov-then-finalise ! filesink location=\"%1\"")
-                                   .arg(staging);
-        GstElement* pipeline = gst_parse_launch(launch.toUtf8().constData(), nullptr);
-        QVERIFY(pipeline);
-        gst_element_set_state(pipeline, GST_STATE_PLAYING);
-        QTRY_VERIFY_WITH_TIMEOUT(mavo::video::inspectMp4File(staging).completeFragments >= 2, 15000);
-        gst_element_set_state(pipeline, GST_STATE_NULL);
-        gst_object_unref(pipeline);
+        QVERIFY(recordUnfinishedStagingFile(staging));
         const Mp4FileFacts left = mavo::video::inspectMp4File(staging);
         QVERIFY(left.fragmented && left.headerDurationMs == 1000);
         QFile file(staging);
@@ -1137,6 +1324,25 @@ private Q_SLOTS:
             QVERIFY(file.resize(file.size() - 300));
         } else if (cut == QLatin1String("first-fragment")) {
             QVERIFY(file.resize(2000));
+        } else if (cut == QLatin1String("retired") || cut == QLatin1String("covered")
+                   || cut == QLatin1String("index-cut")) {
+            const qint64 moov = topLevelBoxOffset(staging, "moov");
+            const qint64 mdat = topLevelBoxOffset(staging, "mdat");
+            QVERIFY(moov > 0 && mdat > 0 && mdat < moov);
+            QVERIFY(file.open(QIODevice::ReadWrite));
+            QVERIFY(file.seek(moov + 4) && file.write("hoov") == 4);
+            if (cut != QLatin1String("retired")) {
+                uchar size[4];
+                qToBigEndian<quint32>(quint32(file.size() - mdat), size);
+                QVERIFY(file.seek(mdat) && file.write(reinterpret_cast<const char*>(size), 4) == 4);
+            }
+            if (cut == QLatin1String("index-cut")) {
+                QVERIFY(file.seek(file.size()));
+                QByteArray index(40, '\0');
+                index.replace(0, 8, QByteArray::fromHex("000004dd6d6f6f76")); // "moov" of 1245 bytes
+                QCOMPARE(file.write(index), qint64(40));
+            }
+            file.close();
         } else if (cut == QLatin1String("garbage")) {
             QVERIFY(file.open(QIODevice::WriteOnly));
             file.write(QByteArray(5000, 'x'));
@@ -1167,6 +1373,70 @@ private Q_SLOTS:
             QVERIFY(!QFile::exists(final));
         }
         QDir(m_recordDir + QStringLiteral("/Dead")).removeRecursively();
+    }
+
+    // A staging file cut inside its last fragment keeps the whole samples
+    // that fragment holds: the muxer writes a fragment's media data before
+    // its header, so a cut leaves data with no header or a header cut short.
+    void aCutFragmentKeepsItsWholeSamples_data()
+    {
+        QTest::addColumn<QString>("cut");
+        QTest::newRow("inside the media data") << "data";
+        QTest::newRow("inside the fragment header") << "header";
+        // On a full disk the header takes the room of the last samples.
+        QTest::newRow("inside the data of a file that cannot grow") << "data-full";
+    }
+    void aCutFragmentKeepsItsWholeSamples()
+    {
+        QFETCH(QString, cut);
+        const QString folder = m_recordDir + QStringLiteral("/Cut");
+        QVERIFY(QDir().mkpath(folder));
+        const QString staging = folder + QStringLiteral("/cut.mp4.part");
+        QVERIFY(recordUnfinishedStagingFile(staging));
+        const qint64 all = mavo::video::inspectMp4File(staging).frames;
+        const qint64 lastHeader = topLevelBoxOffset(staging, "moof", true);
+        QVERIFY(lastHeader > 0);
+        QFile file(staging);
+        QVERIFY(file.resize(lastHeader));
+        // What a reader reaches without the last fragment.
+        const qint64 before = mavo::video::inspectMp4File(staging).frames;
+        QVERIFY(before > 0 && before < all);
+        // The whole header or part of the data of the last fragment is gone.
+        QVERIFY(file.resize(cut == QLatin1String("header") ? lastHeader + 60 : lastHeader - 3000));
+        const qint64 cutSize = QFileInfo(staging).size();
+
+        if (cut == QLatin1String("data-full")) {
+            // No write may take the file past its size: the kernel refuses
+            // it as it refuses one on a full disk.
+            const auto previousHandler = ::signal(SIGXFSZ, SIG_IGN);
+            rlimit previous{};
+            QCOMPARE(::getrlimit(RLIMIT_FSIZE, &previous), 0);
+            rlimit capped = previous;
+            capped.rlim_cur = rlim_t(cutSize);
+            QCOMPARE(::setrlimit(RLIMIT_FSIZE, &capped), 0);
+            const bool completed = mavo::video::completeFragmentedMp4(staging);
+            ::setrlimit(RLIMIT_FSIZE, &previous);
+            ::signal(SIGXFSZ, previousHandler);
+            QVERIFY(completed);
+            QVERIFY(QFileInfo(staging).size() <= cutSize);
+        } else {
+            QVERIFY(mavo::video::completeFragmentedMp4(staging));
+        }
+        const Mp4FileFacts kept = mavo::video::inspectMp4File(staging);
+        // The last fragment's whole samples: all of them when its data is
+        // whole; up to the cut, or fewer where its header needs their room.
+        if (cut == QLatin1String("header"))
+            QCOMPARE(kept.frames, all);
+        else
+            QVERIFY2(kept.frames > before && kept.frames < all,
+                     qPrintable(QStringLiteral("%1 < %2 < %3").arg(before).arg(kept.frames).arg(all)));
+        const RecordingFileFacts facts = readRecordingFile(staging);
+        QVERIFY(facts.playsToEnd);
+        QCOMPARE(facts.samples, kept.frames);
+        QCOMPARE(facts.leadingDeltaSamples, 0);
+        QVERIFY2(qAbs(facts.durationMs - kept.durationMs) <= 40 && qAbs(kept.durationMs - kept.frames * 1000 / 30) <= 40,
+                 qPrintable(QStringLiteral("%1 %2").arg(facts.durationMs).arg(kept.durationMs)));
+        QDir(folder).removeRecursively();
     }
 
     // The recovery of an earlier run's files, run while a recording of this
