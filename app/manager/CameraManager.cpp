@@ -69,7 +69,7 @@ CameraManager::CameraManager(mavo::video::VideoImageProvider* provider, QObject*
     connect(&m_recording->folders(), &RecordingFolders::interruptedRecordingsRecovered, this,
             &CameraManager::interruptedRecordingsRecovered);
     connect(&m_recording->diskFull(), &DiskFullBatch::dialogRequested, this, &CameraManager::diskFullDialogRequested);
-    connect(this, &CameraManager::formatsChanged, &m_recording->profiles(), &RecordingProfiles::flushPendingResets);
+    connect(this, &CameraManager::formatsChanged, &m_recording->profiles(), &CameraOutputProfiles::flushPendingResets);
 
     m_inputModes = new InputModeController(this, this);
     connect(m_inputModes, &InputModeController::formatsChanged, this, &CameraManager::formatsChanged);

@@ -5,7 +5,7 @@
 #include "manager/wireless/WirelessCameras.h"
 #include "manager/slotpreviews/SlotPreviews.h"
 
-#include "manager/WiredReconnectCandidates.h"
+#include "manager/slotpreviews/AutoActivateSuppressionRules.h"
 #include "manager/discovery/DeviceDiscovery.h"
 #include "manager/reconnect/WiredReconnect.h"
 #include "registry/CameraRegistry.h"

@@ -6,7 +6,7 @@
 #include "manager/slotpreviews/SlotPreviews.h"
 
 #include "camerasettings/CameraSettingsService.h"
-#include "manager/PreviewFailureRules.h"
+#include "manager/slotpreviews/PreviewFailureRules.h"
 #include "network/WifiConnectService.h"
 #include "registry/CameraRegistry.h"
 #include "registry/SlotLayoutController.h"

@@ -1,6 +1,6 @@
 #include "manager/discovery/DeviceDiscovery.h"
 
-#include "manager/DiscoveredDevices.h"
+#include "manager/discovery/DiscoveredDevices.h"
 #include "manager/discovery/DeviceRecords.h"
 #include "manager/discovery/DiscoveryHost.h"
 #include "registry/CameraRegistry.h"

@@ -1,7 +1,6 @@
 #include "manager/discovery/DeviceRecords.h"
 
-#include "manager/WiredKeyForms.h"
-#include "manager/WiredReconnectCandidates.h"
+#include "manager/discovery/WiredKeyForms.h"
 #include "manager/discovery/DiscoveryHost.h"
 #include "registry/CameraRegistry.h"
 #include "registry/DeviceIdentity.h"

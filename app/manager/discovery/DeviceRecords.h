@@ -1,7 +1,7 @@
 #pragma once
 
-#include "manager/DiscoveredDevices.h"
-#include "manager/UsbSerialReader.h"
+#include "manager/discovery/DiscoveredDevices.h"
+#include "manager/discovery/UsbSerialReader.h"
 #include "manager/discovery/DeviceMonitor.h"
 
 #include <QHash>

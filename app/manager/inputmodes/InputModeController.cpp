@@ -4,11 +4,11 @@
 
 #include "settings/LocalSettingsStore.h"
 
-#include "manager/CaptureFormatProbe.h"
+#include "manager/inputmodes/CaptureFormatProbe.h"
 #include "manager/CaptureFormats.h"
-#include "manager/InputModeRules.h"
-#include "manager/PreviewFailureRules.h"
-#include "manager/PreviewOutputRules.h"
+#include "manager/inputmodes/InputModeRules.h"
+#include "manager/slotpreviews/PreviewFailureRules.h"
+#include "manager/inputmodes/PreviewOutputRules.h"
 
 #include "CameraPreviewPlayer.h"
 

@@ -1,7 +1,7 @@
 #include "manager/reconnect/WiredReconnect.h"
 
-#include "manager/DiscoveredDevices.h"
-#include "manager/WiredReconnectCandidates.h"
+#include "manager/discovery/DiscoveredDevices.h"
+#include "manager/reconnect/WiredReconnectCandidates.h"
 #include "manager/reconnect/WiredReconnectHost.h"
 #include "registry/CameraIdentifiers.h"
 #include "registry/CameraRegistry.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "manager/WiredReconnectPrompts.h"
+#include "manager/reconnect/WiredReconnectPrompts.h"
 
 #include <QObject>
 #include <QString>

@@ -1,7 +1,7 @@
 #include "manager/recording/RecordingController.h"
 
 #include "camerasettings/CameraSettingsService.h"
-#include "manager/RecordingProfileRules.h"
+#include "manager/recording/RecordingProfileRules.h"
 #include "manager/recording/RecordingHost.h"
 #include "settings/RecordingPresets.h"
 

@@ -2,7 +2,7 @@
 
 #include "manager/recording/DiskFullBatch.h"
 #include "manager/recording/RecordingFolders.h"
-#include "manager/recording/RecordingProfiles.h"
+#include "manager/recording/CameraOutputProfiles.h"
 
 #include <QString>
 #include <QStringList>
@@ -37,8 +37,8 @@ public:
 
     RecordingFolders& folders() { return m_folders; }
     const RecordingFolders& folders() const { return m_folders; }
-    RecordingProfiles& profiles() { return m_profiles; }
-    const RecordingProfiles& profiles() const { return m_profiles; }
+    CameraOutputProfiles& profiles() { return m_profiles; }
+    const CameraOutputProfiles& profiles() const { return m_profiles; }
     DiskFullBatch& diskFull() { return m_diskFull; }
 
     static bool h264EncoderAvailable();
@@ -90,7 +90,7 @@ private:
     std::unique_ptr<RecordingHost> m_hostOwner;
     RecordingHost& m_host;
     RecordingFolders m_folders;
-    RecordingProfiles m_profiles;
+    CameraOutputProfiles m_profiles;
     DiskFullBatch m_diskFull;
 };
 

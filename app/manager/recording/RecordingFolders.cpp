@@ -1,7 +1,7 @@
 #include "manager/recording/RecordingFolders.h"
 
 #include "camerasettings/CameraSettingsService.h"
-#include "manager/RecordingPaths.h"
+#include "manager/recording/RecordingPaths.h"
 #include "manager/recording/RecordingHost.h"
 #include "settings/LocalSettingsStore.h"
 

@@ -1,7 +1,7 @@
 #include "manager/slotpreviews/FirstConnectGraces.h"
 #include "manager/ManagerLog.h"
 
-#include "manager/WiredReconnectCandidates.h"
+#include "manager/slotpreviews/AutoActivateSuppressionRules.h"
 
 #include <QLoggingCategory>
 

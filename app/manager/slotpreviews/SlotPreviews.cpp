@@ -8,8 +8,8 @@
 #include "manager/slotpreviews/PreviewStartRetries.h"
 #include "manager/slotpreviews/SlotPreviewsHost.h"
 
-#include "manager/PreviewFailureRules.h"
-#include "manager/WirelessRtspRules.h"
+#include "manager/slotpreviews/PreviewFailureRules.h"
+#include "manager/wireless/WirelessRtspRules.h"
 
 #include "registry/CameraIdentifiers.h"
 #include "registry/CameraRegistry.h"

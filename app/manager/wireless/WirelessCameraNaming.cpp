@@ -1,7 +1,7 @@
 #include "manager/wireless/WirelessCameraNaming.h"
 
 #include "camerasettings/CameraSettingsService.h"
-#include "manager/WirelessNamingRules.h"
+#include "manager/wireless/WirelessNamingRules.h"
 #include "manager/wireless/WirelessHost.h"
 #include "manager/wireless/WirelessTileKeys.h"
 #include "network/WifiConnectService.h"

@@ -1,8 +1,8 @@
 #include "manager/wireless/WirelessCameras.h"
 
 #include "manager/ManagerText.h"
-#include "manager/WirelessNamingRules.h"
-#include "manager/WirelessRtspRules.h"
+#include "manager/wireless/WirelessNamingRules.h"
+#include "manager/wireless/WirelessRtspRules.h"
 #include "manager/wireless/WirelessCameraNaming.h"
 #include "manager/wireless/WirelessHost.h"
 #include "manager/wireless/WirelessLinkWatch.h"

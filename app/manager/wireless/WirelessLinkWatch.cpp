@@ -1,7 +1,7 @@
 #include "manager/wireless/WirelessLinkWatch.h"
 
 #include "manager/ManagerText.h"
-#include "manager/WirelessRtspRules.h"
+#include "manager/wireless/WirelessRtspRules.h"
 #include "manager/wireless/WirelessHost.h"
 #include "manager/wireless/WirelessLinkHost.h"
 #include "manager/wireless/WirelessRtspReadiness.h"

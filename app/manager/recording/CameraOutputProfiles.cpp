@@ -1,7 +1,7 @@
-#include "manager/recording/RecordingProfiles.h"
+#include "manager/recording/CameraOutputProfiles.h"
 
-#include "manager/RecordingPaths.h"
-#include "manager/RecordingProfileRules.h"
+#include "manager/recording/RecordingPaths.h"
+#include "manager/recording/RecordingProfileRules.h"
 #include "manager/recording/RecordingHost.h"
 #include "registry/CameraRegistry.h"
 #include "settings/LocalSettingsStore.h"
@@ -32,37 +32,37 @@ RecordingPrefsSnapshot prefsSnapshot(LocalSettingsStore* store, const QString& r
 
 } // namespace
 
-RecordingProfiles::RecordingProfiles(RecordingHost& host, QObject* parent)
+CameraOutputProfiles::CameraOutputProfiles(RecordingHost& host, QObject* parent)
     : QObject(parent)
     , m_host(host)
 {
 }
 
-QString RecordingProfiles::qualityPreset() const
+QString CameraOutputProfiles::qualityPreset() const
 {
     const LocalSettingsStore* store = m_host.settingsStore();
     return store ? store->recordingQualityPreset() : QString::fromLatin1(kDefaultEncodingQuality);
 }
 
-QString RecordingProfiles::outputProfile() const
+QString CameraOutputProfiles::outputProfile() const
 {
     const LocalSettingsStore* store = m_host.settingsStore();
     return store ? store->recordingOutputProfile() : QString::fromLatin1(kDefaultRecordingOutputProfileId);
 }
 
-QString RecordingProfiles::outputProfileFor(const QString& cameraId) const
+QString CameraOutputProfiles::outputProfileFor(const QString& cameraId) const
 {
     return resolveRecordingOutputProfile(prefsSnapshot(m_host.settingsStore(), m_host.registeredIdForCamera(cameraId),
                                                        m_host.slotIndexForCameraId(cameraId)));
 }
 
-QString RecordingProfiles::qualityPresetFor(const QString& cameraId) const
+QString CameraOutputProfiles::qualityPresetFor(const QString& cameraId) const
 {
     return resolveRecordingQualityPreset(prefsSnapshot(m_host.settingsStore(), m_host.registeredIdForCamera(cameraId),
                                                        m_host.slotIndexForCameraId(cameraId)));
 }
 
-QString RecordingProfiles::preferredOutputProfileForCamera(const QString& cameraId) const
+QString CameraOutputProfiles::preferredOutputProfileForCamera(const QString& cameraId) const
 {
     if (cameraId.isEmpty())
         return QString();
@@ -72,7 +72,7 @@ QString RecordingProfiles::preferredOutputProfileForCamera(const QString& camera
 
 // ---- resets ----
 
-QString RecordingProfiles::activeCameraIdForRegistered(const QString& registeredCameraId) const
+QString CameraOutputProfiles::activeCameraIdForRegistered(const QString& registeredCameraId) const
 {
     const QString wanted = registeredCameraId.trimmed();
     if (wanted.isEmpty())
@@ -86,7 +86,7 @@ QString RecordingProfiles::activeCameraIdForRegistered(const QString& registered
     return QString();
 }
 
-void RecordingProfiles::tryReset(int slotIndex, const QString& registeredCameraId)
+void CameraOutputProfiles::tryReset(int slotIndex, const QString& registeredCameraId)
 {
     LocalSettingsStore* store = m_host.settingsStore();
     const QString id = registeredCameraId.trimmed();
@@ -123,7 +123,7 @@ void RecordingProfiles::tryReset(int slotIndex, const QString& registeredCameraI
     }
 }
 
-void RecordingProfiles::flushPendingResets()
+void CameraOutputProfiles::flushPendingResets()
 {
     if (m_pendingResets.isEmpty() || !m_host.settingsStore())
         return;
@@ -132,7 +132,7 @@ void RecordingProfiles::flushPendingResets()
         tryReset(it.key(), it.value());
 }
 
-void RecordingProfiles::onCameraAssignedToSlot(const QString& slotId, const QString& registeredCameraId)
+void CameraOutputProfiles::onCameraAssignedToSlot(const QString& slotId, const QString& registeredCameraId)
 {
     m_host.armFirstConnectGrace(registeredCameraId);
     const int slot = recordingSlotNumberFromId(slotId);

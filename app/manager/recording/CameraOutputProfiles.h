@@ -13,12 +13,12 @@ class RecordingHost;
 // profile to what its capture format suggests when it is put in a slot; a
 // reset that needs a format not known yet waits for the next formatsChanged
 // or preview start. The rules live in RecordingProfileRules. GUI thread only.
-class RecordingProfiles : public QObject
+class CameraOutputProfiles : public QObject
 {
     Q_OBJECT
 
 public:
-    explicit RecordingProfiles(RecordingHost& host, QObject* parent = nullptr);
+    explicit CameraOutputProfiles(RecordingHost& host, QObject* parent = nullptr);
 
     // The global presets of the settings store, else the defaults.
     QString qualityPreset() const;
