@@ -1,5 +1,6 @@
 #include "manager/CameraManager.h"
 #include "manager/ManagerText.h"
+#include "manager/core/StatusLine.h"
 #include "manager/inputmodes/InputModeController.h"
 #include "manager/slotpreviews/SlotPreviews.h"
 #include "manager/discovery/DeviceDiscovery.h"
@@ -33,15 +34,14 @@ Q_LOGGING_CATEGORY(lcCameraManager, "mavo.camera.manager", QtDebugMsg)
 
 namespace mavo::app {
 
-namespace {
-constexpr char kStatusContext[] = "mavo::app::CameraManager";
-} // namespace
-
 CameraManager::CameraManager(mavo::video::VideoImageProvider* provider, QObject* parent)
     : QObject(parent)
     , m_imageProvider(provider)
+    , m_status(new StatusLine(this))
 {
-    m_slotPreviews = new SlotPreviews(this, this);
+    connect(m_status, &StatusLine::changed, this, &CameraManager::statusChanged);
+
+    m_slotPreviews = new SlotPreviews(this, *m_status, this);
     connect(m_slotPreviews, &SlotPreviews::activeCamerasChanged, this, &CameraManager::activeCamerasChanged);
     connect(m_slotPreviews, &SlotPreviews::formatsChanged, this, &CameraManager::formatsChanged);
     connect(m_slotPreviews, &SlotPreviews::outputStatusChanged, this, &CameraManager::outputStatusChanged);
@@ -57,13 +57,13 @@ CameraManager::CameraManager(mavo::video::VideoImageProvider* provider, QObject*
             &CameraManager::wiredReconnectCandidatesChanged);
     connect(m_wiredReconnect, &WiredReconnect::dialogRequested, this, &CameraManager::wiredReconnectDialogRequested);
 
-    m_wireless = std::make_unique<WirelessCameras>(static_cast<WirelessHost*>(this));
+    m_wireless = std::make_unique<WirelessCameras>(static_cast<WirelessHost*>(this), *m_status);
     connect(m_wireless->wifiAction(), &WirelessWifiAction::wirelessWifiPasswordRequired, this,
             &CameraManager::wirelessWifiPasswordRequired);
     connect(m_wireless->wifiAction(), &WirelessWifiAction::wirelessWifiPasswordDialogDismissed, this,
             &CameraManager::wirelessWifiPasswordDialogDismissed);
 
-    m_recording = std::make_unique<RecordingController>(makeRecordingHost());
+    m_recording = std::make_unique<RecordingController>(makeRecordingHost(), *m_status);
     connect(&m_recording->folders(), &RecordingFolders::basePathChanged, this,
             &CameraManager::recordingBasePathChanged);
     connect(&m_recording->folders(), &RecordingFolders::interruptedRecordingsRecovered, this,
@@ -71,7 +71,7 @@ CameraManager::CameraManager(mavo::video::VideoImageProvider* provider, QObject*
     connect(&m_recording->diskFull(), &DiskFullBatch::dialogRequested, this, &CameraManager::diskFullDialogRequested);
     connect(this, &CameraManager::formatsChanged, &m_recording->profiles(), &CameraOutputProfiles::flushPendingResets);
 
-    m_inputModes = new InputModeController(this, this);
+    m_inputModes = new InputModeController(this, *m_status, this);
     connect(m_inputModes, &InputModeController::formatsChanged, this, &CameraManager::formatsChanged);
     connect(m_inputModes, &InputModeController::outputStatusChanged, this, &CameraManager::outputStatusChanged);
 
@@ -119,7 +119,7 @@ void CameraManager::setSettingsStore(LocalSettingsStore* store)
     connect(store, &LocalSettingsStore::recordingSlotBasePathsChanged, this,
             &CameraManager::recordingSlotBasePathsChanged);
     connect(store, &LocalSettingsStore::languageChanged, this, [this] {
-        retranslateStatus();
+        m_status->retranslate();
         refreshActiveCameraNames();
         reassignDiscoveryOrdinals();
     });
@@ -354,42 +354,9 @@ void CameraManager::onSourceFrameReceived(const QString& cameraId, qlonglong wal
 
 // ---- status message ----
 
-void CameraManager::setStatusMessage(const QString& text)
+QString CameraManager::statusMessage() const
 {
-    m_statusKind = text.isEmpty() ? 0 : 1;
-    m_statusSource = text;
-    m_statusArgs.clear();
-    refreshStatusMessage();
-}
-
-void CameraManager::setTranslatableStatus(const char* source, const QStringList& args)
-{
-    m_statusKind = 2;
-    m_statusSource = QString::fromUtf8(source);
-    m_statusArgs = args;
-    refreshStatusMessage();
-}
-
-void CameraManager::refreshStatusMessage()
-{
-    QString text;
-    if (m_statusKind == 1) {
-        text = m_statusSource;
-    } else if (m_statusKind == 2) {
-        // One pass, so that an error text or a name holding "%2" stays as it is.
-        text = fillPlaceholders(QCoreApplication::translate(kStatusContext, m_statusSource.toUtf8().constData()),
-                                m_statusArgs);
-    }
-    if (text == m_statusMessage)
-        return;
-    m_statusMessage = text;
-    Q_EMIT statusChanged();
-}
-
-void CameraManager::retranslateStatus()
-{
-    if (m_statusKind == 2)
-        refreshStatusMessage();
+    return m_status->text();
 }
 
 } // namespace mavo::app

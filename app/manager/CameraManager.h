@@ -39,6 +39,7 @@ class RecordingController;
 class RecordingHost;
 class SlotLayoutController;
 class SlotPreviews;
+class StatusLine;
 class WifiConnectService;
 class WirelessCameras;
 
@@ -123,7 +124,7 @@ public:
     QString selectedCameraId() const { return m_selectedCameraId; }
     QVariantMap frameTicks() const { return m_frameTicks; }
     QVariantMap frameSizes() const { return m_frameSizes; }
-    QString statusMessage() const { return m_statusMessage; }
+    QString statusMessage() const;
     QString preferredEncoder() const { return m_preferredEncoder; }
     bool refreshing() const;
     int firstConnectDeferEpoch() const;
@@ -303,10 +304,6 @@ private:
     void reassignDiscoveryOrdinals();
     void onCameraRegistered(const QString& registeredCameraId);
 
-    void setStatusMessage(const QString& text);
-    void setTranslatableStatus(const char* source, const QStringList& args = {});
-    void refreshStatusMessage();
-    void retranslateStatus();
 
     // ---- discovery (CameraManagerDiscovery.cpp forwards to DeviceDiscovery) ----
     void flushDeferredDeviceRefresh();
@@ -354,7 +351,6 @@ private:
     void forgetSlotPreviewFrames(const QString& cameraId) override;
     QString slotPreviewSelection() const override;
     void selectSlotPreview(const QString& cameraId) override;
-    void showSlotPreviewStatus(const char* source, const QStringList& args) override;
     CameraRegistry* slotPreviewRegistry() const override;
     SlotLayoutController* slotPreviewLayout() const override;
     GstDevice* slotPreviewDevice(const QString& deviceId) const override;
@@ -414,8 +410,6 @@ private:
     void discardPreviewPlayer(const QString& cameraId) override;
     void teardownPreviewPlayer(const QString& cameraId) override;
     void pushPreviewOutputToPlayer(const QString& cameraId) override;
-    void showTranslatableStatus(const char* source, const QStringList& args = {}) override;
-    void clearTransientStatus() override;
     void armFirstConnectGraceOf(const QString& registeredCameraId) override;
     bool firstConnectGraceActive(const QString& registeredCameraId) const override;
     bool hasFirstConnectGrace(const QString& registeredCameraId) const override;
@@ -434,7 +428,6 @@ private:
     bool inputModeCameraShown(const QString& cameraId) const override;
     void setInputModeCameraStatus(const QString& cameraId, const QString& status) override;
     void notifyInputModeActiveCameras() override;
-    void showInputModeStatus(const char* source, const QStringList& args) override;
     LocalSettingsStore* inputModeSettingsStore() const override;
     GstDevice* inputModeDevice(const QString& cameraId) const override;
     mavo::video::CameraPreviewPlayer* inputModePlayer(const QString& cameraId) const override;
@@ -465,6 +458,7 @@ private:
 
     // ---- owned objects ----
     QNetworkAccessManager* m_networkAccess = nullptr;
+    StatusLine* m_status = nullptr;
     QMap<QString, mavo::video::CameraPreviewPlayer*> m_players;
 
     // ---- core state ----
@@ -472,10 +466,6 @@ private:
     QString m_selectedCameraId;
     QVariantMap m_frameTicks;
     QVariantMap m_frameSizes;
-    int m_statusKind = 0;
-    QString m_statusSource;
-    QStringList m_statusArgs;
-    QString m_statusMessage;
     QString m_preferredEncoder;
 
     // ---- the concerns ----

@@ -1,5 +1,5 @@
 // The camera manager's side of the input mode controller: the shown cameras,
-// their players and devices, the status line and the settings store.
+// their players and devices and the settings store.
 #include "manager/CameraManager.h"
 #include "manager/discovery/DeviceDiscovery.h"
 #include "manager/slotpreviews/SlotPreviews.h"
@@ -33,11 +33,6 @@ void CameraManager::setInputModeCameraStatus(const QString& cameraId, const QStr
 void CameraManager::notifyInputModeActiveCameras()
 {
     Q_EMIT activeCamerasChanged();
-}
-
-void CameraManager::showInputModeStatus(const char* source, const QStringList& args)
-{
-    setTranslatableStatus(source, args);
 }
 
 LocalSettingsStore* CameraManager::inputModeSettingsStore() const

@@ -1,6 +1,6 @@
 // What the recording classes reach of the manager: its collaborators, the
-// active list and players, the slot previews' and input modes' answers and
-// the status line, each one the manager's own member or function.
+// active list and players, the slot previews' and input modes' answers,
+// each one the manager's own member or function.
 #include "manager/CameraManager.h"
 
 #include "camerasettings/CameraSettingsService.h"
@@ -46,11 +46,6 @@ public:
     void armFirstConnectGrace(const QString& registeredCameraId) override
     {
         m.m_slotPreviews->armFirstConnectGrace(registeredCameraId);
-    }
-
-    void setTranslatableStatus(const char* source, const QStringList& args) override
-    {
-        m.setTranslatableStatus(source, args);
     }
 
 private:

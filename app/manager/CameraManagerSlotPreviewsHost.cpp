@@ -112,11 +112,6 @@ void CameraManager::selectSlotPreview(const QString& cameraId)
     selectCamera(cameraId);
 }
 
-void CameraManager::showSlotPreviewStatus(const char* source, const QStringList& args)
-{
-    setTranslatableStatus(source, args);
-}
-
 CameraRegistry* CameraManager::slotPreviewRegistry() const
 {
     return m_registry.data();

@@ -6,7 +6,6 @@
 #include "manager/slotpreviews/SlotPreviews.h"
 
 #include "camerasettings/CameraSettingsService.h"
-#include "manager/slotpreviews/PreviewFailureRules.h"
 #include "network/WifiConnectService.h"
 #include "registry/CameraRegistry.h"
 #include "registry/SlotLayoutController.h"
@@ -128,19 +127,6 @@ void CameraManager::teardownPreviewPlayer(const QString& cameraId)
 void CameraManager::pushPreviewOutputToPlayer(const QString& cameraId)
 {
     m_inputModes->applyPreviewOutputToPlayer(cameraId);
-}
-
-// ---- the status line ----
-
-void CameraManager::showTranslatableStatus(const char* source, const QStringList& args)
-{
-    setTranslatableStatus(source, args);
-}
-
-void CameraManager::clearTransientStatus()
-{
-    if (m_statusKind == 2 && isTransientStatusText(m_statusSource))
-        setStatusMessage(QString());
 }
 
 // ---- first-connect graces and the slot previews ----

@@ -1,4 +1,5 @@
 #include "manager/inputmodes/InputModeController.h"
+#include "manager/core/StatusLine.h"
 
 #include "manager/inputmodes/InputModeHost.h"
 
@@ -28,9 +29,10 @@ bool isWired(const QString& cameraType)
 }
 } // namespace
 
-InputModeController::InputModeController(InputModeHost* host, QObject* parent)
+InputModeController::InputModeController(InputModeHost* host, StatusLine& status, QObject* parent)
     : QObject(parent)
     , m_host(host)
+    , m_status(status)
 {
     m_frameStatusTimer = new QTimer(this);
     m_frameStatusTimer->setSingleShot(true);
@@ -111,7 +113,7 @@ void InputModeController::applyFormat(const QString& cameraId, int width, int he
     if (plan.action == InputModeRequestAction::Ignore)
         return;
     if (plan.action == InputModeRequestAction::Refuse) {
-        m_host->showInputModeStatus(plan.refusal.source, plan.refusal.arguments);
+        m_status.show(plan.refusal.source, plan.refusal.arguments);
         return;
     }
 
@@ -123,7 +125,7 @@ void InputModeController::applyFormat(const QString& cameraId, int width, int he
         m_pendingFormats.insert(cameraId, plan.match);
         Q_EMIT outputStatusChanged(cameraId);
         const ManagerStatusText status = inputModeApplyingStatus(plan.match);
-        m_host->showInputModeStatus(status.source, status.arguments);
+        m_status.show(status.source, status.arguments);
         return;
     }
     const InputModeFallback fallback = inputModeStartFailedFallback();
@@ -168,7 +170,7 @@ void InputModeController::restartWiredPreview(const QString& cameraId, GstDevice
     } else {
         m_host->setInputModeCameraStatus(cameraId, QStringLiteral("error"));
         const ManagerStatusText status = previewStartFailedStatus(err);
-        m_host->showInputModeStatus(status.source, status.arguments);
+        m_status.show(status.source, status.arguments);
     }
     m_host->notifyInputModeActiveCameras();
     Q_EMIT formatsChanged();
@@ -187,7 +189,7 @@ void InputModeController::fallBackToPreviousInputMode(const QString& cameraId, c
         inputModeFallbackTarget(m_previousFormats.value(cameraId), m_confirmedFormats.value(cameraId));
     GstDevice* device = m_host->inputModeDevice(cameraId);
     if (!target.isEmpty() && device) {
-        m_host->showInputModeStatus(statusSource, statusArgs);
+        m_status.show(statusSource, statusArgs);
         restartWiredPreview(cameraId, device, capsForFormat(target), target, true);
         if (!errorCode.isEmpty())
             m_formatErrorCodes.insert(cameraId, errorCode);
@@ -197,7 +199,7 @@ void InputModeController::fallBackToPreviousInputMode(const QString& cameraId, c
             m_host->setInputModeCameraStatus(cameraId, QStringLiteral("error"));
             m_host->notifyInputModeActiveCameras();
         }
-        m_host->showInputModeStatus(statusSource, statusArgs);
+        m_status.show(statusSource, statusArgs);
     }
     Q_EMIT outputStatusChanged(cameraId);
 }
@@ -233,7 +235,7 @@ void InputModeController::checkInputModeOnStreaming(const QString& cameraId)
             // falling back again would restart the camera forever.
             cancelFpsVerificationTimer(cameraId);
             m_formatErrorCodes.insert(cameraId, plan.fallback.errorCode);
-            m_host->showInputModeStatus(plan.fallback.status.source, plan.fallback.status.arguments);
+            m_status.show(plan.fallback.status.source, plan.fallback.status.arguments);
             return;
         }
         fallBackToPreviousInputMode(cameraId, plan.fallback.status.source, plan.fallback.status.arguments,
@@ -258,7 +260,7 @@ void InputModeController::checkInputModeOnStreaming(const QString& cameraId)
     connect(timer, &QTimer::timeout, this, [this, cameraId] { verifyInputMode(cameraId); });
     m_fpsVerificationTimers.insert(cameraId, timer);
     timer->start();
-    m_host->showInputModeStatus(plan.verifyingStatus.source, plan.verifyingStatus.arguments);
+    m_status.show(plan.verifyingStatus.source, plan.verifyingStatus.arguments);
 }
 
 void InputModeController::verifyInputMode(const QString& cameraId)
@@ -275,7 +277,7 @@ void InputModeController::verifyInputMode(const QString& cameraId)
         return;
     }
     commitPendingFormat(cameraId);
-    m_host->showInputModeStatus(verdict.status.source, verdict.status.arguments);
+    m_status.show(verdict.status.source, verdict.status.arguments);
 }
 
 void InputModeController::cancelFpsVerificationTimer(const QString& cameraId)

@@ -15,6 +15,7 @@ typedef struct _GstDevice GstDevice;
 
 namespace mavo::app {
 
+class StatusLine;
 class InputModeHost;
 
 // A wired camera's capture formats and input modes, and every camera's
@@ -33,7 +34,7 @@ class InputModeController : public QObject
     Q_OBJECT
 
 public:
-    explicit InputModeController(InputModeHost* host, QObject* parent = nullptr);
+    InputModeController(InputModeHost* host, StatusLine& status, QObject* parent = nullptr);
 
     // ---- capture formats, read from the device's caps on every query ----
     QVariantList supportedFormats(const QString& cameraId) const;
@@ -89,6 +90,7 @@ private:
     void flushFrameStatusNotices();
 
     InputModeHost* m_host = nullptr;
+    StatusLine& m_status;
 
     // The format a started wired preview was asked for, the one last asked
     // for by a mode change, and the one before that change.

@@ -15,7 +15,7 @@ class LocalSettingsStore;
 
 // What the input modes and preview output need of the rest of the camera
 // manager: the shown cameras and their players, the listed devices, the
-// status line, the settings store and the preview start retries.
+// settings store and the preview start retries.
 class InputModeHost
 {
 public:
@@ -27,8 +27,6 @@ public:
     // Sets the shown camera's "status"; the active list is told when it changed.
     virtual void setInputModeCameraStatus(const QString& cameraId, const QString& status) = 0;
     virtual void notifyInputModeActiveCameras() = 0;
-    // The status line's translatable text (context "mavo::app::CameraManager").
-    virtual void showInputModeStatus(const char* source, const QStringList& args) = 0;
     virtual LocalSettingsStore* inputModeSettingsStore() const = 0;
 
     // The listed device of a wired camera, or null.

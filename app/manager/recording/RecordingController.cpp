@@ -1,4 +1,5 @@
 #include "manager/recording/RecordingController.h"
+#include "manager/core/StatusLine.h"
 
 #include "camerasettings/CameraSettingsService.h"
 #include "manager/recording/RecordingProfileRules.h"
@@ -84,10 +85,11 @@ RecordingPlayerDiagnostics diagnosticsOf(const CameraPreviewPlayer& player)
 
 } // namespace
 
-RecordingController::RecordingController(std::unique_ptr<RecordingHost> host)
+RecordingController::RecordingController(std::unique_ptr<RecordingHost> host, StatusLine& status)
     : m_hostOwner(std::move(host))
     , m_host(*m_hostOwner)
-    , m_folders(m_host)
+    , m_status(status)
+    , m_folders(m_host, status)
     , m_profiles(m_host)
     , m_diskFull(m_host)
 {
@@ -277,13 +279,13 @@ bool RecordingController::checkStartable(const QString& cameraId, QVariantMap* e
     const auto* player = m_host.player(cameraId);
     if (!player) {
         qCWarning(lcCameraManager).noquote() << "recording-start-failed cameraId=" << cameraId << "reason=no-player";
-        m_host.setTranslatableStatus(kNoCameraToRecord, {});
+        m_status.show(kNoCameraToRecord, {});
         return false;
     }
     if (player->isRecordingBusy()) {
         qCDebug(lcCameraManager).noquote() << "recording-start-ignored cameraId=" << cameraId
                                            << "reason=recording-busy";
-        m_host.setTranslatableStatus(kPreviousStillStopping, {});
+        m_status.show(kPreviousStillStopping, {});
         return false;
     }
     const int index = m_host.activeIndexOf(cameraId);
@@ -297,13 +299,13 @@ bool RecordingController::checkStartable(const QString& cameraId, QVariantMap* e
     if (status != QLatin1String("streaming")) {
         qCWarning(lcCameraManager).noquote() << "recording-start-failed cameraId=" << cameraId
                                              << "reason=not-streaming" << "status=" << status;
-        m_host.setTranslatableStatus(kOnlyStreaming, {});
+        m_status.show(kOnlyStreaming, {});
         return false;
     }
     if (player->isRecording()) {
         qCDebug(lcCameraManager).noquote() << "recording-start-ignored cameraId=" << cameraId
                                            << "reason=already-recording";
-        m_host.setTranslatableStatus(kAlreadyRecording, {});
+        m_status.show(kAlreadyRecording, {});
         return false;
     }
     return true;
@@ -330,7 +332,7 @@ bool RecordingController::fetchImageSettings(const QString& cameraId, const QVar
     qCWarning(lcCameraManager).noquote() << "recording-start-failed cameraId=" << cameraId
                                          << "reason=gone-during-settings-fetch" << "status=" << statusAfter;
     setPending(cameraId, false);
-    m_host.setTranslatableStatus(kNoCameraToRecord, {});
+    m_status.show(kNoCameraToRecord, {});
     return false;
 }
 
@@ -347,7 +349,7 @@ void RecordingController::startPlayerRecording(const QString& cameraId)
             << "encoder=" << player->recordingEncoderName() << "outputProfile=" << profile
             << "encodingQuality=" << quality << "streamCopy=" << (player->isStreamCopy() ? 1 : 0)
             << "path=" << QDir::toNativeSeparators(path);
-        m_host.setTranslatableStatus(kRecordingStarted, {QFileInfo(path).fileName()});
+        m_status.show(kRecordingStarted, {QFileInfo(path).fileName()});
         return;
     }
     const QString error = player->lastError();
@@ -357,7 +359,7 @@ void RecordingController::startPlayerRecording(const QString& cameraId)
                                          << "reason=player-start-failed" << "lastError=" << error
                                          << "encoderCandidates="
                                          << mavo::video::availablePreferredH264Encoders().join(QLatin1Char(','));
-    m_host.setTranslatableStatus(kRecordingStartFailed, {error});
+    m_status.show(kRecordingStartFailed, {error});
 }
 
 void RecordingController::stopRecording(const QString& cameraId)
@@ -369,7 +371,7 @@ void RecordingController::stopRecording(const QString& cameraId)
         return;
     setPending(cameraId, true);
     player->stopRecording(QStringLiteral("user_stop"));
-    m_host.setTranslatableStatus(kSavingRecording, {});
+    m_status.show(kSavingRecording, {});
 }
 
 int RecordingController::startRecordingAllEligible()
@@ -383,9 +385,9 @@ int RecordingController::startRecordingAllEligible()
             ++count;
     }
     if (count > 0)
-        m_host.setTranslatableStatus(kStartedAll, {QString::number(count)});
+        m_status.show(kStartedAll, {QString::number(count)});
     else
-        m_host.setTranslatableStatus(kNoEligibleSlot, {});
+        m_status.show(kNoEligibleSlot, {});
     return count;
 }
 
@@ -409,9 +411,9 @@ int RecordingController::stopRecordingAll()
         ++count;
     }
     if (count > 0)
-        m_host.setTranslatableStatus(kStoppedAll, {QString::number(count)});
+        m_status.show(kStoppedAll, {QString::number(count)});
     else
-        m_host.setTranslatableStatus(kNothingToStop, {});
+        m_status.show(kNothingToStop, {});
     return count;
 }
 
@@ -455,7 +457,7 @@ void RecordingController::onRecordingStatusChanged(const QString& cameraId, cons
         setPending(cameraId, true);
     setRecordingState(cameraId, m_host.activeCameras().at(index).toMap().value(kRecording).toBool(), status);
     if (status == QLatin1String("warning"))
-        m_host.setTranslatableStatus(kFramesDropped, {m_host.displayNameOf(cameraId)});
+        m_status.show(kFramesDropped, {m_host.displayNameOf(cameraId)});
 }
 
 void RecordingController::onRecordingFinished(CameraPreviewPlayer* sender, const QString& cameraId,
@@ -471,11 +473,11 @@ void RecordingController::onRecordingFinished(CameraPreviewPlayer* sender, const
     if (ok) {
         qCInfo(lcCameraManager).noquote() << "recording-finished cameraId=" << cameraId
                                           << "path=" << QDir::toNativeSeparators(filePath);
-        m_host.setTranslatableStatus(kRecordingSaved, {QFileInfo(filePath).fileName()});
+        m_status.show(kRecordingSaved, {QFileInfo(filePath).fileName()});
         return;
     }
     qCWarning(lcCameraManager).noquote() << "recording-finished-error cameraId=" << cameraId << "message=" << message;
-    m_host.setTranslatableStatus(kRecordingEnded, {message});
+    m_status.show(kRecordingEnded, {message});
 }
 
 void RecordingController::onRecordingStopRequested(CameraPreviewPlayer* sender, const QString& cameraId,

@@ -17,6 +17,7 @@ class CameraPreviewPlayer;
 namespace mavo::app {
 
 class RecordingHost;
+class StatusLine;
 
 // Recording start and stop of one camera or of all, the questions the user
 // interface and the registry ask about recordings, and the recording fields
@@ -30,7 +31,7 @@ class RecordingHost;
 class RecordingController
 {
 public:
-    explicit RecordingController(std::unique_ptr<RecordingHost> host);
+    RecordingController(std::unique_ptr<RecordingHost> host, StatusLine& status);
     ~RecordingController();
     RecordingController(const RecordingController&) = delete;
     RecordingController& operator=(const RecordingController&) = delete;
@@ -89,6 +90,7 @@ private:
     // The parts reach the host until they are gone: it is declared first.
     std::unique_ptr<RecordingHost> m_hostOwner;
     RecordingHost& m_host;
+    StatusLine& m_status;
     RecordingFolders m_folders;
     CameraOutputProfiles m_profiles;
     DiskFullBatch m_diskFull;

@@ -19,7 +19,7 @@ class LocalSettingsStore;
 
 // What the recording classes need of the camera manager around them: its
 // collaborators, the active-camera list and players it keeps, a few answers
-// of the slot previews and input modes, and its status line. GUI thread only.
+// of the slot previews and input modes. GUI thread only.
 class RecordingHost
 {
 public:
@@ -47,10 +47,6 @@ public:
     virtual QVariantMap currentFormat(const QString& cameraId) const = 0;
     virtual QVariantList supportedFormats(const QString& cameraId) const = 0;
     virtual void armFirstConnectGrace(const QString& registeredCameraId) = 0;
-
-    // A status text by its source in the manager's catalogue context, with
-    // the arguments of its placeholders.
-    virtual void setTranslatableStatus(const char* source, const QStringList& args) = 0;
 };
 
 } // namespace mavo::app

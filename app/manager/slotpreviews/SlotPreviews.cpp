@@ -3,6 +3,7 @@
 // at most one such switch started here is in flight. A player that must go
 // while its worker still runs is parked and deleted only on its own result.
 #include "manager/slotpreviews/SlotPreviews.h"
+#include "manager/core/StatusLine.h"
 #include "manager/ManagerLog.h"
 
 #include "manager/slotpreviews/PreviewStartRetries.h"
@@ -25,9 +26,10 @@
 
 namespace mavo::app {
 
-SlotPreviews::SlotPreviews(SlotPreviewsHost* host, QObject* parent)
+SlotPreviews::SlotPreviews(SlotPreviewsHost* host, StatusLine& status, QObject* parent)
     : QObject(parent)
     , m_host(host)
+    , m_status(status)
     , m_retries(new PreviewStartRetries(host, this))
 {
     connect(m_retries, &PreviewStartRetries::startDue, this, &SlotPreviews::activateWiredCamera);
@@ -95,7 +97,7 @@ void SlotPreviews::syncSlotPreviews()
     beginSync();
     const WantedPreviews wanted = collectWantedPreviews();
     if (stopUnwantedPreviews(wanted))
-        m_host->showSlotPreviewStatus(QT_TRANSLATE_NOOP("mavo::app::CameraManager",
+        m_status.show(QT_TRANSLATE_NOOP("mavo::app::CameraManager",
                                              "슬롯 이동: 진행 중이던 녹화를 종료했습니다"));
     queueWantedPreviews(wanted);
     logQueue();
@@ -453,7 +455,7 @@ void SlotPreviews::activateWiredCamera(const QString& previewId, const QString& 
     if (m_host->slotPreviewEntryIndex(id) < 0 && m_host->slotPreviewEntries().size() >= 2) {
         qCInfo(lcCameraManager).noquote()
             << QStringLiteral("wired-activate-skip cameraId=%1 regId=%2 reason=max-active").arg(id, reg);
-        m_host->showSlotPreviewStatus(QT_TRANSLATE_NOOP("mavo::app::CameraManager", "최대 %1대까지 표시할 수 있습니다"),
+        m_status.show(QT_TRANSLATE_NOOP("mavo::app::CameraManager", "최대 %1대까지 표시할 수 있습니다"),
                            {QStringLiteral("2")});
         return;
     }
@@ -488,7 +490,7 @@ GstDevice* SlotPreviews::wiredActivationDevice(const QString& id, const QString&
     if (reg.isEmpty() || !shouldDeferFirstConnectError(reg)) {
         qCInfo(lcCameraManager).noquote()
             << QStringLiteral("wired-activate-skip cameraId=%1 regId=%2 reason=device-missing").arg(id, reg);
-        m_host->showSlotPreviewStatus(QT_TRANSLATE_NOOP("mavo::app::CameraManager", "장치를 찾을 수 없습니다"));
+        m_status.show(QT_TRANSLATE_NOOP("mavo::app::CameraManager", "장치를 찾을 수 없습니다"));
     } else {
         qCInfo(lcCameraManager).noquote()
             << QStringLiteral("wired-activate-skip cameraId=%1 regId=%2 reason=device-missing-grace").arg(id, reg);
@@ -570,7 +572,7 @@ void SlotPreviews::finishWiredStart(const QString& id, const QString& reg, const
 {
     m_host->adoptSlotPreviewStoredFormat(id, reg, caps);
     m_host->pushSlotPreviewOutput(id);
-    m_host->showSlotPreviewStatus(QT_TRANSLATE_NOOP("mavo::app::CameraManager", "%1 연결 중"), {name});
+    m_status.show(QT_TRANSLATE_NOOP("mavo::app::CameraManager", "%1 연결 중"), {name});
     Q_EMIT activeCamerasChanged();
     Q_EMIT formatsChanged();
     Q_EMIT outputStatusChanged(id);
@@ -601,7 +603,7 @@ void SlotPreviews::failWiredStart(const QString& id, const QString& reg, Player*
     Q_EMIT activeCamerasChanged();
     if (reg.isEmpty() || !shouldDeferFirstConnectError(reg)) {
         const ManagerStatusText status = previewStartFailedStatus(err);
-        m_host->showSlotPreviewStatus(status.source, status.arguments);
+        m_status.show(status.source, status.arguments);
         qCWarning(lcCameraManager).noquote()
             << QStringLiteral("wired-activate-result ok=false cameraId=%1 regId=%2 reason=start-failed").arg(id, reg);
         qCWarning(lcCameraManager).noquote()
@@ -835,7 +837,7 @@ void SlotPreviews::onPlayerError(const QString& cameraId, const QString& message
         return;
     }
     const ManagerStatusText status = playerErrorStatus(m_host->slotPreviewCameraName(cameraId), message);
-    m_host->showSlotPreviewStatus(status.source, status.arguments);
+    m_status.show(status.source, status.arguments);
     deactivateCamera(cameraId);
     if (!reg.isEmpty() && isFirstConnectGraceActive(reg))
         ensureWiredConnectingEntry(reg);

@@ -16,6 +16,7 @@
 
 namespace mavo::app {
 
+class StatusLine;
 class PreviewStartRetries;
 
 // The running previews brought in line with the slots: the synchroniser and
@@ -36,7 +37,7 @@ class SlotPreviews : public QObject
 public:
     using Player = SlotPreviewsHost::Player;
 
-    explicit SlotPreviews(SlotPreviewsHost* host, QObject* parent = nullptr);
+    SlotPreviews(SlotPreviewsHost* host, StatusLine& status, QObject* parent = nullptr);
 
     // ---- the synchroniser ----
     void syncSlotPreviews();
@@ -155,6 +156,7 @@ private:
     void pruneConnectingWiredTiles(qint64 nowMs, bool& changed);
 
     SlotPreviewsHost* m_host = nullptr;
+    StatusLine& m_status;
 
     bool m_pendingSlotSync = false;
     bool m_slotSyncInProgress = false;

@@ -18,7 +18,7 @@ class CameraRegistry;
 class SlotLayoutController;
 
 // What the slot previews need of the rest of the camera manager: the shared
-// players and list of shown cameras, the status line, the listed devices,
+// players and list of shown cameras, the listed devices,
 // and the steps of discovery, reconnect, wireless, recording and input modes
 // that a start, a first frame, an error or a teardown involves. GUI thread.
 class SlotPreviewsHost
@@ -51,7 +51,6 @@ public:
     virtual void forgetSlotPreviewFrames(const QString& cameraId) = 0;
     virtual QString slotPreviewSelection() const = 0;
     virtual void selectSlotPreview(const QString& cameraId) = 0;
-    virtual void showSlotPreviewStatus(const char* source, const QStringList& args = {}) = 0;
 
     virtual CameraRegistry* slotPreviewRegistry() const = 0;
     virtual SlotLayoutController* slotPreviewLayout() const = 0;

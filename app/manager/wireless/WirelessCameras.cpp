@@ -1,4 +1,5 @@
 #include "manager/wireless/WirelessCameras.h"
+#include "manager/core/StatusLine.h"
 
 #include "manager/ManagerText.h"
 #include "manager/wireless/WirelessNamingRules.h"
@@ -30,12 +31,13 @@ using namespace wirelesstile;
 
 } // namespace
 
-WirelessCameras::WirelessCameras(WirelessHost* host, QObject* parent)
+WirelessCameras::WirelessCameras(WirelessHost* host, StatusLine& status, QObject* parent)
     : QObject(parent)
     , m_host(host)
+    , m_status(status)
     , m_readiness(new WirelessRtspReadiness(this, this))
     , m_naming(new WirelessCameraNaming(host, this))
-    , m_wifiAction(new WirelessWifiAction(host, this, m_readiness, this))
+    , m_wifiAction(new WirelessWifiAction(host, status, this, m_readiness, this))
     , m_linkWatch(new WirelessLinkWatch(host, this, m_readiness, m_wifiAction, this))
 {
 }
@@ -163,10 +165,10 @@ void WirelessCameras::activateWirelessCamera(const QString& registeredCameraId, 
 
     m_naming->forgetNameSync();
     if (m_reconnectingPreviewId.isEmpty() || m_reconnectingPreviewId != P)
-        m_host->clearTransientStatus();
+        m_status.clearTransient();
 
     if (m_host->activeCameraEntries().size() >= kMaxActiveCameras) {
-        m_host->showTranslatableStatus(QT_TRANSLATE_NOOP("mavo::app::CameraManager", "최대 %1대까지 표시할 수 있습니다"),
+        m_status.show(QT_TRANSLATE_NOOP("mavo::app::CameraManager", "최대 %1대까지 표시할 수 있습니다"),
                                        {QString::number(kMaxActiveCameras)});
         return;
     }
@@ -290,7 +292,7 @@ void WirelessCameras::startPlayer(const QString& P, const QString& R, const QStr
                           QStringLiteral("previewId="), P, QStringLiteral("regId="), R, QStringLiteral("ssid="), S});
         m_host->pushPreviewOutputToPlayer(P);
         if (!m_reconnectingPreviewId.isEmpty() && m_reconnectingPreviewId == P)
-            m_host->showTranslatableStatus(QT_TRANSLATE_NOOP("mavo::app::CameraManager", "카메라 재연결 중…"));
+            m_status.show(QT_TRANSLATE_NOOP("mavo::app::CameraManager", "카메라 재연결 중…"));
         m_host->notifyActiveCamerasChanged();
         return;
     }
@@ -300,7 +302,7 @@ void WirelessCameras::startPlayer(const QString& P, const QString& R, const QStr
                       QStringLiteral("regId="), R, QStringLiteral("ssid="), S});
     if (!m_reconnectingPreviewId.isEmpty() && m_reconnectingPreviewId == P) {
         m_reconnectingPreviewId.clear();
-        m_host->clearTransientStatus();
+        m_status.clearTransient();
     }
     m_host->discardPreviewPlayer(P);
     m_readiness->enqueueWirelessRtspProbe(P, R, url, false);
@@ -494,7 +496,7 @@ void WirelessCameras::onWirelessPlayerError(const QString& cameraId, const QStri
     }
     if (m_reconnectingPreviewId == cameraId)
         m_reconnectingPreviewId.clear();
-    m_host->clearTransientStatus();
+    m_status.clearTransient();
     m_host->deactivateActiveCamera(cameraId);
     if (!reg.isEmpty()) {
         if (wirelessGraceActive(reg))
@@ -511,10 +513,10 @@ void WirelessCameras::onWirelessPreviewStreaming(const QString& cameraId, const 
     m_linkWatch->forgetRetry(cameraId);
     m_readiness->cancelWirelessRtspProbe(cameraId);
     if (m_reconnectingPreviewId == cameraId && !cameraId.isEmpty()) {
-        m_host->showTranslatableStatus(QT_TRANSLATE_NOOP("mavo::app::CameraManager", "연결되었습니다"));
+        m_status.show(QT_TRANSLATE_NOOP("mavo::app::CameraManager", "연결되었습니다"));
         m_reconnectingPreviewId.clear();
     } else {
-        m_host->clearTransientStatus();
+        m_status.clearTransient();
     }
     m_naming->followStreamingCamera(reg);
 }
@@ -641,7 +643,7 @@ void WirelessCameras::reconnectWirelessCamera(const QString& cameraId)
         return;
     const QString R = entry.value(QStringLiteral("registeredCameraId")).toString();
     m_reconnectingPreviewId = cameraId;
-    m_host->showTranslatableStatus(QT_TRANSLATE_NOOP("mavo::app::CameraManager", "카메라 재연결 중…"));
+    m_status.show(QT_TRANSLATE_NOOP("mavo::app::CameraManager", "카메라 재연결 중…"));
     m_host->deactivateActiveCamera(cameraId);
     CameraRegistry* registry = m_host->registry();
     if (!registry || R.isEmpty())

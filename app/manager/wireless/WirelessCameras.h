@@ -12,6 +12,7 @@ namespace mavo::app {
 
 class WifiConnectService;
 class WirelessCameraNaming;
+class StatusLine;
 class WirelessHost;
 class WirelessLinkWatch;
 class WirelessRtspReadiness;
@@ -39,7 +40,7 @@ class WirelessCameras : public QObject,
     Q_OBJECT
 
 public:
-    explicit WirelessCameras(WirelessHost* host, QObject* parent = nullptr);
+    WirelessCameras(WirelessHost* host, StatusLine& status, QObject* parent = nullptr);
     ~WirelessCameras() override;
 
     WirelessCameraNaming* naming() const { return m_naming; }
@@ -109,6 +110,7 @@ private:
     void requestWirelessAssociationReconnect() override;
 
     WirelessHost* m_host;
+    StatusLine& m_status;
     WirelessRtspReadiness* m_readiness;
     WirelessCameraNaming* m_naming;
     WirelessWifiAction* m_wifiAction;

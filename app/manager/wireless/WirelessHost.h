@@ -59,11 +59,6 @@ public:
     virtual void teardownPreviewPlayer(const QString& cameraId) = 0;
     virtual void pushPreviewOutputToPlayer(const QString& cameraId) = 0;
 
-    // ---- the status line ----
-    virtual void showTranslatableStatus(const char* source, const QStringList& args = {}) = 0;
-    // Clears a transient translatable status ("connecting", "reconnecting").
-    virtual void clearTransientStatus() = 0;
-
     // ---- first-connect graces and the slot previews ----
     virtual void armFirstConnectGraceOf(const QString& registeredCameraId) = 0;
     virtual bool firstConnectGraceActive(const QString& registeredCameraId) const = 0;

@@ -1,4 +1,5 @@
 #include "manager/wireless/WirelessWifiAction.h"
+#include "manager/core/StatusLine.h"
 
 #include "manager/ManagerText.h"
 #include "manager/wireless/WirelessHost.h"
@@ -10,10 +11,11 @@
 
 namespace mavo::app {
 
-WirelessWifiAction::WirelessWifiAction(WirelessHost* host, WirelessWifiActionHost* lifecycle,
+WirelessWifiAction::WirelessWifiAction(WirelessHost* host, StatusLine& status, WirelessWifiActionHost* lifecycle,
                                        WirelessRtspReadiness* readiness, QObject* parent)
     : QObject(parent)
     , m_host(host)
+    , m_status(status)
     , m_lifecycle(lifecycle)
     , m_readiness(readiness)
 {
@@ -64,7 +66,7 @@ void WirelessWifiAction::reconnectWirelessWifi(const QString& registeredCameraId
          QStringLiteral("why=radio-off")});
     if (!wifi->enableWifiRadio()) {
         m_wifiPromptRegId.clear();
-        m_host->showTranslatableStatus(QT_TRANSLATE_NOOP("mavo::app::CameraManager", "PC에서 Wi-Fi를 켜세요"));
+        m_status.show(QT_TRANSLATE_NOOP("mavo::app::CameraManager", "PC에서 Wi-Fi를 켜세요"));
         m_lifecycle->dropWirelessConnectingOnLinkDown(R, P, true);
     }
 }
@@ -85,7 +87,7 @@ void WirelessWifiAction::onWifiRadioEnableFinished(bool ok)
             {QStringLiteral("wireless-wifi-cta-radio-enable-fail"), QStringLiteral("regId="), R,
              QStringLiteral("ssid="), S, QStringLiteral("previewId="), P, QStringLiteral("radioOn="),
              boolText(radioOn)});
-        m_host->showTranslatableStatus(QT_TRANSLATE_NOOP("mavo::app::CameraManager", "PC에서 Wi-Fi를 켜세요"));
+        m_status.show(QT_TRANSLATE_NOOP("mavo::app::CameraManager", "PC에서 Wi-Fi를 켜세요"));
         m_lifecycle->dropWirelessConnectingOnLinkDown(R, P, true);
         return;
     }
@@ -121,7 +123,7 @@ bool WirelessWifiAction::startWirelessWifiConnect(const QString& registeredCamer
         qCWarning(lcCameraManager).noquote()
             << logPieces(
                    {QStringLiteral("wireless-wifi-connect-rejected reason=empty-ssid"), QStringLiteral("regId="), R});
-        m_host->showTranslatableStatus(
+        m_status.show(
             QT_TRANSLATE_NOOP("mavo::app::CameraManager", "카메라 Wi-Fi 이름을 확인할 수 없습니다"));
         return false;
     }

@@ -6,6 +6,7 @@
 namespace mavo::app {
 
 class WirelessHost;
+class StatusLine;
 class WirelessRtspReadiness;
 class WirelessWifiActionHost;
 
@@ -20,7 +21,7 @@ class WirelessWifiAction : public QObject
     Q_OBJECT
 
 public:
-    WirelessWifiAction(WirelessHost* host, WirelessWifiActionHost* lifecycle, WirelessRtspReadiness* readiness,
+    WirelessWifiAction(WirelessHost* host, StatusLine& status, WirelessWifiActionHost* lifecycle, WirelessRtspReadiness* readiness,
                        QObject* parent = nullptr);
     ~WirelessWifiAction() override;
 
@@ -48,6 +49,7 @@ private:
     QString previewIdOf(const QString& registeredCameraId) const;
 
     WirelessHost* m_host;
+    StatusLine& m_status;
     WirelessWifiActionHost* m_lifecycle;
     WirelessRtspReadiness* m_readiness;
     QString m_pendingRegId;
