@@ -1,5 +1,6 @@
 #include "manager/CameraManager.h"
 #include "manager/ManagerText.h"
+#include "manager/core/FirstConnectGraces.h"
 #include "manager/core/StatusLine.h"
 #include "manager/inputmodes/InputModeController.h"
 #include "manager/slotpreviews/SlotPreviews.h"
@@ -38,32 +39,32 @@ CameraManager::CameraManager(mavo::video::VideoImageProvider* provider, QObject*
     : QObject(parent)
     , m_imageProvider(provider)
     , m_status(new StatusLine(this))
+    , m_graces(new FirstConnectGraces(this))
 {
     connect(m_status, &StatusLine::changed, this, &CameraManager::statusChanged);
+    connect(m_graces, &FirstConnectGraces::deferEpochChanged, this, &CameraManager::firstConnectDeferEpochChanged);
 
-    m_slotPreviews = new SlotPreviews(this, *m_status, this);
+    m_slotPreviews = new SlotPreviews(this, *m_status, *m_graces, this);
     connect(m_slotPreviews, &SlotPreviews::activeCamerasChanged, this, &CameraManager::activeCamerasChanged);
     connect(m_slotPreviews, &SlotPreviews::formatsChanged, this, &CameraManager::formatsChanged);
     connect(m_slotPreviews, &SlotPreviews::outputStatusChanged, this, &CameraManager::outputStatusChanged);
-    connect(m_slotPreviews, &SlotPreviews::firstConnectDeferEpochChanged, this,
-            &CameraManager::firstConnectDeferEpochChanged);
 
-    m_discovery = new DeviceDiscovery(this, this);
+    m_discovery = new DeviceDiscovery(this, *m_graces, this);
     connect(m_discovery, &DeviceDiscovery::devicesChanged, this, &CameraManager::devicesChanged);
     connect(m_discovery, &DeviceDiscovery::formatsChanged, this, &CameraManager::formatsChanged);
     connect(m_discovery, &DeviceDiscovery::refreshingChanged, this, &CameraManager::refreshingChanged);
-    m_wiredReconnect = new WiredReconnect(this, this);
+    m_wiredReconnect = new WiredReconnect(this, *m_graces, this);
     connect(m_wiredReconnect, &WiredReconnect::candidatesChanged, this,
             &CameraManager::wiredReconnectCandidatesChanged);
     connect(m_wiredReconnect, &WiredReconnect::dialogRequested, this, &CameraManager::wiredReconnectDialogRequested);
 
-    m_wireless = std::make_unique<WirelessCameras>(static_cast<WirelessHost*>(this), *m_status);
+    m_wireless = std::make_unique<WirelessCameras>(static_cast<WirelessHost*>(this), *m_status, *m_graces);
     connect(m_wireless->wifiAction(), &WirelessWifiAction::wirelessWifiPasswordRequired, this,
             &CameraManager::wirelessWifiPasswordRequired);
     connect(m_wireless->wifiAction(), &WirelessWifiAction::wirelessWifiPasswordDialogDismissed, this,
             &CameraManager::wirelessWifiPasswordDialogDismissed);
 
-    m_recording = std::make_unique<RecordingController>(makeRecordingHost(), *m_status);
+    m_recording = std::make_unique<RecordingController>(makeRecordingHost(), *m_status, *m_graces);
     connect(&m_recording->folders(), &RecordingFolders::basePathChanged, this,
             &CameraManager::recordingBasePathChanged);
     connect(&m_recording->folders(), &RecordingFolders::interruptedRecordingsRecovered, this,
@@ -145,6 +146,7 @@ void CameraManager::setRegistry(CameraRegistry* registry)
         disconnect(m_registry, nullptr, this, nullptr);
     }
     m_registry = registry;
+    m_graces->setRegistry(registry);
     if (!registry)
         return;
     registry->setRecordingQuery([this](const QString& id) { return isRegisteredCameraRecording(id); });

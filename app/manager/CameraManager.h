@@ -44,6 +44,7 @@ class WifiConnectService;
 class WirelessCameras;
 
 class DeviceDiscovery;
+class FirstConnectGraces;
 class WiredReconnect;
 
 // The service behind QML's `camera`: it discovers the wired cameras, keeps the
@@ -319,8 +320,6 @@ private:
     bool hasPreviewPlayer(const QString& cameraId) const override;
     void endPreview(const QString& cameraId) override;
     bool wiredPlayTransitionPending() const override;
-    void deferFirstConnectErrors() override;
-    bool wiredAutoActivationSuppressed(const QString& registeredCameraId) const override;
     bool offeredForWiredReconnect(const QString& registeredCameraId) const override;
     bool previewRetryPending(const QString& deviceId) const override;
     bool slotPreviewSyncQueued() const override;
@@ -366,7 +365,6 @@ private:
     void slotPreviewWirelessStreaming(const QString& cameraId, const QString& registeredCameraId) override;
     void updateSlotPreviewWirelessWatch() override;
     void flushSlotPreviewWirelessAssociation() override;
-    int slotPreviewWirelessGraceMs() const override;
     void connectSlotPreviewRecording(mavo::video::CameraPreviewPlayer* player) override;
     void flushSlotPreviewProfileResets() override;
     QString slotPreviewSourceCaps(const QString& cameraId, const QString& registeredCameraId) const override;
@@ -410,13 +408,6 @@ private:
     void discardPreviewPlayer(const QString& cameraId) override;
     void teardownPreviewPlayer(const QString& cameraId) override;
     void pushPreviewOutputToPlayer(const QString& cameraId) override;
-    void armFirstConnectGraceOf(const QString& registeredCameraId) override;
-    bool firstConnectGraceActive(const QString& registeredCameraId) const override;
-    bool hasFirstConnectGrace(const QString& registeredCameraId) const override;
-    bool anyFirstConnectGrace() const override;
-    bool dropFirstConnectGrace(const QString& registeredCameraId) override;
-    void pruneFirstConnectGraces() override;
-    void bumpFirstConnectEpoch() override;
     bool slotPreviewSyncRunning() const override;
     void resyncSlotPreviews() override;
     bool wiredRegistrationLinkOk(const QString& registeredCameraId) const override;
@@ -443,8 +434,6 @@ private:
     // shownCameraEntry(), hasPreviewPlayer() and endPreview() are shared
     // with the discovery host)
     const QVariantList& discoveredDevices() const override;
-    void liftWiredAutoActivateSuppression(const QString& registeredCameraId) override;
-    void armClaimFirstConnectGrace(const QString& registeredCameraId) override;
     void syncDeviceRecordsAfterClaim() override;
     void syncSlotPreviewsAfterClaim() override;
 
@@ -459,6 +448,7 @@ private:
     // ---- owned objects ----
     QNetworkAccessManager* m_networkAccess = nullptr;
     StatusLine* m_status = nullptr;
+    FirstConnectGraces* m_graces = nullptr;
     QMap<QString, mavo::video::CameraPreviewPlayer*> m_players;
 
     // ---- core state ----

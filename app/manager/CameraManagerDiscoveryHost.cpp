@@ -1,6 +1,7 @@
 // What device discovery asks of the manager: the collaborators, the shown
 // cameras and the slot synchroniser, wired reconnect and wireless naming.
 #include "manager/CameraManager.h"
+#include "manager/core/FirstConnectGraces.h"
 #include "manager/wireless/WirelessCameraNaming.h"
 #include "manager/wireless/WirelessCameras.h"
 #include "manager/slotpreviews/SlotPreviews.h"
@@ -54,16 +55,6 @@ bool CameraManager::wiredPlayTransitionPending() const
     return wiredPlayPending();
 }
 
-void CameraManager::deferFirstConnectErrors()
-{
-    m_slotPreviews->bumpFirstConnectDeferEpoch();
-}
-
-bool CameraManager::wiredAutoActivationSuppressed(const QString& registeredCameraId) const
-{
-    return wiredAutoActivateSuppressed(registeredCameraId);
-}
-
 bool CameraManager::offeredForWiredReconnect(const QString& registeredCameraId) const
 {
     return m_slotPreviews->isOfferedForWiredReconnect(registeredCameraId);
@@ -90,7 +81,7 @@ void CameraManager::syncSlotPreviewsOrQueue()
 void CameraManager::forgetGoneDevices()
 {
     m_slotPreviews->pruneRetriesOfGoneDevices();
-    const QStringList dropped = m_slotPreviews->dropSuppressionOfGoneDevices(
+    const QStringList dropped = m_graces->dropSuppressionOfGoneDevices(
         [this](const QString& id) { return !wiredDeviceIdFor(id).isEmpty(); });
     for (const QString& id : dropped)
         qCInfo(lcCameraManager).noquote() << suppressionDropLogLine(id);

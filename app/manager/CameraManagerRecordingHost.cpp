@@ -43,10 +43,6 @@ public:
     int slotIndexForCameraId(const QString& cameraId) const override { return m.slotIndexForCameraId(cameraId); }
     QVariantMap currentFormat(const QString& cameraId) const override { return m.currentFormat(cameraId); }
     QVariantList supportedFormats(const QString& cameraId) const override { return m.supportedFormats(cameraId); }
-    void armFirstConnectGrace(const QString& registeredCameraId) override
-    {
-        m.m_slotPreviews->armFirstConnectGrace(registeredCameraId);
-    }
 
 private:
     CameraManager& m;

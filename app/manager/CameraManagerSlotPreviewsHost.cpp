@@ -183,11 +183,6 @@ void CameraManager::flushSlotPreviewWirelessAssociation()
     m_wireless->flushWirelessAssociationReconnect();
 }
 
-int CameraManager::slotPreviewWirelessGraceMs() const
-{
-    return m_wireless->wirelessGraceMs();
-}
-
 // ---- recording ----
 
 void CameraManager::connectSlotPreviewRecording(mavo::video::CameraPreviewPlayer* player)

@@ -14,16 +14,6 @@ const QVariantList& CameraManager::discoveredDevices() const
     return m_discovery->devices();
 }
 
-void CameraManager::liftWiredAutoActivateSuppression(const QString& registeredCameraId)
-{
-    m_slotPreviews->clearWiredAutoActivateSuppression(registeredCameraId);
-}
-
-void CameraManager::armClaimFirstConnectGrace(const QString& registeredCameraId)
-{
-    m_slotPreviews->armFirstConnectGrace(registeredCameraId);
-}
-
 void CameraManager::syncDeviceRecordsAfterClaim()
 {
     DeviceRecords& records = m_discovery->records();

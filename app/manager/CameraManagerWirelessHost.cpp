@@ -1,6 +1,7 @@
 // The manager's side of WirelessHost: what the wireless classes may use of
 // its state and of its other parts.
 #include "manager/CameraManager.h"
+#include "manager/core/FirstConnectGraces.h"
 #include "manager/inputmodes/InputModeController.h"
 #include "manager/discovery/DeviceDiscovery.h"
 #include "manager/slotpreviews/SlotPreviews.h"
@@ -129,42 +130,7 @@ void CameraManager::pushPreviewOutputToPlayer(const QString& cameraId)
     m_inputModes->applyPreviewOutputToPlayer(cameraId);
 }
 
-// ---- first-connect graces and the slot previews ----
-
-void CameraManager::armFirstConnectGraceOf(const QString& registeredCameraId)
-{
-    m_slotPreviews->armFirstConnectGrace(registeredCameraId);
-}
-
-bool CameraManager::firstConnectGraceActive(const QString& registeredCameraId) const
-{
-    return m_slotPreviews->isFirstConnectGraceActive(registeredCameraId);
-}
-
-bool CameraManager::hasFirstConnectGrace(const QString& registeredCameraId) const
-{
-    return m_slotPreviews->hasFirstConnectGrace(registeredCameraId);
-}
-
-bool CameraManager::anyFirstConnectGrace() const
-{
-    return m_slotPreviews->anyFirstConnectGrace();
-}
-
-bool CameraManager::dropFirstConnectGrace(const QString& registeredCameraId)
-{
-    return m_slotPreviews->clearFirstConnectGrace(registeredCameraId);
-}
-
-void CameraManager::pruneFirstConnectGraces()
-{
-    m_slotPreviews->pruneFirstConnectGrace();
-}
-
-void CameraManager::bumpFirstConnectEpoch()
-{
-    m_slotPreviews->bumpFirstConnectDeferEpoch();
-}
+// ---- the slot previews ----
 
 bool CameraManager::slotPreviewSyncRunning() const
 {
@@ -183,7 +149,7 @@ bool CameraManager::wiredRegistrationLinkOk(const QString& registeredCameraId) c
     // A suppressed camera is not started again, so its slot shows an error
     // however present its device is; a registration that is not bound to a
     // listed device (offline, unbound, keyed by caps) has no link either.
-    return !m_slotPreviews->wiredAutoActivateSuppressed(registeredCameraId)
+    return !m_graces->isSuppressed(registeredCameraId)
         && !wiredDeviceIdFor(registeredCameraId).isEmpty();
 }
 

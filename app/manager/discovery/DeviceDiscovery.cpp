@@ -1,4 +1,5 @@
 #include "manager/discovery/DeviceDiscovery.h"
+#include "manager/core/FirstConnectGraces.h"
 
 #include "manager/discovery/DiscoveredDevices.h"
 #include "manager/discovery/DeviceRecords.h"
@@ -10,9 +11,10 @@
 
 namespace mavo::app {
 
-DeviceDiscovery::DeviceDiscovery(DiscoveryHost* host, QObject* parent)
+DeviceDiscovery::DeviceDiscovery(DiscoveryHost* host, FirstConnectGraces& graces, QObject* parent)
     : QObject(parent)
     , m_host(host)
+    , m_graces(graces)
     , m_monitor(new DeviceMonitor(this))
     , m_records(new DeviceRecords(host, this))
 {
@@ -106,7 +108,9 @@ void DeviceDiscovery::requestRefresh(bool userInitiated, bool hotplug)
             m_refreshIndicatorTimer->stop();
     } else if (hotplug && m_host->wiredPlayTransitionPending()) {
         m_refreshDeferredForPlayTransition = true;
-        m_host->deferFirstConnectErrors();
+        // A first-connect error seen while the listing waits is not yet a
+        // failure to show.
+        m_graces.bumpDeferEpoch();
         qCInfo(lcCameraManager, "device-refresh-deferred reason=play-transition-pending");
         return;
     }
@@ -283,7 +287,7 @@ bool DeviceDiscovery::slotNeedsPreviewResync(const QString& registeredCameraId) 
         return false;
     // A suppressed camera waits for the user; one offered for pairing
     // waits for the claim; a pending retry starts it on its own.
-    if ((m_host->wiredAutoActivationSuppressed(registeredCameraId) && !m_host->wiredPlayTransitionPending())
+    if ((m_graces.isSuppressed(registeredCameraId) && !m_host->wiredPlayTransitionPending())
         || m_host->offeredForWiredReconnect(registeredCameraId))
         return false;
     const QString deviceId = m_records->wiredDeviceIdFor(registeredCameraId);

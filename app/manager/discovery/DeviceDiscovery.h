@@ -14,6 +14,7 @@ namespace mavo::app {
 
 class DeviceRecords;
 class DiscoveryHost;
+class FirstConnectGraces;
 
 // Device discovery for the camera manager: when the wired devices are listed
 // and how a listing is applied. Owns the device monitor and the device
@@ -31,7 +32,7 @@ class DeviceDiscovery : public QObject
     Q_OBJECT
 
 public:
-    explicit DeviceDiscovery(DiscoveryHost* host, QObject* parent = nullptr);
+    DeviceDiscovery(DiscoveryHost* host, FirstConnectGraces& graces, QObject* parent = nullptr);
 
     DeviceRecords& records() const { return *m_records; }
     const QVariantList& devices() const;
@@ -78,6 +79,7 @@ private:
     bool slotNeedsPreviewResync(const QString& registeredCameraId) const;
 
     DiscoveryHost* m_host = nullptr;
+    FirstConnectGraces& m_graces;
     DeviceMonitor* m_monitor = nullptr;
     DeviceRecords* m_records = nullptr;
     QTimer* m_refreshDebounceTimer = nullptr;

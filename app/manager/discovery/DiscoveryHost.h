@@ -35,12 +35,6 @@ public:
 
     // A wired preview waits for its switch to PLAYING, or one still runs.
     virtual bool wiredPlayTransitionPending() const = 0;
-    // A hot-plug listing was put off for such a switch: a first-connect error
-    // seen meanwhile is not yet a failure to show.
-    virtual void deferFirstConnectErrors() = 0;
-    // What keeps the slot synchroniser from starting a registration's wired
-    // preview by itself.
-    virtual bool wiredAutoActivationSuppressed(const QString& registeredCameraId) const = 0;
     virtual bool offeredForWiredReconnect(const QString& registeredCameraId) const = 0;
     virtual bool previewRetryPending(const QString& deviceId) const = 0;
     // A slot preview sync waits behind the running one.

@@ -1,4 +1,5 @@
 #include "manager/reconnect/WiredReconnect.h"
+#include "manager/core/FirstConnectGraces.h"
 
 #include "manager/discovery/DiscoveredDevices.h"
 #include "manager/reconnect/WiredReconnectCandidates.h"
@@ -11,9 +12,10 @@
 
 namespace mavo::app {
 
-WiredReconnect::WiredReconnect(WiredReconnectHost* host, QObject* parent)
+WiredReconnect::WiredReconnect(WiredReconnectHost* host, FirstConnectGraces& graces, QObject* parent)
     : QObject(parent)
     , m_host(host)
+    , m_graces(graces)
 {
 }
 
@@ -173,9 +175,10 @@ bool WiredReconnect::refusesProvisionalDevice(const QString& registeredCameraId,
 void WiredReconnect::afterClaim(const QString& registeredCameraId, const QString& oldPreviewId,
                                 const QString& deviceId, bool syncAfter)
 {
-    m_host->liftWiredAutoActivateSuppression(registeredCameraId);
+    // The synchroniser may start the claimed registration by itself again.
+    m_graces.clearSuppression(registeredCameraId);
     // A start error right after the re-bind is the device settling, not yet a failure to show.
-    m_host->armClaimFirstConnectGrace(registeredCameraId);
+    m_graces.arm(registeredCameraId);
 
     // The tile that stood for the camera under its old preview id goes; the
     // synchroniser starts it again under the device's id.

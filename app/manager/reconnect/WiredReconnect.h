@@ -8,6 +8,7 @@
 
 namespace mavo::app {
 
+class FirstConnectGraces;
 class WiredReconnectHost;
 
 // Wired reconnect: the listed devices that no registration claims, offered
@@ -23,7 +24,7 @@ class WiredReconnect : public QObject
     Q_OBJECT
 
 public:
-    explicit WiredReconnect(WiredReconnectHost* host, QObject* parent = nullptr);
+    WiredReconnect(WiredReconnectHost* host, FirstConnectGraces& graces, QObject* parent = nullptr);
 
     const QVariantList& candidates() const { return m_candidates; }
     bool candidatesAvailable() const { return !m_candidates.isEmpty(); }
@@ -53,6 +54,7 @@ private:
                     bool syncAfter);
 
     WiredReconnectHost* m_host = nullptr;
+    FirstConnectGraces& m_graces;
     QVariantList m_candidates;
     WiredReconnectPrompts m_prompts;
 };

@@ -1,4 +1,5 @@
 #include "manager/recording/CameraOutputProfiles.h"
+#include "manager/core/FirstConnectGraces.h"
 
 #include "manager/recording/RecordingPaths.h"
 #include "manager/recording/RecordingProfileRules.h"
@@ -32,9 +33,10 @@ RecordingPrefsSnapshot prefsSnapshot(LocalSettingsStore* store, const QString& r
 
 } // namespace
 
-CameraOutputProfiles::CameraOutputProfiles(RecordingHost& host, QObject* parent)
+CameraOutputProfiles::CameraOutputProfiles(RecordingHost& host, FirstConnectGraces& graces, QObject* parent)
     : QObject(parent)
     , m_host(host)
+    , m_graces(graces)
 {
 }
 
@@ -134,7 +136,7 @@ void CameraOutputProfiles::flushPendingResets()
 
 void CameraOutputProfiles::onCameraAssignedToSlot(const QString& slotId, const QString& registeredCameraId)
 {
-    m_host.armFirstConnectGrace(registeredCameraId);
+    m_graces.arm(registeredCameraId);
     const int slot = recordingSlotNumberFromId(slotId);
     if (slot == 0 || registeredCameraId.trimmed().isEmpty())
         return;

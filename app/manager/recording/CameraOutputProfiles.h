@@ -6,6 +6,7 @@
 
 namespace mavo::app {
 
+class FirstConnectGraces;
 class RecordingHost;
 
 // The output profile and encoding quality a camera records with (its own,
@@ -18,7 +19,7 @@ class CameraOutputProfiles : public QObject
     Q_OBJECT
 
 public:
-    explicit CameraOutputProfiles(RecordingHost& host, QObject* parent = nullptr);
+    CameraOutputProfiles(RecordingHost& host, FirstConnectGraces& graces, QObject* parent = nullptr);
 
     // The global presets of the settings store, else the defaults.
     QString qualityPreset() const;
@@ -38,6 +39,7 @@ private:
     QString activeCameraIdForRegistered(const QString& registeredCameraId) const;
 
     RecordingHost& m_host;
+    FirstConnectGraces& m_graces;
     // Slot (1 or 2) to the registration whose default output profile waits
     // for the camera's capture format.
     QHash<int, QString> m_pendingResets;

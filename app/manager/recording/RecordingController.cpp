@@ -85,12 +85,13 @@ RecordingPlayerDiagnostics diagnosticsOf(const CameraPreviewPlayer& player)
 
 } // namespace
 
-RecordingController::RecordingController(std::unique_ptr<RecordingHost> host, StatusLine& status)
+RecordingController::RecordingController(std::unique_ptr<RecordingHost> host, StatusLine& status,
+                                         FirstConnectGraces& graces)
     : m_hostOwner(std::move(host))
     , m_host(*m_hostOwner)
     , m_status(status)
     , m_folders(m_host, status)
-    , m_profiles(m_host)
+    , m_profiles(m_host, graces)
     , m_diskFull(m_host)
 {
 }

@@ -16,6 +16,7 @@ class CameraPreviewPlayer;
 
 namespace mavo::app {
 
+class FirstConnectGraces;
 class RecordingHost;
 class StatusLine;
 
@@ -31,7 +32,7 @@ class StatusLine;
 class RecordingController
 {
 public:
-    RecordingController(std::unique_ptr<RecordingHost> host, StatusLine& status);
+    RecordingController(std::unique_ptr<RecordingHost> host, StatusLine& status, FirstConnectGraces& graces);
     ~RecordingController();
     RecordingController(const RecordingController&) = delete;
     RecordingController& operator=(const RecordingController&) = delete;

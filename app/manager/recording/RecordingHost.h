@@ -46,7 +46,6 @@ public:
     virtual int slotIndexForCameraId(const QString& cameraId) const = 0;
     virtual QVariantMap currentFormat(const QString& cameraId) const = 0;
     virtual QVariantList supportedFormats(const QString& cameraId) const = 0;
-    virtual void armFirstConnectGrace(const QString& registeredCameraId) = 0;
 };
 
 } // namespace mavo::app

@@ -3,6 +3,7 @@
 // at most one such switch started here is in flight. A player that must go
 // while its worker still runs is parked and deleted only on its own result.
 #include "manager/slotpreviews/SlotPreviews.h"
+#include "manager/core/FirstConnectGraces.h"
 #include "manager/core/StatusLine.h"
 #include "manager/ManagerLog.h"
 
@@ -26,13 +27,16 @@
 
 namespace mavo::app {
 
-SlotPreviews::SlotPreviews(SlotPreviewsHost* host, StatusLine& status, QObject* parent)
+SlotPreviews::SlotPreviews(SlotPreviewsHost* host, StatusLine& status, FirstConnectGraces& graces, QObject* parent)
     : QObject(parent)
     , m_host(host)
     , m_status(status)
+    , m_graces(graces)
     , m_retries(new PreviewStartRetries(host, this))
 {
     connect(m_retries, &PreviewStartRetries::startDue, this, &SlotPreviews::activateWiredCamera);
+    connect(&m_graces, &FirstConnectGraces::armed, this, &SlotPreviews::onGraceArmed);
+    connect(&m_graces, &FirstConnectGraces::pruneDue, this, &SlotPreviews::pruneFirstConnectGrace);
 }
 
 // ---- derived tests ----
@@ -75,12 +79,6 @@ bool SlotPreviews::isOfferedForWiredReconnect(const QString& registeredCameraId)
             return true;
     }
     return false;
-}
-
-void SlotPreviews::bumpFirstConnectDeferEpoch()
-{
-    ++m_firstConnectDeferEpoch;
-    Q_EMIT firstConnectDeferEpochChanged();
 }
 
 // ---- the synchroniser ----
@@ -148,7 +146,7 @@ void SlotPreviews::armGraceOfWiredSlotsWithoutPlayer()
         const bool hasPlayer = (!deviceId.isEmpty() && players.contains(deviceId))
                                || players.contains(registry->previewCameraId(slotRegId));
         if (!hasPlayer && !isOfferedForWiredReconnect(slotRegId))
-            armFirstConnectGrace(slotRegId);
+            m_graces.arm(slotRegId);
     }
 }
 
@@ -206,10 +204,10 @@ void SlotPreviews::wantSlotCamera(WantedPreviews& wanted, const QString& regId)
         if (m_graces.isSuppressed(regId)) {
             if (!wiredPlayPending())
                 return;
-            clearWiredAutoActivateSuppression(regId);
+            m_graces.clearSuppression(regId);
         }
         wanted.want(deviceId, regId);
-    } else if (isFirstConnectGraceActive(regId)) {
+    } else if (m_graces.isActive(regId)) {
         ensureWiredConnectingEntry(regId);
         const QString previewId = registry->previewCameraId(regId);
         if (!previewId.isEmpty())
@@ -363,7 +361,7 @@ bool SlotPreviews::drainWired(const SlotPreviewQueueItem& front, int remaining, 
     if (playerCreated) {
         m_waitingForPlay = true;
         m_expectedPreviewId = front.previewId;
-        bumpFirstConnectDeferEpoch();
+        m_graces.bumpDeferEpoch();
     }
     // "slot-preview-sync-wait" when its play result is awaited.
     qCInfo(lcCameraManager).noquote()
@@ -799,7 +797,7 @@ void SlotPreviews::onPreviewStreaming(QString cameraId)
         qCInfo(lcCameraManager).noquote() << previewRecoveredLogLine(cameraId);
     if (!reg.isEmpty() && m_graces.clear(reg)) {
         qCInfo(lcCameraManager).noquote() << firstConnectGraceClearLogLine(reg);
-        bumpFirstConnectDeferEpoch();
+        m_graces.bumpDeferEpoch();
     }
     m_host->flushSlotPreviewProfileResets();
     if (m_host->slotPreviewCameraType(cameraId) == QLatin1String("wireless"))
@@ -839,7 +837,7 @@ void SlotPreviews::onPlayerError(const QString& cameraId, const QString& message
     const ManagerStatusText status = playerErrorStatus(m_host->slotPreviewCameraName(cameraId), message);
     m_status.show(status.source, status.arguments);
     deactivateCamera(cameraId);
-    if (!reg.isEmpty() && isFirstConnectGraceActive(reg))
+    if (!reg.isEmpty() && m_graces.isActive(reg))
         ensureWiredConnectingEntry(reg);
 }
 
@@ -866,28 +864,14 @@ void SlotPreviews::pruneRetriesOfGoneDevices()
 // way are pruned, and a pruned wired camera is not started again on its own
 // until it is assigned again.
 
-void SlotPreviews::armFirstConnectGrace(const QString& registeredCameraId)
+void SlotPreviews::onGraceArmed(const QString& registeredCameraId, bool wireless)
 {
     CameraRegistry* registry = m_host->slotPreviewRegistry();
-    if (registeredCameraId.isEmpty() || !registry)
+    if (wireless || !registry)
         return;
-    const QVariantMap record = registry->cameraById(registeredCameraId);
-    if (record.isEmpty())
-        return;
-    const bool wireless = record.value(QStringLiteral("type")).toString() == QLatin1String("wireless");
-    clearWiredAutoActivateSuppression(registeredCameraId);
-    const int graceMs = wireless ? m_host->slotPreviewWirelessGraceMs() : m_graces.wiredGraceMs();
-    m_graces.setDeadline(registeredCameraId, QDateTime::currentMSecsSinceEpoch() + graceMs);
-    qCInfo(lcCameraManager) << "first-connect-grace-arm regId=" << registeredCameraId.toUtf8().constData()
-                            << "type=" << (wireless ? "wireless" : "wired") << "ms=" << graceMs;
-    bumpFirstConnectDeferEpoch();
-    // A coarse timer may fire early, before the grace has run out.
-    QTimer::singleShot(graceMs + 50, Qt::PreciseTimer, this, &SlotPreviews::pruneFirstConnectGrace);
-    if (!wireless) {
-        const QString previewId = registry->previewCameraId(registeredCameraId);
-        if (!previewId.isEmpty() && !m_host->slotPreviewPlayers().contains(previewId))
-            ensureWiredConnectingEntry(registeredCameraId);
-    }
+    const QString previewId = registry->previewCameraId(registeredCameraId);
+    if (!previewId.isEmpty() && !m_host->slotPreviewPlayers().contains(previewId))
+        ensureWiredConnectingEntry(registeredCameraId);
 }
 
 QSet<QString> SlotPreviews::slotRegisteredIds() const
@@ -921,7 +905,7 @@ void SlotPreviews::armFirstConnectForNewSlotCameras()
         if (m_graces.wasInSlot(id))
             continue;
         if (registry->cameraById(id).value(QStringLiteral("type")).toString() == QLatin1String("wireless"))
-            armFirstConnectGrace(id);
+            m_graces.arm(id);
     }
     m_graces.setSlotCameras(current);
 }
@@ -933,43 +917,13 @@ void SlotPreviews::armFirstConnectGraceForSlotCameras()
         return;
     for (const QString& id : slotRegisteredIds()) {
         if (registry->cameraById(id).value(QStringLiteral("type")).toString() == QLatin1String("wireless"))
-            armFirstConnectGrace(id);
+            m_graces.arm(id);
     }
-}
-
-void SlotPreviews::clearWiredAutoActivateSuppression(const QString& registeredCameraId)
-{
-    m_graces.clearSuppression(registeredCameraId);
-}
-
-QStringList SlotPreviews::dropSuppressionOfGoneDevices(const std::function<bool(const QString&)>& stillBound)
-{
-    return m_graces.dropSuppressionOfGoneDevices(stillBound);
-}
-
-bool SlotPreviews::isFirstConnectGraceActive(const QString& registeredCameraId) const
-{
-    return m_graces.isActive(registeredCameraId, QDateTime::currentMSecsSinceEpoch());
-}
-
-bool SlotPreviews::hasFirstConnectGrace(const QString& registeredCameraId) const
-{
-    return m_graces.hasDeadline(registeredCameraId);
-}
-
-bool SlotPreviews::clearFirstConnectGrace(const QString& registeredCameraId)
-{
-    return !registeredCameraId.isEmpty() && m_graces.clear(registeredCameraId);
-}
-
-bool SlotPreviews::wiredAutoActivateSuppressed(const QString& registeredCameraId) const
-{
-    return !registeredCameraId.isEmpty() && m_graces.isSuppressed(registeredCameraId);
 }
 
 bool SlotPreviews::shouldDeferFirstConnectError(const QString& registeredCameraId) const
 {
-    if (isFirstConnectGraceActive(registeredCameraId))
+    if (m_graces.isActive(registeredCameraId))
         return !isOfferedForWiredReconnect(registeredCameraId);
     CameraRegistry* registry = m_host->slotPreviewRegistry();
     if (!registry || registeredCameraId.isEmpty())
@@ -1008,7 +962,7 @@ void SlotPreviews::pruneFirstConnectGrace()
     bool changed = m_graces.expire(now);
     pruneConnectingWiredTiles(now, changed);
     if (changed)
-        bumpFirstConnectDeferEpoch();
+        m_graces.bumpDeferEpoch();
 }
 
 void SlotPreviews::pruneConnectingWiredTiles(qint64 now, bool& changed)
@@ -1023,7 +977,7 @@ void SlotPreviews::pruneConnectingWiredTiles(qint64 now, bool& changed)
             continue;
         const QString id = entry.value(QStringLiteral("id")).toString();
         const QString regId = entry.value(QStringLiteral("registeredCameraId")).toString();
-        if (isFirstConnectGraceActive(regId))
+        if (m_graces.isActive(regId))
             continue;
         const bool suppressed = !regId.isEmpty() && m_graces.isSuppressed(regId);
         if (wiredPlayPending() && !isOfferedForWiredReconnect(regId)) {

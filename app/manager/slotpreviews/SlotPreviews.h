@@ -1,6 +1,5 @@
 #pragma once
 
-#include "manager/slotpreviews/FirstConnectGraces.h"
 #include "manager/slotpreviews/SlotPreviewsHost.h"
 
 #include <QHash>
@@ -17,6 +16,7 @@
 namespace mavo::app {
 
 class StatusLine;
+class FirstConnectGraces;
 class PreviewStartRetries;
 
 // The running previews brought in line with the slots: the synchroniser and
@@ -24,10 +24,10 @@ class PreviewStartRetries;
 // play result from the pool worker doing the switch to PLAYING), the wired
 // camera's activation, player wiring, deactivation and teardown, parking of
 // players whose worker still runs, preview start retries of a failed buffer
-// pool (PreviewStartRetries), and the first-connect graces with the wired
-// auto-activate suppression (FirstConnectGraces). Owns the queue and its
-// wait, the parked players, the activation times, the retries, the graces
-// and the defer epoch; the players and the list of shown cameras are the
+// pool (PreviewStartRetries), and what the first-connect graces and the
+// wired auto-activate suppression (FirstConnectGraces, shared) mean for the
+// tiles. Owns the queue and its wait, the parked players, the activation
+// times and the retries; the players and the list of shown cameras are the
 // manager's, reached through the host. GUI thread only; the players' signals
 // arrive on it.
 class SlotPreviews : public QObject
@@ -37,7 +37,7 @@ class SlotPreviews : public QObject
 public:
     using Player = SlotPreviewsHost::Player;
 
-    SlotPreviews(SlotPreviewsHost* host, StatusLine& status, QObject* parent = nullptr);
+    SlotPreviews(SlotPreviewsHost* host, StatusLine& status, FirstConnectGraces& graces, QObject* parent = nullptr);
 
     // ---- the synchroniser ----
     void syncSlotPreviews();
@@ -69,20 +69,10 @@ public:
     void pruneRetriesOfGoneDevices();
 
     // ---- first-connect graces ----
-    int firstConnectDeferEpoch() const { return m_firstConnectDeferEpoch; }
-    void bumpFirstConnectDeferEpoch();
-    void setWiredGraceMs(int ms) { m_graces.setWiredGraceMs(ms); }
-    void armFirstConnectGrace(const QString& registeredCameraId);
-    bool isFirstConnectGraceActive(const QString& registeredCameraId) const;
-    bool hasFirstConnectGrace(const QString& registeredCameraId) const;
-    bool anyFirstConnectGrace() const { return m_graces.anyDeadline(); }
-    // True when there was one.
-    bool clearFirstConnectGrace(const QString& registeredCameraId);
+    // Expires the graces whose deadline passed and prunes the wired tiles
+    // that stay "connecting" with no preview on its way.
     void pruneFirstConnectGrace();
     bool shouldDeferFirstConnectError(const QString& registeredCameraId) const;
-    bool wiredAutoActivateSuppressed(const QString& registeredCameraId) const;
-    void clearWiredAutoActivateSuppression(const QString& registeredCameraId);
-    QStringList dropSuppressionOfGoneDevices(const std::function<bool(const QString&)>& stillBound);
     // A new layout controller: the wireless cameras of its slots get their grace.
     void adoptLayout();
     void armFirstConnectForNewSlotCameras();
@@ -91,7 +81,6 @@ Q_SIGNALS:
     void activeCamerasChanged();
     void formatsChanged();
     void outputStatusChanged(const QString& cameraId);
-    void firstConnectDeferEpochChanged();
 
 private:
     struct SlotPreviewQueueItem
@@ -152,11 +141,14 @@ private:
     qint64 activationElapsedMs(const QString& cameraId) const;
 
     void armFirstConnectGraceForSlotCameras();
+    // A wired grace shows its camera "connecting" until a player is on its way.
+    void onGraceArmed(const QString& registeredCameraId, bool wireless);
     QSet<QString> slotRegisteredIds() const;
     void pruneConnectingWiredTiles(qint64 nowMs, bool& changed);
 
     SlotPreviewsHost* m_host = nullptr;
     StatusLine& m_status;
+    FirstConnectGraces& m_graces;
 
     bool m_pendingSlotSync = false;
     bool m_slotSyncInProgress = false;
@@ -170,8 +162,6 @@ private:
     QHash<QString, qint64> m_activationStartedMs;
     bool m_nestedStopInProgress = false;
     PreviewStartRetries* m_retries = nullptr;
-    FirstConnectGraces m_graces;
-    int m_firstConnectDeferEpoch = 0;
 };
 
 } // namespace mavo::app

@@ -73,7 +73,6 @@ public:
     virtual void slotPreviewWirelessStreaming(const QString& cameraId, const QString& registeredCameraId) = 0;
     virtual void updateSlotPreviewWirelessWatch() = 0;
     virtual void flushSlotPreviewWirelessAssociation() = 0;
-    virtual int slotPreviewWirelessGraceMs() const = 0;
 
     // ---- recording ----
     virtual void connectSlotPreviewRecording(Player* player) = 0;

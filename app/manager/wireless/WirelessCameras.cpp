@@ -1,4 +1,5 @@
 #include "manager/wireless/WirelessCameras.h"
+#include "manager/core/FirstConnectGraces.h"
 #include "manager/core/StatusLine.h"
 
 #include "manager/ManagerText.h"
@@ -31,24 +32,24 @@ using namespace wirelesstile;
 
 } // namespace
 
-WirelessCameras::WirelessCameras(WirelessHost* host, StatusLine& status, QObject* parent)
+WirelessCameras::WirelessCameras(WirelessHost* host, StatusLine& status, FirstConnectGraces& graces, QObject* parent)
     : QObject(parent)
     , m_host(host)
     , m_status(status)
+    , m_graces(graces)
     , m_readiness(new WirelessRtspReadiness(this, this))
     , m_naming(new WirelessCameraNaming(host, this))
-    , m_wifiAction(new WirelessWifiAction(host, status, this, m_readiness, this))
-    , m_linkWatch(new WirelessLinkWatch(host, this, m_readiness, m_wifiAction, this))
+    , m_wifiAction(new WirelessWifiAction(host, status, graces, this, m_readiness, this))
+    , m_linkWatch(new WirelessLinkWatch(host, graces, this, m_readiness, m_wifiAction, this))
 {
 }
 
 WirelessCameras::~WirelessCameras() = default;
 
-void WirelessCameras::setWirelessTimings(int rtspCapMs, int linkWatchMs, int firstConnectGraceMs)
+void WirelessCameras::setWirelessTimings(int rtspCapMs, int linkWatchMs)
 {
     m_readiness->setRtspCapMs(qMax(1, rtspCapMs));
     m_linkWatch->setInterval(qMax(1, linkWatchMs));
-    m_wirelessGraceMs = qMax(1, firstConnectGraceMs);
 }
 
 void WirelessCameras::shutdown()
@@ -451,30 +452,30 @@ bool WirelessCameras::wirelessGraceActive(const QString& registeredCameraId) con
     // reachability result.
     if (!registeredCameraId.isEmpty() && registeredCameraId == m_wifiAction->pendingRegId())
         return true;
-    return m_host->firstConnectGraceActive(registeredCameraId);
+    return m_graces.isActive(registeredCameraId);
 }
 
 void WirelessCameras::armWirelessGrace(const QString& registeredCameraId)
 {
-    m_host->armFirstConnectGraceOf(registeredCameraId);
+    m_graces.arm(registeredCameraId);
     updateWirelessReconnectTimer();
 }
 
 void WirelessCameras::clearWirelessGrace(const QString& registeredCameraId)
 {
-    if (!registeredCameraId.isEmpty() && m_host->dropFirstConnectGrace(registeredCameraId))
-        m_host->bumpFirstConnectEpoch();
+    if (!registeredCameraId.isEmpty() && m_graces.clear(registeredCameraId))
+        m_graces.bumpDeferEpoch();
 }
 
 void WirelessCameras::pruneWirelessGraces()
 {
-    m_host->pruneFirstConnectGraces();
+    m_graces.requestPrune();
     // The connect a grace covered is over once the grace is: its
     // reachability result no longer holds the camera back.
     const QString regId = m_wifiAction->pendingRegId();
-    if (!regId.isEmpty() && !m_host->hasFirstConnectGrace(regId)) {
+    if (!regId.isEmpty() && !m_graces.has(regId)) {
         m_wifiAction->forgetPendingConnect();
-        m_host->bumpFirstConnectEpoch();
+        m_graces.bumpDeferEpoch();
         if (m_host->registry() && !wirelessSystemLinkOk(regId))
             dropWirelessConnectingOnLinkDown(regId, m_host->registry()->previewCameraId(regId), false);
     }

@@ -22,9 +22,8 @@ class SlotLayoutController;
 class WifiConnectService;
 
 // What the wireless cameras use of the camera manager that holds them: its
-// collaborators, the list of cameras on screen and their players, the status
-// line, and the slot previews' first-connect graces and synchroniser. Every
-// call is on the GUI thread and may emit the manager's signals at once.
+// collaborators, the list of cameras on screen and their players, and the
+// slot previews' synchroniser. Every call is on the GUI thread and may emit the manager's signals at once.
 class WirelessHost
 {
 public:
@@ -59,15 +58,7 @@ public:
     virtual void teardownPreviewPlayer(const QString& cameraId) = 0;
     virtual void pushPreviewOutputToPlayer(const QString& cameraId) = 0;
 
-    // ---- first-connect graces and the slot previews ----
-    virtual void armFirstConnectGraceOf(const QString& registeredCameraId) = 0;
-    virtual bool firstConnectGraceActive(const QString& registeredCameraId) const = 0;
-    virtual bool hasFirstConnectGrace(const QString& registeredCameraId) const = 0;
-    virtual bool anyFirstConnectGrace() const = 0;
-    // Drops the registration's grace; true when it had one.
-    virtual bool dropFirstConnectGrace(const QString& registeredCameraId) = 0;
-    virtual void pruneFirstConnectGraces() = 0;
-    virtual void bumpFirstConnectEpoch() = 0;
+    // ---- the slot previews ----
     virtual bool slotPreviewSyncRunning() const = 0;
     virtual void resyncSlotPreviews() = 0;
 

@@ -1,4 +1,5 @@
 #include "manager/wireless/WirelessLinkWatch.h"
+#include "manager/core/FirstConnectGraces.h"
 
 #include "manager/ManagerText.h"
 #include "manager/wireless/WirelessRtspRules.h"
@@ -24,10 +25,11 @@ using namespace wirelesstile;
 
 } // namespace
 
-WirelessLinkWatch::WirelessLinkWatch(WirelessHost* host, WirelessLinkHost* lifecycle, WirelessRtspReadiness* readiness,
-                                     WirelessWifiAction* wifiAction, QObject* parent)
+WirelessLinkWatch::WirelessLinkWatch(WirelessHost* host, FirstConnectGraces& graces, WirelessLinkHost* lifecycle,
+                                     WirelessRtspReadiness* readiness, WirelessWifiAction* wifiAction, QObject* parent)
     : QObject(parent)
     , m_host(host)
+    , m_graces(graces)
     , m_lifecycle(lifecycle)
     , m_readiness(readiness)
     , m_wifiAction(wifiAction)
@@ -147,7 +149,7 @@ void WirelessLinkWatch::updateWirelessReconnectTimer()
 {
     if (!m_host->layoutController() || !m_host->registry())
         return;
-    const bool mustRun = m_host->anyFirstConnectGrace() || !slotWirelessRegistrations().isEmpty();
+    const bool mustRun = m_graces.any() || !slotWirelessRegistrations().isEmpty();
     if (mustRun && !m_wirelessReconnectTimer->isActive()) {
         m_wirelessReconnectTimer->start();
         qCInfo(lcCameraManager).noquote() << "Wireless auto-reconnect timer started (interval" << 3000 << "ms)";

@@ -11,6 +11,7 @@ class QTimer;
 
 namespace mavo::app {
 
+class FirstConnectGraces;
 class WirelessHost;
 class WirelessLinkHost;
 class WirelessRtspReadiness;
@@ -29,8 +30,8 @@ class WirelessLinkWatch : public QObject
     Q_OBJECT
 
 public:
-    WirelessLinkWatch(WirelessHost* host, WirelessLinkHost* lifecycle, WirelessRtspReadiness* readiness,
-                      WirelessWifiAction* wifiAction, QObject* parent = nullptr);
+    WirelessLinkWatch(WirelessHost* host, FirstConnectGraces& graces, WirelessLinkHost* lifecycle,
+                      WirelessRtspReadiness* readiness, WirelessWifiAction* wifiAction, QObject* parent = nullptr);
     ~WirelessLinkWatch() override;
 
     void setInterval(int ms);
@@ -57,6 +58,7 @@ private:
     void performWirelessAssociationReconnect();
 
     WirelessHost* m_host;
+    FirstConnectGraces& m_graces;
     WirelessLinkHost* m_lifecycle;
     WirelessRtspReadiness* m_readiness;
     WirelessWifiAction* m_wifiAction;

@@ -1,4 +1,5 @@
 #include "manager/wireless/WirelessWifiAction.h"
+#include "manager/core/FirstConnectGraces.h"
 #include "manager/core/StatusLine.h"
 
 #include "manager/ManagerText.h"
@@ -11,11 +12,13 @@
 
 namespace mavo::app {
 
-WirelessWifiAction::WirelessWifiAction(WirelessHost* host, StatusLine& status, WirelessWifiActionHost* lifecycle,
-                                       WirelessRtspReadiness* readiness, QObject* parent)
+WirelessWifiAction::WirelessWifiAction(WirelessHost* host, StatusLine& status, FirstConnectGraces& graces,
+                                       WirelessWifiActionHost* lifecycle, WirelessRtspReadiness* readiness,
+                                       QObject* parent)
     : QObject(parent)
     , m_host(host)
     , m_status(status)
+    , m_graces(graces)
     , m_lifecycle(lifecycle)
     , m_readiness(readiness)
 {
@@ -148,7 +151,7 @@ bool WirelessWifiAction::startWirelessWifiConnect(const QString& registeredCamer
             m_wifiPromptRegId.clear();
         m_lifecycle->armWirelessGrace(R);
         m_lifecycle->ensureWirelessConnectingTile(R);
-        m_host->bumpFirstConnectEpoch();
+        m_graces.bumpDeferEpoch();
         qCInfo(lcCameraManager).noquote() << logPieces(
             {QStringLiteral("wireless-wifi-connect-started"), QStringLiteral("regId="), R, QStringLiteral("ssid="), S,
              QStringLiteral("previewId="), P, QStringLiteral("tile=connecting"),
@@ -182,7 +185,7 @@ void WirelessWifiAction::onWifiOsConnectFinished(bool ok)
          QStringLiteral("previewId="), P, QStringLiteral("tile=connecting"), QStringLiteral("why=nm-ssid-settle")});
     m_lifecycle->armWirelessGrace(R);
     m_lifecycle->ensureWirelessConnectingTile(R);
-    m_host->bumpFirstConnectEpoch();
+    m_graces.bumpDeferEpoch();
 }
 
 void WirelessWifiAction::onCameraReachabilityFinished(bool reachable)

@@ -6,6 +6,7 @@
 namespace mavo::app {
 
 class WirelessHost;
+class FirstConnectGraces;
 class StatusLine;
 class WirelessRtspReadiness;
 class WirelessWifiActionHost;
@@ -21,7 +22,7 @@ class WirelessWifiAction : public QObject
     Q_OBJECT
 
 public:
-    WirelessWifiAction(WirelessHost* host, StatusLine& status, WirelessWifiActionHost* lifecycle, WirelessRtspReadiness* readiness,
+    WirelessWifiAction(WirelessHost* host, StatusLine& status, FirstConnectGraces& graces, WirelessWifiActionHost* lifecycle, WirelessRtspReadiness* readiness,
                        QObject* parent = nullptr);
     ~WirelessWifiAction() override;
 
@@ -50,6 +51,7 @@ private:
 
     WirelessHost* m_host;
     StatusLine& m_status;
+    FirstConnectGraces& m_graces;
     WirelessWifiActionHost* m_lifecycle;
     WirelessRtspReadiness* m_readiness;
     QString m_pendingRegId;
