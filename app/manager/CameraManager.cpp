@@ -76,6 +76,8 @@ CameraManager::CameraManager(mavo::video::VideoImageProvider* provider, QObject*
     connect(m_inputModes, &InputModeController::formatsChanged, this, &CameraManager::formatsChanged);
     connect(m_inputModes, &InputModeController::outputStatusChanged, this, &CameraManager::outputStatusChanged);
 
+    connectSlotPreviewRequests();
+
     m_preferredEncoder = mavo::video::preferredH264Encoder();
     if (m_preferredEncoder.isEmpty())
         m_preferredEncoder = QStringLiteral("(none)");
@@ -83,6 +85,34 @@ CameraManager::CameraManager(mavo::video::VideoImageProvider* provider, QObject*
     m_networkAccess = new QNetworkAccessManager(this);
 
     qCInfo(lcCameraManager, "wired-diagnostics schema=1");
+}
+
+// What a slot preview start, first frame, error or teardown asks of the
+// other concerns, each a direct call in the order the slot previews ask.
+void CameraManager::connectSlotPreviewRequests()
+{
+    SlotPreviews* previews = m_slotPreviews;
+    connect(previews, &SlotPreviews::deferredDeviceRefreshDue, m_discovery, &DeviceDiscovery::flushDeferredRefresh);
+    connect(previews, &SlotPreviews::recordingWiringDue, this, &CameraManager::wireRecordingSignals);
+    connect(previews, &SlotPreviews::profileResetsDue, &m_recording->profiles(),
+            &CameraOutputProfiles::flushPendingResets);
+
+    InputModeController* modes = m_inputModes;
+    connect(previews, &SlotPreviews::startedInStoredMode, modes, &InputModeController::onStartedInStoredMode);
+    connect(previews, &SlotPreviews::previewOutputDue, modes, &InputModeController::applyPreviewOutputToPlayer);
+    connect(previews, &SlotPreviews::inputModeCheckDue, modes, &InputModeController::checkInputModeOnStreaming);
+    connect(previews, &SlotPreviews::appliedFormatDropped, modes, &InputModeController::clearAppliedFormat);
+    connect(previews, &SlotPreviews::previousFormatDropped, modes, &InputModeController::forgetPreviousFormat);
+    connect(previews, &SlotPreviews::cameraFormatsDropped, modes, &InputModeController::forgetCamera);
+
+    WirelessCameras* wireless = m_wireless.get();
+    connect(previews, &SlotPreviews::wirelessActivationDue, wireless, &WirelessCameras::activateWirelessCamera);
+    connect(previews, &SlotPreviews::wirelessStreaming, wireless, &WirelessCameras::onWirelessPreviewStreaming);
+    connect(previews, &SlotPreviews::wirelessFailed, wireless, &WirelessCameras::onWirelessPlayerError);
+    connect(previews, &SlotPreviews::wirelessPreviewForgotten, wireless, &WirelessCameras::forgetWirelessPreview);
+    connect(previews, &SlotPreviews::wirelessLinkWatchDue, wireless, &WirelessCameras::updateWirelessReconnectTimer);
+    connect(previews, &SlotPreviews::wirelessAssociationFlushDue, wireless,
+            &WirelessCameras::flushWirelessAssociationReconnect);
 }
 
 CameraManager::~CameraManager()

@@ -354,26 +354,9 @@ private:
     SlotLayoutController* slotPreviewLayout() const override;
     GstDevice* slotPreviewDevice(const QString& deviceId) const override;
     QVariantList slotPreviewDeviceRecords() const override;
-    void flushSlotPreviewDeviceRefresh() override;
     QString slotPreviewBoundDevice(const QString& registeredCameraId) const override;
     QVariantList slotPreviewReconnectCandidates() const override;
-    void activateSlotPreviewWireless(const QString& registeredCameraId, const QString& displayName,
-                          const QString& rtspUrl) override;
-    void forgetSlotPreviewWireless(const QString& cameraId) override;
-    void slotPreviewWirelessFailed(const QString& cameraId, const QString& registeredCameraId,
-                              const QString& message) override;
-    void slotPreviewWirelessStreaming(const QString& cameraId, const QString& registeredCameraId) override;
-    void updateSlotPreviewWirelessWatch() override;
-    void flushSlotPreviewWirelessAssociation() override;
-    void connectSlotPreviewRecording(mavo::video::CameraPreviewPlayer* player) override;
-    void flushSlotPreviewProfileResets() override;
     QString slotPreviewSourceCaps(const QString& cameraId, const QString& registeredCameraId) const override;
-    void adoptSlotPreviewStoredFormat(const QString& cameraId, const QString& registeredCameraId, const QString& caps) override;
-    void dropSlotPreviewAppliedFormat(const QString& cameraId) override;
-    void dropSlotPreviewPreviousFormat(const QString& cameraId) override;
-    void dropSlotPreviewStartedFormats(const QString& cameraId) override;
-    void pushSlotPreviewOutput(const QString& cameraId) override;
-    void checkSlotPreviewInputMode(const QString& cameraId) override;
 
     // ---- recording (CameraManagerRecording.cpp, CameraManagerRecordingHost.cpp) ----
     // Connects a preview player's recording signals to the recording
@@ -382,6 +365,8 @@ private:
     // drops these too, and a retired player is wired again for the end of
     // its recording.
     void wireRecordingSignals(mavo::video::CameraPreviewPlayer* player);
+    // Connects the slot previews' requests to the concerns they are for.
+    void connectSlotPreviewRequests();
     // What the recording classes reach of this object.
     class RecordingHostAdapter;
     std::unique_ptr<RecordingHost> makeRecordingHost();

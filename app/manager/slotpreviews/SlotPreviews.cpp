@@ -346,7 +346,7 @@ void SlotPreviews::drainSlotPreviewQueue()
     if (!front.wireless && drainWired(front, remaining, hadPlayer))
         return;
     if (front.wireless)
-        m_host->activateSlotPreviewWireless(front.registeredCameraId, front.displayName, front.rtspUrl);
+        Q_EMIT wirelessActivationDue(front.registeredCameraId, front.displayName, front.rtspUrl);
 
     if (!m_slotPreviewQueue.isEmpty())
         postDrainSlotPreviewQueue();
@@ -380,13 +380,13 @@ void SlotPreviews::finishSlotPreviewSync()
     m_waitingForPlay = false;
     m_expectedPreviewId.clear();
     m_slotSyncInProgress = false;
-    m_host->updateSlotPreviewWirelessWatch();
+    Q_EMIT wirelessLinkWatchDue();
     if (m_pendingSlotSync) {
         m_pendingSlotSync = false;
         syncSlotPreviews();
     }
-    m_host->flushSlotPreviewWirelessAssociation();
-    m_host->flushSlotPreviewDeviceRefresh();
+    Q_EMIT wirelessAssociationFlushDue();
+    Q_EMIT deferredDeviceRefreshDue();
 }
 
 void SlotPreviews::onPlayTransitionFinished(QString cameraId, bool ok)
@@ -420,7 +420,7 @@ void SlotPreviews::onPlayTransitionFinished(QString cameraId, bool ok)
     } else {
         drainSlotPreviewQueue();
     }
-    m_host->flushSlotPreviewDeviceRefresh();
+    Q_EMIT deferredDeviceRefreshDue();
 }
 
 void SlotPreviews::releaseSlotPreviewWait(const QString& cameraId)
@@ -430,7 +430,7 @@ void SlotPreviews::releaseSlotPreviewWait(const QString& cameraId)
         m_expectedPreviewId.clear();
         postDrainSlotPreviewQueue();
     }
-    m_host->flushSlotPreviewDeviceRefresh();
+    Q_EMIT deferredDeviceRefreshDue();
 }
 
 // ---- wired activation ----
@@ -568,8 +568,9 @@ void SlotPreviews::copyDeviceFields(const QString& id, const QString& reg, const
 
 void SlotPreviews::finishWiredStart(const QString& id, const QString& reg, const QString& name, const QString& caps)
 {
-    m_host->adoptSlotPreviewStoredFormat(id, reg, caps);
-    m_host->pushSlotPreviewOutput(id);
+    if (!caps.isEmpty())
+        Q_EMIT startedInStoredMode(id, reg);
+    Q_EMIT previewOutputDue(id);
     m_status.show(QT_TRANSLATE_NOOP("mavo::app::CameraManager", "%1 연결 중"), {name});
     Q_EMIT activeCamerasChanged();
     Q_EMIT formatsChanged();
@@ -581,7 +582,7 @@ void SlotPreviews::failWiredStart(const QString& id, const QString& reg, Player*
 {
     const QString err = player->lastError();
     m_host->slotPreviewPlayers().remove(id);
-    m_host->dropSlotPreviewAppliedFormat(id);
+    Q_EMIT appliedFormatDropped(id);
     unwirePlayerSignals(player);
     player->stop();
     delete player;
@@ -665,7 +666,7 @@ void SlotPreviews::wirePlayerSignals(Player* player)
     connect(player, &Player::streaming, this, &SlotPreviews::onPreviewStreaming);
     connect(player, &Player::errorOccurred, this, &SlotPreviews::onPlayerError, Qt::QueuedConnection);
     connect(player, &Player::playTransitionFinished, this, &SlotPreviews::onPlayTransitionFinished);
-    m_host->connectSlotPreviewRecording(player);
+    Q_EMIT recordingWiringDue(player);
 }
 
 void SlotPreviews::unwirePlayerSignals(Player* player)
@@ -692,7 +693,7 @@ void SlotPreviews::deactivateCamera(const QString& cameraId)
     releaseSlotPreviewWait(cameraId);
     m_retries->forget(cameraId);
     m_activationStartedMs.remove(cameraId);
-    m_host->forgetSlotPreviewWireless(cameraId);
+    Q_EMIT wirelessPreviewForgotten(cameraId);
     // The teardown may have run a nested event loop (a recording's end).
     const int now = m_host->slotPreviewEntryIndex(cameraId);
     if (index >= 0 && now >= 0) {
@@ -704,15 +705,15 @@ void SlotPreviews::deactivateCamera(const QString& cameraId)
         const QStringList ids = m_host->slotPreviewEntryIds();
         m_host->selectSlotPreview(ids.isEmpty() ? QString() : ids.constFirst());
     }
-    m_host->updateSlotPreviewWirelessWatch();
+    Q_EMIT wirelessLinkWatchDue();
 }
 
 void SlotPreviews::teardownPlayer(const QString& cameraId)
 {
-    m_host->dropSlotPreviewPreviousFormat(cameraId);
+    Q_EMIT previousFormatDropped(cameraId);
     if (auto* player = m_host->slotPreviewPlayers().take(cameraId))
         retirePlayer(cameraId, player);
-    m_host->dropSlotPreviewStartedFormats(cameraId);
+    Q_EMIT cameraFormatsDropped(cameraId);
 }
 
 void SlotPreviews::retirePlayer(const QString& cameraId, Player* player)
@@ -721,7 +722,7 @@ void SlotPreviews::retirePlayer(const QString& cameraId, Player* player)
     // the caller.
     unwirePlayerSignals(player);
     // Except the end of a running recording, which its stop may bring.
-    m_host->connectSlotPreviewRecording(player);
+    Q_EMIT recordingWiringDue(player);
     const bool playWasPending = player->playPending();
     const bool wasNested = m_nestedStopInProgress;
     m_nestedStopInProgress = true;
@@ -792,17 +793,17 @@ void SlotPreviews::onPreviewStreaming(QString cameraId)
         qCInfo(lcCameraManager).noquote() << wiredPreviewStreamingLogLine(cameraId, reg, activationElapsedMs(cameraId));
     m_host->setSlotPreviewStatus(cameraId, QStringLiteral("streaming"));
     m_activationStartedMs.remove(cameraId);
-    m_host->flushSlotPreviewDeviceRefresh();
+    Q_EMIT deferredDeviceRefreshDue();
     if (m_retries->clearOnStreaming(cameraId))
         qCInfo(lcCameraManager).noquote() << previewRecoveredLogLine(cameraId);
     if (!reg.isEmpty() && m_graces.clear(reg)) {
         qCInfo(lcCameraManager).noquote() << firstConnectGraceClearLogLine(reg);
         m_graces.bumpDeferEpoch();
     }
-    m_host->flushSlotPreviewProfileResets();
+    Q_EMIT profileResetsDue();
     if (m_host->slotPreviewCameraType(cameraId) == QLatin1String("wireless"))
-        m_host->slotPreviewWirelessStreaming(cameraId, reg);
-    m_host->checkSlotPreviewInputMode(cameraId);
+        Q_EMIT wirelessStreaming(cameraId, reg);
+    Q_EMIT inputModeCheckDue(cameraId);
     Q_EMIT outputStatusChanged(cameraId);
 }
 
@@ -821,7 +822,7 @@ void SlotPreviews::onPlayerError(const QString& cameraId, const QString& message
     qCWarning(lcCameraManager).noquote() << playerErrorTeardownEndLogLine(cameraId);
 
     if (wireless) {
-        m_host->slotPreviewWirelessFailed(cameraId, reg, message);
+        Q_EMIT wirelessFailed(cameraId, reg, message);
         return;
     }
     if (m_retries->schedule(cameraId, message)) {

@@ -82,6 +82,26 @@ Q_SIGNALS:
     void formatsChanged();
     void outputStatusChanged(const QString& cameraId);
 
+    // What a start, a first frame, an error or a teardown asks of the other
+    // concerns; the manager connects each to the one it concerns.
+    void deferredDeviceRefreshDue();
+    // The player's recording signals are to reach recording: a new player's
+    // before its start, a retired one's for the end of its recording.
+    void recordingWiringDue(mavo::video::CameraPreviewPlayer* player);
+    void profileResetsDue();
+    void startedInStoredMode(const QString& cameraId, const QString& registeredCameraId);
+    void previewOutputDue(const QString& cameraId);
+    void inputModeCheckDue(const QString& cameraId);
+    void appliedFormatDropped(const QString& cameraId);
+    void previousFormatDropped(const QString& cameraId);
+    void cameraFormatsDropped(const QString& cameraId);
+    void wirelessActivationDue(const QString& registeredCameraId, const QString& displayName, const QString& rtspUrl);
+    void wirelessStreaming(const QString& cameraId, const QString& registeredCameraId);
+    void wirelessFailed(const QString& cameraId, const QString& registeredCameraId, const QString& message);
+    void wirelessPreviewForgotten(const QString& cameraId);
+    void wirelessLinkWatchDue();
+    void wirelessAssociationFlushDue();
+
 private:
     struct SlotPreviewQueueItem
     {
