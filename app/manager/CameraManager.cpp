@@ -77,6 +77,7 @@ CameraManager::CameraManager(mavo::video::VideoImageProvider* provider, QObject*
     connect(m_inputModes, &InputModeController::outputStatusChanged, this, &CameraManager::outputStatusChanged);
 
     connectSlotPreviewRequests();
+    connectDiscoveryRequests();
 
     m_preferredEncoder = mavo::video::preferredH264Encoder();
     if (m_preferredEncoder.isEmpty())
@@ -113,6 +114,24 @@ void CameraManager::connectSlotPreviewRequests()
     connect(previews, &SlotPreviews::wirelessLinkWatchDue, wireless, &WirelessCameras::updateWirelessReconnectTimer);
     connect(previews, &SlotPreviews::wirelessAssociationFlushDue, wireless,
             &WirelessCameras::flushWirelessAssociationReconnect);
+}
+
+void CameraManager::connectDiscoveryRequests()
+{
+    DeviceDiscovery* discovery = m_discovery;
+    SlotPreviews* previews = m_slotPreviews;
+    WiredReconnect* reconnect = m_wiredReconnect;
+    connect(discovery, &DeviceDiscovery::wiredReconnectRebuildDue, reconnect, &WiredReconnect::rebuildCandidates);
+    connect(discovery, &DeviceDiscovery::wiredReconnectPromptDue, reconnect, &WiredReconnect::maybeAutoPrompt);
+    connect(discovery, &DeviceDiscovery::retriesOfGoneDevicesDue, previews, &SlotPreviews::pruneRetriesOfGoneDevices);
+    connect(discovery, &DeviceDiscovery::previewEndDue, previews, &SlotPreviews::deactivateCamera);
+    connect(discovery, &DeviceDiscovery::slotSyncDue, previews, &SlotPreviews::syncOrMarkPending);
+    connect(discovery, &DeviceDiscovery::wirelessNamingDue, m_wireless->naming(),
+            &WirelessCameraNaming::syncWirelessNameFromSsid);
+
+    connect(reconnect, &WiredReconnect::previewEndDue, previews, &SlotPreviews::deactivateCamera);
+    connect(reconnect, &WiredReconnect::deviceRecordsSyncDue, &m_discovery->records(), &DeviceRecords::syncAfterClaim);
+    connect(reconnect, &WiredReconnect::slotSyncDue, previews, &SlotPreviews::syncIfLaidOut);
 }
 
 CameraManager::~CameraManager()

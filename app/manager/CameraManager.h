@@ -318,16 +318,10 @@ private:
     QStringList shownCameraIds() const override;
     QVariantMap shownCameraEntry(const QString& cameraId) const override;
     bool hasPreviewPlayer(const QString& cameraId) const override;
-    void endPreview(const QString& cameraId) override;
     bool wiredPlayTransitionPending() const override;
     bool offeredForWiredReconnect(const QString& registeredCameraId) const override;
     bool previewRetryPending(const QString& deviceId) const override;
     bool slotPreviewSyncQueued() const override;
-    void syncSlotPreviewsOrQueue() override;
-    void forgetGoneDevices() override;
-    void rebuildWiredReconnectCandidates() override;
-    void promptWiredReconnect() override;
-    void syncWirelessNames() override;
 
     // ---- slot previews and wired activation (slotpreviews/SlotPreviews) ----
     // Its host (CameraManagerSlotPreviewsHost.cpp).
@@ -367,6 +361,8 @@ private:
     void wireRecordingSignals(mavo::video::CameraPreviewPlayer* player);
     // Connects the slot previews' requests to the concerns they are for.
     void connectSlotPreviewRequests();
+    // Connects what an applied listing and a wired reconnect claim hand on.
+    void connectDiscoveryRequests();
     // What the recording classes reach of this object.
     class RecordingHostAdapter;
     std::unique_ptr<RecordingHost> makeRecordingHost();
@@ -416,11 +412,9 @@ private:
     // The listed device a registration is bound to (kept by the device records).
     QString wiredDeviceIdFor(const QString& registeredCameraId) const;
     // WiredReconnectHost (CameraManagerWiredReconnectHost.cpp; registry(),
-    // shownCameraEntry(), hasPreviewPlayer() and endPreview() are shared
+    // shownCameraEntry() and hasPreviewPlayer() are shared
     // with the discovery host)
     const QVariantList& discoveredDevices() const override;
-    void syncDeviceRecordsAfterClaim() override;
-    void syncSlotPreviewsAfterClaim() override;
 
     // ---- collaborators ----
     mavo::video::VideoImageProvider* m_imageProvider = nullptr;

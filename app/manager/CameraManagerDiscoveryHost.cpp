@@ -1,14 +1,8 @@
 // What device discovery asks of the manager: the collaborators, the shown
-// cameras and the slot synchroniser, wired reconnect and wireless naming.
+// cameras and the slot synchroniser's state.
 #include "manager/CameraManager.h"
-#include "manager/core/FirstConnectGraces.h"
-#include "manager/wireless/WirelessCameraNaming.h"
-#include "manager/wireless/WirelessCameras.h"
 #include "manager/slotpreviews/SlotPreviews.h"
 
-#include "manager/slotpreviews/AutoActivateSuppressionRules.h"
-#include "manager/discovery/DeviceDiscovery.h"
-#include "manager/reconnect/WiredReconnect.h"
 #include "registry/CameraRegistry.h"
 #include "registry/SlotLayoutController.h"
 
@@ -45,11 +39,6 @@ bool CameraManager::hasPreviewPlayer(const QString& cameraId) const
     return m_players.contains(cameraId);
 }
 
-void CameraManager::endPreview(const QString& cameraId)
-{
-    deactivateCamera(cameraId);
-}
-
 bool CameraManager::wiredPlayTransitionPending() const
 {
     return wiredPlayPending();
@@ -68,38 +57,6 @@ bool CameraManager::previewRetryPending(const QString& deviceId) const
 bool CameraManager::slotPreviewSyncQueued() const
 {
     return m_slotPreviews->syncPending();
-}
-
-void CameraManager::syncSlotPreviewsOrQueue()
-{
-    if (!m_slotPreviews->syncInProgress())
-        syncSlotPreviews();
-    else
-        m_slotPreviews->markSyncPending();
-}
-
-void CameraManager::forgetGoneDevices()
-{
-    m_slotPreviews->pruneRetriesOfGoneDevices();
-    const QStringList dropped = m_graces->dropSuppressionOfGoneDevices(
-        [this](const QString& id) { return !wiredDeviceIdFor(id).isEmpty(); });
-    for (const QString& id : dropped)
-        qCInfo(lcCameraManager).noquote() << suppressionDropLogLine(id);
-}
-
-void CameraManager::rebuildWiredReconnectCandidates()
-{
-    m_wiredReconnect->rebuildCandidates();
-}
-
-void CameraManager::promptWiredReconnect()
-{
-    m_wiredReconnect->maybeAutoPrompt();
-}
-
-void CameraManager::syncWirelessNames()
-{
-    m_wireless->naming()->syncWirelessNameFromSsid();
 }
 
 } // namespace mavo::app

@@ -4,6 +4,7 @@
 #include "manager/discovery/DiscoveredDevices.h"
 #include "manager/discovery/DeviceRecords.h"
 #include "manager/discovery/DiscoveryHost.h"
+#include "manager/slotpreviews/AutoActivateSuppressionRules.h"
 #include "registry/CameraRegistry.h"
 
 #include <QDateTime>
@@ -191,10 +192,10 @@ void DeviceDiscovery::applyListing(const GstDeviceRefs& listed, bool running, bo
     logStableKeyChurn(previousKeys);
 
     publishListing();
-    m_host->forgetGoneDevices();
+    forgetGoneDevices();
     endPreviewsOfGoneDevices();
     syncSlotPreviewsFor(signature);
-    m_host->syncWirelessNames();
+    Q_EMIT wirelessNamingDue();
 
     if (userInitiated)
         finishRefreshIndicator();
@@ -229,14 +230,26 @@ void DeviceDiscovery::logStableKeyChurn(const QStringList& previousKeys) const
 void DeviceDiscovery::publishListing()
 {
     m_records->mergeRegisteredWiredCameras();
-    m_host->rebuildWiredReconnectCandidates();
+    Q_EMIT wiredReconnectRebuildDue();
     m_records->syncWiredRegistrationState();
     m_records->endApply();
     Q_EMIT devicesChanged();
     Q_EMIT formatsChanged();
 
     // The prompt waits until the whole result is applied and published.
-    QMetaObject::invokeMethod(this, [this] { m_host->promptWiredReconnect(); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(this, [this] { Q_EMIT wiredReconnectPromptDue(); }, Qt::QueuedConnection);
+}
+
+// What slot previews keep of devices that are gone goes: their start
+// retries, and the auto-activate suppression of registrations no listed
+// device holds any more.
+void DeviceDiscovery::forgetGoneDevices()
+{
+    Q_EMIT retriesOfGoneDevicesDue();
+    const QStringList dropped = m_graces.dropSuppressionOfGoneDevices(
+        [this](const QString& id) { return !m_records->wiredDeviceIdFor(id).isEmpty(); });
+    for (const QString& id : dropped)
+        qCInfo(lcCameraManager).noquote() << suppressionDropLogLine(id);
 }
 
 // Wired previews of devices that are gone end; wireless ones never do here.
@@ -247,7 +260,7 @@ void DeviceDiscovery::endPreviewsOfGoneDevices()
         if (m_host->shownCameraEntry(id).value(QStringLiteral("type")).toString() == QLatin1String("wireless"))
             continue;
         if (!m_records->hasDevice(id))
-            m_host->endPreview(id);
+            Q_EMIT previewEndDue(id);
     }
 }
 
@@ -262,7 +275,7 @@ void DeviceDiscovery::syncSlotPreviewsFor(const QString& signature)
     }
     if (synchronise && m_host->hasSlotLayout()) {
         m_lastSyncedDeviceSignature = signature;
-        m_host->syncSlotPreviewsOrQueue();
+        Q_EMIT slotSyncDue();
     }
 }
 

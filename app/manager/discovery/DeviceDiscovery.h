@@ -62,6 +62,15 @@ Q_SIGNALS:
     void formatsChanged();
     void refreshingChanged();
 
+    // The steps of an applied listing that other concerns take, in order;
+    // the manager connects each to the concern it is for.
+    void wiredReconnectRebuildDue();
+    void wiredReconnectPromptDue();
+    void retriesOfGoneDevicesDue();
+    void previewEndDue(const QString& cameraId);
+    void slotSyncDue();
+    void wirelessNamingDue();
+
 private:
     void requestRefresh(bool userInitiated, bool hotplug);
     void enablePeriodicRefresh();
@@ -73,6 +82,7 @@ private:
     bool keepsListOfFailedStart(const GstDeviceRefs& listed, bool running) const;
     void logStableKeyChurn(const QStringList& previousKeys) const;
     void publishListing();
+    void forgetGoneDevices();
     void endPreviewsOfGoneDevices();
     void syncSlotPreviewsFor(const QString& signature);
     bool wiredSlotNeedsPreviewResync() const;

@@ -527,4 +527,11 @@ void DeviceRecords::refreshDiscoveredRegistrationState()
         mergeRegisteredWiredCameras();
 }
 
+void DeviceRecords::syncAfterClaim()
+{
+    mergeRegisteredWiredCameras();
+    syncWiredRegistrationState();
+    refreshDiscoveredRegistrationState();
+}
+
 } // namespace mavo::app

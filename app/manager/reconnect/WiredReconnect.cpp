@@ -184,7 +184,7 @@ void WiredReconnect::afterClaim(const QString& registeredCameraId, const QString
     // synchroniser starts it again under the device's id.
     if (!oldPreviewId.isEmpty() && oldPreviewId != deviceId
         && (m_host->hasPreviewPlayer(oldPreviewId) || !m_host->shownCameraEntry(oldPreviewId).isEmpty()))
-        m_host->endPreview(oldPreviewId);
+        Q_EMIT previewEndDue(oldPreviewId);
 
     if (syncAfter)
         syncAfterClaim();
@@ -197,8 +197,8 @@ void WiredReconnect::syncAfterClaim()
     // be offered once more to other registrations of its USB ids until the
     // next listing corrects the list.
     rebuildCandidates();
-    m_host->syncDeviceRecordsAfterClaim();
-    m_host->syncSlotPreviewsAfterClaim();
+    Q_EMIT deviceRecordsSyncDue();
+    Q_EMIT slotSyncDue();
     qCInfo(lcCameraManager, "wired-reconnect-claim-sync-end");
 }
 

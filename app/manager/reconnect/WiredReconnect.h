@@ -47,6 +47,13 @@ Q_SIGNALS:
     void candidatesChanged();
     void dialogRequested();
 
+    // A claim's steps that other concerns take, in order; the manager
+    // connects each to the concern it is for.
+    void previewEndDue(const QString& cameraId);
+    // The device records learn of the claim, then the slot previews follow it.
+    void deviceRecordsSyncDue();
+    void slotSyncDue();
+
 private:
     bool refusesProvisionalDevice(const QString& registeredCameraId, const QString& deviceId,
                                   const QString& stableKey) const;

@@ -83,6 +83,20 @@ bool SlotPreviews::isOfferedForWiredReconnect(const QString& registeredCameraId)
 
 // ---- the synchroniser ----
 
+void SlotPreviews::syncOrMarkPending()
+{
+    if (!m_slotSyncInProgress)
+        syncSlotPreviews();
+    else
+        markSyncPending();
+}
+
+void SlotPreviews::syncIfLaidOut()
+{
+    if (m_host->slotPreviewLayout())
+        syncSlotPreviews();
+}
+
 void SlotPreviews::syncSlotPreviews()
 {
     if (!m_host->slotPreviewLayout())

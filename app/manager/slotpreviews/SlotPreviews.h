@@ -45,6 +45,10 @@ public:
     bool syncPending() const { return m_pendingSlotSync; }
     // The running sync runs once more when it finishes.
     void markSyncPending() { m_pendingSlotSync = true; }
+    // A sync now, or once the running one ends.
+    void syncOrMarkPending();
+    // A sync when a layout is attached.
+    void syncIfLaidOut();
     // A wired switch to PLAYING is awaited or runs in some player.
     bool wiredPlayPending() const;
     bool isOfferedForWiredReconnect(const QString& registeredCameraId) const;
