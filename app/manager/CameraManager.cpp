@@ -78,6 +78,7 @@ CameraManager::CameraManager(mavo::video::VideoImageProvider* provider, QObject*
 
     connectSlotPreviewRequests();
     connectDiscoveryRequests();
+    connectWirelessRequests();
 
     m_preferredEncoder = mavo::video::preferredH264Encoder();
     if (m_preferredEncoder.isEmpty())
@@ -114,6 +115,17 @@ void CameraManager::connectSlotPreviewRequests()
     connect(previews, &SlotPreviews::wirelessLinkWatchDue, wireless, &WirelessCameras::updateWirelessReconnectTimer);
     connect(previews, &SlotPreviews::wirelessAssociationFlushDue, wireless,
             &WirelessCameras::flushWirelessAssociationReconnect);
+}
+
+void CameraManager::connectWirelessRequests()
+{
+    WirelessCameras* wireless = m_wireless.get();
+    SlotPreviews* previews = m_slotPreviews;
+    connect(wireless, &WirelessCameras::previewEndDue, previews, &SlotPreviews::deactivateCamera);
+    connect(wireless, &WirelessCameras::playerTeardownDue, previews, &SlotPreviews::teardownPlayer);
+    connect(wireless, &WirelessCameras::previewOutputDue, m_inputModes, &InputModeController::applyPreviewOutputToPlayer);
+    connect(wireless, &WirelessCameras::deviceRefreshDue, m_discovery, &DeviceDiscovery::scheduleRefresh);
+    connect(wireless->naming(), &WirelessCameraNaming::slotSyncDue, previews, &SlotPreviews::syncSlotPreviews);
 }
 
 void CameraManager::connectDiscoveryRequests()

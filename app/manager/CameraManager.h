@@ -363,6 +363,8 @@ private:
     void connectSlotPreviewRequests();
     // Connects what an applied listing and a wired reconnect claim hand on.
     void connectDiscoveryRequests();
+    // Connects what the wireless life cycle asks of the other concerns.
+    void connectWirelessRequests();
     // What the recording classes reach of this object.
     class RecordingHostAdapter;
     std::unique_ptr<RecordingHost> makeRecordingHost();
@@ -384,15 +386,10 @@ private:
     void setActiveCameraStatus(const QString& cameraId, const QString& status) override;
     QString selectedActiveCamera() const override;
     void selectActiveCamera(const QString& cameraId) override;
-    void deactivateActiveCamera(const QString& cameraId) override;
     mavo::video::CameraPreviewPlayer* addPreviewPlayer(const QString& cameraId) override;
     void discardPreviewPlayer(const QString& cameraId) override;
-    void teardownPreviewPlayer(const QString& cameraId) override;
-    void pushPreviewOutputToPlayer(const QString& cameraId) override;
     bool slotPreviewSyncRunning() const override;
-    void resyncSlotPreviews() override;
     bool wiredRegistrationLinkOk(const QString& registeredCameraId) const override;
-    void requestDebouncedDeviceRefresh() override;
 
     // ---- input modes and preview output: the controller's host (CameraManagerInputModeHost.cpp) ----
     QString inputModeCameraType(const QString& cameraId) const override;

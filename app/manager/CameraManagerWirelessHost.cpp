@@ -96,11 +96,6 @@ void CameraManager::selectActiveCamera(const QString& cameraId)
     selectCamera(cameraId);
 }
 
-void CameraManager::deactivateActiveCamera(const QString& cameraId)
-{
-    deactivateCamera(cameraId);
-}
-
 // ---- preview players ----
 
 mavo::video::CameraPreviewPlayer* CameraManager::addPreviewPlayer(const QString& cameraId)
@@ -120,26 +115,11 @@ void CameraManager::discardPreviewPlayer(const QString& cameraId)
     }
 }
 
-void CameraManager::teardownPreviewPlayer(const QString& cameraId)
-{
-    m_slotPreviews->teardownPlayer(cameraId);
-}
-
-void CameraManager::pushPreviewOutputToPlayer(const QString& cameraId)
-{
-    m_inputModes->applyPreviewOutputToPlayer(cameraId);
-}
-
 // ---- the slot previews ----
 
 bool CameraManager::slotPreviewSyncRunning() const
 {
     return m_slotPreviews->syncInProgress();
-}
-
-void CameraManager::resyncSlotPreviews()
-{
-    syncSlotPreviews();
 }
 
 // ---- wired cameras and discovery ----
@@ -151,11 +131,6 @@ bool CameraManager::wiredRegistrationLinkOk(const QString& registeredCameraId) c
     // listed device (offline, unbound, keyed by caps) has no link either.
     return !m_graces->isSuppressed(registeredCameraId)
         && !wiredDeviceIdFor(registeredCameraId).isEmpty();
-}
-
-void CameraManager::requestDebouncedDeviceRefresh()
-{
-    m_discovery->scheduleRefresh();
 }
 
 } // namespace mavo::app

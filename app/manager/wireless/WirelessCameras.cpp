@@ -42,6 +42,7 @@ WirelessCameras::WirelessCameras(WirelessHost* host, StatusLine& status, FirstCo
     , m_wifiAction(new WirelessWifiAction(host, status, graces, this, m_readiness, this))
     , m_linkWatch(new WirelessLinkWatch(host, graces, this, m_readiness, m_wifiAction, this))
 {
+    connect(m_linkWatch, &WirelessLinkWatch::deviceRefreshDue, this, &WirelessCameras::deviceRefreshDue);
 }
 
 WirelessCameras::~WirelessCameras() = default;
@@ -248,7 +249,7 @@ bool WirelessCameras::replaceExistingEntry(const QString& P, const QString& R, c
     // player start still needs.
     const WirelessRtspReadiness::Wait wait = m_readiness->waitOf(P);
     *keepSelected = m_host->selectedActiveCamera() == P;
-    m_host->deactivateActiveCamera(P);
+    Q_EMIT previewEndDue(P);
     m_readiness->restoreWait(P, wait);
     return true;
 }
@@ -261,7 +262,7 @@ void WirelessCameras::restartErroredPlayer(const QString& P, const QString& R, c
         << logPieces({QStringLiteral("wireless-preview-skip reason=teardown"), QStringLiteral("previewId="), P,
                       QStringLiteral("regId="), R, QStringLiteral("ssid="), S});
     m_wirelessTeardownInProgress = true;
-    m_host->deactivateActiveCamera(P);
+    Q_EMIT previewEndDue(P);
     m_wirelessTeardownInProgress = false;
     m_linkWatch->scheduleWirelessAssociationFlush(0);
     if (!R.isEmpty())
@@ -291,7 +292,7 @@ void WirelessCameras::startPlayer(const QString& P, const QString& R, const QStr
         qCInfo(lcCameraManager).noquote()
             << logPieces({QStringLiteral("wireless-preview-start reason=activate-wireless"),
                           QStringLiteral("previewId="), P, QStringLiteral("regId="), R, QStringLiteral("ssid="), S});
-        m_host->pushPreviewOutputToPlayer(P);
+        Q_EMIT previewOutputDue(P);
         if (!m_reconnectingPreviewId.isEmpty() && m_reconnectingPreviewId == P)
             m_status.show(QT_TRANSLATE_NOOP("mavo::app::CameraManager", "카메라 재연결 중…"));
         m_host->notifyActiveCamerasChanged();
@@ -398,7 +399,7 @@ void WirelessCameras::ensureWirelessErrorTile(const QString& registeredCameraId)
         return;
     }
     if (m_host->hasPreviewPlayer(P))
-        m_host->teardownPreviewPlayer(P);
+        Q_EMIT playerTeardownDue(P);
     const QString name = m_host->registry()->displayNameForUiOf(R);
     const QString S = expectedWirelessSsid(R);
     const bool linkOk = wirelessSystemLinkOk(R);
@@ -498,7 +499,7 @@ void WirelessCameras::onWirelessPlayerError(const QString& cameraId, const QStri
     if (m_reconnectingPreviewId == cameraId)
         m_reconnectingPreviewId.clear();
     m_status.clearTransient();
-    m_host->deactivateActiveCamera(cameraId);
+    Q_EMIT previewEndDue(cameraId);
     if (!reg.isEmpty()) {
         if (wirelessGraceActive(reg))
             ensureWirelessConnectingTile(reg);
@@ -645,7 +646,7 @@ void WirelessCameras::reconnectWirelessCamera(const QString& cameraId)
     const QString R = entry.value(QStringLiteral("registeredCameraId")).toString();
     m_reconnectingPreviewId = cameraId;
     m_status.show(QT_TRANSLATE_NOOP("mavo::app::CameraManager", "카메라 재연결 중…"));
-    m_host->deactivateActiveCamera(cameraId);
+    Q_EMIT previewEndDue(cameraId);
     CameraRegistry* registry = m_host->registry();
     if (!registry || R.isEmpty())
         activateWirelessCamera({}, {}, {});

@@ -70,6 +70,15 @@ public:
     void updateWirelessReconnectTimer();
     void flushWirelessAssociationReconnect();
 
+Q_SIGNALS:
+    // What the wireless life cycle asks of slot previews, input modes and
+    // discovery; the manager connects each to the concern it is for.
+    void previewEndDue(const QString& cameraId);
+    void playerTeardownDue(const QString& cameraId);
+    void previewOutputDue(const QString& cameraId);
+    // The link watch wants a debounced device listing.
+    void deviceRefreshDue();
+
 private:
     // ---- activation ----
     QString previewIdFor(const QString& registeredCameraId) const;

@@ -47,7 +47,6 @@ public:
     virtual void setActiveCameraStatus(const QString& cameraId, const QString& status) = 0;
     virtual QString selectedActiveCamera() const = 0;
     virtual void selectActiveCamera(const QString& cameraId) = 0;
-    virtual void deactivateActiveCamera(const QString& cameraId) = 0;
 
     // ---- preview players ----
     virtual bool hasPreviewPlayer(const QString& cameraId) const = 0;
@@ -55,16 +54,12 @@ public:
     virtual mavo::video::CameraPreviewPlayer* addPreviewPlayer(const QString& cameraId) = 0;
     // Takes a player that never started out of the map and lets it go.
     virtual void discardPreviewPlayer(const QString& cameraId) = 0;
-    virtual void teardownPreviewPlayer(const QString& cameraId) = 0;
-    virtual void pushPreviewOutputToPlayer(const QString& cameraId) = 0;
 
     // ---- the slot previews ----
     virtual bool slotPreviewSyncRunning() const = 0;
-    virtual void resyncSlotPreviews() = 0;
 
     // ---- wired cameras and discovery ----
     virtual bool wiredRegistrationLinkOk(const QString& registeredCameraId) const = 0;
-    virtual void requestDebouncedDeviceRefresh() = 0;
 
 protected:
     ~WirelessHost() = default;

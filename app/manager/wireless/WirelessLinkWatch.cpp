@@ -141,7 +141,7 @@ void WirelessLinkWatch::onWirelessReconnectTimer()
     m_lifecycle->pruneWirelessGraces();
     if (WifiConnectService* wifi = m_host->wifiConnectService())
         wifi->refreshConnectionStatus();
-    m_host->requestDebouncedDeviceRefresh();
+    Q_EMIT deviceRefreshDue();
     refreshWirelessLinkState();
 }
 

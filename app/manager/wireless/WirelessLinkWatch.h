@@ -49,6 +49,9 @@ public:
     void scheduleWirelessAssociationFlush(int delayMs);
     void flushWirelessAssociationReconnect();
 
+Q_SIGNALS:
+    void deviceRefreshDue();
+
 private:
     // The registrations of "wireless" type held by the current slots, with their records.
     QList<QPair<QString, QVariantMap>> slotWirelessRegistrations() const;
