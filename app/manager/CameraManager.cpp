@@ -64,17 +64,18 @@ CameraManager::CameraManager(mavo::video::VideoImageProvider* provider, QObject*
     connect(m_wireless->wifiAction(), &WirelessWifiAction::wirelessWifiPasswordDialogDismissed, this,
             &CameraManager::wirelessWifiPasswordDialogDismissed);
 
-    m_recording = std::make_unique<RecordingController>(makeRecordingHost(), *m_status, *m_graces);
+    m_inputModes = new InputModeController(this, *m_status, this);
+    connect(m_inputModes, &InputModeController::formatsChanged, this, &CameraManager::formatsChanged);
+    connect(m_inputModes, &InputModeController::outputStatusChanged, this, &CameraManager::outputStatusChanged);
+
+    m_recording =
+        std::make_unique<RecordingController>(makeRecordingHost(), *m_status, *m_graces, *m_slotPreviews, *m_inputModes);
     connect(&m_recording->folders(), &RecordingFolders::basePathChanged, this,
             &CameraManager::recordingBasePathChanged);
     connect(&m_recording->folders(), &RecordingFolders::interruptedRecordingsRecovered, this,
             &CameraManager::interruptedRecordingsRecovered);
     connect(&m_recording->diskFull(), &DiskFullBatch::dialogRequested, this, &CameraManager::diskFullDialogRequested);
     connect(this, &CameraManager::formatsChanged, &m_recording->profiles(), &CameraOutputProfiles::flushPendingResets);
-
-    m_inputModes = new InputModeController(this, *m_status, this);
-    connect(m_inputModes, &InputModeController::formatsChanged, this, &CameraManager::formatsChanged);
-    connect(m_inputModes, &InputModeController::outputStatusChanged, this, &CameraManager::outputStatusChanged);
 
     connectSlotPreviewRequests();
     connectDiscoveryRequests();

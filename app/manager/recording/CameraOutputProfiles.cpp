@@ -1,4 +1,6 @@
 #include "manager/recording/CameraOutputProfiles.h"
+#include "manager/inputmodes/InputModeController.h"
+#include "manager/slotpreviews/SlotPreviews.h"
 #include "manager/core/FirstConnectGraces.h"
 
 #include "manager/recording/RecordingPaths.h"
@@ -33,10 +35,13 @@ RecordingPrefsSnapshot prefsSnapshot(LocalSettingsStore* store, const QString& r
 
 } // namespace
 
-CameraOutputProfiles::CameraOutputProfiles(RecordingHost& host, FirstConnectGraces& graces, QObject* parent)
+CameraOutputProfiles::CameraOutputProfiles(RecordingHost& host, FirstConnectGraces& graces, const SlotPreviews& previews,
+                                           const InputModeController& modes, QObject* parent)
     : QObject(parent)
     , m_host(host)
     , m_graces(graces)
+    , m_previews(previews)
+    , m_modes(modes)
 {
 }
 
@@ -55,20 +60,20 @@ QString CameraOutputProfiles::outputProfile() const
 QString CameraOutputProfiles::outputProfileFor(const QString& cameraId) const
 {
     return resolveRecordingOutputProfile(prefsSnapshot(m_host.settingsStore(), m_host.registeredIdForCamera(cameraId),
-                                                       m_host.slotIndexForCameraId(cameraId)));
+                                                       m_previews.slotIndexForCameraId(cameraId)));
 }
 
 QString CameraOutputProfiles::qualityPresetFor(const QString& cameraId) const
 {
     return resolveRecordingQualityPreset(prefsSnapshot(m_host.settingsStore(), m_host.registeredIdForCamera(cameraId),
-                                                       m_host.slotIndexForCameraId(cameraId)));
+                                                       m_previews.slotIndexForCameraId(cameraId)));
 }
 
 QString CameraOutputProfiles::preferredOutputProfileForCamera(const QString& cameraId) const
 {
     if (cameraId.isEmpty())
         return QString();
-    return preferredRecordingOutputProfile(m_host.currentFormat(cameraId),
+    return preferredRecordingOutputProfile(m_modes.currentFormat(cameraId),
                                            m_host.cameraTypeOf(cameraId) == QLatin1String("wireless"));
 }
 

@@ -7,7 +7,9 @@
 namespace mavo::app {
 
 class FirstConnectGraces;
+class InputModeController;
 class RecordingHost;
+class SlotPreviews;
 
 // The output profile and encoding quality a camera records with (its own,
 // else its slot's, else the defaults), and the reset of a registration's
@@ -19,7 +21,8 @@ class CameraOutputProfiles : public QObject
     Q_OBJECT
 
 public:
-    CameraOutputProfiles(RecordingHost& host, FirstConnectGraces& graces, QObject* parent = nullptr);
+    CameraOutputProfiles(RecordingHost& host, FirstConnectGraces& graces, const SlotPreviews& previews,
+                         const InputModeController& modes, QObject* parent = nullptr);
 
     // The global presets of the settings store, else the defaults.
     QString qualityPreset() const;
@@ -40,6 +43,8 @@ private:
 
     RecordingHost& m_host;
     FirstConnectGraces& m_graces;
+    const SlotPreviews& m_previews;
+    const InputModeController& m_modes;
     // Slot (1 or 2) to the registration whose default output profile waits
     // for the camera's capture format.
     QHash<int, QString> m_pendingResets;

@@ -1,4 +1,6 @@
 #include "manager/recording/RecordingController.h"
+#include "manager/inputmodes/InputModeController.h"
+#include "manager/slotpreviews/SlotPreviews.h"
 #include "manager/core/StatusLine.h"
 
 #include "camerasettings/CameraSettingsService.h"
@@ -86,13 +88,16 @@ RecordingPlayerDiagnostics diagnosticsOf(const CameraPreviewPlayer& player)
 } // namespace
 
 RecordingController::RecordingController(std::unique_ptr<RecordingHost> host, StatusLine& status,
-                                         FirstConnectGraces& graces)
+                                         FirstConnectGraces& graces, const SlotPreviews& previews,
+                                         const InputModeController& modes)
     : m_hostOwner(std::move(host))
     , m_host(*m_hostOwner)
     , m_status(status)
+    , m_previews(previews)
+    , m_modes(modes)
     , m_folders(m_host, status)
-    , m_profiles(m_host, graces)
-    , m_diskFull(m_host)
+    , m_profiles(m_host, graces, previews, modes)
+    , m_diskFull(m_host, previews)
 {
 }
 
@@ -521,7 +526,7 @@ QVariantMap RecordingController::recordingInfo(const QString& cameraId) const
     defaults.reencodeAvailable = reencodeAvailable();
     defaults.qualityPreset = m_profiles.qualityPresetFor(cameraId);
     defaults.outputProfile = m_profiles.outputProfileFor(cameraId);
-    defaults.slotIndex = m_host.slotIndexForCameraId(cameraId);
+    defaults.slotIndex = m_previews.slotIndexForCameraId(cameraId);
     defaults.basePath = m_folders.chosenBasePath();
     defaults.type = m_host.cameraTypeOf(cameraId);
     QVariantMap info = recordingInfoDefaultLayer(defaults);
@@ -529,8 +534,8 @@ QVariantMap RecordingController::recordingInfo(const QString& cameraId) const
     const int index = m_host.activeIndexOf(cameraId);
     const QVariantMap entry = index < 0 ? QVariantMap() : m_host.activeCameras().at(index).toMap();
     if (index >= 0)
-        applyRecordingInfoEntryLayer(info, entry, m_host.currentFormat(cameraId),
-                                     !m_host.supportedFormats(cameraId).isEmpty());
+        applyRecordingInfoEntryLayer(info, entry, m_modes.currentFormat(cameraId),
+                                     !m_modes.supportedFormats(cameraId).isEmpty());
 
     const auto* player = m_host.player(cameraId);
     if (player)

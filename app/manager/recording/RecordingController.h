@@ -17,7 +17,9 @@ class CameraPreviewPlayer;
 namespace mavo::app {
 
 class FirstConnectGraces;
+class InputModeController;
 class RecordingHost;
+class SlotPreviews;
 class StatusLine;
 
 // Recording start and stop of one camera or of all, the questions the user
@@ -32,7 +34,8 @@ class StatusLine;
 class RecordingController
 {
 public:
-    RecordingController(std::unique_ptr<RecordingHost> host, StatusLine& status, FirstConnectGraces& graces);
+    RecordingController(std::unique_ptr<RecordingHost> host, StatusLine& status, FirstConnectGraces& graces,
+                        const SlotPreviews& previews, const InputModeController& modes);
     ~RecordingController();
     RecordingController(const RecordingController&) = delete;
     RecordingController& operator=(const RecordingController&) = delete;
@@ -92,6 +95,8 @@ private:
     std::unique_ptr<RecordingHost> m_hostOwner;
     RecordingHost& m_host;
     StatusLine& m_status;
+    const SlotPreviews& m_previews;
+    const InputModeController& m_modes;
     RecordingFolders m_folders;
     CameraOutputProfiles m_profiles;
     DiskFullBatch m_diskFull;

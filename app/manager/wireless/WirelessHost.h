@@ -23,7 +23,8 @@ class WifiConnectService;
 
 // What the wireless cameras use of the camera manager that holds them: its
 // collaborators, the list of cameras on screen and their players, and the
-// slot previews' synchroniser. Every call is on the GUI thread and may emit the manager's signals at once.
+// slot previews' synchroniser. Every call is on the GUI thread and may emit
+// the manager's signals at once.
 class WirelessHost
 {
 public:
