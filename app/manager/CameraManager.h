@@ -51,10 +51,13 @@ class WiredReconnect;
 // list of cameras being shown and their frame counters, and ties the devices
 // to the registered cameras. One object on the GUI thread.
 //
-// A thin facade: it owns the collaborators, the shared state QML reads (the
-// shown cameras, the selection, frame counters, the status line, the players)
-// and one object per concern, each owning its own state and reaching the rest
-// only through the host interface this class implements:
+// A thin facade: it holds the collaborators (set from outside, none owned),
+// owns the shared state QML reads (the shown cameras, the selection, frame
+// counters, the players; the status line and the first-connect graces as
+// objects of core/) and one object per concern, each owning its own state,
+// given what it shares at construction, asking the rest through the host
+// interface this class implements and handing steps on by its signals, which
+// this class connects:
 //   DeviceDiscovery   (discovery/)    device monitor, listing, device records
 //   WiredReconnect    (reconnect/)    reconnect candidates, prompts, claims
 //   SlotPreviews      (slotpreviews/) the slot synchroniser, wired activation,
@@ -86,8 +89,6 @@ class CameraManager : public QObject,
     Q_PROPERTY(bool refreshing READ refreshing NOTIFY refreshingChanged)
     Q_PROPERTY(int firstConnectDeferEpoch READ firstConnectDeferEpoch NOTIFY firstConnectDeferEpochChanged)
 
-    // ---- properties: slot previews and wired activation ----
-
     // ---- properties: recording ----
     Q_PROPERTY(QString recordingBasePath READ recordingBasePath NOTIFY recordingBasePathChanged)
     Q_PROPERTY(QUrl recordingBasePathUrl READ recordingBasePathUrl NOTIFY recordingBasePathChanged)
@@ -99,8 +100,6 @@ class CameraManager : public QObject,
     // ---- properties: wireless cameras ----
     Q_PROPERTY(bool wirelessActive READ wirelessActive NOTIFY activeCamerasChanged)
     Q_PROPERTY(bool wirelessConnectFailed READ wirelessConnectFailed NOTIFY activeCamerasChanged)
-
-    // ---- properties: input modes and preview output ----
 
     // ---- properties: wired reconnect ----
     Q_PROPERTY(QVariantList wiredReconnectCandidates READ wiredReconnectCandidates NOTIFY wiredReconnectCandidatesChanged)
@@ -268,8 +267,6 @@ Q_SIGNALS:
     void formatsChanged();
     void outputStatusChanged(const QString& cameraId);
 
-    // ---- signals: slot previews and wired activation ----
-
     // ---- signals: recording ----
     void recordingBasePathChanged();
     void diskFullDialogRequested(const QVariantMap& payload);
@@ -279,8 +276,6 @@ Q_SIGNALS:
     // ---- signals: wireless cameras ----
     void wirelessWifiPasswordRequired(const QString& registeredCameraId, const QString& ssid);
     void wirelessWifiPasswordDialogDismissed(const QString& registeredCameraId);
-
-    // ---- signals: input modes and preview output ----
 
     // ---- signals: wired reconnect ----
     void wiredReconnectCandidatesChanged();

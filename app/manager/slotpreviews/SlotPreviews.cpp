@@ -3,6 +3,7 @@
 // at most one such switch started here is in flight. A player that must go
 // while its worker still runs is parked and deleted only on its own result.
 #include "manager/slotpreviews/SlotPreviews.h"
+#include "manager/core/ShownCameraLimit.h"
 #include "manager/core/FirstConnectGraces.h"
 #include "manager/core/StatusLine.h"
 #include "manager/ManagerLog.h"
@@ -26,6 +27,12 @@
 #include <QTimer>
 
 namespace mavo::app {
+
+namespace {
+// A wired preview still "connecting" this long after its activation is
+// waited for, not yet pruned or shown as an error.
+constexpr qint64 kWiredActivationWindowMs = 40000;
+} // namespace
 
 SlotPreviews::SlotPreviews(SlotPreviewsHost* host, StatusLine& status, FirstConnectGraces& graces, QObject* parent)
     : QObject(parent)
@@ -263,7 +270,7 @@ void SlotPreviews::keepTileOfMovedPreview(const QString& activeId, const WantedP
         return;
     const QString moved = wanted.previewOf(regId);
     if (!moved.isEmpty() && moved != activeId && m_host->slotPreviewEntryIndex(moved) < 0
-        && m_host->slotPreviewEntries().size() < 2) {
+        && m_host->slotPreviewEntries().size() < kMaxShownCameras) {
         CameraRegistry* registry = m_host->slotPreviewRegistry();
         m_host->addSlotPreviewEntry(moved, registry ? registry->displayNameForUiOf(regId) : QString(),
                                QStringLiteral("wired"), QStringLiteral("connecting"), regId);
@@ -464,11 +471,11 @@ void SlotPreviews::activateWiredCamera(const QString& previewId, const QString& 
 
     QVariantMap deviceRecord;
     const QString name = wiredActivationName(id, displayName, &deviceRecord);
-    if (m_host->slotPreviewEntryIndex(id) < 0 && m_host->slotPreviewEntries().size() >= 2) {
+    if (m_host->slotPreviewEntryIndex(id) < 0 && m_host->slotPreviewEntries().size() >= kMaxShownCameras) {
         qCInfo(lcCameraManager).noquote()
             << QStringLiteral("wired-activate-skip cameraId=%1 regId=%2 reason=max-active").arg(id, reg);
         m_status.show(QT_TRANSLATE_NOOP("mavo::app::CameraManager", "최대 %1대까지 표시할 수 있습니다"),
-                           {QStringLiteral("2")});
+                      {QString::number(kMaxShownCameras)});
         return;
     }
 
@@ -534,7 +541,8 @@ SlotPreviews::Player* SlotPreviews::createWiredPlayer(const QString& id, const Q
     wirePlayerSignals(player);
     m_host->slotPreviewPlayers().insert(id, player);
     m_activationStartedMs.insert(id, QDateTime::currentMSecsSinceEpoch());
-    QTimer::singleShot(40050, Qt::PreciseTimer, this, &SlotPreviews::pruneFirstConnectGrace);
+    // A coarse timer may fire early, before the window has run out.
+    QTimer::singleShot(kWiredActivationWindowMs + 50, Qt::PreciseTimer, this, &SlotPreviews::pruneFirstConnectGrace);
     placeWiredEntry(id, reg, name);
     return player;
 }
@@ -649,7 +657,7 @@ void SlotPreviews::ensureWiredConnectingEntry(const QString& registeredCameraId)
         }
     }
     if (index < 0) {
-        if (entries.size() < 2) {
+        if (entries.size() < kMaxShownCameras) {
             m_host->addSlotPreviewEntry(previewId, name, QStringLiteral("wired"), QStringLiteral("connecting"),
                                    registeredCameraId);
             Q_EMIT activeCamerasChanged();
@@ -965,7 +973,7 @@ bool SlotPreviews::shouldDeferFirstConnectError(const QString& registeredCameraI
             return true;
         const qint64 started = m_activationStartedMs.value(id, 0);
         if (entry.value(QStringLiteral("status")).toString() == QLatin1String("connecting") && started > 0
-            && now - started < 40000)
+            && now - started < kWiredActivationWindowMs)
             return true;
     }
     return false;
@@ -1004,7 +1012,7 @@ void SlotPreviews::pruneConnectingWiredTiles(qint64 now, bool& changed)
         }
         if (m_host->slotPreviewPlayers().contains(id) && m_host->slotPreviewDevice(id)) {
             const qint64 started = m_activationStartedMs.value(id, 0);
-            if ((started > 0 && now - started < 40000) || m_retries->isPending(id))
+            if ((started > 0 && now - started < kWiredActivationWindowMs) || m_retries->isPending(id))
                 continue;
         }
         qCInfo(lcCameraManager) << "wired-connecting-prune previewId=" << id.toUtf8().constData()

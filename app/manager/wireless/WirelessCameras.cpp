@@ -1,4 +1,5 @@
 #include "manager/wireless/WirelessCameras.h"
+#include "manager/core/ShownCameraLimit.h"
 #include "manager/core/FirstConnectGraces.h"
 #include "manager/core/StatusLine.h"
 
@@ -26,7 +27,6 @@ namespace mavo::app {
 namespace {
 
 constexpr int kRtspStartTimeoutMs = 8000;
-constexpr int kMaxActiveCameras = 2;
 
 using namespace wirelesstile;
 
@@ -169,9 +169,9 @@ void WirelessCameras::activateWirelessCamera(const QString& registeredCameraId, 
     if (m_reconnectingPreviewId.isEmpty() || m_reconnectingPreviewId != P)
         m_status.clearTransient();
 
-    if (m_host->activeCameraEntries().size() >= kMaxActiveCameras) {
+    if (m_host->activeCameraEntries().size() >= kMaxShownCameras) {
         m_status.show(QT_TRANSLATE_NOOP("mavo::app::CameraManager", "최대 %1대까지 표시할 수 있습니다"),
-                                       {QString::number(kMaxActiveCameras)});
+                                       {QString::number(kMaxShownCameras)});
         return;
     }
 
@@ -372,7 +372,7 @@ void WirelessCameras::ensureWirelessConnectingTile(const QString& registeredCame
         updateWirelessReconnectTimer();
         return;
     }
-    if (m_host->activeCameraEntries().size() >= kMaxActiveCameras)
+    if (m_host->activeCameraEntries().size() >= kMaxShownCameras)
         return;
     appendWirelessTile(P, name, kConnecting, R, linkOk);
     logTileConnecting(QString());
@@ -419,7 +419,7 @@ void WirelessCameras::ensureWirelessErrorTile(const QString& registeredCameraId)
         updateWirelessReconnectTimer();
         return;
     }
-    if (m_host->activeCameraEntries().size() >= kMaxActiveCameras)
+    if (m_host->activeCameraEntries().size() >= kMaxShownCameras)
         return;
     appendWirelessTile(P, name, kError, R, linkOk);
     m_host->notifyActiveCamerasChanged();

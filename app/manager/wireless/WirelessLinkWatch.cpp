@@ -173,7 +173,7 @@ void WirelessLinkWatch::requestWirelessAssociationReconnect(bool wanted)
         return;
     }
     const bool syncing = m_host->slotPreviewSyncRunning();
-    if (statusPending || held || syncing || m_lifecycle->wirelessTeardownInProgress() || (e >= 0 && e <= 999)) {
+    if (statusPending || held || syncing || m_lifecycle->wirelessTeardownInProgress() || (e >= 0 && e < kCameraSettleWindowMs)) {
         m_associationReconnectPending = true;
         const int settleLeft = settleLeftMs(e);
         QString reason = m_lifecycle->wirelessGateReason();
@@ -216,7 +216,7 @@ void WirelessLinkWatch::flushWirelessAssociationReconnect()
     const bool held = m_lifecycle->wirelessGateHeld();
     const qint64 e = m_lifecycle->cameraAssociationElapsedMs();
     if (!m_associationReconnectPending || statusPending || m_lifecycle->wirelessTeardownInProgress() || held
-        || m_host->slotPreviewSyncRunning() || (e >= 0 && e <= 999)) {
+        || m_host->slotPreviewSyncRunning() || (e >= 0 && e < kCameraSettleWindowMs)) {
         if (m_associationReconnectPending && m_lifecycle->wirelessGateReason() == QLatin1String("settle-left"))
             scheduleWirelessAssociationFlush(settleLeftMs(e));
         return;
