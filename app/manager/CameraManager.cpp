@@ -68,8 +68,8 @@ CameraManager::CameraManager(mavo::video::VideoImageProvider* provider, QObject*
     connect(m_inputModes, &InputModeController::formatsChanged, this, &CameraManager::formatsChanged);
     connect(m_inputModes, &InputModeController::outputStatusChanged, this, &CameraManager::outputStatusChanged);
 
-    m_recording =
-        std::make_unique<RecordingController>(makeRecordingHost(), *m_status, *m_graces, *m_slotPreviews, *m_inputModes);
+    m_recording = std::make_unique<RecordingController>(makeRecordingHost(), *m_status, *m_graces, *m_slotPreviews,
+                                                        *m_inputModes);
     connect(&m_recording->folders(), &RecordingFolders::basePathChanged, this,
             &CameraManager::recordingBasePathChanged);
     connect(&m_recording->folders(), &RecordingFolders::interruptedRecordingsRecovered, this,
@@ -124,7 +124,8 @@ void CameraManager::connectWirelessRequests()
     SlotPreviews* previews = m_slotPreviews;
     connect(wireless, &WirelessCameras::previewEndDue, previews, &SlotPreviews::deactivateCamera);
     connect(wireless, &WirelessCameras::playerTeardownDue, previews, &SlotPreviews::teardownPlayer);
-    connect(wireless, &WirelessCameras::previewOutputDue, m_inputModes, &InputModeController::applyPreviewOutputToPlayer);
+    connect(wireless, &WirelessCameras::previewOutputDue, m_inputModes,
+            &InputModeController::applyPreviewOutputToPlayer);
     connect(wireless, &WirelessCameras::deviceRefreshDue, m_discovery, &DeviceDiscovery::scheduleRefresh);
     connect(wireless->naming(), &WirelessCameraNaming::slotSyncDue, previews, &SlotPreviews::syncSlotPreviews);
 }

@@ -35,8 +35,9 @@ RecordingPrefsSnapshot prefsSnapshot(LocalSettingsStore* store, const QString& r
 
 } // namespace
 
-CameraOutputProfiles::CameraOutputProfiles(RecordingHost& host, FirstConnectGraces& graces, const SlotPreviews& previews,
-                                           const InputModeController& modes, QObject* parent)
+CameraOutputProfiles::CameraOutputProfiles(RecordingHost& host, FirstConnectGraces& graces,
+                                           const SlotPreviews& previews, const InputModeController& modes,
+                                           QObject* parent)
     : QObject(parent)
     , m_host(host)
     , m_graces(graces)

@@ -542,7 +542,8 @@ SlotPreviews::Player* SlotPreviews::createWiredPlayer(const QString& id, const Q
     m_host->slotPreviewPlayers().insert(id, player);
     m_activationStartedMs.insert(id, QDateTime::currentMSecsSinceEpoch());
     // A coarse timer may fire early, before the window has run out.
-    QTimer::singleShot(kWiredActivationWindowMs + 50, Qt::PreciseTimer, this, &SlotPreviews::pruneFirstConnectGrace);
+    QTimer::singleShot(kWiredActivationWindowMs + 50, Qt::PreciseTimer, this,
+                       &SlotPreviews::pruneFirstConnectGrace);
     placeWiredEntry(id, reg, name);
     return player;
 }

@@ -173,7 +173,8 @@ void WirelessLinkWatch::requestWirelessAssociationReconnect(bool wanted)
         return;
     }
     const bool syncing = m_host->slotPreviewSyncRunning();
-    if (statusPending || held || syncing || m_lifecycle->wirelessTeardownInProgress() || (e >= 0 && e < kCameraSettleWindowMs)) {
+    if (statusPending || held || syncing || m_lifecycle->wirelessTeardownInProgress()
+        || (e >= 0 && e < kCameraSettleWindowMs)) {
         m_associationReconnectPending = true;
         const int settleLeft = settleLeftMs(e);
         QString reason = m_lifecycle->wirelessGateReason();
