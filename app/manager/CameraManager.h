@@ -393,12 +393,10 @@ private:
     void setInputModeCameraStatus(const QString& cameraId, const QString& status) override;
     void notifyInputModeActiveCameras() override;
     LocalSettingsStore* inputModeSettingsStore() const override;
-    GstDevice* inputModeDevice(const QString& cameraId) const override;
     mavo::video::CameraPreviewPlayer* inputModePlayer(const QString& cameraId) const override;
     bool retireInputModePlayer(const QString& cameraId) override;
     mavo::video::CameraPreviewPlayer* addInputModePlayer(const QString& cameraId) override;
     void discardInputModePlayer(const QString& cameraId, mavo::video::CameraPreviewPlayer* player) override;
-    bool retryInputModePreviewStart(const QString& cameraId, const QString& error) override;
 
     // ---- wired reconnect (CameraManagerReconnect.cpp forwards to WiredReconnect) ----
     // The listed device a registration is bound to (kept by the device records).

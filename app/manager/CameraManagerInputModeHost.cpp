@@ -40,11 +40,6 @@ LocalSettingsStore* CameraManager::inputModeSettingsStore() const
     return m_settingsStore;
 }
 
-GstDevice* CameraManager::inputModeDevice(const QString& cameraId) const
-{
-    return m_discovery->deviceObject(cameraId);
-}
-
 mavo::video::CameraPreviewPlayer* CameraManager::inputModePlayer(const QString& cameraId) const
 {
     return m_players.value(cameraId);
@@ -69,11 +64,6 @@ void CameraManager::discardInputModePlayer(const QString& cameraId, mavo::video:
 {
     m_players.remove(cameraId);
     m_slotPreviews->retirePlayer(cameraId, player);
-}
-
-bool CameraManager::retryInputModePreviewStart(const QString& cameraId, const QString& error)
-{
-    return m_slotPreviews->schedulePreviewStartRetry(cameraId, error);
 }
 
 } // namespace mavo::app

@@ -1,4 +1,6 @@
 #include "manager/inputmodes/InputModeController.h"
+#include "manager/slotpreviews/SlotPreviews.h"
+#include "manager/discovery/DeviceDiscovery.h"
 #include "manager/core/StatusLine.h"
 
 #include "manager/inputmodes/InputModeHost.h"
@@ -29,10 +31,13 @@ bool isWired(const QString& cameraType)
 }
 } // namespace
 
-InputModeController::InputModeController(InputModeHost* host, StatusLine& status, QObject* parent)
+InputModeController::InputModeController(InputModeHost* host, StatusLine& status, const DeviceDiscovery& discovery,
+                                         SlotPreviews& previews, QObject* parent)
     : QObject(parent)
     , m_host(host)
     , m_status(status)
+    , m_discovery(discovery)
+    , m_previews(previews)
 {
     m_frameStatusTimer = new QTimer(this);
     m_frameStatusTimer->setSingleShot(true);
@@ -46,7 +51,7 @@ QVariantList InputModeController::supportedFormats(const QString& cameraId) cons
 {
     if (!cameraHasCaptureFormats(cameraId, m_host->inputModeCameraType(cameraId)))
         return {};
-    GstDevice* device = m_host->inputModeDevice(cameraId);
+    GstDevice* device = m_discovery.deviceObject(cameraId);
     return device ? probeCaptureFormats(device) : QVariantList();
 }
 
@@ -98,7 +103,7 @@ void InputModeController::applyFormat(const QString& cameraId, int width, int he
     request.cameraType = m_host->inputModeCameraType(cameraId);
     auto* player = m_host->inputModePlayer(cameraId);
     request.recordingActive = player && player->recordingActive();
-    GstDevice* device = m_host->inputModeDevice(cameraId);
+    GstDevice* device = m_discovery.deviceObject(cameraId);
     request.hasDevice = device != nullptr;
     if (request.hasDevice && !request.recordingActive) {
         request.currentFormat = currentFormat(cameraId);
@@ -165,7 +170,7 @@ void InputModeController::restartWiredPreview(const QString& cameraId, GstDevice
     const QString err = player->lastError();
     m_appliedFormats.remove(cameraId);
     m_host->discardInputModePlayer(cameraId, player);
-    if (m_host->retryInputModePreviewStart(cameraId, err)) {
+    if (m_previews.schedulePreviewStartRetry(cameraId, err)) {
         m_host->setInputModeCameraStatus(cameraId, QStringLiteral("connecting"));
     } else {
         m_host->setInputModeCameraStatus(cameraId, QStringLiteral("error"));
@@ -187,7 +192,7 @@ void InputModeController::fallBackToPreviousInputMode(const QString& cameraId, c
 
     const QVariantMap target =
         inputModeFallbackTarget(m_previousFormats.value(cameraId), m_confirmedFormats.value(cameraId));
-    GstDevice* device = m_host->inputModeDevice(cameraId);
+    GstDevice* device = m_discovery.deviceObject(cameraId);
     if (!target.isEmpty() && device) {
         m_status.show(statusSource, statusArgs);
         restartWiredPreview(cameraId, device, capsForFormat(target), target, true);

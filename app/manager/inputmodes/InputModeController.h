@@ -16,7 +16,9 @@ typedef struct _GstDevice GstDevice;
 namespace mavo::app {
 
 class StatusLine;
+class DeviceDiscovery;
 class InputModeHost;
+class SlotPreviews;
 
 // A wired camera's capture formats and input modes, and every camera's
 // preview output. Owns the per-camera formats (applied, requested, previous,
@@ -34,7 +36,8 @@ class InputModeController : public QObject
     Q_OBJECT
 
 public:
-    InputModeController(InputModeHost* host, StatusLine& status, QObject* parent = nullptr);
+    InputModeController(InputModeHost* host, StatusLine& status, const DeviceDiscovery& discovery,
+                        SlotPreviews& previews, QObject* parent = nullptr);
 
     // ---- capture formats, read from the device's caps on every query ----
     QVariantList supportedFormats(const QString& cameraId) const;
@@ -91,6 +94,8 @@ private:
 
     InputModeHost* m_host = nullptr;
     StatusLine& m_status;
+    const DeviceDiscovery& m_discovery;
+    SlotPreviews& m_previews;
 
     // The format a started wired preview was asked for, the one last asked
     // for by a mode change, and the one before that change.
