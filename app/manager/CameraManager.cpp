@@ -1,5 +1,7 @@
 #include "manager/CameraManager.h"
 #include "manager/ManagerText.h"
+#include "manager/core/FirstConnectGraces.h"
+#include "manager/core/StatusLine.h"
 #include "manager/inputmodes/InputModeController.h"
 #include "manager/slotpreviews/SlotPreviews.h"
 #include "manager/discovery/DeviceDiscovery.h"
@@ -33,47 +35,51 @@ Q_LOGGING_CATEGORY(lcCameraManager, "mavo.camera.manager", QtDebugMsg)
 
 namespace mavo::app {
 
-namespace {
-constexpr char kStatusContext[] = "mavo::app::CameraManager";
-} // namespace
-
 CameraManager::CameraManager(mavo::video::VideoImageProvider* provider, QObject* parent)
     : QObject(parent)
     , m_imageProvider(provider)
+    , m_status(new StatusLine(this))
+    , m_graces(new FirstConnectGraces(this))
 {
-    m_slotPreviews = new SlotPreviews(this, this);
+    connect(m_status, &StatusLine::changed, this, &CameraManager::statusChanged);
+    connect(m_graces, &FirstConnectGraces::deferEpochChanged, this, &CameraManager::firstConnectDeferEpochChanged);
+
+    m_slotPreviews = new SlotPreviews(this, *m_status, *m_graces, this);
     connect(m_slotPreviews, &SlotPreviews::activeCamerasChanged, this, &CameraManager::activeCamerasChanged);
     connect(m_slotPreviews, &SlotPreviews::formatsChanged, this, &CameraManager::formatsChanged);
     connect(m_slotPreviews, &SlotPreviews::outputStatusChanged, this, &CameraManager::outputStatusChanged);
-    connect(m_slotPreviews, &SlotPreviews::firstConnectDeferEpochChanged, this,
-            &CameraManager::firstConnectDeferEpochChanged);
 
-    m_discovery = new DeviceDiscovery(this, this);
+    m_discovery = new DeviceDiscovery(this, *m_graces, this);
     connect(m_discovery, &DeviceDiscovery::devicesChanged, this, &CameraManager::devicesChanged);
     connect(m_discovery, &DeviceDiscovery::formatsChanged, this, &CameraManager::formatsChanged);
     connect(m_discovery, &DeviceDiscovery::refreshingChanged, this, &CameraManager::refreshingChanged);
-    m_wiredReconnect = new WiredReconnect(this, this);
+    m_wiredReconnect = new WiredReconnect(this, *m_graces, this);
     connect(m_wiredReconnect, &WiredReconnect::candidatesChanged, this,
             &CameraManager::wiredReconnectCandidatesChanged);
     connect(m_wiredReconnect, &WiredReconnect::dialogRequested, this, &CameraManager::wiredReconnectDialogRequested);
 
-    m_wireless = std::make_unique<WirelessCameras>(static_cast<WirelessHost*>(this));
+    m_wireless = std::make_unique<WirelessCameras>(static_cast<WirelessHost*>(this), *m_status, *m_graces);
     connect(m_wireless->wifiAction(), &WirelessWifiAction::wirelessWifiPasswordRequired, this,
             &CameraManager::wirelessWifiPasswordRequired);
     connect(m_wireless->wifiAction(), &WirelessWifiAction::wirelessWifiPasswordDialogDismissed, this,
             &CameraManager::wirelessWifiPasswordDialogDismissed);
 
-    m_recording = std::make_unique<RecordingController>(makeRecordingHost());
+    m_inputModes = new InputModeController(this, *m_status, *m_discovery, *m_slotPreviews, this);
+    connect(m_inputModes, &InputModeController::formatsChanged, this, &CameraManager::formatsChanged);
+    connect(m_inputModes, &InputModeController::outputStatusChanged, this, &CameraManager::outputStatusChanged);
+
+    m_recording = std::make_unique<RecordingController>(makeRecordingHost(), *m_status, *m_graces, *m_slotPreviews,
+                                                        *m_inputModes);
     connect(&m_recording->folders(), &RecordingFolders::basePathChanged, this,
             &CameraManager::recordingBasePathChanged);
     connect(&m_recording->folders(), &RecordingFolders::interruptedRecordingsRecovered, this,
             &CameraManager::interruptedRecordingsRecovered);
     connect(&m_recording->diskFull(), &DiskFullBatch::dialogRequested, this, &CameraManager::diskFullDialogRequested);
-    connect(this, &CameraManager::formatsChanged, &m_recording->profiles(), &RecordingProfiles::flushPendingResets);
+    connect(this, &CameraManager::formatsChanged, &m_recording->profiles(), &CameraOutputProfiles::flushPendingResets);
 
-    m_inputModes = new InputModeController(this, this);
-    connect(m_inputModes, &InputModeController::formatsChanged, this, &CameraManager::formatsChanged);
-    connect(m_inputModes, &InputModeController::outputStatusChanged, this, &CameraManager::outputStatusChanged);
+    connectSlotPreviewRequests();
+    connectDiscoveryRequests();
+    connectWirelessRequests();
 
     m_preferredEncoder = mavo::video::preferredH264Encoder();
     if (m_preferredEncoder.isEmpty())
@@ -82,6 +88,64 @@ CameraManager::CameraManager(mavo::video::VideoImageProvider* provider, QObject*
     m_networkAccess = new QNetworkAccessManager(this);
 
     qCInfo(lcCameraManager, "wired-diagnostics schema=1");
+}
+
+// What a slot preview start, first frame, error or teardown asks of the
+// other concerns, each a direct call in the order the slot previews ask.
+void CameraManager::connectSlotPreviewRequests()
+{
+    SlotPreviews* previews = m_slotPreviews;
+    connect(previews, &SlotPreviews::deferredDeviceRefreshDue, m_discovery, &DeviceDiscovery::flushDeferredRefresh);
+    connect(previews, &SlotPreviews::recordingWiringDue, this, &CameraManager::wireRecordingSignals);
+    connect(previews, &SlotPreviews::profileResetsDue, &m_recording->profiles(),
+            &CameraOutputProfiles::flushPendingResets);
+
+    InputModeController* modes = m_inputModes;
+    connect(previews, &SlotPreviews::startedInStoredMode, modes, &InputModeController::onStartedInStoredMode);
+    connect(previews, &SlotPreviews::previewOutputDue, modes, &InputModeController::applyPreviewOutputToPlayer);
+    connect(previews, &SlotPreviews::inputModeCheckDue, modes, &InputModeController::checkInputModeOnStreaming);
+    connect(previews, &SlotPreviews::appliedFormatDropped, modes, &InputModeController::clearAppliedFormat);
+    connect(previews, &SlotPreviews::previousFormatDropped, modes, &InputModeController::forgetPreviousFormat);
+    connect(previews, &SlotPreviews::cameraFormatsDropped, modes, &InputModeController::forgetCamera);
+
+    WirelessCameras* wireless = m_wireless.get();
+    connect(previews, &SlotPreviews::wirelessActivationDue, wireless, &WirelessCameras::activateWirelessCamera);
+    connect(previews, &SlotPreviews::wirelessStreaming, wireless, &WirelessCameras::onWirelessPreviewStreaming);
+    connect(previews, &SlotPreviews::wirelessFailed, wireless, &WirelessCameras::onWirelessPlayerError);
+    connect(previews, &SlotPreviews::wirelessPreviewForgotten, wireless, &WirelessCameras::forgetWirelessPreview);
+    connect(previews, &SlotPreviews::wirelessLinkWatchDue, wireless, &WirelessCameras::updateWirelessReconnectTimer);
+    connect(previews, &SlotPreviews::wirelessAssociationFlushDue, wireless,
+            &WirelessCameras::flushWirelessAssociationReconnect);
+}
+
+void CameraManager::connectWirelessRequests()
+{
+    WirelessCameras* wireless = m_wireless.get();
+    SlotPreviews* previews = m_slotPreviews;
+    connect(wireless, &WirelessCameras::previewEndDue, previews, &SlotPreviews::deactivateCamera);
+    connect(wireless, &WirelessCameras::playerTeardownDue, previews, &SlotPreviews::teardownPlayer);
+    connect(wireless, &WirelessCameras::previewOutputDue, m_inputModes,
+            &InputModeController::applyPreviewOutputToPlayer);
+    connect(wireless, &WirelessCameras::deviceRefreshDue, m_discovery, &DeviceDiscovery::scheduleRefresh);
+    connect(wireless->naming(), &WirelessCameraNaming::slotSyncDue, previews, &SlotPreviews::syncSlotPreviews);
+}
+
+void CameraManager::connectDiscoveryRequests()
+{
+    DeviceDiscovery* discovery = m_discovery;
+    SlotPreviews* previews = m_slotPreviews;
+    WiredReconnect* reconnect = m_wiredReconnect;
+    connect(discovery, &DeviceDiscovery::wiredReconnectRebuildDue, reconnect, &WiredReconnect::rebuildCandidates);
+    connect(discovery, &DeviceDiscovery::wiredReconnectPromptDue, reconnect, &WiredReconnect::maybeAutoPrompt);
+    connect(discovery, &DeviceDiscovery::retriesOfGoneDevicesDue, previews, &SlotPreviews::pruneRetriesOfGoneDevices);
+    connect(discovery, &DeviceDiscovery::previewEndDue, previews, &SlotPreviews::deactivateCamera);
+    connect(discovery, &DeviceDiscovery::slotSyncDue, previews, &SlotPreviews::syncOrMarkPending);
+    connect(discovery, &DeviceDiscovery::wirelessNamingDue, m_wireless->naming(),
+            &WirelessCameraNaming::syncWirelessNameFromSsid);
+
+    connect(reconnect, &WiredReconnect::previewEndDue, previews, &SlotPreviews::deactivateCamera);
+    connect(reconnect, &WiredReconnect::deviceRecordsSyncDue, &m_discovery->records(), &DeviceRecords::syncAfterClaim);
+    connect(reconnect, &WiredReconnect::slotSyncDue, previews, &SlotPreviews::syncIfLaidOut);
 }
 
 CameraManager::~CameraManager()
@@ -119,7 +183,7 @@ void CameraManager::setSettingsStore(LocalSettingsStore* store)
     connect(store, &LocalSettingsStore::recordingSlotBasePathsChanged, this,
             &CameraManager::recordingSlotBasePathsChanged);
     connect(store, &LocalSettingsStore::languageChanged, this, [this] {
-        retranslateStatus();
+        m_status->retranslate();
         refreshActiveCameraNames();
         reassignDiscoveryOrdinals();
     });
@@ -145,6 +209,7 @@ void CameraManager::setRegistry(CameraRegistry* registry)
         disconnect(m_registry, nullptr, this, nullptr);
     }
     m_registry = registry;
+    m_graces->setRegistry(registry);
     if (!registry)
         return;
     registry->setRecordingQuery([this](const QString& id) { return isRegisteredCameraRecording(id); });
@@ -354,42 +419,9 @@ void CameraManager::onSourceFrameReceived(const QString& cameraId, qlonglong wal
 
 // ---- status message ----
 
-void CameraManager::setStatusMessage(const QString& text)
+QString CameraManager::statusMessage() const
 {
-    m_statusKind = text.isEmpty() ? 0 : 1;
-    m_statusSource = text;
-    m_statusArgs.clear();
-    refreshStatusMessage();
-}
-
-void CameraManager::setTranslatableStatus(const char* source, const QStringList& args)
-{
-    m_statusKind = 2;
-    m_statusSource = QString::fromUtf8(source);
-    m_statusArgs = args;
-    refreshStatusMessage();
-}
-
-void CameraManager::refreshStatusMessage()
-{
-    QString text;
-    if (m_statusKind == 1) {
-        text = m_statusSource;
-    } else if (m_statusKind == 2) {
-        // One pass, so that an error text or a name holding "%2" stays as it is.
-        text = fillPlaceholders(QCoreApplication::translate(kStatusContext, m_statusSource.toUtf8().constData()),
-                                m_statusArgs);
-    }
-    if (text == m_statusMessage)
-        return;
-    m_statusMessage = text;
-    Q_EMIT statusChanged();
-}
-
-void CameraManager::retranslateStatus()
-{
-    if (m_statusKind == 2)
-        refreshStatusMessage();
+    return m_status->text();
 }
 
 } // namespace mavo::app

@@ -39,20 +39,25 @@ class RecordingController;
 class RecordingHost;
 class SlotLayoutController;
 class SlotPreviews;
+class StatusLine;
 class WifiConnectService;
 class WirelessCameras;
 
 class DeviceDiscovery;
+class FirstConnectGraces;
 class WiredReconnect;
 
 // The service behind QML's `camera`: it discovers the wired cameras, keeps the
 // list of cameras being shown and their frame counters, and ties the devices
 // to the registered cameras. One object on the GUI thread.
 //
-// A thin facade: it owns the collaborators, the shared state QML reads (the
-// shown cameras, the selection, frame counters, the status line, the players)
-// and one object per concern, each owning its own state and reaching the rest
-// only through the host interface this class implements:
+// A thin facade: it holds the collaborators (set from outside, none owned),
+// owns the shared state QML reads (the shown cameras, the selection, frame
+// counters, the players; the status line and the first-connect graces as
+// objects of core/) and one object per concern, each owning its own state,
+// given what it shares at construction, asking the rest through the host
+// interface this class implements and handing steps on by its signals, which
+// this class connects:
 //   DeviceDiscovery   (discovery/)    device monitor, listing, device records
 //   WiredReconnect    (reconnect/)    reconnect candidates, prompts, claims
 //   SlotPreviews      (slotpreviews/) the slot synchroniser, wired activation,
@@ -84,8 +89,6 @@ class CameraManager : public QObject,
     Q_PROPERTY(bool refreshing READ refreshing NOTIFY refreshingChanged)
     Q_PROPERTY(int firstConnectDeferEpoch READ firstConnectDeferEpoch NOTIFY firstConnectDeferEpochChanged)
 
-    // ---- properties: slot previews and wired activation ----
-
     // ---- properties: recording ----
     Q_PROPERTY(QString recordingBasePath READ recordingBasePath NOTIFY recordingBasePathChanged)
     Q_PROPERTY(QUrl recordingBasePathUrl READ recordingBasePathUrl NOTIFY recordingBasePathChanged)
@@ -97,8 +100,6 @@ class CameraManager : public QObject,
     // ---- properties: wireless cameras ----
     Q_PROPERTY(bool wirelessActive READ wirelessActive NOTIFY activeCamerasChanged)
     Q_PROPERTY(bool wirelessConnectFailed READ wirelessConnectFailed NOTIFY activeCamerasChanged)
-
-    // ---- properties: input modes and preview output ----
 
     // ---- properties: wired reconnect ----
     Q_PROPERTY(QVariantList wiredReconnectCandidates READ wiredReconnectCandidates NOTIFY wiredReconnectCandidatesChanged)
@@ -123,7 +124,7 @@ public:
     QString selectedCameraId() const { return m_selectedCameraId; }
     QVariantMap frameTicks() const { return m_frameTicks; }
     QVariantMap frameSizes() const { return m_frameSizes; }
-    QString statusMessage() const { return m_statusMessage; }
+    QString statusMessage() const;
     QString preferredEncoder() const { return m_preferredEncoder; }
     bool refreshing() const;
     int firstConnectDeferEpoch() const;
@@ -266,8 +267,6 @@ Q_SIGNALS:
     void formatsChanged();
     void outputStatusChanged(const QString& cameraId);
 
-    // ---- signals: slot previews and wired activation ----
-
     // ---- signals: recording ----
     void recordingBasePathChanged();
     void diskFullDialogRequested(const QVariantMap& payload);
@@ -277,8 +276,6 @@ Q_SIGNALS:
     // ---- signals: wireless cameras ----
     void wirelessWifiPasswordRequired(const QString& registeredCameraId, const QString& ssid);
     void wirelessWifiPasswordDialogDismissed(const QString& registeredCameraId);
-
-    // ---- signals: input modes and preview output ----
 
     // ---- signals: wired reconnect ----
     void wiredReconnectCandidatesChanged();
@@ -303,10 +300,6 @@ private:
     void reassignDiscoveryOrdinals();
     void onCameraRegistered(const QString& registeredCameraId);
 
-    void setStatusMessage(const QString& text);
-    void setTranslatableStatus(const char* source, const QStringList& args = {});
-    void refreshStatusMessage();
-    void retranslateStatus();
 
     // ---- discovery (CameraManagerDiscovery.cpp forwards to DeviceDiscovery) ----
     void flushDeferredDeviceRefresh();
@@ -320,18 +313,10 @@ private:
     QStringList shownCameraIds() const override;
     QVariantMap shownCameraEntry(const QString& cameraId) const override;
     bool hasPreviewPlayer(const QString& cameraId) const override;
-    void endPreview(const QString& cameraId) override;
     bool wiredPlayTransitionPending() const override;
-    void deferFirstConnectErrors() override;
-    bool wiredAutoActivationSuppressed(const QString& registeredCameraId) const override;
     bool offeredForWiredReconnect(const QString& registeredCameraId) const override;
     bool previewRetryPending(const QString& deviceId) const override;
     bool slotPreviewSyncQueued() const override;
-    void syncSlotPreviewsOrQueue() override;
-    void forgetGoneDevices() override;
-    void rebuildWiredReconnectCandidates() override;
-    void promptWiredReconnect() override;
-    void syncWirelessNames() override;
 
     // ---- slot previews and wired activation (slotpreviews/SlotPreviews) ----
     // Its host (CameraManagerSlotPreviewsHost.cpp).
@@ -354,32 +339,13 @@ private:
     void forgetSlotPreviewFrames(const QString& cameraId) override;
     QString slotPreviewSelection() const override;
     void selectSlotPreview(const QString& cameraId) override;
-    void showSlotPreviewStatus(const char* source, const QStringList& args) override;
     CameraRegistry* slotPreviewRegistry() const override;
     SlotLayoutController* slotPreviewLayout() const override;
     GstDevice* slotPreviewDevice(const QString& deviceId) const override;
     QVariantList slotPreviewDeviceRecords() const override;
-    void flushSlotPreviewDeviceRefresh() override;
     QString slotPreviewBoundDevice(const QString& registeredCameraId) const override;
     QVariantList slotPreviewReconnectCandidates() const override;
-    void activateSlotPreviewWireless(const QString& registeredCameraId, const QString& displayName,
-                          const QString& rtspUrl) override;
-    void forgetSlotPreviewWireless(const QString& cameraId) override;
-    void slotPreviewWirelessFailed(const QString& cameraId, const QString& registeredCameraId,
-                              const QString& message) override;
-    void slotPreviewWirelessStreaming(const QString& cameraId, const QString& registeredCameraId) override;
-    void updateSlotPreviewWirelessWatch() override;
-    void flushSlotPreviewWirelessAssociation() override;
-    int slotPreviewWirelessGraceMs() const override;
-    void connectSlotPreviewRecording(mavo::video::CameraPreviewPlayer* player) override;
-    void flushSlotPreviewProfileResets() override;
     QString slotPreviewSourceCaps(const QString& cameraId, const QString& registeredCameraId) const override;
-    void adoptSlotPreviewStoredFormat(const QString& cameraId, const QString& registeredCameraId, const QString& caps) override;
-    void dropSlotPreviewAppliedFormat(const QString& cameraId) override;
-    void dropSlotPreviewPreviousFormat(const QString& cameraId) override;
-    void dropSlotPreviewStartedFormats(const QString& cameraId) override;
-    void pushSlotPreviewOutput(const QString& cameraId) override;
-    void checkSlotPreviewInputMode(const QString& cameraId) override;
 
     // ---- recording (CameraManagerRecording.cpp, CameraManagerRecordingHost.cpp) ----
     // Connects a preview player's recording signals to the recording
@@ -388,6 +354,12 @@ private:
     // drops these too, and a retired player is wired again for the end of
     // its recording.
     void wireRecordingSignals(mavo::video::CameraPreviewPlayer* player);
+    // Connects the slot previews' requests to the concerns they are for.
+    void connectSlotPreviewRequests();
+    // Connects what an applied listing and a wired reconnect claim hand on.
+    void connectDiscoveryRequests();
+    // Connects what the wireless life cycle asks of the other concerns.
+    void connectWirelessRequests();
     // What the recording classes reach of this object.
     class RecordingHostAdapter;
     std::unique_ptr<RecordingHost> makeRecordingHost();
@@ -409,24 +381,10 @@ private:
     void setActiveCameraStatus(const QString& cameraId, const QString& status) override;
     QString selectedActiveCamera() const override;
     void selectActiveCamera(const QString& cameraId) override;
-    void deactivateActiveCamera(const QString& cameraId) override;
     mavo::video::CameraPreviewPlayer* addPreviewPlayer(const QString& cameraId) override;
     void discardPreviewPlayer(const QString& cameraId) override;
-    void teardownPreviewPlayer(const QString& cameraId) override;
-    void pushPreviewOutputToPlayer(const QString& cameraId) override;
-    void showTranslatableStatus(const char* source, const QStringList& args = {}) override;
-    void clearTransientStatus() override;
-    void armFirstConnectGraceOf(const QString& registeredCameraId) override;
-    bool firstConnectGraceActive(const QString& registeredCameraId) const override;
-    bool hasFirstConnectGrace(const QString& registeredCameraId) const override;
-    bool anyFirstConnectGrace() const override;
-    bool dropFirstConnectGrace(const QString& registeredCameraId) override;
-    void pruneFirstConnectGraces() override;
-    void bumpFirstConnectEpoch() override;
     bool slotPreviewSyncRunning() const override;
-    void resyncSlotPreviews() override;
     bool wiredRegistrationLinkOk(const QString& registeredCameraId) const override;
-    void requestDebouncedDeviceRefresh() override;
 
     // ---- input modes and preview output: the controller's host (CameraManagerInputModeHost.cpp) ----
     QString inputModeCameraType(const QString& cameraId) const override;
@@ -434,26 +392,19 @@ private:
     bool inputModeCameraShown(const QString& cameraId) const override;
     void setInputModeCameraStatus(const QString& cameraId, const QString& status) override;
     void notifyInputModeActiveCameras() override;
-    void showInputModeStatus(const char* source, const QStringList& args) override;
     LocalSettingsStore* inputModeSettingsStore() const override;
-    GstDevice* inputModeDevice(const QString& cameraId) const override;
     mavo::video::CameraPreviewPlayer* inputModePlayer(const QString& cameraId) const override;
     bool retireInputModePlayer(const QString& cameraId) override;
     mavo::video::CameraPreviewPlayer* addInputModePlayer(const QString& cameraId) override;
     void discardInputModePlayer(const QString& cameraId, mavo::video::CameraPreviewPlayer* player) override;
-    bool retryInputModePreviewStart(const QString& cameraId, const QString& error) override;
 
     // ---- wired reconnect (CameraManagerReconnect.cpp forwards to WiredReconnect) ----
     // The listed device a registration is bound to (kept by the device records).
     QString wiredDeviceIdFor(const QString& registeredCameraId) const;
     // WiredReconnectHost (CameraManagerWiredReconnectHost.cpp; registry(),
-    // shownCameraEntry(), hasPreviewPlayer() and endPreview() are shared
+    // shownCameraEntry() and hasPreviewPlayer() are shared
     // with the discovery host)
     const QVariantList& discoveredDevices() const override;
-    void liftWiredAutoActivateSuppression(const QString& registeredCameraId) override;
-    void armClaimFirstConnectGrace(const QString& registeredCameraId) override;
-    void syncDeviceRecordsAfterClaim() override;
-    void syncSlotPreviewsAfterClaim() override;
 
     // ---- collaborators ----
     mavo::video::VideoImageProvider* m_imageProvider = nullptr;
@@ -465,6 +416,8 @@ private:
 
     // ---- owned objects ----
     QNetworkAccessManager* m_networkAccess = nullptr;
+    StatusLine* m_status = nullptr;
+    FirstConnectGraces* m_graces = nullptr;
     QMap<QString, mavo::video::CameraPreviewPlayer*> m_players;
 
     // ---- core state ----
@@ -472,10 +425,6 @@ private:
     QString m_selectedCameraId;
     QVariantMap m_frameTicks;
     QVariantMap m_frameSizes;
-    int m_statusKind = 0;
-    QString m_statusSource;
-    QStringList m_statusArgs;
-    QString m_statusMessage;
     QString m_preferredEncoder;
 
     // ---- the concerns ----

@@ -1,13 +1,8 @@
 // What device discovery asks of the manager: the collaborators, the shown
-// cameras and the slot synchroniser, wired reconnect and wireless naming.
+// cameras and the slot synchroniser's state.
 #include "manager/CameraManager.h"
-#include "manager/wireless/WirelessCameraNaming.h"
-#include "manager/wireless/WirelessCameras.h"
 #include "manager/slotpreviews/SlotPreviews.h"
 
-#include "manager/WiredReconnectCandidates.h"
-#include "manager/discovery/DeviceDiscovery.h"
-#include "manager/reconnect/WiredReconnect.h"
 #include "registry/CameraRegistry.h"
 #include "registry/SlotLayoutController.h"
 
@@ -44,24 +39,9 @@ bool CameraManager::hasPreviewPlayer(const QString& cameraId) const
     return m_players.contains(cameraId);
 }
 
-void CameraManager::endPreview(const QString& cameraId)
-{
-    deactivateCamera(cameraId);
-}
-
 bool CameraManager::wiredPlayTransitionPending() const
 {
     return wiredPlayPending();
-}
-
-void CameraManager::deferFirstConnectErrors()
-{
-    m_slotPreviews->bumpFirstConnectDeferEpoch();
-}
-
-bool CameraManager::wiredAutoActivationSuppressed(const QString& registeredCameraId) const
-{
-    return wiredAutoActivateSuppressed(registeredCameraId);
 }
 
 bool CameraManager::offeredForWiredReconnect(const QString& registeredCameraId) const
@@ -77,38 +57,6 @@ bool CameraManager::previewRetryPending(const QString& deviceId) const
 bool CameraManager::slotPreviewSyncQueued() const
 {
     return m_slotPreviews->syncPending();
-}
-
-void CameraManager::syncSlotPreviewsOrQueue()
-{
-    if (!m_slotPreviews->syncInProgress())
-        syncSlotPreviews();
-    else
-        m_slotPreviews->markSyncPending();
-}
-
-void CameraManager::forgetGoneDevices()
-{
-    m_slotPreviews->pruneRetriesOfGoneDevices();
-    const QStringList dropped = m_slotPreviews->dropSuppressionOfGoneDevices(
-        [this](const QString& id) { return !wiredDeviceIdFor(id).isEmpty(); });
-    for (const QString& id : dropped)
-        qCInfo(lcCameraManager).noquote() << suppressionDropLogLine(id);
-}
-
-void CameraManager::rebuildWiredReconnectCandidates()
-{
-    m_wiredReconnect->rebuildCandidates();
-}
-
-void CameraManager::promptWiredReconnect()
-{
-    m_wiredReconnect->maybeAutoPrompt();
-}
-
-void CameraManager::syncWirelessNames()
-{
-    m_wireless->naming()->syncWirelessNameFromSsid();
 }
 
 } // namespace mavo::app

@@ -1,5 +1,5 @@
 // The camera manager's side of the input mode controller: the shown cameras,
-// their players and devices, the status line and the settings store.
+// their players and devices and the settings store.
 #include "manager/CameraManager.h"
 #include "manager/discovery/DeviceDiscovery.h"
 #include "manager/slotpreviews/SlotPreviews.h"
@@ -35,19 +35,9 @@ void CameraManager::notifyInputModeActiveCameras()
     Q_EMIT activeCamerasChanged();
 }
 
-void CameraManager::showInputModeStatus(const char* source, const QStringList& args)
-{
-    setTranslatableStatus(source, args);
-}
-
 LocalSettingsStore* CameraManager::inputModeSettingsStore() const
 {
     return m_settingsStore;
-}
-
-GstDevice* CameraManager::inputModeDevice(const QString& cameraId) const
-{
-    return m_discovery->deviceObject(cameraId);
 }
 
 mavo::video::CameraPreviewPlayer* CameraManager::inputModePlayer(const QString& cameraId) const
@@ -74,11 +64,6 @@ void CameraManager::discardInputModePlayer(const QString& cameraId, mavo::video:
 {
     m_players.remove(cameraId);
     m_slotPreviews->retirePlayer(cameraId, player);
-}
-
-bool CameraManager::retryInputModePreviewStart(const QString& cameraId, const QString& error)
-{
-    return m_slotPreviews->schedulePreviewStartRetry(cameraId, error);
 }
 
 } // namespace mavo::app

@@ -1,11 +1,9 @@
 // What the recording classes reach of the manager: its collaborators, the
-// active list and players, the slot previews' and input modes' answers and
-// the status line, each one the manager's own member or function.
+// active list and players, each one the manager's own member or function.
 #include "manager/CameraManager.h"
 
 #include "camerasettings/CameraSettingsService.h"
 #include "manager/recording/RecordingHost.h"
-#include "manager/slotpreviews/SlotPreviews.h"
 #include "registry/CameraRegistry.h"
 #include "settings/LocalSettingsStore.h"
 
@@ -40,18 +38,6 @@ public:
     }
     QStringList playerCameraIds() const override { return m.m_players.keys(); }
 
-    int slotIndexForCameraId(const QString& cameraId) const override { return m.slotIndexForCameraId(cameraId); }
-    QVariantMap currentFormat(const QString& cameraId) const override { return m.currentFormat(cameraId); }
-    QVariantList supportedFormats(const QString& cameraId) const override { return m.supportedFormats(cameraId); }
-    void armFirstConnectGrace(const QString& registeredCameraId) override
-    {
-        m.m_slotPreviews->armFirstConnectGrace(registeredCameraId);
-    }
-
-    void setTranslatableStatus(const char* source, const QStringList& args) override
-    {
-        m.setTranslatableStatus(source, args);
-    }
 
 private:
     CameraManager& m;

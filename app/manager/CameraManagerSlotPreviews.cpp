@@ -1,6 +1,7 @@
 // The facade's side of the slot previews: QML's calls and the manager's own
 // go to its SlotPreviews.
 #include "manager/CameraManager.h"
+#include "manager/core/FirstConnectGraces.h"
 
 #include "manager/slotpreviews/SlotPreviews.h"
 #include "manager/wireless/WirelessCameras.h"
@@ -9,7 +10,7 @@ namespace mavo::app {
 
 int CameraManager::firstConnectDeferEpoch() const
 {
-    return m_slotPreviews->firstConnectDeferEpoch();
+    return m_graces->deferEpoch();
 }
 
 void CameraManager::syncSlotPreviews()
@@ -34,7 +35,7 @@ bool CameraManager::shouldDeferFirstConnectError(const QString& registeredCamera
 
 bool CameraManager::wiredAutoActivateSuppressed(const QString& registeredCameraId) const
 {
-    return m_slotPreviews->wiredAutoActivateSuppressed(registeredCameraId);
+    return !registeredCameraId.isEmpty() && m_graces->isSuppressed(registeredCameraId);
 }
 
 int CameraManager::slotIndexForCameraId(const QString& cameraId) const
@@ -44,8 +45,7 @@ int CameraManager::slotIndexForCameraId(const QString& cameraId) const
 
 void CameraManager::setFirstConnectGraceTimings(int wiredMs, int wirelessMs)
 {
-    m_slotPreviews->setWiredGraceMs(wiredMs);
-    m_wireless->setWirelessGraceMs(qMax(1, wirelessMs));
+    m_graces->setLengths(wiredMs, wirelessMs);
 }
 
 bool CameraManager::wiredPlayPending() const

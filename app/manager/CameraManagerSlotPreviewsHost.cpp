@@ -112,11 +112,6 @@ void CameraManager::selectSlotPreview(const QString& cameraId)
     selectCamera(cameraId);
 }
 
-void CameraManager::showSlotPreviewStatus(const char* source, const QStringList& args)
-{
-    setTranslatableStatus(source, args);
-}
-
 CameraRegistry* CameraManager::slotPreviewRegistry() const
 {
     return m_registry.data();
@@ -139,11 +134,6 @@ QVariantList CameraManager::slotPreviewDeviceRecords() const
     return m_discovery->devices();
 }
 
-void CameraManager::flushSlotPreviewDeviceRefresh()
-{
-    flushDeferredDeviceRefresh();
-}
-
 QString CameraManager::slotPreviewBoundDevice(const QString& registeredCameraId) const
 {
     return wiredDeviceIdFor(registeredCameraId);
@@ -154,94 +144,11 @@ QVariantList CameraManager::slotPreviewReconnectCandidates() const
     return m_wiredReconnect->candidates();
 }
 
-// ---- wireless cameras ----
-
-void CameraManager::activateSlotPreviewWireless(const QString& registeredCameraId, const QString& displayName,
-                                     const QString& rtspUrl)
-{
-    activateWirelessCamera(registeredCameraId, displayName, rtspUrl);
-}
-
-void CameraManager::forgetSlotPreviewWireless(const QString& cameraId)
-{
-    m_wireless->forgetWirelessPreview(cameraId);
-}
-
-void CameraManager::slotPreviewWirelessFailed(const QString& cameraId, const QString& registeredCameraId,
-                                         const QString& message)
-{
-    m_wireless->onWirelessPlayerError(cameraId, registeredCameraId, message);
-}
-
-void CameraManager::slotPreviewWirelessStreaming(const QString& cameraId, const QString& registeredCameraId)
-{
-    m_wireless->onWirelessPreviewStreaming(cameraId, registeredCameraId);
-}
-
-void CameraManager::updateSlotPreviewWirelessWatch()
-{
-    m_wireless->updateWirelessReconnectTimer();
-}
-
-void CameraManager::flushSlotPreviewWirelessAssociation()
-{
-    m_wireless->flushWirelessAssociationReconnect();
-}
-
-int CameraManager::slotPreviewWirelessGraceMs() const
-{
-    return m_wireless->wirelessGraceMs();
-}
-
-// ---- recording ----
-
-void CameraManager::connectSlotPreviewRecording(mavo::video::CameraPreviewPlayer* player)
-{
-    wireRecordingSignals(player);
-}
-
-void CameraManager::flushSlotPreviewProfileResets()
-{
-    m_recording->profiles().flushPendingResets();
-}
-
 // ---- input modes and capture formats ----
 
 QString CameraManager::slotPreviewSourceCaps(const QString& cameraId, const QString& registeredCameraId) const
 {
     return m_inputModes->sourceCapsForCamera(cameraId, registeredCameraId);
-}
-
-void CameraManager::adoptSlotPreviewStoredFormat(const QString& cameraId, const QString& registeredCameraId,
-                                      const QString& caps)
-{
-    if (!caps.isEmpty())
-        m_inputModes->onStartedInStoredMode(cameraId, registeredCameraId);
-}
-
-void CameraManager::dropSlotPreviewAppliedFormat(const QString& cameraId)
-{
-    m_inputModes->clearAppliedFormat(cameraId);
-}
-
-void CameraManager::dropSlotPreviewPreviousFormat(const QString& cameraId)
-{
-    m_inputModes->forgetPreviousFormat(cameraId);
-}
-
-void CameraManager::dropSlotPreviewStartedFormats(const QString& cameraId)
-{
-    m_inputModes->forgetCamera(cameraId);
-}
-
-void CameraManager::pushSlotPreviewOutput(const QString& cameraId)
-{
-    m_inputModes->applyPreviewOutputToPlayer(cameraId);
-}
-
-void CameraManager::checkSlotPreviewInputMode(const QString& cameraId)
-{
-    m_inputModes->checkInputModeOnStreaming(cameraId);
 }
 
 } // namespace mavo::app

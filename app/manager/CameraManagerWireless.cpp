@@ -1,6 +1,7 @@
 // The wireless cameras' part of the facade: what QML and the slot previews
 // ask of them goes to WirelessCameras.
 #include "manager/CameraManager.h"
+#include "manager/core/FirstConnectGraces.h"
 
 #include "manager/wireless/WirelessCameras.h"
 #include "manager/wireless/WirelessWifiAction.h"
@@ -19,7 +20,8 @@ bool CameraManager::wirelessConnectFailed() const
 
 void CameraManager::setWirelessTimings(int rtspCapMs, int linkWatchMs, int firstConnectGraceMs)
 {
-    m_wireless->setWirelessTimings(rtspCapMs, linkWatchMs, firstConnectGraceMs);
+    m_wireless->setWirelessTimings(rtspCapMs, linkWatchMs);
+    m_graces->setLengths(m_graces->wiredMs(), firstConnectGraceMs);
 }
 
 void CameraManager::connectWirelessCamera()

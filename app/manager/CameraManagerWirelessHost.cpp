@@ -1,12 +1,12 @@
 // The manager's side of WirelessHost: what the wireless classes may use of
 // its state and of its other parts.
 #include "manager/CameraManager.h"
+#include "manager/core/FirstConnectGraces.h"
 #include "manager/inputmodes/InputModeController.h"
 #include "manager/discovery/DeviceDiscovery.h"
 #include "manager/slotpreviews/SlotPreviews.h"
 
 #include "camerasettings/CameraSettingsService.h"
-#include "manager/PreviewFailureRules.h"
 #include "network/WifiConnectService.h"
 #include "registry/CameraRegistry.h"
 #include "registry/SlotLayoutController.h"
@@ -96,11 +96,6 @@ void CameraManager::selectActiveCamera(const QString& cameraId)
     selectCamera(cameraId);
 }
 
-void CameraManager::deactivateActiveCamera(const QString& cameraId)
-{
-    deactivateCamera(cameraId);
-}
-
 // ---- preview players ----
 
 mavo::video::CameraPreviewPlayer* CameraManager::addPreviewPlayer(const QString& cameraId)
@@ -120,74 +115,11 @@ void CameraManager::discardPreviewPlayer(const QString& cameraId)
     }
 }
 
-void CameraManager::teardownPreviewPlayer(const QString& cameraId)
-{
-    m_slotPreviews->teardownPlayer(cameraId);
-}
-
-void CameraManager::pushPreviewOutputToPlayer(const QString& cameraId)
-{
-    m_inputModes->applyPreviewOutputToPlayer(cameraId);
-}
-
-// ---- the status line ----
-
-void CameraManager::showTranslatableStatus(const char* source, const QStringList& args)
-{
-    setTranslatableStatus(source, args);
-}
-
-void CameraManager::clearTransientStatus()
-{
-    if (m_statusKind == 2 && isTransientStatusText(m_statusSource))
-        setStatusMessage(QString());
-}
-
-// ---- first-connect graces and the slot previews ----
-
-void CameraManager::armFirstConnectGraceOf(const QString& registeredCameraId)
-{
-    m_slotPreviews->armFirstConnectGrace(registeredCameraId);
-}
-
-bool CameraManager::firstConnectGraceActive(const QString& registeredCameraId) const
-{
-    return m_slotPreviews->isFirstConnectGraceActive(registeredCameraId);
-}
-
-bool CameraManager::hasFirstConnectGrace(const QString& registeredCameraId) const
-{
-    return m_slotPreviews->hasFirstConnectGrace(registeredCameraId);
-}
-
-bool CameraManager::anyFirstConnectGrace() const
-{
-    return m_slotPreviews->anyFirstConnectGrace();
-}
-
-bool CameraManager::dropFirstConnectGrace(const QString& registeredCameraId)
-{
-    return m_slotPreviews->clearFirstConnectGrace(registeredCameraId);
-}
-
-void CameraManager::pruneFirstConnectGraces()
-{
-    m_slotPreviews->pruneFirstConnectGrace();
-}
-
-void CameraManager::bumpFirstConnectEpoch()
-{
-    m_slotPreviews->bumpFirstConnectDeferEpoch();
-}
+// ---- the slot previews ----
 
 bool CameraManager::slotPreviewSyncRunning() const
 {
     return m_slotPreviews->syncInProgress();
-}
-
-void CameraManager::resyncSlotPreviews()
-{
-    syncSlotPreviews();
 }
 
 // ---- wired cameras and discovery ----
@@ -197,13 +129,8 @@ bool CameraManager::wiredRegistrationLinkOk(const QString& registeredCameraId) c
     // A suppressed camera is not started again, so its slot shows an error
     // however present its device is; a registration that is not bound to a
     // listed device (offline, unbound, keyed by caps) has no link either.
-    return !m_slotPreviews->wiredAutoActivateSuppressed(registeredCameraId)
+    return !m_graces->isSuppressed(registeredCameraId)
         && !wiredDeviceIdFor(registeredCameraId).isEmpty();
-}
-
-void CameraManager::requestDebouncedDeviceRefresh()
-{
-    m_discovery->scheduleRefresh();
 }
 
 } // namespace mavo::app

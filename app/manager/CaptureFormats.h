@@ -1,6 +1,6 @@
 #pragma once
 
-#include "manager/CaptureModeShortlist.h"
+#include "manager/inputmodes/CaptureModeShortlist.h"
 #include "settings/RecordingPresets.h"
 #include "settings/SettingsRecords.h"
 

@@ -1,26 +1,29 @@
-# The camera manager's pure logic: device records, key forms and the USB
-# identity read from sysfs, capture-format rows and their choices, recording
-# folders and file names, recording profile and quality rules, preview
-# failures and retries, input-mode changes, preview output and its status,
-# wired reconnect candidates, RTSP readiness and wireless naming.
+# The camera manager's pure logic, each unit beside the concern it serves;
+# only what two concerns share sits at the root. Discovery: device records, key
+# forms and the USB identity read from sysfs. Input modes: capture-mode
+# shortlists, mode changes, preview output and its status, frame rates.
+# Recording: folders and file names, profile and quality rules. Slot previews:
+# preview failures and retries, the wired auto-activate suppression. Reconnect:
+# wired candidates and prompts. Wireless: RTSP readiness and address, naming.
 qt_add_library(mavo_manager_logic STATIC
-    ${CMAKE_CURRENT_LIST_DIR}/DiscoveredDevices.h ${CMAKE_CURRENT_LIST_DIR}/DiscoveredDevices.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/WiredKeyForms.h ${CMAKE_CURRENT_LIST_DIR}/WiredKeyForms.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/UsbSerialReader.h ${CMAKE_CURRENT_LIST_DIR}/UsbSerialReader.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/CaptureFormats.h ${CMAKE_CURRENT_LIST_DIR}/CaptureFormats.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/CaptureModeShortlist.h ${CMAKE_CURRENT_LIST_DIR}/CaptureModeShortlist.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/RecordingPaths.h ${CMAKE_CURRENT_LIST_DIR}/RecordingPaths.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/RecordingProfileRules.h ${CMAKE_CURRENT_LIST_DIR}/RecordingProfileRules.cpp
     ${CMAKE_CURRENT_LIST_DIR}/ManagerText.h
-    ${CMAKE_CURRENT_LIST_DIR}/FrameRateMeter.h ${CMAKE_CURRENT_LIST_DIR}/FrameRateMeter.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/PreviewFailureRules.h ${CMAKE_CURRENT_LIST_DIR}/PreviewFailureRules.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/InputModeRules.h ${CMAKE_CURRENT_LIST_DIR}/InputModeRules.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/PreviewOutputRules.h ${CMAKE_CURRENT_LIST_DIR}/PreviewOutputRules.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/WiredReconnectCandidates.h ${CMAKE_CURRENT_LIST_DIR}/WiredReconnectCandidates.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/WiredReconnectPrompts.h ${CMAKE_CURRENT_LIST_DIR}/WiredReconnectPrompts.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/WirelessRtspRules.h ${CMAKE_CURRENT_LIST_DIR}/WirelessRtspRules.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/WirelessNamingRules.h ${CMAKE_CURRENT_LIST_DIR}/WirelessNamingRules.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/WirelessRtspAddress.h ${CMAKE_CURRENT_LIST_DIR}/WirelessRtspAddress.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/CaptureFormats.h ${CMAKE_CURRENT_LIST_DIR}/CaptureFormats.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/discovery/DiscoveredDevices.h ${CMAKE_CURRENT_LIST_DIR}/discovery/DiscoveredDevices.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/discovery/WiredKeyForms.h ${CMAKE_CURRENT_LIST_DIR}/discovery/WiredKeyForms.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/discovery/UsbSerialReader.h ${CMAKE_CURRENT_LIST_DIR}/discovery/UsbSerialReader.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/inputmodes/CaptureModeShortlist.h ${CMAKE_CURRENT_LIST_DIR}/inputmodes/CaptureModeShortlist.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/inputmodes/InputModeRules.h ${CMAKE_CURRENT_LIST_DIR}/inputmodes/InputModeRules.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/inputmodes/PreviewOutputRules.h ${CMAKE_CURRENT_LIST_DIR}/inputmodes/PreviewOutputRules.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/inputmodes/FrameRateMeter.h ${CMAKE_CURRENT_LIST_DIR}/inputmodes/FrameRateMeter.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/recording/RecordingPaths.h ${CMAKE_CURRENT_LIST_DIR}/recording/RecordingPaths.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/recording/RecordingProfileRules.h ${CMAKE_CURRENT_LIST_DIR}/recording/RecordingProfileRules.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/slotpreviews/PreviewFailureRules.h ${CMAKE_CURRENT_LIST_DIR}/slotpreviews/PreviewFailureRules.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/slotpreviews/AutoActivateSuppressionRules.h ${CMAKE_CURRENT_LIST_DIR}/slotpreviews/AutoActivateSuppressionRules.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/reconnect/WiredReconnectCandidates.h ${CMAKE_CURRENT_LIST_DIR}/reconnect/WiredReconnectCandidates.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/reconnect/WiredReconnectPrompts.h ${CMAKE_CURRENT_LIST_DIR}/reconnect/WiredReconnectPrompts.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/wireless/WirelessRtspRules.h ${CMAKE_CURRENT_LIST_DIR}/wireless/WirelessRtspRules.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/wireless/WirelessRtspAddress.h ${CMAKE_CURRENT_LIST_DIR}/wireless/WirelessRtspAddress.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/wireless/WirelessNamingRules.h ${CMAKE_CURRENT_LIST_DIR}/wireless/WirelessNamingRules.cpp
 )
 # PreviewPolicy.h, a plain struct of the preview player, is the one header of
 # video/ the pure units read; they link nothing of it.
@@ -32,6 +35,6 @@ target_link_libraries(mavo_manager_logic PUBLIC
 # pure units above stay free of GStreamer; it shares the video pipeline's
 # frame-rate rounding.
 qt_add_library(mavo_manager_caps STATIC
-    ${CMAKE_CURRENT_LIST_DIR}/CaptureFormatProbe.h ${CMAKE_CURRENT_LIST_DIR}/CaptureFormatProbe.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/inputmodes/CaptureFormatProbe.h ${CMAKE_CURRENT_LIST_DIR}/inputmodes/CaptureFormatProbe.cpp
 )
 target_link_libraries(mavo_manager_caps PUBLIC mavo_manager_logic mavo_video PkgConfig::GST Qt6::Core)

@@ -2,7 +2,7 @@
 // device records, hot-plug, the refresh indicator, a provider that fails,
 // wired matching with the registry and the migration of older keys.
 #include "manager/CameraManager.h"
-#include "manager/DiscoveredDevices.h"
+#include "manager/discovery/DiscoveredDevices.h"
 #include "registry/CameraRegistry.h"
 #include "settings/LocalSettingsStore.h"
 #include "shell/SessionLog.h"

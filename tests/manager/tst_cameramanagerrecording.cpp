@@ -7,7 +7,7 @@
 #include "camerasettings/CameraSettingsService.h"
 #include "manager/CameraManager.h"
 #include "manager/discovery/DeviceDiscovery.h"
-#include "manager/RecordingPaths.h"
+#include "manager/recording/RecordingPaths.h"
 #include "manager/recording/RecordingController.h"
 #include "registry/CameraRegistry.h"
 #include "registry/SlotLayoutController.h"

@@ -1,4 +1,4 @@
-#include "manager/CaptureFormatProbe.h"
+#include "manager/inputmodes/CaptureFormatProbe.h"
 #include "manager/CaptureFormats.h"
 #include "TestDeviceProvider.h"
 #include "TestEnvironment.h"

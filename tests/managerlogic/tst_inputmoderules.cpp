@@ -1,5 +1,5 @@
-#include "manager/FrameRateMeter.h"
-#include "manager/InputModeRules.h"
+#include "manager/inputmodes/FrameRateMeter.h"
+#include "manager/inputmodes/InputModeRules.h"
 
 #include <QTest>
 

@@ -1,5 +1,5 @@
 #include "manager/ManagerText.h"
-#include "manager/PreviewFailureRules.h"
+#include "manager/slotpreviews/PreviewFailureRules.h"
 
 #include <QTest>
 

@@ -1,5 +1,5 @@
-#include "manager/FrameRateMeter.h"
-#include "manager/PreviewOutputRules.h"
+#include "manager/inputmodes/FrameRateMeter.h"
+#include "manager/inputmodes/PreviewOutputRules.h"
 
 #include <QTest>
 

@@ -1,4 +1,4 @@
-#include "manager/RecordingPaths.h"
+#include "manager/recording/RecordingPaths.h"
 #include "TestEnvironment.h"
 
 #include <QDir>

@@ -1,5 +1,5 @@
-#include "manager/RecordingPaths.h"
-#include "manager/RecordingProfileRules.h"
+#include "manager/recording/RecordingPaths.h"
+#include "manager/recording/RecordingProfileRules.h"
 
 #include <QTest>
 

@@ -1,7 +1,7 @@
 // The cable serial read from a sysfs tree: what the serial attribute may
 // hold before it counts, what the raw reading shows, and that missing,
 // unreadable or odd entries give no serial and never block or crash.
-#include "manager/UsbSerialReader.h"
+#include "manager/discovery/UsbSerialReader.h"
 
 #include "LogCapture.h"
 #include "SysfsFixture.h"

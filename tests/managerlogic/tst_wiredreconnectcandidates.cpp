@@ -1,5 +1,7 @@
-#include "manager/WiredReconnectCandidates.h"
-#include "manager/WiredReconnectPrompts.h"
+#include "manager/discovery/WiredKeyForms.h"
+#include "manager/reconnect/WiredReconnectCandidates.h"
+#include "manager/reconnect/WiredReconnectPrompts.h"
+#include "manager/slotpreviews/AutoActivateSuppressionRules.h"
 
 #include <QTest>
 

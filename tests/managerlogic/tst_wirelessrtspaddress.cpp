@@ -1,5 +1,5 @@
 // The RTSP address as log lines show it.
-#include "manager/WirelessRtspAddress.h"
+#include "manager/wireless/WirelessRtspAddress.h"
 
 #include <QTest>
 

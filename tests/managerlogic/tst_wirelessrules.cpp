@@ -1,5 +1,5 @@
-#include "manager/WirelessNamingRules.h"
-#include "manager/WirelessRtspRules.h"
+#include "manager/wireless/WirelessNamingRules.h"
+#include "manager/wireless/WirelessRtspRules.h"
 #include "settings/CameraAddress.h"
 
 #include <QTest>

@@ -1,17 +1,20 @@
 #include "manager/discovery/DeviceDiscovery.h"
+#include "manager/core/FirstConnectGraces.h"
 
-#include "manager/DiscoveredDevices.h"
+#include "manager/discovery/DiscoveredDevices.h"
 #include "manager/discovery/DeviceRecords.h"
 #include "manager/discovery/DiscoveryHost.h"
+#include "manager/slotpreviews/AutoActivateSuppressionRules.h"
 #include "registry/CameraRegistry.h"
 
 #include <QTimer>
 
 namespace mavo::app {
 
-DeviceDiscovery::DeviceDiscovery(DiscoveryHost* host, QObject* parent)
+DeviceDiscovery::DeviceDiscovery(DiscoveryHost* host, FirstConnectGraces& graces, QObject* parent)
     : QObject(parent)
     , m_host(host)
+    , m_graces(graces)
     , m_monitor(new DeviceMonitor(this))
     , m_records(new DeviceRecords(host, this))
 {
@@ -105,7 +108,9 @@ void DeviceDiscovery::requestRefresh(bool userInitiated, bool hotplug)
             m_refreshIndicatorTimer->stop();
     } else if (hotplug && m_host->wiredPlayTransitionPending()) {
         m_refreshDeferredForPlayTransition = true;
-        m_host->deferFirstConnectErrors();
+        // A first-connect error seen while the listing waits is not yet a
+        // failure to show.
+        m_graces.bumpDeferEpoch();
         qCInfo(lcCameraManager, "device-refresh-deferred reason=play-transition-pending");
         return;
     }
@@ -188,10 +193,10 @@ void DeviceDiscovery::applyListing(const GstDeviceRefs& listed, bool running, bo
     logStableKeyChurn(previousKeys);
 
     publishListing();
-    m_host->forgetGoneDevices();
+    forgetGoneDevices();
     endPreviewsOfGoneDevices();
     syncSlotPreviewsFor(signature);
-    m_host->syncWirelessNames();
+    Q_EMIT wirelessNamingDue();
 
     if (userInitiated)
         finishRefreshIndicator();
@@ -226,14 +231,26 @@ void DeviceDiscovery::logStableKeyChurn(const QStringList& previousKeys) const
 void DeviceDiscovery::publishListing()
 {
     m_records->mergeRegisteredWiredCameras();
-    m_host->rebuildWiredReconnectCandidates();
+    Q_EMIT wiredReconnectRebuildDue();
     m_records->syncWiredRegistrationState();
     m_records->endApply();
     Q_EMIT devicesChanged();
     Q_EMIT formatsChanged();
 
     // The prompt waits until the whole result is applied and published.
-    QMetaObject::invokeMethod(this, [this] { m_host->promptWiredReconnect(); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(this, [this] { Q_EMIT wiredReconnectPromptDue(); }, Qt::QueuedConnection);
+}
+
+// What slot previews keep of devices that are gone goes: their start
+// retries, and the auto-activate suppression of registrations no listed
+// device holds any more.
+void DeviceDiscovery::forgetGoneDevices()
+{
+    Q_EMIT retriesOfGoneDevicesDue();
+    const QStringList dropped = m_graces.dropSuppressionOfGoneDevices(
+        [this](const QString& id) { return !m_records->wiredDeviceIdFor(id).isEmpty(); });
+    for (const QString& id : dropped)
+        qCInfo(lcCameraManager).noquote() << suppressionDropLogLine(id);
 }
 
 // Wired previews of devices that are gone end; wireless ones never do here.
@@ -244,7 +261,7 @@ void DeviceDiscovery::endPreviewsOfGoneDevices()
         if (m_host->shownCameraEntry(id).value(QStringLiteral("type")).toString() == QLatin1String("wireless"))
             continue;
         if (!m_records->hasDevice(id))
-            m_host->endPreview(id);
+            Q_EMIT previewEndDue(id);
     }
 }
 
@@ -259,7 +276,7 @@ void DeviceDiscovery::syncSlotPreviewsFor(const QString& signature)
     }
     if (synchronise && m_host->hasSlotLayout()) {
         m_lastSyncedDeviceSignature = signature;
-        m_host->syncSlotPreviewsOrQueue();
+        Q_EMIT slotSyncDue();
     }
 }
 
@@ -284,7 +301,7 @@ bool DeviceDiscovery::slotNeedsPreviewResync(const QString& registeredCameraId) 
         return false;
     // A suppressed camera waits for the user; one offered for pairing
     // waits for the claim; a pending retry starts it on its own.
-    if ((m_host->wiredAutoActivationSuppressed(registeredCameraId) && !m_host->wiredPlayTransitionPending())
+    if ((m_graces.isSuppressed(registeredCameraId) && !m_host->wiredPlayTransitionPending())
         || m_host->offeredForWiredReconnect(registeredCameraId))
         return false;
     const QString deviceId = m_records->wiredDeviceIdFor(registeredCameraId);

@@ -15,6 +15,7 @@ namespace mavo::app {
 
 class DeviceRecords;
 class DiscoveryHost;
+class FirstConnectGraces;
 
 // Device discovery for the camera manager: when the wired devices are listed
 // and how a listing is applied. Owns the device monitor and the device
@@ -32,7 +33,7 @@ class DeviceDiscovery : public QObject
     Q_OBJECT
 
 public:
-    explicit DeviceDiscovery(DiscoveryHost* host, QObject* parent = nullptr);
+    DeviceDiscovery(DiscoveryHost* host, FirstConnectGraces& graces, QObject* parent = nullptr);
 
     DeviceRecords& records() const { return *m_records; }
     const QVariantList& devices() const;
@@ -62,6 +63,15 @@ Q_SIGNALS:
     void formatsChanged();
     void refreshingChanged();
 
+    // The steps of an applied listing that other concerns take, in order;
+    // the manager connects each to the concern it is for.
+    void wiredReconnectRebuildDue();
+    void wiredReconnectPromptDue();
+    void retriesOfGoneDevicesDue();
+    void previewEndDue(const QString& cameraId);
+    void slotSyncDue();
+    void wirelessNamingDue();
+
 private:
     void requestRefresh(bool userInitiated, bool hotplug);
     void enablePeriodicRefresh();
@@ -73,12 +83,14 @@ private:
     bool keepsListOfFailedStart(const GstDeviceRefs& listed, bool running) const;
     void logStableKeyChurn(const QStringList& previousKeys) const;
     void publishListing();
+    void forgetGoneDevices();
     void endPreviewsOfGoneDevices();
     void syncSlotPreviewsFor(const QString& signature);
     bool wiredSlotNeedsPreviewResync() const;
     bool slotNeedsPreviewResync(const QString& registeredCameraId) const;
 
     DiscoveryHost* m_host = nullptr;
+    FirstConnectGraces& m_graces;
     DeviceMonitor* m_monitor = nullptr;
     DeviceRecords* m_records = nullptr;
     QTimer* m_refreshDebounceTimer = nullptr;

@@ -1,7 +1,6 @@
 #include "manager/discovery/DeviceRecords.h"
 
-#include "manager/WiredKeyForms.h"
-#include "manager/WiredReconnectCandidates.h"
+#include "manager/discovery/WiredKeyForms.h"
 #include "manager/discovery/DiscoveryHost.h"
 #include "registry/CameraRegistry.h"
 #include "registry/DeviceIdentity.h"
@@ -526,6 +525,13 @@ void DeviceRecords::refreshDiscoveredRegistrationState()
         Q_EMIT devicesChanged();
     if (!m_applyingDevices)
         mergeRegisteredWiredCameras();
+}
+
+void DeviceRecords::syncAfterClaim()
+{
+    mergeRegisteredWiredCameras();
+    syncWiredRegistrationState();
+    refreshDiscoveredRegistrationState();
 }
 
 } // namespace mavo::app

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "manager/DiscoveredDevices.h"
-#include "manager/UsbSerialReader.h"
+#include "manager/discovery/DiscoveredDevices.h"
+#include "manager/discovery/UsbSerialReader.h"
 #include "manager/discovery/DeviceMonitor.h"
 
 #include <QHash>
@@ -57,6 +57,9 @@ public:
     // After a registry change: registration fields and ordinals of the
     // records, published when they changed.
     void refreshDiscoveredRegistrationState();
+    // After a wired reconnect claim: the registry's match, the registration
+    // fields and ordinals.
+    void syncAfterClaim();
     // After a language change.
     void reassignDiscoveryOrdinals();
 

@@ -11,10 +11,10 @@ namespace mavo::app {
 
 class CameraRegistry;
 
-// What device discovery needs of the rest of the camera manager: the
-// collaborators, the shown cameras, and the slot synchroniser, wired
-// reconnect and wireless naming that an applied listing hands on to. GUI
-// thread only.
+// What device discovery asks of the rest of the camera manager: the
+// collaborators, the shown cameras and the slot synchroniser's state. The
+// steps an applied listing hands on (wired reconnect, slot previews, wireless
+// naming) go out as DeviceDiscovery's signals. GUI thread only.
 class DiscoveryHost
 {
 public:
@@ -31,29 +31,13 @@ public:
     virtual QStringList shownCameraIds() const = 0;
     virtual QVariantMap shownCameraEntry(const QString& cameraId) const = 0;
     virtual bool hasPreviewPlayer(const QString& cameraId) const = 0;
-    virtual void endPreview(const QString& cameraId) = 0;
 
     // A wired preview waits for its switch to PLAYING, or one still runs.
     virtual bool wiredPlayTransitionPending() const = 0;
-    // A hot-plug listing was put off for such a switch: a first-connect error
-    // seen meanwhile is not yet a failure to show.
-    virtual void deferFirstConnectErrors() = 0;
-    // What keeps the slot synchroniser from starting a registration's wired
-    // preview by itself.
-    virtual bool wiredAutoActivationSuppressed(const QString& registeredCameraId) const = 0;
     virtual bool offeredForWiredReconnect(const QString& registeredCameraId) const = 0;
     virtual bool previewRetryPending(const QString& deviceId) const = 0;
     // A slot preview sync waits behind the running one.
     virtual bool slotPreviewSyncQueued() const = 0;
-    // Syncs the slot previews now, or after the sync that is running.
-    virtual void syncSlotPreviewsOrQueue() = 0;
-    // Drops what the manager keeps of devices no longer listed.
-    virtual void forgetGoneDevices() = 0;
-
-    virtual void rebuildWiredReconnectCandidates() = 0;
-    virtual void promptWiredReconnect() = 0;
-    // The one-time naming of a wireless registration after its camera's network name.
-    virtual void syncWirelessNames() = 0;
 };
 
 } // namespace mavo::app

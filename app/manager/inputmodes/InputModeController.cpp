@@ -1,14 +1,17 @@
 #include "manager/inputmodes/InputModeController.h"
+#include "manager/slotpreviews/SlotPreviews.h"
+#include "manager/discovery/DeviceDiscovery.h"
+#include "manager/core/StatusLine.h"
 
 #include "manager/inputmodes/InputModeHost.h"
 
 #include "settings/LocalSettingsStore.h"
 
-#include "manager/CaptureFormatProbe.h"
+#include "manager/inputmodes/CaptureFormatProbe.h"
 #include "manager/CaptureFormats.h"
-#include "manager/InputModeRules.h"
-#include "manager/PreviewFailureRules.h"
-#include "manager/PreviewOutputRules.h"
+#include "manager/inputmodes/InputModeRules.h"
+#include "manager/slotpreviews/PreviewFailureRules.h"
+#include "manager/inputmodes/PreviewOutputRules.h"
 
 #include "CameraPreviewPlayer.h"
 
@@ -28,9 +31,13 @@ bool isWired(const QString& cameraType)
 }
 } // namespace
 
-InputModeController::InputModeController(InputModeHost* host, QObject* parent)
+InputModeController::InputModeController(InputModeHost* host, StatusLine& status, const DeviceDiscovery& discovery,
+                                         SlotPreviews& previews, QObject* parent)
     : QObject(parent)
     , m_host(host)
+    , m_status(status)
+    , m_discovery(discovery)
+    , m_previews(previews)
 {
     m_frameStatusTimer = new QTimer(this);
     m_frameStatusTimer->setSingleShot(true);
@@ -44,7 +51,7 @@ QVariantList InputModeController::supportedFormats(const QString& cameraId) cons
 {
     if (!cameraHasCaptureFormats(cameraId, m_host->inputModeCameraType(cameraId)))
         return {};
-    GstDevice* device = m_host->inputModeDevice(cameraId);
+    GstDevice* device = m_discovery.deviceObject(cameraId);
     return device ? probeCaptureFormats(device) : QVariantList();
 }
 
@@ -96,7 +103,7 @@ void InputModeController::applyFormat(const QString& cameraId, int width, int he
     request.cameraType = m_host->inputModeCameraType(cameraId);
     auto* player = m_host->inputModePlayer(cameraId);
     request.recordingActive = player && player->recordingActive();
-    GstDevice* device = m_host->inputModeDevice(cameraId);
+    GstDevice* device = m_discovery.deviceObject(cameraId);
     request.hasDevice = device != nullptr;
     if (request.hasDevice && !request.recordingActive) {
         request.currentFormat = currentFormat(cameraId);
@@ -111,7 +118,7 @@ void InputModeController::applyFormat(const QString& cameraId, int width, int he
     if (plan.action == InputModeRequestAction::Ignore)
         return;
     if (plan.action == InputModeRequestAction::Refuse) {
-        m_host->showInputModeStatus(plan.refusal.source, plan.refusal.arguments);
+        m_status.show(plan.refusal.source, plan.refusal.arguments);
         return;
     }
 
@@ -123,7 +130,7 @@ void InputModeController::applyFormat(const QString& cameraId, int width, int he
         m_pendingFormats.insert(cameraId, plan.match);
         Q_EMIT outputStatusChanged(cameraId);
         const ManagerStatusText status = inputModeApplyingStatus(plan.match);
-        m_host->showInputModeStatus(status.source, status.arguments);
+        m_status.show(status.source, status.arguments);
         return;
     }
     const InputModeFallback fallback = inputModeStartFailedFallback();
@@ -163,12 +170,12 @@ void InputModeController::restartWiredPreview(const QString& cameraId, GstDevice
     const QString err = player->lastError();
     m_appliedFormats.remove(cameraId);
     m_host->discardInputModePlayer(cameraId, player);
-    if (m_host->retryInputModePreviewStart(cameraId, err)) {
+    if (m_previews.schedulePreviewStartRetry(cameraId, err)) {
         m_host->setInputModeCameraStatus(cameraId, QStringLiteral("connecting"));
     } else {
         m_host->setInputModeCameraStatus(cameraId, QStringLiteral("error"));
         const ManagerStatusText status = previewStartFailedStatus(err);
-        m_host->showInputModeStatus(status.source, status.arguments);
+        m_status.show(status.source, status.arguments);
     }
     m_host->notifyInputModeActiveCameras();
     Q_EMIT formatsChanged();
@@ -185,9 +192,9 @@ void InputModeController::fallBackToPreviousInputMode(const QString& cameraId, c
 
     const QVariantMap target =
         inputModeFallbackTarget(m_previousFormats.value(cameraId), m_confirmedFormats.value(cameraId));
-    GstDevice* device = m_host->inputModeDevice(cameraId);
+    GstDevice* device = m_discovery.deviceObject(cameraId);
     if (!target.isEmpty() && device) {
-        m_host->showInputModeStatus(statusSource, statusArgs);
+        m_status.show(statusSource, statusArgs);
         restartWiredPreview(cameraId, device, capsForFormat(target), target, true);
         if (!errorCode.isEmpty())
             m_formatErrorCodes.insert(cameraId, errorCode);
@@ -197,7 +204,7 @@ void InputModeController::fallBackToPreviousInputMode(const QString& cameraId, c
             m_host->setInputModeCameraStatus(cameraId, QStringLiteral("error"));
             m_host->notifyInputModeActiveCameras();
         }
-        m_host->showInputModeStatus(statusSource, statusArgs);
+        m_status.show(statusSource, statusArgs);
     }
     Q_EMIT outputStatusChanged(cameraId);
 }
@@ -233,7 +240,7 @@ void InputModeController::checkInputModeOnStreaming(const QString& cameraId)
             // falling back again would restart the camera forever.
             cancelFpsVerificationTimer(cameraId);
             m_formatErrorCodes.insert(cameraId, plan.fallback.errorCode);
-            m_host->showInputModeStatus(plan.fallback.status.source, plan.fallback.status.arguments);
+            m_status.show(plan.fallback.status.source, plan.fallback.status.arguments);
             return;
         }
         fallBackToPreviousInputMode(cameraId, plan.fallback.status.source, plan.fallback.status.arguments,
@@ -260,7 +267,7 @@ void InputModeController::checkInputModeOnStreaming(const QString& cameraId)
     connect(timer, &QTimer::timeout, this, [this, cameraId] { verifyInputMode(cameraId); });
     m_fpsVerificationTimers.insert(cameraId, timer);
     timer->start();
-    m_host->showInputModeStatus(plan.verifyingStatus.source, plan.verifyingStatus.arguments);
+    m_status.show(plan.verifyingStatus.source, plan.verifyingStatus.arguments);
 }
 
 void InputModeController::verifyInputMode(const QString& cameraId)
@@ -277,7 +284,7 @@ void InputModeController::verifyInputMode(const QString& cameraId)
         return;
     }
     commitPendingFormat(cameraId);
-    m_host->showInputModeStatus(verdict.status.source, verdict.status.arguments);
+    m_status.show(verdict.status.source, verdict.status.arguments);
 }
 
 void InputModeController::cancelFpsVerificationTimer(const QString& cameraId)

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "manager/FrameRateMeter.h"
+#include "manager/inputmodes/FrameRateMeter.h"
 
 #include <QHash>
 #include <QObject>
@@ -15,7 +15,10 @@ typedef struct _GstDevice GstDevice;
 
 namespace mavo::app {
 
+class StatusLine;
+class DeviceDiscovery;
 class InputModeHost;
+class SlotPreviews;
 
 // A wired camera's capture formats and input modes, and every camera's
 // preview output. Owns the per-camera formats (applied, requested, previous,
@@ -33,7 +36,8 @@ class InputModeController : public QObject
     Q_OBJECT
 
 public:
-    explicit InputModeController(InputModeHost* host, QObject* parent = nullptr);
+    InputModeController(InputModeHost* host, StatusLine& status, const DeviceDiscovery& discovery,
+                        SlotPreviews& previews, QObject* parent = nullptr);
 
     // ---- capture formats, read from the device's caps on every query ----
     QVariantList supportedFormats(const QString& cameraId) const;
@@ -89,6 +93,9 @@ private:
     void flushFrameStatusNotices();
 
     InputModeHost* m_host = nullptr;
+    StatusLine& m_status;
+    const DeviceDiscovery& m_discovery;
+    SlotPreviews& m_previews;
 
     // The format a started wired preview was asked for, the one last asked
     // for by a mode change, and the one before that change.

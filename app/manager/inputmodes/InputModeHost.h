@@ -3,8 +3,6 @@
 #include <QString>
 #include <QStringList>
 
-typedef struct _GstDevice GstDevice;
-
 namespace mavo::video {
 class CameraPreviewPlayer;
 } // namespace mavo::video
@@ -14,8 +12,9 @@ namespace mavo::app {
 class LocalSettingsStore;
 
 // What the input modes and preview output need of the rest of the camera
-// manager: the shown cameras and their players, the listed devices, the
-// status line, the settings store and the preview start retries.
+// manager: the shown cameras and their players and the settings store. The
+// listed devices and the preview start retries are asked of discovery and
+// slot previews directly.
 class InputModeHost
 {
 public:
@@ -27,12 +26,8 @@ public:
     // Sets the shown camera's "status"; the active list is told when it changed.
     virtual void setInputModeCameraStatus(const QString& cameraId, const QString& status) = 0;
     virtual void notifyInputModeActiveCameras() = 0;
-    // The status line's translatable text (context "mavo::app::CameraManager").
-    virtual void showInputModeStatus(const char* source, const QStringList& args) = 0;
     virtual LocalSettingsStore* inputModeSettingsStore() const = 0;
 
-    // The listed device of a wired camera, or null.
-    virtual GstDevice* inputModeDevice(const QString& cameraId) const = 0;
     // The camera's current player, or null.
     virtual mavo::video::CameraPreviewPlayer* inputModePlayer(const QString& cameraId) const = 0;
     // Retires the camera's player, if it has one. False when the camera was
@@ -43,9 +38,6 @@ public:
     virtual mavo::video::CameraPreviewPlayer* addInputModePlayer(const QString& cameraId) = 0;
     // Takes a player that did not start out of the current players and retires it.
     virtual void discardInputModePlayer(const QString& cameraId, mavo::video::CameraPreviewPlayer* player) = 0;
-    // Schedules another start after a start error; false when the error is
-    // not one to retry.
-    virtual bool retryInputModePreviewStart(const QString& cameraId, const QString& error) = 0;
 
 protected:
     ~InputModeHost() = default;

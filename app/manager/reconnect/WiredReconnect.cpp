@@ -1,7 +1,8 @@
 #include "manager/reconnect/WiredReconnect.h"
+#include "manager/core/FirstConnectGraces.h"
 
-#include "manager/DiscoveredDevices.h"
-#include "manager/WiredReconnectCandidates.h"
+#include "manager/discovery/DiscoveredDevices.h"
+#include "manager/reconnect/WiredReconnectCandidates.h"
 #include "manager/reconnect/WiredReconnectHost.h"
 #include "registry/CameraIdentifiers.h"
 #include "registry/CameraRegistry.h"
@@ -11,9 +12,10 @@
 
 namespace mavo::app {
 
-WiredReconnect::WiredReconnect(WiredReconnectHost* host, QObject* parent)
+WiredReconnect::WiredReconnect(WiredReconnectHost* host, FirstConnectGraces& graces, QObject* parent)
     : QObject(parent)
     , m_host(host)
+    , m_graces(graces)
 {
 }
 
@@ -173,15 +175,16 @@ bool WiredReconnect::refusesProvisionalDevice(const QString& registeredCameraId,
 void WiredReconnect::afterClaim(const QString& registeredCameraId, const QString& oldPreviewId,
                                 const QString& deviceId, bool syncAfter)
 {
-    m_host->liftWiredAutoActivateSuppression(registeredCameraId);
+    // The synchroniser may start the claimed registration by itself again.
+    m_graces.clearSuppression(registeredCameraId);
     // A start error right after the re-bind is the device settling, not yet a failure to show.
-    m_host->armClaimFirstConnectGrace(registeredCameraId);
+    m_graces.arm(registeredCameraId);
 
     // The tile that stood for the camera under its old preview id goes; the
     // synchroniser starts it again under the device's id.
     if (!oldPreviewId.isEmpty() && oldPreviewId != deviceId
         && (m_host->hasPreviewPlayer(oldPreviewId) || !m_host->shownCameraEntry(oldPreviewId).isEmpty()))
-        m_host->endPreview(oldPreviewId);
+        Q_EMIT previewEndDue(oldPreviewId);
 
     if (syncAfter)
         syncAfterClaim();
@@ -194,8 +197,8 @@ void WiredReconnect::syncAfterClaim()
     // be offered once more to other registrations of its USB ids until the
     // next listing corrects the list.
     rebuildCandidates();
-    m_host->syncDeviceRecordsAfterClaim();
-    m_host->syncSlotPreviewsAfterClaim();
+    Q_EMIT deviceRecordsSyncDue();
+    Q_EMIT slotSyncDue();
     qCInfo(lcCameraManager, "wired-reconnect-claim-sync-end");
 }
 

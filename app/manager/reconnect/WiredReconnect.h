@@ -1,6 +1,6 @@
 #pragma once
 
-#include "manager/WiredReconnectPrompts.h"
+#include "manager/reconnect/WiredReconnectPrompts.h"
 
 #include <QObject>
 #include <QString>
@@ -8,6 +8,7 @@
 
 namespace mavo::app {
 
+class FirstConnectGraces;
 class WiredReconnectHost;
 
 // Wired reconnect: the listed devices that no registration claims, offered
@@ -23,7 +24,7 @@ class WiredReconnect : public QObject
     Q_OBJECT
 
 public:
-    explicit WiredReconnect(WiredReconnectHost* host, QObject* parent = nullptr);
+    WiredReconnect(WiredReconnectHost* host, FirstConnectGraces& graces, QObject* parent = nullptr);
 
     const QVariantList& candidates() const { return m_candidates; }
     bool candidatesAvailable() const { return !m_candidates.isEmpty(); }
@@ -46,6 +47,13 @@ Q_SIGNALS:
     void candidatesChanged();
     void dialogRequested();
 
+    // A claim's steps that other concerns take, in order; the manager
+    // connects each to the concern it is for.
+    void previewEndDue(const QString& cameraId);
+    // The device records learn of the claim, then the slot previews follow it.
+    void deviceRecordsSyncDue();
+    void slotSyncDue();
+
 private:
     bool refusesProvisionalDevice(const QString& registeredCameraId, const QString& deviceId,
                                   const QString& stableKey) const;
@@ -53,6 +61,7 @@ private:
                     bool syncAfter);
 
     WiredReconnectHost* m_host = nullptr;
+    FirstConnectGraces& m_graces;
     QVariantList m_candidates;
     WiredReconnectPrompts m_prompts;
 };

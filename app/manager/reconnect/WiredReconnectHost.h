@@ -25,16 +25,7 @@ public:
 
     virtual QVariantMap shownCameraEntry(const QString& cameraId) const = 0;
     virtual bool hasPreviewPlayer(const QString& cameraId) const = 0;
-    virtual void endPreview(const QString& cameraId) = 0;
 
-    // A claimed registration: the synchroniser may start it by itself again,
-    // and a start error right after the re-bind is the device settling.
-    virtual void liftWiredAutoActivateSuppression(const QString& registeredCameraId) = 0;
-    virtual void armClaimFirstConnectGrace(const QString& registeredCameraId) = 0;
-    // The device records learn of the claim (the registry's match, the
-    // registration fields and ordinals), then the slot previews follow it.
-    virtual void syncDeviceRecordsAfterClaim() = 0;
-    virtual void syncSlotPreviewsAfterClaim() = 0;
 };
 
 } // namespace mavo::app

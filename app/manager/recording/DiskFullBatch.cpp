@@ -1,4 +1,5 @@
 #include "manager/recording/DiskFullBatch.h"
+#include "manager/slotpreviews/SlotPreviews.h"
 
 #include "manager/recording/RecordingHost.h"
 #include "registry/CameraRegistry.h"
@@ -14,9 +15,10 @@
 
 namespace mavo::app {
 
-DiskFullBatch::DiskFullBatch(RecordingHost& host, QObject* parent)
+DiskFullBatch::DiskFullBatch(RecordingHost& host, const SlotPreviews& previews, QObject* parent)
     : QObject(parent)
     , m_host(host)
+    , m_previews(previews)
     , m_dialogTimer(new QTimer(this))
 {
     m_dialogTimer->setSingleShot(true);
@@ -58,7 +60,7 @@ void DiskFullBatch::appendRow(const QString& cameraId, const QString& filePath, 
     const QFileInfo file(filePath);
     const QString folder = salvaged ? file.absolutePath() : QString();
     m_rows.append(QVariantMap{{QStringLiteral("cameraId"), cameraId},
-                              {QStringLiteral("slotIndex"), m_host.slotIndexForCameraId(cameraId)},
+                              {QStringLiteral("slotIndex"), m_previews.slotIndexForCameraId(cameraId)},
                               {QStringLiteral("cameraName"), name},
                               {QStringLiteral("salvaged"), salvaged},
                               {QStringLiteral("fileName"), salvaged ? file.fileName() : QString()},

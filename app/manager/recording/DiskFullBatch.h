@@ -11,6 +11,7 @@ class QTimer;
 namespace mavo::app {
 
 class RecordingHost;
+class SlotPreviews;
 
 // The recordings a full disk stopped, gathered into one dialog: each camera
 // asked to stop waits for its end, which becomes a row (salvaged or not,
@@ -23,7 +24,7 @@ class DiskFullBatch : public QObject
     Q_OBJECT
 
 public:
-    explicit DiskFullBatch(RecordingHost& host, QObject* parent = nullptr);
+    DiskFullBatch(RecordingHost& host, const SlotPreviews& previews, QObject* parent = nullptr);
 
     // The camera's recording was asked to stop for a full disk.
     void addPending(const QString& cameraId);
@@ -40,6 +41,7 @@ private:
     void emitDialog();
 
     RecordingHost& m_host;
+    const SlotPreviews& m_previews;
     QTimer* m_dialogTimer = nullptr;
     QSet<QString> m_pendingCameras;
     QVariantList m_rows;

@@ -1,7 +1,10 @@
 #include "manager/recording/RecordingController.h"
+#include "manager/inputmodes/InputModeController.h"
+#include "manager/slotpreviews/SlotPreviews.h"
+#include "manager/core/StatusLine.h"
 
 #include "camerasettings/CameraSettingsService.h"
-#include "manager/RecordingProfileRules.h"
+#include "manager/recording/RecordingProfileRules.h"
 #include "manager/recording/RecordingHost.h"
 #include "settings/RecordingPresets.h"
 
@@ -84,12 +87,17 @@ RecordingPlayerDiagnostics diagnosticsOf(const CameraPreviewPlayer& player)
 
 } // namespace
 
-RecordingController::RecordingController(std::unique_ptr<RecordingHost> host)
+RecordingController::RecordingController(std::unique_ptr<RecordingHost> host, StatusLine& status,
+                                         FirstConnectGraces& graces, const SlotPreviews& previews,
+                                         const InputModeController& modes)
     : m_hostOwner(std::move(host))
     , m_host(*m_hostOwner)
-    , m_folders(m_host)
-    , m_profiles(m_host)
-    , m_diskFull(m_host)
+    , m_status(status)
+    , m_previews(previews)
+    , m_modes(modes)
+    , m_folders(m_host, status)
+    , m_profiles(m_host, graces, previews, modes)
+    , m_diskFull(m_host, previews)
 {
 }
 
@@ -277,13 +285,13 @@ bool RecordingController::checkStartable(const QString& cameraId, QVariantMap* e
     const auto* player = m_host.player(cameraId);
     if (!player) {
         qCWarning(lcCameraManager).noquote() << "recording-start-failed cameraId=" << cameraId << "reason=no-player";
-        m_host.setTranslatableStatus(kNoCameraToRecord, {});
+        m_status.show(kNoCameraToRecord, {});
         return false;
     }
     if (player->isRecordingBusy()) {
         qCDebug(lcCameraManager).noquote() << "recording-start-ignored cameraId=" << cameraId
                                            << "reason=recording-busy";
-        m_host.setTranslatableStatus(kPreviousStillStopping, {});
+        m_status.show(kPreviousStillStopping, {});
         return false;
     }
     const int index = m_host.activeIndexOf(cameraId);
@@ -297,13 +305,13 @@ bool RecordingController::checkStartable(const QString& cameraId, QVariantMap* e
     if (status != QLatin1String("streaming")) {
         qCWarning(lcCameraManager).noquote() << "recording-start-failed cameraId=" << cameraId
                                              << "reason=not-streaming" << "status=" << status;
-        m_host.setTranslatableStatus(kOnlyStreaming, {});
+        m_status.show(kOnlyStreaming, {});
         return false;
     }
     if (player->isRecording()) {
         qCDebug(lcCameraManager).noquote() << "recording-start-ignored cameraId=" << cameraId
                                            << "reason=already-recording";
-        m_host.setTranslatableStatus(kAlreadyRecording, {});
+        m_status.show(kAlreadyRecording, {});
         return false;
     }
     return true;
@@ -330,7 +338,7 @@ bool RecordingController::fetchImageSettings(const QString& cameraId, const QVar
     qCWarning(lcCameraManager).noquote() << "recording-start-failed cameraId=" << cameraId
                                          << "reason=gone-during-settings-fetch" << "status=" << statusAfter;
     setPending(cameraId, false);
-    m_host.setTranslatableStatus(kNoCameraToRecord, {});
+    m_status.show(kNoCameraToRecord, {});
     return false;
 }
 
@@ -347,7 +355,7 @@ void RecordingController::startPlayerRecording(const QString& cameraId)
             << "encoder=" << player->recordingEncoderName() << "outputProfile=" << profile
             << "encodingQuality=" << quality << "streamCopy=" << (player->isStreamCopy() ? 1 : 0)
             << "path=" << QDir::toNativeSeparators(path);
-        m_host.setTranslatableStatus(kRecordingStarted, {QFileInfo(path).fileName()});
+        m_status.show(kRecordingStarted, {QFileInfo(path).fileName()});
         return;
     }
     const QString error = player->lastError();
@@ -357,7 +365,7 @@ void RecordingController::startPlayerRecording(const QString& cameraId)
                                          << "reason=player-start-failed" << "lastError=" << error
                                          << "encoderCandidates="
                                          << mavo::video::availablePreferredH264Encoders().join(QLatin1Char(','));
-    m_host.setTranslatableStatus(kRecordingStartFailed, {error});
+    m_status.show(kRecordingStartFailed, {error});
 }
 
 void RecordingController::stopRecording(const QString& cameraId)
@@ -369,7 +377,7 @@ void RecordingController::stopRecording(const QString& cameraId)
         return;
     setPending(cameraId, true);
     player->stopRecording(QStringLiteral("user_stop"));
-    m_host.setTranslatableStatus(kSavingRecording, {});
+    m_status.show(kSavingRecording, {});
 }
 
 int RecordingController::startRecordingAllEligible()
@@ -383,9 +391,9 @@ int RecordingController::startRecordingAllEligible()
             ++count;
     }
     if (count > 0)
-        m_host.setTranslatableStatus(kStartedAll, {QString::number(count)});
+        m_status.show(kStartedAll, {QString::number(count)});
     else
-        m_host.setTranslatableStatus(kNoEligibleSlot, {});
+        m_status.show(kNoEligibleSlot, {});
     return count;
 }
 
@@ -409,9 +417,9 @@ int RecordingController::stopRecordingAll()
         ++count;
     }
     if (count > 0)
-        m_host.setTranslatableStatus(kStoppedAll, {QString::number(count)});
+        m_status.show(kStoppedAll, {QString::number(count)});
     else
-        m_host.setTranslatableStatus(kNothingToStop, {});
+        m_status.show(kNothingToStop, {});
     return count;
 }
 
@@ -455,7 +463,7 @@ void RecordingController::onRecordingStatusChanged(const QString& cameraId, cons
         setPending(cameraId, true);
     setRecordingState(cameraId, m_host.activeCameras().at(index).toMap().value(kRecording).toBool(), status);
     if (status == QLatin1String("warning"))
-        m_host.setTranslatableStatus(kFramesDropped, {m_host.displayNameOf(cameraId)});
+        m_status.show(kFramesDropped, {m_host.displayNameOf(cameraId)});
 }
 
 void RecordingController::onRecordingFinished(CameraPreviewPlayer* sender, const QString& cameraId,
@@ -471,11 +479,11 @@ void RecordingController::onRecordingFinished(CameraPreviewPlayer* sender, const
     if (ok) {
         qCInfo(lcCameraManager).noquote() << "recording-finished cameraId=" << cameraId
                                           << "path=" << QDir::toNativeSeparators(filePath);
-        m_host.setTranslatableStatus(kRecordingSaved, {QFileInfo(filePath).fileName()});
+        m_status.show(kRecordingSaved, {QFileInfo(filePath).fileName()});
         return;
     }
     qCWarning(lcCameraManager).noquote() << "recording-finished-error cameraId=" << cameraId << "message=" << message;
-    m_host.setTranslatableStatus(kRecordingEnded, {message});
+    m_status.show(kRecordingEnded, {message});
 }
 
 void RecordingController::onRecordingStopRequested(CameraPreviewPlayer* sender, const QString& cameraId,
@@ -518,7 +526,7 @@ QVariantMap RecordingController::recordingInfo(const QString& cameraId) const
     defaults.reencodeAvailable = reencodeAvailable();
     defaults.qualityPreset = m_profiles.qualityPresetFor(cameraId);
     defaults.outputProfile = m_profiles.outputProfileFor(cameraId);
-    defaults.slotIndex = m_host.slotIndexForCameraId(cameraId);
+    defaults.slotIndex = m_previews.slotIndexForCameraId(cameraId);
     defaults.basePath = m_folders.chosenBasePath();
     defaults.type = m_host.cameraTypeOf(cameraId);
     QVariantMap info = recordingInfoDefaultLayer(defaults);
@@ -526,8 +534,8 @@ QVariantMap RecordingController::recordingInfo(const QString& cameraId) const
     const int index = m_host.activeIndexOf(cameraId);
     const QVariantMap entry = index < 0 ? QVariantMap() : m_host.activeCameras().at(index).toMap();
     if (index >= 0)
-        applyRecordingInfoEntryLayer(info, entry, m_host.currentFormat(cameraId),
-                                     !m_host.supportedFormats(cameraId).isEmpty());
+        applyRecordingInfoEntryLayer(info, entry, m_modes.currentFormat(cameraId),
+                                     !m_modes.supportedFormats(cameraId).isEmpty());
 
     const auto* player = m_host.player(cameraId);
     if (player)

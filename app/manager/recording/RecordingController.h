@@ -2,7 +2,7 @@
 
 #include "manager/recording/DiskFullBatch.h"
 #include "manager/recording/RecordingFolders.h"
-#include "manager/recording/RecordingProfiles.h"
+#include "manager/recording/CameraOutputProfiles.h"
 
 #include <QString>
 #include <QStringList>
@@ -16,7 +16,11 @@ class CameraPreviewPlayer;
 
 namespace mavo::app {
 
+class FirstConnectGraces;
+class InputModeController;
 class RecordingHost;
+class SlotPreviews;
+class StatusLine;
 
 // Recording start and stop of one camera or of all, the questions the user
 // interface and the registry ask about recordings, and the recording fields
@@ -30,15 +34,16 @@ class RecordingHost;
 class RecordingController
 {
 public:
-    explicit RecordingController(std::unique_ptr<RecordingHost> host);
+    RecordingController(std::unique_ptr<RecordingHost> host, StatusLine& status, FirstConnectGraces& graces,
+                        const SlotPreviews& previews, const InputModeController& modes);
     ~RecordingController();
     RecordingController(const RecordingController&) = delete;
     RecordingController& operator=(const RecordingController&) = delete;
 
     RecordingFolders& folders() { return m_folders; }
     const RecordingFolders& folders() const { return m_folders; }
-    RecordingProfiles& profiles() { return m_profiles; }
-    const RecordingProfiles& profiles() const { return m_profiles; }
+    CameraOutputProfiles& profiles() { return m_profiles; }
+    const CameraOutputProfiles& profiles() const { return m_profiles; }
     DiskFullBatch& diskFull() { return m_diskFull; }
 
     static bool h264EncoderAvailable();
@@ -89,8 +94,11 @@ private:
     // The parts reach the host until they are gone: it is declared first.
     std::unique_ptr<RecordingHost> m_hostOwner;
     RecordingHost& m_host;
+    StatusLine& m_status;
+    const SlotPreviews& m_previews;
+    const InputModeController& m_modes;
     RecordingFolders m_folders;
-    RecordingProfiles m_profiles;
+    CameraOutputProfiles m_profiles;
     DiskFullBatch m_diskFull;
 };
 

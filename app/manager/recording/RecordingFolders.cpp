@@ -1,7 +1,8 @@
 #include "manager/recording/RecordingFolders.h"
+#include "manager/core/StatusLine.h"
 
 #include "camerasettings/CameraSettingsService.h"
-#include "manager/RecordingPaths.h"
+#include "manager/recording/RecordingPaths.h"
 #include "manager/recording/RecordingHost.h"
 #include "settings/LocalSettingsStore.h"
 
@@ -29,9 +30,10 @@ bool isSlotIndex(int slotIndex)
 
 } // namespace
 
-RecordingFolders::RecordingFolders(RecordingHost& host, QObject* parent)
+RecordingFolders::RecordingFolders(RecordingHost& host, StatusLine& status, QObject* parent)
     : QObject(parent)
     , m_host(host)
+    , m_status(status)
 {
 }
 
@@ -125,7 +127,7 @@ bool RecordingFolders::setBasePath(const QString& path)
         recoverInterruptedRecordings();
     }
     if (change.statusText)
-        m_host.setTranslatableStatus(change.statusText, {});
+        m_status.show(change.statusText, {});
     return change.ok;
 }
 
@@ -146,7 +148,7 @@ bool RecordingFolders::setBasePathForSlot(int slotIndex, const QString& path)
                                           << "path=" << QDir::toNativeSeparators(change.cleanPath);
     }
     if (change.statusText)
-        m_host.setTranslatableStatus(change.statusText, change.statusSlot > 0
+        m_status.show(change.statusText, change.statusSlot > 0
                                                             ? QStringList{QString::number(change.statusSlot)}
                                                             : QStringList{});
     return change.ok;
@@ -157,7 +159,7 @@ void RecordingFolders::clearBasePathForSlot(int slotIndex)
     if (storedSlotPath(slotIndex).isEmpty())
         return;
     m_host.settingsStore()->clearRecordingSlotBasePath(slotIndex);
-    m_host.setTranslatableStatus(recordingSlotPathResetText(), {QString::number(slotIndex)});
+    m_status.show(recordingSlotPathResetText(), {QString::number(slotIndex)});
 }
 
 // ---- opening folders ----
@@ -165,7 +167,7 @@ void RecordingFolders::clearBasePathForSlot(int slotIndex)
 bool RecordingFolders::openFolderPath(const QString& folder)
 {
     const bool opened = QDesktopServices::openUrl(QUrl::fromLocalFile(folder));
-    m_host.setTranslatableStatus(opened ? kFolderOpened : kExplorerFailed, {});
+    m_status.show(opened ? kFolderOpened : kExplorerFailed, {});
     return opened;
 }
 
@@ -176,7 +178,7 @@ void RecordingFolders::openBaseFolder()
     if (!checkRecordingFolder(folder, &reason)) {
         qCWarning(lcCameraManager).noquote() << "open-recording-folder failed path="
                                              << QDir::toNativeSeparators(folder) << "error=" << reason;
-        m_host.setTranslatableStatus(kCannotOpenFolder, {});
+        m_status.show(kCannotOpenFolder, {});
         return;
     }
     if (openFolderPath(folder))
@@ -193,7 +195,7 @@ void RecordingFolders::openSlotFolder(int slotIndex)
     if (!checkRecordingFolder(folder, &reason)) {
         qCWarning(lcCameraManager).noquote() << "open-recording-slot-folder failed slot=" << slotIndex
                                              << "path=" << QDir::toNativeSeparators(folder) << "error=" << reason;
-        m_host.setTranslatableStatus(kCannotOpenFolder, {});
+        m_status.show(kCannotOpenFolder, {});
         return;
     }
     openFolderPath(folder);

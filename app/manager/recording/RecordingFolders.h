@@ -8,6 +8,7 @@
 namespace mavo::app {
 
 class RecordingHost;
+class StatusLine;
 
 // Where recordings go: the global base folder (kept in the settings store,
 // or in the older QSettings place without one), the slots' own folders, the
@@ -20,7 +21,7 @@ class RecordingFolders : public QObject
     Q_OBJECT
 
 public:
-    explicit RecordingFolders(RecordingHost& host, QObject* parent = nullptr);
+    RecordingFolders(RecordingHost& host, StatusLine& status, QObject* parent = nullptr);
 
     // Reads the base folder from the host's settings store (or the older
     // place), then recovers what the folder holds.
@@ -58,6 +59,7 @@ private:
     QString storedSlotPath(int slotIndex) const;
 
     RecordingHost& m_host;
+    StatusLine& m_status;
     // The global base folder, absolute and clean; empty means the default one.
     QString m_basePath;
 };

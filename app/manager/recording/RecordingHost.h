@@ -18,8 +18,9 @@ class CameraSettingsService;
 class LocalSettingsStore;
 
 // What the recording classes need of the camera manager around them: its
-// collaborators, the active-camera list and players it keeps, a few answers
-// of the slot previews and input modes, and its status line. GUI thread only.
+// collaborators and the active-camera list and players it keeps. The slot
+// index and capture formats are asked of slot previews and input modes
+// directly. GUI thread only.
 class RecordingHost
 {
 public:
@@ -43,14 +44,6 @@ public:
     // The cameras that have a player, in the player map's order.
     virtual QStringList playerCameraIds() const = 0;
 
-    virtual int slotIndexForCameraId(const QString& cameraId) const = 0;
-    virtual QVariantMap currentFormat(const QString& cameraId) const = 0;
-    virtual QVariantList supportedFormats(const QString& cameraId) const = 0;
-    virtual void armFirstConnectGrace(const QString& registeredCameraId) = 0;
-
-    // A status text by its source in the manager's catalogue context, with
-    // the arguments of its placeholders.
-    virtual void setTranslatableStatus(const char* source, const QStringList& args) = 0;
 };
 
 } // namespace mavo::app

@@ -3,7 +3,7 @@
 
 #include "manager/slotpreviews/SlotPreviewsHost.h"
 
-#include "manager/PreviewFailureRules.h"
+#include "manager/slotpreviews/PreviewFailureRules.h"
 #include "registry/CameraRegistry.h"
 #include "registry/SlotLayoutController.h"
 

@@ -3,13 +3,16 @@
 // at most one such switch started here is in flight. A player that must go
 // while its worker still runs is parked and deleted only on its own result.
 #include "manager/slotpreviews/SlotPreviews.h"
+#include "manager/core/ShownCameraLimit.h"
+#include "manager/core/FirstConnectGraces.h"
+#include "manager/core/StatusLine.h"
 #include "manager/ManagerLog.h"
 
 #include "manager/slotpreviews/PreviewStartRetries.h"
 #include "manager/slotpreviews/SlotPreviewsHost.h"
 
-#include "manager/PreviewFailureRules.h"
-#include "manager/WirelessRtspRules.h"
+#include "manager/slotpreviews/PreviewFailureRules.h"
+#include "manager/wireless/WirelessRtspRules.h"
 
 #include "registry/CameraIdentifiers.h"
 #include "registry/CameraRegistry.h"
@@ -25,12 +28,22 @@
 
 namespace mavo::app {
 
-SlotPreviews::SlotPreviews(SlotPreviewsHost* host, QObject* parent)
+namespace {
+// A wired preview still "connecting" this long after its activation is
+// waited for, not yet pruned or shown as an error.
+constexpr qint64 kWiredActivationWindowMs = 40000;
+} // namespace
+
+SlotPreviews::SlotPreviews(SlotPreviewsHost* host, StatusLine& status, FirstConnectGraces& graces, QObject* parent)
     : QObject(parent)
     , m_host(host)
+    , m_status(status)
+    , m_graces(graces)
     , m_retries(new PreviewStartRetries(host, this))
 {
     connect(m_retries, &PreviewStartRetries::startDue, this, &SlotPreviews::activateWiredCamera);
+    connect(&m_graces, &FirstConnectGraces::armed, this, &SlotPreviews::onGraceArmed);
+    connect(&m_graces, &FirstConnectGraces::pruneDue, this, &SlotPreviews::pruneFirstConnectGrace);
 }
 
 // ---- derived tests ----
@@ -75,13 +88,21 @@ bool SlotPreviews::isOfferedForWiredReconnect(const QString& registeredCameraId)
     return false;
 }
 
-void SlotPreviews::bumpFirstConnectDeferEpoch()
+// ---- the synchroniser ----
+
+void SlotPreviews::syncOrMarkPending()
 {
-    ++m_firstConnectDeferEpoch;
-    Q_EMIT firstConnectDeferEpochChanged();
+    if (!m_slotSyncInProgress)
+        syncSlotPreviews();
+    else
+        markSyncPending();
 }
 
-// ---- the synchroniser ----
+void SlotPreviews::syncIfLaidOut()
+{
+    if (m_host->slotPreviewLayout())
+        syncSlotPreviews();
+}
 
 void SlotPreviews::syncSlotPreviews()
 {
@@ -95,7 +116,7 @@ void SlotPreviews::syncSlotPreviews()
     beginSync();
     const WantedPreviews wanted = collectWantedPreviews();
     if (stopUnwantedPreviews(wanted))
-        m_host->showSlotPreviewStatus(QT_TRANSLATE_NOOP("mavo::app::CameraManager",
+        m_status.show(QT_TRANSLATE_NOOP("mavo::app::CameraManager",
                                              "슬롯 이동: 진행 중이던 녹화를 종료했습니다"));
     queueWantedPreviews(wanted);
     logQueue();
@@ -146,7 +167,7 @@ void SlotPreviews::armGraceOfWiredSlotsWithoutPlayer()
         const bool hasPlayer = (!deviceId.isEmpty() && players.contains(deviceId))
                                || players.contains(registry->previewCameraId(slotRegId));
         if (!hasPlayer && !isOfferedForWiredReconnect(slotRegId))
-            armFirstConnectGrace(slotRegId);
+            m_graces.arm(slotRegId);
     }
 }
 
@@ -204,10 +225,10 @@ void SlotPreviews::wantSlotCamera(WantedPreviews& wanted, const QString& regId)
         if (m_graces.isSuppressed(regId)) {
             if (!wiredPlayPending())
                 return;
-            clearWiredAutoActivateSuppression(regId);
+            m_graces.clearSuppression(regId);
         }
         wanted.want(deviceId, regId);
-    } else if (isFirstConnectGraceActive(regId)) {
+    } else if (m_graces.isActive(regId)) {
         ensureWiredConnectingEntry(regId);
         const QString previewId = registry->previewCameraId(regId);
         if (!previewId.isEmpty())
@@ -249,7 +270,7 @@ void SlotPreviews::keepTileOfMovedPreview(const QString& activeId, const WantedP
         return;
     const QString moved = wanted.previewOf(regId);
     if (!moved.isEmpty() && moved != activeId && m_host->slotPreviewEntryIndex(moved) < 0
-        && m_host->slotPreviewEntries().size() < 2) {
+        && m_host->slotPreviewEntries().size() < kMaxShownCameras) {
         CameraRegistry* registry = m_host->slotPreviewRegistry();
         m_host->addSlotPreviewEntry(moved, registry ? registry->displayNameForUiOf(regId) : QString(),
                                QStringLiteral("wired"), QStringLiteral("connecting"), regId);
@@ -346,7 +367,7 @@ void SlotPreviews::drainSlotPreviewQueue()
     if (!front.wireless && drainWired(front, remaining, hadPlayer))
         return;
     if (front.wireless)
-        m_host->activateSlotPreviewWireless(front.registeredCameraId, front.displayName, front.rtspUrl);
+        Q_EMIT wirelessActivationDue(front.registeredCameraId, front.displayName, front.rtspUrl);
 
     if (!m_slotPreviewQueue.isEmpty())
         postDrainSlotPreviewQueue();
@@ -361,7 +382,7 @@ bool SlotPreviews::drainWired(const SlotPreviewQueueItem& front, int remaining, 
     if (playerCreated) {
         m_waitingForPlay = true;
         m_expectedPreviewId = front.previewId;
-        bumpFirstConnectDeferEpoch();
+        m_graces.bumpDeferEpoch();
     }
     // "slot-preview-sync-wait" when its play result is awaited.
     qCInfo(lcCameraManager).noquote()
@@ -380,13 +401,13 @@ void SlotPreviews::finishSlotPreviewSync()
     m_waitingForPlay = false;
     m_expectedPreviewId.clear();
     m_slotSyncInProgress = false;
-    m_host->updateSlotPreviewWirelessWatch();
+    Q_EMIT wirelessLinkWatchDue();
     if (m_pendingSlotSync) {
         m_pendingSlotSync = false;
         syncSlotPreviews();
     }
-    m_host->flushSlotPreviewWirelessAssociation();
-    m_host->flushSlotPreviewDeviceRefresh();
+    Q_EMIT wirelessAssociationFlushDue();
+    Q_EMIT deferredDeviceRefreshDue();
 }
 
 void SlotPreviews::onPlayTransitionFinished(QString cameraId, bool ok)
@@ -420,7 +441,7 @@ void SlotPreviews::onPlayTransitionFinished(QString cameraId, bool ok)
     } else {
         drainSlotPreviewQueue();
     }
-    m_host->flushSlotPreviewDeviceRefresh();
+    Q_EMIT deferredDeviceRefreshDue();
 }
 
 void SlotPreviews::releaseSlotPreviewWait(const QString& cameraId)
@@ -430,7 +451,7 @@ void SlotPreviews::releaseSlotPreviewWait(const QString& cameraId)
         m_expectedPreviewId.clear();
         postDrainSlotPreviewQueue();
     }
-    m_host->flushSlotPreviewDeviceRefresh();
+    Q_EMIT deferredDeviceRefreshDue();
 }
 
 // ---- wired activation ----
@@ -450,11 +471,11 @@ void SlotPreviews::activateWiredCamera(const QString& previewId, const QString& 
 
     QVariantMap deviceRecord;
     const QString name = wiredActivationName(id, displayName, &deviceRecord);
-    if (m_host->slotPreviewEntryIndex(id) < 0 && m_host->slotPreviewEntries().size() >= 2) {
+    if (m_host->slotPreviewEntryIndex(id) < 0 && m_host->slotPreviewEntries().size() >= kMaxShownCameras) {
         qCInfo(lcCameraManager).noquote()
             << QStringLiteral("wired-activate-skip cameraId=%1 regId=%2 reason=max-active").arg(id, reg);
-        m_host->showSlotPreviewStatus(QT_TRANSLATE_NOOP("mavo::app::CameraManager", "최대 %1대까지 표시할 수 있습니다"),
-                           {QStringLiteral("2")});
+        m_status.show(QT_TRANSLATE_NOOP("mavo::app::CameraManager", "최대 %1대까지 표시할 수 있습니다"),
+                      {QString::number(kMaxShownCameras)});
         return;
     }
 
@@ -488,7 +509,7 @@ GstDevice* SlotPreviews::wiredActivationDevice(const QString& id, const QString&
     if (reg.isEmpty() || !shouldDeferFirstConnectError(reg)) {
         qCInfo(lcCameraManager).noquote()
             << QStringLiteral("wired-activate-skip cameraId=%1 regId=%2 reason=device-missing").arg(id, reg);
-        m_host->showSlotPreviewStatus(QT_TRANSLATE_NOOP("mavo::app::CameraManager", "장치를 찾을 수 없습니다"));
+        m_status.show(QT_TRANSLATE_NOOP("mavo::app::CameraManager", "장치를 찾을 수 없습니다"));
     } else {
         qCInfo(lcCameraManager).noquote()
             << QStringLiteral("wired-activate-skip cameraId=%1 regId=%2 reason=device-missing-grace").arg(id, reg);
@@ -520,7 +541,9 @@ SlotPreviews::Player* SlotPreviews::createWiredPlayer(const QString& id, const Q
     wirePlayerSignals(player);
     m_host->slotPreviewPlayers().insert(id, player);
     m_activationStartedMs.insert(id, QDateTime::currentMSecsSinceEpoch());
-    QTimer::singleShot(40050, Qt::PreciseTimer, this, &SlotPreviews::pruneFirstConnectGrace);
+    // A coarse timer may fire early, before the window has run out.
+    QTimer::singleShot(kWiredActivationWindowMs + 50, Qt::PreciseTimer, this,
+                       &SlotPreviews::pruneFirstConnectGrace);
     placeWiredEntry(id, reg, name);
     return player;
 }
@@ -568,9 +591,10 @@ void SlotPreviews::copyDeviceFields(const QString& id, const QString& reg, const
 
 void SlotPreviews::finishWiredStart(const QString& id, const QString& reg, const QString& name, const QString& caps)
 {
-    m_host->adoptSlotPreviewStoredFormat(id, reg, caps);
-    m_host->pushSlotPreviewOutput(id);
-    m_host->showSlotPreviewStatus(QT_TRANSLATE_NOOP("mavo::app::CameraManager", "%1 연결 중"), {name});
+    if (!caps.isEmpty())
+        Q_EMIT startedInStoredMode(id, reg);
+    Q_EMIT previewOutputDue(id);
+    m_status.show(QT_TRANSLATE_NOOP("mavo::app::CameraManager", "%1 연결 중"), {name});
     Q_EMIT activeCamerasChanged();
     Q_EMIT formatsChanged();
     Q_EMIT outputStatusChanged(id);
@@ -581,7 +605,7 @@ void SlotPreviews::failWiredStart(const QString& id, const QString& reg, Player*
 {
     const QString err = player->lastError();
     m_host->slotPreviewPlayers().remove(id);
-    m_host->dropSlotPreviewAppliedFormat(id);
+    Q_EMIT appliedFormatDropped(id);
     unwirePlayerSignals(player);
     player->stop();
     delete player;
@@ -601,7 +625,7 @@ void SlotPreviews::failWiredStart(const QString& id, const QString& reg, Player*
     Q_EMIT activeCamerasChanged();
     if (reg.isEmpty() || !shouldDeferFirstConnectError(reg)) {
         const ManagerStatusText status = previewStartFailedStatus(err);
-        m_host->showSlotPreviewStatus(status.source, status.arguments);
+        m_status.show(status.source, status.arguments);
         qCWarning(lcCameraManager).noquote()
             << QStringLiteral("wired-activate-result ok=false cameraId=%1 regId=%2 reason=start-failed").arg(id, reg);
         qCWarning(lcCameraManager).noquote()
@@ -634,7 +658,7 @@ void SlotPreviews::ensureWiredConnectingEntry(const QString& registeredCameraId)
         }
     }
     if (index < 0) {
-        if (entries.size() < 2) {
+        if (entries.size() < kMaxShownCameras) {
             m_host->addSlotPreviewEntry(previewId, name, QStringLiteral("wired"), QStringLiteral("connecting"),
                                    registeredCameraId);
             Q_EMIT activeCamerasChanged();
@@ -665,7 +689,7 @@ void SlotPreviews::wirePlayerSignals(Player* player)
     connect(player, &Player::streaming, this, &SlotPreviews::onPreviewStreaming);
     connect(player, &Player::errorOccurred, this, &SlotPreviews::onPlayerError, Qt::QueuedConnection);
     connect(player, &Player::playTransitionFinished, this, &SlotPreviews::onPlayTransitionFinished);
-    m_host->connectSlotPreviewRecording(player);
+    Q_EMIT recordingWiringDue(player);
 }
 
 void SlotPreviews::unwirePlayerSignals(Player* player)
@@ -692,7 +716,7 @@ void SlotPreviews::deactivateCamera(const QString& cameraId)
     releaseSlotPreviewWait(cameraId);
     m_retries->forget(cameraId);
     m_activationStartedMs.remove(cameraId);
-    m_host->forgetSlotPreviewWireless(cameraId);
+    Q_EMIT wirelessPreviewForgotten(cameraId);
     // The teardown may have run a nested event loop (a recording's end).
     const int now = m_host->slotPreviewEntryIndex(cameraId);
     if (index >= 0 && now >= 0) {
@@ -704,15 +728,15 @@ void SlotPreviews::deactivateCamera(const QString& cameraId)
         const QStringList ids = m_host->slotPreviewEntryIds();
         m_host->selectSlotPreview(ids.isEmpty() ? QString() : ids.constFirst());
     }
-    m_host->updateSlotPreviewWirelessWatch();
+    Q_EMIT wirelessLinkWatchDue();
 }
 
 void SlotPreviews::teardownPlayer(const QString& cameraId)
 {
-    m_host->dropSlotPreviewPreviousFormat(cameraId);
+    Q_EMIT previousFormatDropped(cameraId);
     if (auto* player = m_host->slotPreviewPlayers().take(cameraId))
         retirePlayer(cameraId, player);
-    m_host->dropSlotPreviewStartedFormats(cameraId);
+    Q_EMIT cameraFormatsDropped(cameraId);
 }
 
 void SlotPreviews::retirePlayer(const QString& cameraId, Player* player)
@@ -721,7 +745,7 @@ void SlotPreviews::retirePlayer(const QString& cameraId, Player* player)
     // the caller.
     unwirePlayerSignals(player);
     // Except the end of a running recording, which its stop may bring.
-    m_host->connectSlotPreviewRecording(player);
+    Q_EMIT recordingWiringDue(player);
     const bool playWasPending = player->playPending();
     const bool wasNested = m_nestedStopInProgress;
     m_nestedStopInProgress = true;
@@ -792,17 +816,17 @@ void SlotPreviews::onPreviewStreaming(QString cameraId)
         qCInfo(lcCameraManager).noquote() << wiredPreviewStreamingLogLine(cameraId, reg, activationElapsedMs(cameraId));
     m_host->setSlotPreviewStatus(cameraId, QStringLiteral("streaming"));
     m_activationStartedMs.remove(cameraId);
-    m_host->flushSlotPreviewDeviceRefresh();
+    Q_EMIT deferredDeviceRefreshDue();
     if (m_retries->clearOnStreaming(cameraId))
         qCInfo(lcCameraManager).noquote() << previewRecoveredLogLine(cameraId);
     if (!reg.isEmpty() && m_graces.clear(reg)) {
         qCInfo(lcCameraManager).noquote() << firstConnectGraceClearLogLine(reg);
-        bumpFirstConnectDeferEpoch();
+        m_graces.bumpDeferEpoch();
     }
-    m_host->flushSlotPreviewProfileResets();
+    Q_EMIT profileResetsDue();
     if (m_host->slotPreviewCameraType(cameraId) == QLatin1String("wireless"))
-        m_host->slotPreviewWirelessStreaming(cameraId, reg);
-    m_host->checkSlotPreviewInputMode(cameraId);
+        Q_EMIT wirelessStreaming(cameraId, reg);
+    Q_EMIT inputModeCheckDue(cameraId);
     Q_EMIT outputStatusChanged(cameraId);
 }
 
@@ -821,7 +845,7 @@ void SlotPreviews::onPlayerError(const QString& cameraId, const QString& message
     qCWarning(lcCameraManager).noquote() << playerErrorTeardownEndLogLine(cameraId);
 
     if (wireless) {
-        m_host->slotPreviewWirelessFailed(cameraId, reg, message);
+        Q_EMIT wirelessFailed(cameraId, reg, message);
         return;
     }
     if (m_retries->schedule(cameraId, message)) {
@@ -835,9 +859,9 @@ void SlotPreviews::onPlayerError(const QString& cameraId, const QString& message
         return;
     }
     const ManagerStatusText status = playerErrorStatus(m_host->slotPreviewCameraName(cameraId), message);
-    m_host->showSlotPreviewStatus(status.source, status.arguments);
+    m_status.show(status.source, status.arguments);
     deactivateCamera(cameraId);
-    if (!reg.isEmpty() && isFirstConnectGraceActive(reg))
+    if (!reg.isEmpty() && m_graces.isActive(reg))
         ensureWiredConnectingEntry(reg);
 }
 
@@ -864,28 +888,14 @@ void SlotPreviews::pruneRetriesOfGoneDevices()
 // way are pruned, and a pruned wired camera is not started again on its own
 // until it is assigned again.
 
-void SlotPreviews::armFirstConnectGrace(const QString& registeredCameraId)
+void SlotPreviews::onGraceArmed(const QString& registeredCameraId, bool wireless)
 {
     CameraRegistry* registry = m_host->slotPreviewRegistry();
-    if (registeredCameraId.isEmpty() || !registry)
+    if (wireless || !registry)
         return;
-    const QVariantMap record = registry->cameraById(registeredCameraId);
-    if (record.isEmpty())
-        return;
-    const bool wireless = record.value(QStringLiteral("type")).toString() == QLatin1String("wireless");
-    clearWiredAutoActivateSuppression(registeredCameraId);
-    const int graceMs = wireless ? m_host->slotPreviewWirelessGraceMs() : m_graces.wiredGraceMs();
-    m_graces.setDeadline(registeredCameraId, QDateTime::currentMSecsSinceEpoch() + graceMs);
-    qCInfo(lcCameraManager) << "first-connect-grace-arm regId=" << registeredCameraId.toUtf8().constData()
-                            << "type=" << (wireless ? "wireless" : "wired") << "ms=" << graceMs;
-    bumpFirstConnectDeferEpoch();
-    // A coarse timer may fire early, before the grace has run out.
-    QTimer::singleShot(graceMs + 50, Qt::PreciseTimer, this, &SlotPreviews::pruneFirstConnectGrace);
-    if (!wireless) {
-        const QString previewId = registry->previewCameraId(registeredCameraId);
-        if (!previewId.isEmpty() && !m_host->slotPreviewPlayers().contains(previewId))
-            ensureWiredConnectingEntry(registeredCameraId);
-    }
+    const QString previewId = registry->previewCameraId(registeredCameraId);
+    if (!previewId.isEmpty() && !m_host->slotPreviewPlayers().contains(previewId))
+        ensureWiredConnectingEntry(registeredCameraId);
 }
 
 QSet<QString> SlotPreviews::slotRegisteredIds() const
@@ -919,7 +929,7 @@ void SlotPreviews::armFirstConnectForNewSlotCameras()
         if (m_graces.wasInSlot(id))
             continue;
         if (registry->cameraById(id).value(QStringLiteral("type")).toString() == QLatin1String("wireless"))
-            armFirstConnectGrace(id);
+            m_graces.arm(id);
     }
     m_graces.setSlotCameras(current);
 }
@@ -931,43 +941,13 @@ void SlotPreviews::armFirstConnectGraceForSlotCameras()
         return;
     for (const QString& id : slotRegisteredIds()) {
         if (registry->cameraById(id).value(QStringLiteral("type")).toString() == QLatin1String("wireless"))
-            armFirstConnectGrace(id);
+            m_graces.arm(id);
     }
-}
-
-void SlotPreviews::clearWiredAutoActivateSuppression(const QString& registeredCameraId)
-{
-    m_graces.clearSuppression(registeredCameraId);
-}
-
-QStringList SlotPreviews::dropSuppressionOfGoneDevices(const std::function<bool(const QString&)>& stillBound)
-{
-    return m_graces.dropSuppressionOfGoneDevices(stillBound);
-}
-
-bool SlotPreviews::isFirstConnectGraceActive(const QString& registeredCameraId) const
-{
-    return m_graces.isActive(registeredCameraId, QDateTime::currentMSecsSinceEpoch());
-}
-
-bool SlotPreviews::hasFirstConnectGrace(const QString& registeredCameraId) const
-{
-    return m_graces.hasDeadline(registeredCameraId);
-}
-
-bool SlotPreviews::clearFirstConnectGrace(const QString& registeredCameraId)
-{
-    return !registeredCameraId.isEmpty() && m_graces.clear(registeredCameraId);
-}
-
-bool SlotPreviews::wiredAutoActivateSuppressed(const QString& registeredCameraId) const
-{
-    return !registeredCameraId.isEmpty() && m_graces.isSuppressed(registeredCameraId);
 }
 
 bool SlotPreviews::shouldDeferFirstConnectError(const QString& registeredCameraId) const
 {
-    if (isFirstConnectGraceActive(registeredCameraId))
+    if (m_graces.isActive(registeredCameraId))
         return !isOfferedForWiredReconnect(registeredCameraId);
     CameraRegistry* registry = m_host->slotPreviewRegistry();
     if (!registry || registeredCameraId.isEmpty())
@@ -994,7 +974,7 @@ bool SlotPreviews::shouldDeferFirstConnectError(const QString& registeredCameraI
             return true;
         const qint64 started = m_activationStartedMs.value(id, 0);
         if (entry.value(QStringLiteral("status")).toString() == QLatin1String("connecting") && started > 0
-            && now - started < 40000)
+            && now - started < kWiredActivationWindowMs)
             return true;
     }
     return false;
@@ -1006,7 +986,7 @@ void SlotPreviews::pruneFirstConnectGrace()
     bool changed = m_graces.expire(now);
     pruneConnectingWiredTiles(now, changed);
     if (changed)
-        bumpFirstConnectDeferEpoch();
+        m_graces.bumpDeferEpoch();
 }
 
 void SlotPreviews::pruneConnectingWiredTiles(qint64 now, bool& changed)
@@ -1021,7 +1001,7 @@ void SlotPreviews::pruneConnectingWiredTiles(qint64 now, bool& changed)
             continue;
         const QString id = entry.value(QStringLiteral("id")).toString();
         const QString regId = entry.value(QStringLiteral("registeredCameraId")).toString();
-        if (isFirstConnectGraceActive(regId))
+        if (m_graces.isActive(regId))
             continue;
         const bool suppressed = !regId.isEmpty() && m_graces.isSuppressed(regId);
         if (wiredPlayPending() && !isOfferedForWiredReconnect(regId)) {
@@ -1033,7 +1013,7 @@ void SlotPreviews::pruneConnectingWiredTiles(qint64 now, bool& changed)
         }
         if (m_host->slotPreviewPlayers().contains(id) && m_host->slotPreviewDevice(id)) {
             const qint64 started = m_activationStartedMs.value(id, 0);
-            if ((started > 0 && now - started < 40000) || m_retries->isPending(id))
+            if ((started > 0 && now - started < kWiredActivationWindowMs) || m_retries->isPending(id))
                 continue;
         }
         qCInfo(lcCameraManager) << "wired-connecting-prune previewId=" << id.toUtf8().constData()

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "manager/slotpreviews/FirstConnectGraces.h"
 #include "manager/slotpreviews/SlotPreviewsHost.h"
 
 #include <QHash>
@@ -16,6 +15,8 @@
 
 namespace mavo::app {
 
+class StatusLine;
+class FirstConnectGraces;
 class PreviewStartRetries;
 
 // The running previews brought in line with the slots: the synchroniser and
@@ -23,10 +24,10 @@ class PreviewStartRetries;
 // play result from the pool worker doing the switch to PLAYING), the wired
 // camera's activation, player wiring, deactivation and teardown, parking of
 // players whose worker still runs, preview start retries of a failed buffer
-// pool (PreviewStartRetries), and the first-connect graces with the wired
-// auto-activate suppression (FirstConnectGraces). Owns the queue and its
-// wait, the parked players, the activation times, the retries, the graces
-// and the defer epoch; the players and the list of shown cameras are the
+// pool (PreviewStartRetries), and what the first-connect graces and the
+// wired auto-activate suppression (FirstConnectGraces, shared) mean for the
+// tiles. Owns the queue and its wait, the parked players, the activation
+// times and the retries; the players and the list of shown cameras are the
 // manager's, reached through the host. GUI thread only; the players' signals
 // arrive on it.
 class SlotPreviews : public QObject
@@ -36,7 +37,7 @@ class SlotPreviews : public QObject
 public:
     using Player = SlotPreviewsHost::Player;
 
-    explicit SlotPreviews(SlotPreviewsHost* host, QObject* parent = nullptr);
+    SlotPreviews(SlotPreviewsHost* host, StatusLine& status, FirstConnectGraces& graces, QObject* parent = nullptr);
 
     // ---- the synchroniser ----
     void syncSlotPreviews();
@@ -44,6 +45,10 @@ public:
     bool syncPending() const { return m_pendingSlotSync; }
     // The running sync runs once more when it finishes.
     void markSyncPending() { m_pendingSlotSync = true; }
+    // A sync now, or once the running one ends.
+    void syncOrMarkPending();
+    // A sync when a layout is attached.
+    void syncIfLaidOut();
     // A wired switch to PLAYING is awaited or runs in some player.
     bool wiredPlayPending() const;
     bool isOfferedForWiredReconnect(const QString& registeredCameraId) const;
@@ -68,20 +73,10 @@ public:
     void pruneRetriesOfGoneDevices();
 
     // ---- first-connect graces ----
-    int firstConnectDeferEpoch() const { return m_firstConnectDeferEpoch; }
-    void bumpFirstConnectDeferEpoch();
-    void setWiredGraceMs(int ms) { m_graces.setWiredGraceMs(ms); }
-    void armFirstConnectGrace(const QString& registeredCameraId);
-    bool isFirstConnectGraceActive(const QString& registeredCameraId) const;
-    bool hasFirstConnectGrace(const QString& registeredCameraId) const;
-    bool anyFirstConnectGrace() const { return m_graces.anyDeadline(); }
-    // True when there was one.
-    bool clearFirstConnectGrace(const QString& registeredCameraId);
+    // Expires the graces whose deadline passed and prunes the wired tiles
+    // that stay "connecting" with no preview on its way.
     void pruneFirstConnectGrace();
     bool shouldDeferFirstConnectError(const QString& registeredCameraId) const;
-    bool wiredAutoActivateSuppressed(const QString& registeredCameraId) const;
-    void clearWiredAutoActivateSuppression(const QString& registeredCameraId);
-    QStringList dropSuppressionOfGoneDevices(const std::function<bool(const QString&)>& stillBound);
     // A new layout controller: the wireless cameras of its slots get their grace.
     void adoptLayout();
     void armFirstConnectForNewSlotCameras();
@@ -90,7 +85,26 @@ Q_SIGNALS:
     void activeCamerasChanged();
     void formatsChanged();
     void outputStatusChanged(const QString& cameraId);
-    void firstConnectDeferEpochChanged();
+
+    // What a start, a first frame, an error or a teardown asks of the other
+    // concerns; the manager connects each to the one it concerns.
+    void deferredDeviceRefreshDue();
+    // The player's recording signals are to reach recording: a new player's
+    // before its start, a retired one's for the end of its recording.
+    void recordingWiringDue(mavo::video::CameraPreviewPlayer* player);
+    void profileResetsDue();
+    void startedInStoredMode(const QString& cameraId, const QString& registeredCameraId);
+    void previewOutputDue(const QString& cameraId);
+    void inputModeCheckDue(const QString& cameraId);
+    void appliedFormatDropped(const QString& cameraId);
+    void previousFormatDropped(const QString& cameraId);
+    void cameraFormatsDropped(const QString& cameraId);
+    void wirelessActivationDue(const QString& registeredCameraId, const QString& displayName, const QString& rtspUrl);
+    void wirelessStreaming(const QString& cameraId, const QString& registeredCameraId);
+    void wirelessFailed(const QString& cameraId, const QString& registeredCameraId, const QString& message);
+    void wirelessPreviewForgotten(const QString& cameraId);
+    void wirelessLinkWatchDue();
+    void wirelessAssociationFlushDue();
 
 private:
     struct SlotPreviewQueueItem
@@ -151,10 +165,14 @@ private:
     qint64 activationElapsedMs(const QString& cameraId) const;
 
     void armFirstConnectGraceForSlotCameras();
+    // A wired grace shows its camera "connecting" until a player is on its way.
+    void onGraceArmed(const QString& registeredCameraId, bool wireless);
     QSet<QString> slotRegisteredIds() const;
     void pruneConnectingWiredTiles(qint64 nowMs, bool& changed);
 
     SlotPreviewsHost* m_host = nullptr;
+    StatusLine& m_status;
+    FirstConnectGraces& m_graces;
 
     bool m_pendingSlotSync = false;
     bool m_slotSyncInProgress = false;
@@ -168,8 +186,6 @@ private:
     QHash<QString, qint64> m_activationStartedMs;
     bool m_nestedStopInProgress = false;
     PreviewStartRetries* m_retries = nullptr;
-    FirstConnectGraces m_graces;
-    int m_firstConnectDeferEpoch = 0;
 };
 
 } // namespace mavo::app

@@ -17,10 +17,11 @@ namespace mavo::app {
 class CameraRegistry;
 class SlotLayoutController;
 
-// What the slot previews need of the rest of the camera manager: the shared
-// players and list of shown cameras, the status line, the listed devices,
-// and the steps of discovery, reconnect, wireless, recording and input modes
-// that a start, a first frame, an error or a teardown involves. GUI thread.
+// What the slot previews ask of the rest of the camera manager: the shared
+// players and list of shown cameras, the listed devices and the answers of
+// discovery, reconnect and input modes. What a start, a first frame, an error
+// or a teardown asks of the other concerns goes out as SlotPreviews' signals.
+// GUI thread.
 class SlotPreviewsHost
 {
 public:
@@ -51,47 +52,18 @@ public:
     virtual void forgetSlotPreviewFrames(const QString& cameraId) = 0;
     virtual QString slotPreviewSelection() const = 0;
     virtual void selectSlotPreview(const QString& cameraId) = 0;
-    virtual void showSlotPreviewStatus(const char* source, const QStringList& args = {}) = 0;
 
     virtual CameraRegistry* slotPreviewRegistry() const = 0;
     virtual SlotLayoutController* slotPreviewLayout() const = 0;
 
-    // ---- discovery and wired reconnect ----
+    // ---- discovery, wired reconnect and input modes ----
     // The listed device of that id, else null; the manager keeps the reference.
     virtual GstDevice* slotPreviewDevice(const QString& deviceId) const = 0;
     virtual QVariantList slotPreviewDeviceRecords() const = 0;
-    virtual void flushSlotPreviewDeviceRefresh() = 0;
     // The listed device bound to the registration, else empty.
     virtual QString slotPreviewBoundDevice(const QString& registeredCameraId) const = 0;
     virtual QVariantList slotPreviewReconnectCandidates() const = 0;
-
-    // ---- wireless cameras ----
-    virtual void activateSlotPreviewWireless(const QString& registeredCameraId, const QString& displayName,
-                                  const QString& rtspUrl) = 0;
-    virtual void forgetSlotPreviewWireless(const QString& cameraId) = 0;
-    virtual void slotPreviewWirelessFailed(const QString& cameraId, const QString& registeredCameraId,
-                                      const QString& message) = 0;
-    virtual void slotPreviewWirelessStreaming(const QString& cameraId, const QString& registeredCameraId) = 0;
-    virtual void updateSlotPreviewWirelessWatch() = 0;
-    virtual void flushSlotPreviewWirelessAssociation() = 0;
-    virtual int slotPreviewWirelessGraceMs() const = 0;
-
-    // ---- recording ----
-    virtual void connectSlotPreviewRecording(Player* player) = 0;
-    virtual void flushSlotPreviewProfileResets() = 0;
-
-    // ---- input modes and capture formats ----
     virtual QString slotPreviewSourceCaps(const QString& cameraId, const QString& registeredCameraId) const = 0;
-    // A wired start with these caps runs in the registration's stored mode:
-    // that mode becomes the camera's applied and requested one.
-    virtual void adoptSlotPreviewStoredFormat(const QString& cameraId, const QString& registeredCameraId,
-                                   const QString& caps) = 0;
-    virtual void dropSlotPreviewAppliedFormat(const QString& cameraId) = 0;
-    virtual void dropSlotPreviewPreviousFormat(const QString& cameraId) = 0;
-    // The applied and requested modes and the input mode checks go.
-    virtual void dropSlotPreviewStartedFormats(const QString& cameraId) = 0;
-    virtual void pushSlotPreviewOutput(const QString& cameraId) = 0;
-    virtual void checkSlotPreviewInputMode(const QString& cameraId) = 0;
 
 protected:
     ~SlotPreviewsHost() = default;

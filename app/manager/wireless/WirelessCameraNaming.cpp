@@ -1,7 +1,7 @@
 #include "manager/wireless/WirelessCameraNaming.h"
 
 #include "camerasettings/CameraSettingsService.h"
-#include "manager/WirelessNamingRules.h"
+#include "manager/wireless/WirelessNamingRules.h"
 #include "manager/wireless/WirelessHost.h"
 #include "manager/wireless/WirelessTileKeys.h"
 #include "network/WifiConnectService.h"
@@ -171,7 +171,7 @@ void WirelessCameraNaming::applyWirelessSsidIdentity(const QString& registeredCa
     m_wirelessNameSyncDone = true;
     const QString newPreviewId = registry->previewCameraId(registeredCameraId);
     if (!oldPreviewId.isEmpty() && oldPreviewId != newPreviewId && m_host->activeCameraIndex(oldPreviewId) >= 0)
-        m_host->resyncSlotPreviews();
+        Q_EMIT slotSyncDue();
     else
         m_host->renameActiveCamera(newPreviewId.isEmpty() ? oldPreviewId : newPreviewId, canonical);
     qCInfo(lcCameraManager).noquote() << wirelessIdentityFromSsidLogLine(

@@ -42,6 +42,10 @@ public:
     void onCameraUnregistered();
     void onNetworkSettingsChanged();
 
+Q_SIGNALS:
+    // A registration was renamed after its camera's network name.
+    void slotSyncDue();
+
 private:
     bool wirelessDisplayNameNeedsSsid(const QString& registeredCameraId) const;
     void requestWirelessSsid(const QString& registeredCameraId);

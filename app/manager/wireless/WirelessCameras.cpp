@@ -1,8 +1,11 @@
 #include "manager/wireless/WirelessCameras.h"
+#include "manager/core/ShownCameraLimit.h"
+#include "manager/core/FirstConnectGraces.h"
+#include "manager/core/StatusLine.h"
 
 #include "manager/ManagerText.h"
-#include "manager/WirelessNamingRules.h"
-#include "manager/WirelessRtspRules.h"
+#include "manager/wireless/WirelessNamingRules.h"
+#include "manager/wireless/WirelessRtspRules.h"
 #include "manager/wireless/WirelessCameraNaming.h"
 #include "manager/wireless/WirelessHost.h"
 #include "manager/wireless/WirelessLinkWatch.h"
@@ -24,29 +27,30 @@ namespace mavo::app {
 namespace {
 
 constexpr int kRtspStartTimeoutMs = 8000;
-constexpr int kMaxActiveCameras = 2;
 
 using namespace wirelesstile;
 
 } // namespace
 
-WirelessCameras::WirelessCameras(WirelessHost* host, QObject* parent)
+WirelessCameras::WirelessCameras(WirelessHost* host, StatusLine& status, FirstConnectGraces& graces, QObject* parent)
     : QObject(parent)
     , m_host(host)
+    , m_status(status)
+    , m_graces(graces)
     , m_readiness(new WirelessRtspReadiness(this, this))
     , m_naming(new WirelessCameraNaming(host, this))
-    , m_wifiAction(new WirelessWifiAction(host, this, m_readiness, this))
-    , m_linkWatch(new WirelessLinkWatch(host, this, m_readiness, m_wifiAction, this))
+    , m_wifiAction(new WirelessWifiAction(host, status, graces, this, m_readiness, this))
+    , m_linkWatch(new WirelessLinkWatch(host, graces, this, m_readiness, m_wifiAction, this))
 {
+    connect(m_linkWatch, &WirelessLinkWatch::deviceRefreshDue, this, &WirelessCameras::deviceRefreshDue);
 }
 
 WirelessCameras::~WirelessCameras() = default;
 
-void WirelessCameras::setWirelessTimings(int rtspCapMs, int linkWatchMs, int firstConnectGraceMs)
+void WirelessCameras::setWirelessTimings(int rtspCapMs, int linkWatchMs)
 {
     m_readiness->setRtspCapMs(qMax(1, rtspCapMs));
     m_linkWatch->setInterval(qMax(1, linkWatchMs));
-    m_wirelessGraceMs = qMax(1, firstConnectGraceMs);
 }
 
 void WirelessCameras::shutdown()
@@ -163,11 +167,11 @@ void WirelessCameras::activateWirelessCamera(const QString& registeredCameraId, 
 
     m_naming->forgetNameSync();
     if (m_reconnectingPreviewId.isEmpty() || m_reconnectingPreviewId != P)
-        m_host->clearTransientStatus();
+        m_status.clearTransient();
 
-    if (m_host->activeCameraEntries().size() >= kMaxActiveCameras) {
-        m_host->showTranslatableStatus(QT_TRANSLATE_NOOP("mavo::app::CameraManager", "최대 %1대까지 표시할 수 있습니다"),
-                                       {QString::number(kMaxActiveCameras)});
+    if (m_host->activeCameraEntries().size() >= kMaxShownCameras) {
+        m_status.show(QT_TRANSLATE_NOOP("mavo::app::CameraManager", "최대 %1대까지 표시할 수 있습니다"),
+                                       {QString::number(kMaxShownCameras)});
         return;
     }
 
@@ -245,7 +249,7 @@ bool WirelessCameras::replaceExistingEntry(const QString& P, const QString& R, c
     // player start still needs.
     const WirelessRtspReadiness::Wait wait = m_readiness->waitOf(P);
     *keepSelected = m_host->selectedActiveCamera() == P;
-    m_host->deactivateActiveCamera(P);
+    Q_EMIT previewEndDue(P);
     m_readiness->restoreWait(P, wait);
     return true;
 }
@@ -258,7 +262,7 @@ void WirelessCameras::restartErroredPlayer(const QString& P, const QString& R, c
         << logPieces({QStringLiteral("wireless-preview-skip reason=teardown"), QStringLiteral("previewId="), P,
                       QStringLiteral("regId="), R, QStringLiteral("ssid="), S});
     m_wirelessTeardownInProgress = true;
-    m_host->deactivateActiveCamera(P);
+    Q_EMIT previewEndDue(P);
     m_wirelessTeardownInProgress = false;
     m_linkWatch->scheduleWirelessAssociationFlush(0);
     if (!R.isEmpty())
@@ -288,9 +292,9 @@ void WirelessCameras::startPlayer(const QString& P, const QString& R, const QStr
         qCInfo(lcCameraManager).noquote()
             << logPieces({QStringLiteral("wireless-preview-start reason=activate-wireless"),
                           QStringLiteral("previewId="), P, QStringLiteral("regId="), R, QStringLiteral("ssid="), S});
-        m_host->pushPreviewOutputToPlayer(P);
+        Q_EMIT previewOutputDue(P);
         if (!m_reconnectingPreviewId.isEmpty() && m_reconnectingPreviewId == P)
-            m_host->showTranslatableStatus(QT_TRANSLATE_NOOP("mavo::app::CameraManager", "카메라 재연결 중…"));
+            m_status.show(QT_TRANSLATE_NOOP("mavo::app::CameraManager", "카메라 재연결 중…"));
         m_host->notifyActiveCamerasChanged();
         return;
     }
@@ -300,7 +304,7 @@ void WirelessCameras::startPlayer(const QString& P, const QString& R, const QStr
                       QStringLiteral("regId="), R, QStringLiteral("ssid="), S});
     if (!m_reconnectingPreviewId.isEmpty() && m_reconnectingPreviewId == P) {
         m_reconnectingPreviewId.clear();
-        m_host->clearTransientStatus();
+        m_status.clearTransient();
     }
     m_host->discardPreviewPlayer(P);
     m_readiness->enqueueWirelessRtspProbe(P, R, url, false);
@@ -368,7 +372,7 @@ void WirelessCameras::ensureWirelessConnectingTile(const QString& registeredCame
         updateWirelessReconnectTimer();
         return;
     }
-    if (m_host->activeCameraEntries().size() >= kMaxActiveCameras)
+    if (m_host->activeCameraEntries().size() >= kMaxShownCameras)
         return;
     appendWirelessTile(P, name, kConnecting, R, linkOk);
     logTileConnecting(QString());
@@ -395,7 +399,7 @@ void WirelessCameras::ensureWirelessErrorTile(const QString& registeredCameraId)
         return;
     }
     if (m_host->hasPreviewPlayer(P))
-        m_host->teardownPreviewPlayer(P);
+        Q_EMIT playerTeardownDue(P);
     const QString name = m_host->registry()->displayNameForUiOf(R);
     const QString S = expectedWirelessSsid(R);
     const bool linkOk = wirelessSystemLinkOk(R);
@@ -415,7 +419,7 @@ void WirelessCameras::ensureWirelessErrorTile(const QString& registeredCameraId)
         updateWirelessReconnectTimer();
         return;
     }
-    if (m_host->activeCameraEntries().size() >= kMaxActiveCameras)
+    if (m_host->activeCameraEntries().size() >= kMaxShownCameras)
         return;
     appendWirelessTile(P, name, kError, R, linkOk);
     m_host->notifyActiveCamerasChanged();
@@ -449,30 +453,30 @@ bool WirelessCameras::wirelessGraceActive(const QString& registeredCameraId) con
     // reachability result.
     if (!registeredCameraId.isEmpty() && registeredCameraId == m_wifiAction->pendingRegId())
         return true;
-    return m_host->firstConnectGraceActive(registeredCameraId);
+    return m_graces.isActive(registeredCameraId);
 }
 
 void WirelessCameras::armWirelessGrace(const QString& registeredCameraId)
 {
-    m_host->armFirstConnectGraceOf(registeredCameraId);
+    m_graces.arm(registeredCameraId);
     updateWirelessReconnectTimer();
 }
 
 void WirelessCameras::clearWirelessGrace(const QString& registeredCameraId)
 {
-    if (!registeredCameraId.isEmpty() && m_host->dropFirstConnectGrace(registeredCameraId))
-        m_host->bumpFirstConnectEpoch();
+    if (!registeredCameraId.isEmpty() && m_graces.clear(registeredCameraId))
+        m_graces.bumpDeferEpoch();
 }
 
 void WirelessCameras::pruneWirelessGraces()
 {
-    m_host->pruneFirstConnectGraces();
+    m_graces.requestPrune();
     // The connect a grace covered is over once the grace is: its
     // reachability result no longer holds the camera back.
     const QString regId = m_wifiAction->pendingRegId();
-    if (!regId.isEmpty() && !m_host->hasFirstConnectGrace(regId)) {
+    if (!regId.isEmpty() && !m_graces.has(regId)) {
         m_wifiAction->forgetPendingConnect();
-        m_host->bumpFirstConnectEpoch();
+        m_graces.bumpDeferEpoch();
         if (m_host->registry() && !wirelessSystemLinkOk(regId))
             dropWirelessConnectingOnLinkDown(regId, m_host->registry()->previewCameraId(regId), false);
     }
@@ -494,8 +498,8 @@ void WirelessCameras::onWirelessPlayerError(const QString& cameraId, const QStri
     }
     if (m_reconnectingPreviewId == cameraId)
         m_reconnectingPreviewId.clear();
-    m_host->clearTransientStatus();
-    m_host->deactivateActiveCamera(cameraId);
+    m_status.clearTransient();
+    Q_EMIT previewEndDue(cameraId);
     if (!reg.isEmpty()) {
         if (wirelessGraceActive(reg))
             ensureWirelessConnectingTile(reg);
@@ -511,10 +515,10 @@ void WirelessCameras::onWirelessPreviewStreaming(const QString& cameraId, const 
     m_linkWatch->forgetRetry(cameraId);
     m_readiness->cancelWirelessRtspProbe(cameraId);
     if (m_reconnectingPreviewId == cameraId && !cameraId.isEmpty()) {
-        m_host->showTranslatableStatus(QT_TRANSLATE_NOOP("mavo::app::CameraManager", "연결되었습니다"));
+        m_status.show(QT_TRANSLATE_NOOP("mavo::app::CameraManager", "연결되었습니다"));
         m_reconnectingPreviewId.clear();
     } else {
-        m_host->clearTransientStatus();
+        m_status.clearTransient();
     }
     m_naming->followStreamingCamera(reg);
 }
@@ -641,8 +645,8 @@ void WirelessCameras::reconnectWirelessCamera(const QString& cameraId)
         return;
     const QString R = entry.value(QStringLiteral("registeredCameraId")).toString();
     m_reconnectingPreviewId = cameraId;
-    m_host->showTranslatableStatus(QT_TRANSLATE_NOOP("mavo::app::CameraManager", "카메라 재연결 중…"));
-    m_host->deactivateActiveCamera(cameraId);
+    m_status.show(QT_TRANSLATE_NOOP("mavo::app::CameraManager", "카메라 재연결 중…"));
+    Q_EMIT previewEndDue(cameraId);
     CameraRegistry* registry = m_host->registry();
     if (!registry || R.isEmpty())
         activateWirelessCamera({}, {}, {});

@@ -12,6 +12,8 @@ namespace mavo::app {
 
 class WifiConnectService;
 class WirelessCameraNaming;
+class FirstConnectGraces;
+class StatusLine;
 class WirelessHost;
 class WirelessLinkWatch;
 class WirelessRtspReadiness;
@@ -39,16 +41,14 @@ class WirelessCameras : public QObject,
     Q_OBJECT
 
 public:
-    explicit WirelessCameras(WirelessHost* host, QObject* parent = nullptr);
+    WirelessCameras(WirelessHost* host, StatusLine& status, FirstConnectGraces& graces, QObject* parent = nullptr);
     ~WirelessCameras() override;
 
     WirelessCameraNaming* naming() const { return m_naming; }
     WirelessWifiAction* wifiAction() const { return m_wifiAction; }
     void setWifiConnectService(WifiConnectService* service);
-    // The readiness cap, the link watch interval and the first-connect grace.
-    void setWirelessTimings(int rtspCapMs, int linkWatchMs, int firstConnectGraceMs);
-    int wirelessGraceMs() const { return m_wirelessGraceMs; }
-    void setWirelessGraceMs(int ms) { m_wirelessGraceMs = ms; }
+    // The readiness cap and the link watch interval.
+    void setWirelessTimings(int rtspCapMs, int linkWatchMs);
     // Stops the link watch, the probe and the name request for good.
     void shutdown();
 
@@ -69,6 +69,15 @@ public:
     void forgetWirelessPreview(const QString& cameraId);
     void updateWirelessReconnectTimer();
     void flushWirelessAssociationReconnect();
+
+Q_SIGNALS:
+    // What the wireless life cycle asks of slot previews, input modes and
+    // discovery; the manager connects each to the concern it is for.
+    void previewEndDue(const QString& cameraId);
+    void playerTeardownDue(const QString& cameraId);
+    void previewOutputDue(const QString& cameraId);
+    // The link watch wants a debounced device listing.
+    void deviceRefreshDue();
 
 private:
     // ---- activation ----
@@ -109,6 +118,8 @@ private:
     void requestWirelessAssociationReconnect() override;
 
     WirelessHost* m_host;
+    StatusLine& m_status;
+    FirstConnectGraces& m_graces;
     WirelessRtspReadiness* m_readiness;
     WirelessCameraNaming* m_naming;
     WirelessWifiAction* m_wifiAction;
@@ -117,7 +128,6 @@ private:
     // The preview a user's reconnect restarts; its start shows in the status.
     QString m_reconnectingPreviewId;
     bool m_wirelessTeardownInProgress = false;
-    int m_wirelessGraceMs = 10000;
 };
 
 } // namespace mavo::app

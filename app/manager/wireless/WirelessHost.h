@@ -22,9 +22,9 @@ class SlotLayoutController;
 class WifiConnectService;
 
 // What the wireless cameras use of the camera manager that holds them: its
-// collaborators, the list of cameras on screen and their players, the status
-// line, and the slot previews' first-connect graces and synchroniser. Every
-// call is on the GUI thread and may emit the manager's signals at once.
+// collaborators, the list of cameras on screen and their players, and the
+// slot previews' synchroniser. Every call is on the GUI thread and may emit
+// the manager's signals at once.
 class WirelessHost
 {
 public:
@@ -48,7 +48,6 @@ public:
     virtual void setActiveCameraStatus(const QString& cameraId, const QString& status) = 0;
     virtual QString selectedActiveCamera() const = 0;
     virtual void selectActiveCamera(const QString& cameraId) = 0;
-    virtual void deactivateActiveCamera(const QString& cameraId) = 0;
 
     // ---- preview players ----
     virtual bool hasPreviewPlayer(const QString& cameraId) const = 0;
@@ -56,29 +55,12 @@ public:
     virtual mavo::video::CameraPreviewPlayer* addPreviewPlayer(const QString& cameraId) = 0;
     // Takes a player that never started out of the map and lets it go.
     virtual void discardPreviewPlayer(const QString& cameraId) = 0;
-    virtual void teardownPreviewPlayer(const QString& cameraId) = 0;
-    virtual void pushPreviewOutputToPlayer(const QString& cameraId) = 0;
 
-    // ---- the status line ----
-    virtual void showTranslatableStatus(const char* source, const QStringList& args = {}) = 0;
-    // Clears a transient translatable status ("connecting", "reconnecting").
-    virtual void clearTransientStatus() = 0;
-
-    // ---- first-connect graces and the slot previews ----
-    virtual void armFirstConnectGraceOf(const QString& registeredCameraId) = 0;
-    virtual bool firstConnectGraceActive(const QString& registeredCameraId) const = 0;
-    virtual bool hasFirstConnectGrace(const QString& registeredCameraId) const = 0;
-    virtual bool anyFirstConnectGrace() const = 0;
-    // Drops the registration's grace; true when it had one.
-    virtual bool dropFirstConnectGrace(const QString& registeredCameraId) = 0;
-    virtual void pruneFirstConnectGraces() = 0;
-    virtual void bumpFirstConnectEpoch() = 0;
+    // ---- the slot previews ----
     virtual bool slotPreviewSyncRunning() const = 0;
-    virtual void resyncSlotPreviews() = 0;
 
     // ---- wired cameras and discovery ----
     virtual bool wiredRegistrationLinkOk(const QString& registeredCameraId) const = 0;
-    virtual void requestDebouncedDeviceRefresh() = 0;
 
 protected:
     ~WirelessHost() = default;

@@ -1,7 +1,8 @@
 #include "manager/wireless/WirelessLinkWatch.h"
+#include "manager/core/FirstConnectGraces.h"
 
 #include "manager/ManagerText.h"
-#include "manager/WirelessRtspRules.h"
+#include "manager/wireless/WirelessRtspRules.h"
 #include "manager/wireless/WirelessHost.h"
 #include "manager/wireless/WirelessLinkHost.h"
 #include "manager/wireless/WirelessRtspReadiness.h"
@@ -24,10 +25,11 @@ using namespace wirelesstile;
 
 } // namespace
 
-WirelessLinkWatch::WirelessLinkWatch(WirelessHost* host, WirelessLinkHost* lifecycle, WirelessRtspReadiness* readiness,
-                                     WirelessWifiAction* wifiAction, QObject* parent)
+WirelessLinkWatch::WirelessLinkWatch(WirelessHost* host, FirstConnectGraces& graces, WirelessLinkHost* lifecycle,
+                                     WirelessRtspReadiness* readiness, WirelessWifiAction* wifiAction, QObject* parent)
     : QObject(parent)
     , m_host(host)
+    , m_graces(graces)
     , m_lifecycle(lifecycle)
     , m_readiness(readiness)
     , m_wifiAction(wifiAction)
@@ -139,7 +141,7 @@ void WirelessLinkWatch::onWirelessReconnectTimer()
     m_lifecycle->pruneWirelessGraces();
     if (WifiConnectService* wifi = m_host->wifiConnectService())
         wifi->refreshConnectionStatus();
-    m_host->requestDebouncedDeviceRefresh();
+    Q_EMIT deviceRefreshDue();
     refreshWirelessLinkState();
 }
 
@@ -147,7 +149,7 @@ void WirelessLinkWatch::updateWirelessReconnectTimer()
 {
     if (!m_host->layoutController() || !m_host->registry())
         return;
-    const bool mustRun = m_host->anyFirstConnectGrace() || !slotWirelessRegistrations().isEmpty();
+    const bool mustRun = m_graces.any() || !slotWirelessRegistrations().isEmpty();
     if (mustRun && !m_wirelessReconnectTimer->isActive()) {
         m_wirelessReconnectTimer->start();
         qCInfo(lcCameraManager).noquote() << "Wireless auto-reconnect timer started (interval" << 3000 << "ms)";
@@ -171,7 +173,8 @@ void WirelessLinkWatch::requestWirelessAssociationReconnect(bool wanted)
         return;
     }
     const bool syncing = m_host->slotPreviewSyncRunning();
-    if (statusPending || held || syncing || m_lifecycle->wirelessTeardownInProgress() || (e >= 0 && e <= 999)) {
+    if (statusPending || held || syncing || m_lifecycle->wirelessTeardownInProgress()
+        || (e >= 0 && e < kCameraSettleWindowMs)) {
         m_associationReconnectPending = true;
         const int settleLeft = settleLeftMs(e);
         QString reason = m_lifecycle->wirelessGateReason();
@@ -215,7 +218,7 @@ void WirelessLinkWatch::flushWirelessAssociationReconnect()
     const bool held = m_lifecycle->wirelessGateHeld();
     const qint64 e = m_lifecycle->cameraAssociationElapsedMs();
     if (!m_associationReconnectPending || statusPending || m_lifecycle->wirelessTeardownInProgress() || held
-        || m_host->slotPreviewSyncRunning() || (e >= 0 && e <= 999)) {
+        || m_host->slotPreviewSyncRunning() || (e >= 0 && e < kCameraSettleWindowMs)) {
         if (m_associationReconnectPending && m_lifecycle->wirelessGateReason() == QLatin1String("settle-left"))
             scheduleWirelessAssociationFlush(settleLeftMs(e));
         return;

@@ -11,6 +11,7 @@ class QTimer;
 
 namespace mavo::app {
 
+class FirstConnectGraces;
 class WirelessHost;
 class WirelessLinkHost;
 class WirelessRtspReadiness;
@@ -29,8 +30,8 @@ class WirelessLinkWatch : public QObject
     Q_OBJECT
 
 public:
-    WirelessLinkWatch(WirelessHost* host, WirelessLinkHost* lifecycle, WirelessRtspReadiness* readiness,
-                      WirelessWifiAction* wifiAction, QObject* parent = nullptr);
+    WirelessLinkWatch(WirelessHost* host, FirstConnectGraces& graces, WirelessLinkHost* lifecycle,
+                      WirelessRtspReadiness* readiness, WirelessWifiAction* wifiAction, QObject* parent = nullptr);
     ~WirelessLinkWatch() override;
 
     void setInterval(int ms);
@@ -48,6 +49,9 @@ public:
     void scheduleWirelessAssociationFlush(int delayMs);
     void flushWirelessAssociationReconnect();
 
+Q_SIGNALS:
+    void deviceRefreshDue();
+
 private:
     // The registrations of "wireless" type held by the current slots, with their records.
     QList<QPair<QString, QVariantMap>> slotWirelessRegistrations() const;
@@ -57,6 +61,7 @@ private:
     void performWirelessAssociationReconnect();
 
     WirelessHost* m_host;
+    FirstConnectGraces& m_graces;
     WirelessLinkHost* m_lifecycle;
     WirelessRtspReadiness* m_readiness;
     WirelessWifiAction* m_wifiAction;

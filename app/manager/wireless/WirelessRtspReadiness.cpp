@@ -1,7 +1,7 @@
 #include "manager/wireless/WirelessRtspReadiness.h"
 
-#include "manager/WirelessRtspAddress.h"
-#include "manager/WirelessRtspRules.h"
+#include "manager/wireless/WirelessRtspAddress.h"
+#include "manager/wireless/WirelessRtspRules.h"
 #include "manager/wireless/WirelessHost.h"
 #include "manager/wireless/WirelessReadinessHost.h"
 #include "network/WirelessRtspReadyProbe.h"

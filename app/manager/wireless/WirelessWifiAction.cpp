@@ -1,4 +1,6 @@
 #include "manager/wireless/WirelessWifiAction.h"
+#include "manager/core/FirstConnectGraces.h"
+#include "manager/core/StatusLine.h"
 
 #include "manager/ManagerText.h"
 #include "manager/wireless/WirelessHost.h"
@@ -10,10 +12,13 @@
 
 namespace mavo::app {
 
-WirelessWifiAction::WirelessWifiAction(WirelessHost* host, WirelessWifiActionHost* lifecycle,
-                                       WirelessRtspReadiness* readiness, QObject* parent)
+WirelessWifiAction::WirelessWifiAction(WirelessHost* host, StatusLine& status, FirstConnectGraces& graces,
+                                       WirelessWifiActionHost* lifecycle, WirelessRtspReadiness* readiness,
+                                       QObject* parent)
     : QObject(parent)
     , m_host(host)
+    , m_status(status)
+    , m_graces(graces)
     , m_lifecycle(lifecycle)
     , m_readiness(readiness)
 {
@@ -64,7 +69,7 @@ void WirelessWifiAction::reconnectWirelessWifi(const QString& registeredCameraId
          QStringLiteral("why=radio-off")});
     if (!wifi->enableWifiRadio()) {
         m_wifiPromptRegId.clear();
-        m_host->showTranslatableStatus(QT_TRANSLATE_NOOP("mavo::app::CameraManager", "PC에서 Wi-Fi를 켜세요"));
+        m_status.show(QT_TRANSLATE_NOOP("mavo::app::CameraManager", "PC에서 Wi-Fi를 켜세요"));
         m_lifecycle->dropWirelessConnectingOnLinkDown(R, P, true);
     }
 }
@@ -85,7 +90,7 @@ void WirelessWifiAction::onWifiRadioEnableFinished(bool ok)
             {QStringLiteral("wireless-wifi-cta-radio-enable-fail"), QStringLiteral("regId="), R,
              QStringLiteral("ssid="), S, QStringLiteral("previewId="), P, QStringLiteral("radioOn="),
              boolText(radioOn)});
-        m_host->showTranslatableStatus(QT_TRANSLATE_NOOP("mavo::app::CameraManager", "PC에서 Wi-Fi를 켜세요"));
+        m_status.show(QT_TRANSLATE_NOOP("mavo::app::CameraManager", "PC에서 Wi-Fi를 켜세요"));
         m_lifecycle->dropWirelessConnectingOnLinkDown(R, P, true);
         return;
     }
@@ -121,7 +126,7 @@ bool WirelessWifiAction::startWirelessWifiConnect(const QString& registeredCamer
         qCWarning(lcCameraManager).noquote()
             << logPieces(
                    {QStringLiteral("wireless-wifi-connect-rejected reason=empty-ssid"), QStringLiteral("regId="), R});
-        m_host->showTranslatableStatus(
+        m_status.show(
             QT_TRANSLATE_NOOP("mavo::app::CameraManager", "카메라 Wi-Fi 이름을 확인할 수 없습니다"));
         return false;
     }
@@ -146,7 +151,7 @@ bool WirelessWifiAction::startWirelessWifiConnect(const QString& registeredCamer
             m_wifiPromptRegId.clear();
         m_lifecycle->armWirelessGrace(R);
         m_lifecycle->ensureWirelessConnectingTile(R);
-        m_host->bumpFirstConnectEpoch();
+        m_graces.bumpDeferEpoch();
         qCInfo(lcCameraManager).noquote() << logPieces(
             {QStringLiteral("wireless-wifi-connect-started"), QStringLiteral("regId="), R, QStringLiteral("ssid="), S,
              QStringLiteral("previewId="), P, QStringLiteral("tile=connecting"),
@@ -180,7 +185,7 @@ void WirelessWifiAction::onWifiOsConnectFinished(bool ok)
          QStringLiteral("previewId="), P, QStringLiteral("tile=connecting"), QStringLiteral("why=nm-ssid-settle")});
     m_lifecycle->armWirelessGrace(R);
     m_lifecycle->ensureWirelessConnectingTile(R);
-    m_host->bumpFirstConnectEpoch();
+    m_graces.bumpDeferEpoch();
 }
 
 void WirelessWifiAction::onCameraReachabilityFinished(bool reachable)

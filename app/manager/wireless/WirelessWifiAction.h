@@ -6,6 +6,8 @@
 namespace mavo::app {
 
 class WirelessHost;
+class FirstConnectGraces;
+class StatusLine;
 class WirelessRtspReadiness;
 class WirelessWifiActionHost;
 
@@ -20,7 +22,7 @@ class WirelessWifiAction : public QObject
     Q_OBJECT
 
 public:
-    WirelessWifiAction(WirelessHost* host, WirelessWifiActionHost* lifecycle, WirelessRtspReadiness* readiness,
+    WirelessWifiAction(WirelessHost* host, StatusLine& status, FirstConnectGraces& graces, WirelessWifiActionHost* lifecycle, WirelessRtspReadiness* readiness,
                        QObject* parent = nullptr);
     ~WirelessWifiAction() override;
 
@@ -48,6 +50,8 @@ private:
     QString previewIdOf(const QString& registeredCameraId) const;
 
     WirelessHost* m_host;
+    StatusLine& m_status;
+    FirstConnectGraces& m_graces;
     WirelessWifiActionHost* m_lifecycle;
     WirelessRtspReadiness* m_readiness;
     QString m_pendingRegId;

@@ -6,19 +6,23 @@
 
 namespace mavo::app {
 
+class FirstConnectGraces;
+class InputModeController;
 class RecordingHost;
+class SlotPreviews;
 
 // The output profile and encoding quality a camera records with (its own,
 // else its slot's, else the defaults), and the reset of a registration's
 // profile to what its capture format suggests when it is put in a slot; a
 // reset that needs a format not known yet waits for the next formatsChanged
 // or preview start. The rules live in RecordingProfileRules. GUI thread only.
-class RecordingProfiles : public QObject
+class CameraOutputProfiles : public QObject
 {
     Q_OBJECT
 
 public:
-    explicit RecordingProfiles(RecordingHost& host, QObject* parent = nullptr);
+    CameraOutputProfiles(RecordingHost& host, FirstConnectGraces& graces, const SlotPreviews& previews,
+                         const InputModeController& modes, QObject* parent = nullptr);
 
     // The global presets of the settings store, else the defaults.
     QString qualityPreset() const;
@@ -38,6 +42,9 @@ private:
     QString activeCameraIdForRegistered(const QString& registeredCameraId) const;
 
     RecordingHost& m_host;
+    FirstConnectGraces& m_graces;
+    const SlotPreviews& m_previews;
+    const InputModeController& m_modes;
     // Slot (1 or 2) to the registration whose default output profile waits
     // for the camera's capture format.
     QHash<int, QString> m_pendingResets;

@@ -1,4 +1,4 @@
-#include "manager/WiredKeyForms.h"
+#include "manager/discovery/WiredKeyForms.h"
 
 #include "registry/DeviceIdentity.h"
 
@@ -34,6 +34,18 @@ bool sameWiredIdentity(const QString& registeredKey, const QString& deviceKey, c
     }
     return isWindowsDevicePathKey(registered) && isWindowsDevicePathKey(device)
            && normalizeDevicePath(registered) == normalizeDevicePath(device);
+}
+
+QString boundWiredDeviceIdOf(const QVariantMap& registration)
+{
+    if (registration.isEmpty() || registration.value(QStringLiteral("type")).toString() == QLatin1String("wireless"))
+        return {};
+    const QString key = registration.value(QStringLiteral("stableKey")).toString();
+    if (key.trimmed().startsWith(QLatin1String(kUnboundWiredKeyPrefix)) || isCapsFallbackStableKey(key))
+        return {};
+    if (!registration.value(QStringLiteral("online")).toBool())
+        return {};
+    return registration.value(QStringLiteral("deviceId")).toString().trimmed();
 }
 
 } // namespace mavo::app

@@ -1,9 +1,7 @@
-#include "manager/WiredReconnectCandidates.h"
+#include "manager/reconnect/WiredReconnectCandidates.h"
 
-#include "manager/ManagerText.h"
 #include "registry/DeviceIdentity.h"
 
-#include <algorithm>
 
 namespace mavo::app {
 namespace {
@@ -132,45 +130,6 @@ WiredReconnectRebuild buildWiredReconnectCandidates(const QVariantList& devices,
         rebuild.occurrenceKeys.append(device.deviceId);
     }
     return rebuild;
-}
-
-QString boundWiredDeviceIdOf(const QVariantMap& registration)
-{
-    if (registration.isEmpty() || registration.value(QStringLiteral("type")).toString() == QLatin1String("wireless"))
-        return {};
-    const QString key = registration.value(QStringLiteral("stableKey")).toString();
-    if (key.trimmed().startsWith(QLatin1String(kUnboundWiredKeyPrefix)) || isCapsFallbackStableKey(key))
-        return {};
-    if (!registration.value(QStringLiteral("online")).toBool())
-        return {};
-    return registration.value(QStringLiteral("deviceId")).toString().trimmed();
-}
-
-QStringList dropSuppressionOfGoneDevices(QSet<QString>& suppression,
-                                         const std::function<bool(const QString&)>& hasLiveDevice)
-{
-    QStringList dropped;
-    QSet<QString> kept;
-    for (const QString& id : std::as_const(suppression)) {
-        if (hasLiveDevice(id))
-            kept.insert(id);
-        else
-            dropped.append(id);
-    }
-    suppression = kept;
-    std::sort(dropped.begin(), dropped.end());
-    return dropped;
-}
-
-QString suppressionDropLogLine(const QString& registeredCameraId)
-{
-    return logPieces({QStringLiteral("wired-auto-activate-suppress-drop regId="), registeredCameraId,
-                      QStringLiteral("reason=device-gone")});
-}
-
-QString suppressionClearLogLine(const QString& registeredCameraId)
-{
-    return logPieces({QStringLiteral("wired-auto-activate-suppress-clear regId="), registeredCameraId});
 }
 
 } // namespace mavo::app

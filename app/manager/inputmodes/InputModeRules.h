@@ -1,6 +1,6 @@
 #pragma once
 
-#include "manager/FrameRateMeter.h"
+#include "manager/inputmodes/FrameRateMeter.h"
 #include "manager/ManagerText.h"
 #include "settings/SettingsRecords.h"
 

@@ -1,4 +1,4 @@
-#include "manager/UsbSerialReader.h"
+#include "manager/discovery/UsbSerialReader.h"
 
 #include "registry/DeviceIdentity.h"
 

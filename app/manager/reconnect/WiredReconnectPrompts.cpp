@@ -1,4 +1,4 @@
-#include "manager/WiredReconnectPrompts.h"
+#include "manager/reconnect/WiredReconnectPrompts.h"
 
 #include <QVariantMap>
 

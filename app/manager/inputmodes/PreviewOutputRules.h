@@ -2,7 +2,7 @@
 
 #include "PreviewPolicy.h"
 
-#include "manager/FrameRateMeter.h"
+#include "manager/inputmodes/FrameRateMeter.h"
 #include "settings/RecordingPresets.h"
 #include "settings/SettingsRecords.h"
 

@@ -1,4 +1,4 @@
-#include "manager/DiscoveredDevices.h"
+#include "manager/discovery/DiscoveredDevices.h"
 
 #include "registry/DeviceIdentity.h"
 

@@ -1,4 +1,4 @@
-#include "manager/FrameRateMeter.h"
+#include "manager/inputmodes/FrameRateMeter.h"
 
 #include "settings/RecordingPresets.h"
 

@@ -1,8 +1,8 @@
-#include "manager/CaptureFormatProbe.h"
+#include "manager/inputmodes/CaptureFormatProbe.h"
 
 #include "CameraPreviewPlayer.h"
 #include "manager/CaptureFormats.h"
-#include "manager/CaptureModeShortlist.h"
+#include "manager/inputmodes/CaptureModeShortlist.h"
 
 #include <QPair>
 

@@ -1,4 +1,4 @@
-#include "manager/CaptureModeShortlist.h"
+#include "manager/inputmodes/CaptureModeShortlist.h"
 
 #include <algorithm>
 

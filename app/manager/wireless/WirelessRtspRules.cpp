@@ -1,4 +1,4 @@
-#include "manager/WirelessRtspRules.h"
+#include "manager/wireless/WirelessRtspRules.h"
 
 #include "manager/ManagerText.h"
 #include "registry/DeviceIdentity.h"

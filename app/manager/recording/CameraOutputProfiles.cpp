@@ -1,7 +1,10 @@
-#include "manager/recording/RecordingProfiles.h"
+#include "manager/recording/CameraOutputProfiles.h"
+#include "manager/inputmodes/InputModeController.h"
+#include "manager/slotpreviews/SlotPreviews.h"
+#include "manager/core/FirstConnectGraces.h"
 
-#include "manager/RecordingPaths.h"
-#include "manager/RecordingProfileRules.h"
+#include "manager/recording/RecordingPaths.h"
+#include "manager/recording/RecordingProfileRules.h"
 #include "manager/recording/RecordingHost.h"
 #include "registry/CameraRegistry.h"
 #include "settings/LocalSettingsStore.h"
@@ -32,47 +35,52 @@ RecordingPrefsSnapshot prefsSnapshot(LocalSettingsStore* store, const QString& r
 
 } // namespace
 
-RecordingProfiles::RecordingProfiles(RecordingHost& host, QObject* parent)
+CameraOutputProfiles::CameraOutputProfiles(RecordingHost& host, FirstConnectGraces& graces,
+                                           const SlotPreviews& previews, const InputModeController& modes,
+                                           QObject* parent)
     : QObject(parent)
     , m_host(host)
+    , m_graces(graces)
+    , m_previews(previews)
+    , m_modes(modes)
 {
 }
 
-QString RecordingProfiles::qualityPreset() const
+QString CameraOutputProfiles::qualityPreset() const
 {
     const LocalSettingsStore* store = m_host.settingsStore();
     return store ? store->recordingQualityPreset() : QString::fromLatin1(kDefaultEncodingQuality);
 }
 
-QString RecordingProfiles::outputProfile() const
+QString CameraOutputProfiles::outputProfile() const
 {
     const LocalSettingsStore* store = m_host.settingsStore();
     return store ? store->recordingOutputProfile() : QString::fromLatin1(kDefaultRecordingOutputProfileId);
 }
 
-QString RecordingProfiles::outputProfileFor(const QString& cameraId) const
+QString CameraOutputProfiles::outputProfileFor(const QString& cameraId) const
 {
     return resolveRecordingOutputProfile(prefsSnapshot(m_host.settingsStore(), m_host.registeredIdForCamera(cameraId),
-                                                       m_host.slotIndexForCameraId(cameraId)));
+                                                       m_previews.slotIndexForCameraId(cameraId)));
 }
 
-QString RecordingProfiles::qualityPresetFor(const QString& cameraId) const
+QString CameraOutputProfiles::qualityPresetFor(const QString& cameraId) const
 {
     return resolveRecordingQualityPreset(prefsSnapshot(m_host.settingsStore(), m_host.registeredIdForCamera(cameraId),
-                                                       m_host.slotIndexForCameraId(cameraId)));
+                                                       m_previews.slotIndexForCameraId(cameraId)));
 }
 
-QString RecordingProfiles::preferredOutputProfileForCamera(const QString& cameraId) const
+QString CameraOutputProfiles::preferredOutputProfileForCamera(const QString& cameraId) const
 {
     if (cameraId.isEmpty())
         return QString();
-    return preferredRecordingOutputProfile(m_host.currentFormat(cameraId),
+    return preferredRecordingOutputProfile(m_modes.currentFormat(cameraId),
                                            m_host.cameraTypeOf(cameraId) == QLatin1String("wireless"));
 }
 
 // ---- resets ----
 
-QString RecordingProfiles::activeCameraIdForRegistered(const QString& registeredCameraId) const
+QString CameraOutputProfiles::activeCameraIdForRegistered(const QString& registeredCameraId) const
 {
     const QString wanted = registeredCameraId.trimmed();
     if (wanted.isEmpty())
@@ -86,7 +94,7 @@ QString RecordingProfiles::activeCameraIdForRegistered(const QString& registered
     return QString();
 }
 
-void RecordingProfiles::tryReset(int slotIndex, const QString& registeredCameraId)
+void CameraOutputProfiles::tryReset(int slotIndex, const QString& registeredCameraId)
 {
     LocalSettingsStore* store = m_host.settingsStore();
     const QString id = registeredCameraId.trimmed();
@@ -123,7 +131,7 @@ void RecordingProfiles::tryReset(int slotIndex, const QString& registeredCameraI
     }
 }
 
-void RecordingProfiles::flushPendingResets()
+void CameraOutputProfiles::flushPendingResets()
 {
     if (m_pendingResets.isEmpty() || !m_host.settingsStore())
         return;
@@ -132,9 +140,9 @@ void RecordingProfiles::flushPendingResets()
         tryReset(it.key(), it.value());
 }
 
-void RecordingProfiles::onCameraAssignedToSlot(const QString& slotId, const QString& registeredCameraId)
+void CameraOutputProfiles::onCameraAssignedToSlot(const QString& slotId, const QString& registeredCameraId)
 {
-    m_host.armFirstConnectGrace(registeredCameraId);
+    m_graces.arm(registeredCameraId);
     const int slot = recordingSlotNumberFromId(slotId);
     if (slot == 0 || registeredCameraId.trimmed().isEmpty())
         return;

@@ -1,4 +1,4 @@
-#include "manager/WirelessNamingRules.h"
+#include "manager/wireless/WirelessNamingRules.h"
 
 #include "manager/ManagerText.h"
 #include "registry/CameraIdentifiers.h"

@@ -1,4 +1,4 @@
-#include "manager/PreviewOutputRules.h"
+#include "manager/inputmodes/PreviewOutputRules.h"
 
 #include "manager/CaptureFormats.h"
 #include "manager/ManagerText.h"

@@ -1,4 +1,4 @@
-#include "manager/WirelessRtspAddress.h"
+#include "manager/wireless/WirelessRtspAddress.h"
 
 #include <QUrl>
 

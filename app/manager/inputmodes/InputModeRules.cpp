@@ -1,4 +1,4 @@
-#include "manager/InputModeRules.h"
+#include "manager/inputmodes/InputModeRules.h"
 
 #include "manager/CaptureFormats.h"
 #include "settings/RecordingPresets.h"

@@ -1,7 +1,7 @@
-#include "manager/RecordingProfileRules.h"
+#include "manager/recording/RecordingProfileRules.h"
 
 #include "manager/CaptureFormats.h"
-#include "manager/RecordingPaths.h"
+#include "manager/recording/RecordingPaths.h"
 #include "registry/CameraIdentifiers.h"
 #include "settings/RecordingPresets.h"
 

@@ -1,4 +1,4 @@
-#include "manager/PreviewFailureRules.h"
+#include "manager/slotpreviews/PreviewFailureRules.h"
 
 #include <QList>
 

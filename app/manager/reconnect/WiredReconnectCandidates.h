@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <QVariantList>
@@ -11,8 +10,7 @@
 // Live USB devices that no registration claims, offered for pairing with the
 // offline wired registrations they may be: which discovered devices qualify,
 // which registrations each is offered to, the candidate records and their log
-// lines. Also the live device of a registration and the clean-up of the
-// auto-activate suppression once devices are gone.
+// lines.
 namespace mavo::app {
 
 enum class WiredCandidateScreen {
@@ -81,20 +79,5 @@ struct WiredReconnectRebuild
 // change, and keeps only these occurrence keys handled.
 WiredReconnectRebuild buildWiredReconnectCandidates(const QVariantList& devices,
                                                     const WiredReconnectLookups& lookups);
-
-// The registration's device id when the registration itself says it is
-// bound to a live wired device: not wireless, a usable key (not unbound, not
-// caps-fallback), online and with a device id. The caller still requires the
-// last discovery result to list that id.
-QString boundWiredDeviceIdOf(const QVariantMap& registration);
-
-// Drops from the suppression every registration without a live device and
-// returns the dropped ids, sorted, for their log lines.
-QStringList dropSuppressionOfGoneDevices(QSet<QString>& suppression,
-                                         const std::function<bool(const QString&)>& hasLiveDevice);
-// "wired-auto-activate-suppress-drop regId= <id> reason=device-gone".
-QString suppressionDropLogLine(const QString& registeredCameraId);
-// "wired-auto-activate-suppress-clear regId= <id>".
-QString suppressionClearLogLine(const QString& registeredCameraId);
 
 } // namespace mavo::app

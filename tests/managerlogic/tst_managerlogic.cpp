@@ -1,8 +1,8 @@
 // The camera manager's pure units: device ids, model inference, ordinals,
 // change detection, key forms and the USB identity read from a sysfs tree.
-#include "manager/DiscoveredDevices.h"
-#include "manager/UsbSerialReader.h"
-#include "manager/WiredKeyForms.h"
+#include "manager/discovery/DiscoveredDevices.h"
+#include "manager/discovery/UsbSerialReader.h"
+#include "manager/discovery/WiredKeyForms.h"
 #include "registry/DeviceIdentity.h"
 
 #include "SysfsFixture.h"
