@@ -40,7 +40,7 @@ Item {
         echoMode: row.passwordVisible ? TextInput.Normal : TextInput.Password
         passwordCharacter: row.bullet
         placeholderText: row.placeholderText
-        font.pixelSize: row.fontPixelSize
+        fontPixelSize: row.fontPixelSize
         rightPadding: row.passwordTextRightInset
         color: !enabled ? Theme.controlDisabledText
              : (!activeFocus && text.length > 0) ? "transparent"

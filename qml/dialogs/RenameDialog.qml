@@ -111,7 +111,7 @@ ThemedDialog {
             anchors.leftMargin: Theme.spacingLg
             anchors.rightMargin: Theme.spacingLg
             height: dialog.renameFieldHeight
-            font.pixelSize: Theme.fontSizeBody
+            fontPixelSize: Theme.fontSizeBody
             placeholderText: qsTr("새 카메라 이름")
             maximumLength: registry.maxDisplayNameLength
             validator: RegularExpressionValidator {

@@ -3,6 +3,7 @@ import QtQuick.Controls
 import QtTest
 import MAVOCameraManager
 import MainPageTest
+import GlyphTest
 import "../../controls/qml/helpers.js" as Helpers
 import "../testcameras.js" as TestCameras
 
@@ -44,6 +45,11 @@ TestCase {
         compare(registry.count, 0)
     }
 
+    function cleanup() {
+        if (settingsStore.language !== "ko")
+            verify(settingsStore.setLanguageAndRetranslate("ko"))
+    }
+
     function cleanupTestCase() {
         TestCameras.clearAll(testCase, MainPageProbe)
     }
@@ -60,8 +66,8 @@ TestCase {
         return rows[0]
     }
 
-    function openFor(id) {
-        const dialog = createTemporaryObject(dialogComponent, testCase)
+    function openFor(id, parentItem) {
+        const dialog = createTemporaryObject(dialogComponent, parentItem || testCase)
         verify(dialog)
         dialog.openFor(entryOf(id))
         tryCompare(dialog, "opened", true)
@@ -303,5 +309,47 @@ TestCase {
         tryCompare(dialog, "opened", true)
         compare(dialog.renameError, "")
         compare(child(dialog, "renameField").text, "Back")
+    }
+
+    // The program's window, which lends its dialogs the font of the
+    // interface language: the embedded family, borrowing no glyphs.
+    Component {
+        id: programWindowComponent
+        ApplicationWindow {
+            width: 800
+            height: 600
+            visible: true
+            font: AppFonts.fontForLanguage(settingsStore.language, Theme.fontSizeBody)
+        }
+    }
+
+    function test_theFieldDrawsEveryGlyphOfTheName_data() {
+        return [
+            { tag: "korean name, english interface", language: "en", name: "거실 카메라" },
+            { tag: "japanese name, english interface", language: "en", name: "リビングのカメラ" },
+            { tag: "english name, japanese interface", language: "ja", name: "Hall camera" },
+        ]
+    }
+
+    // A camera's name may be in any script whatever the interface language:
+    // the field draws every glyph of it, filled in or entered, at the size the
+    // dialog gives it, and its placeholder stays in the interface's face.
+    function test_theFieldDrawsEveryGlyphOfTheName(data) {
+        verify(settingsStore.setLanguageAndRetranslate(data.language))
+        const programWindow = createTemporaryObject(programWindowComponent, testCase)
+        verify(programWindow)
+        const id = registerWired("/dev/video1", "1001", data.name)
+        const dialog = openFor(id, programWindow.contentItem)
+        const field = child(dialog, "renameField")
+        compare(field.text, data.name)
+        compare(GlyphProbe.missingGlyphs(field), "", "filled in")
+        compare(field.font.pixelSize, Theme.fontSizeBody)
+
+        field.clear()
+        compare(field.font.family, programWindow.font.family)
+        field.insert(0, data.name)
+        compare(field.text, data.name)
+        compare(GlyphProbe.missingGlyphs(field), "", "entered")
+        compare(field.font.pixelSize, Theme.fontSizeBody)
     }
 }
