@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <optional>
+#include <utility>
 
 namespace mavo::video {
 
@@ -140,6 +141,9 @@ struct Layout
     qint64 retiredMoovAt = -1;
     std::optional<Box> coveringMdat;
     qint64 coveredMoovAt = -1;
+    // Cut inside its first fragment: the media data, before the muxer wrote
+    // any header.
+    std::optional<Box> headerlessMdat;
 };
 
 void readMoov(const QByteArray& moov, qint64 fileOffset, Layout& layout)
@@ -497,6 +501,99 @@ std::optional<qint64> findCoveredMoov(QFile& file, const Box& mdat, qint64 fileS
     return std::nullopt;
 }
 
+// One H.264 access unit in an mdat.
+struct Sample
+{
+    qint64 offset = 0;
+    quint32 size = 0;
+    bool sync = false;
+};
+
+// The whole access units of H.264 in the MP4 form (each NAL unit behind its
+// length) in the file's bytes [begin, end): a new one starts at a parameter
+// set, SEI or delimiter after a picture's slices, or at a slice that starts
+// a picture (its first macroblock 0). The last one counts only when `whole`
+// says that nothing of it is missing.
+QList<Sample> accessUnits(QFile& file, qint64 begin, qint64 end, int lengthSize, bool whole)
+{
+    QList<Sample> samples;
+    Sample current;
+    current.offset = begin;
+    bool hasSlice = false;
+    qint64 at = begin;
+    while (at + lengthSize + 1 < end && file.seek(at)) {
+        const QByteArray head = file.read(lengthSize + 2);
+        if (head.size() < lengthSize + 1)
+            break;
+        qint64 length = 0;
+        for (int i = 0; i < lengthSize; ++i)
+            length = (length << 8) | quint8(head.at(i));
+        if (length < 1 || at + lengthSize + length > end)
+            break; // a unit cut short, or no H.264 at all
+        const int type = quint8(head.at(lengthSize)) & 0x1f;
+        const bool slice = type == 1 || type == 5;
+        const bool firstSliceOfPicture = slice && head.size() > lengthSize + 1 && (quint8(head.at(lengthSize + 1)) & 0x80);
+        const bool opensUnit = (type >= 6 && type <= 9) || (type >= 14 && type <= 18) || firstSliceOfPicture;
+        if (hasSlice && opensUnit) {
+            current.size = quint32(at - current.offset);
+            samples.append(current);
+            current = Sample();
+            current.offset = at;
+            hasSlice = false;
+        }
+        hasSlice = hasSlice || slice;
+        current.sync = current.sync || type == 5;
+        at += lengthSize + length;
+    }
+    if (whole && hasSlice && at == end) {
+        current.size = quint32(at - current.offset);
+        samples.append(current);
+    }
+    return samples;
+}
+
+// The muxer writes H.264 in the MP4 form with four-byte NAL unit lengths,
+// and the recorder's parser puts the parameter sets in front of every key
+// frame.
+constexpr int kInBandNalLengthSize = 4;
+constexpr int kDefaultFrameRate = 30;
+
+// The media data of a first fragment that has no header yet: its whole
+// samples from the first key frame on, and the parameter sets in front of it.
+struct HeaderlessStream
+{
+    QList<Sample> samples;
+    QByteArray sps;
+    QByteArray pps;
+};
+
+HeaderlessStream readHeaderlessStream(QFile& file, const Box& mdat)
+{
+    HeaderlessStream stream;
+    const qint64 fileSize = file.size();
+    const bool whole = !mdat.toEnd && mdat.offset + mdat.size <= fileSize;
+    const qint64 end = qMin(mdat.offset + mdat.size, fileSize);
+    QList<Sample> samples = accessUnits(file, mdat.offset + mdat.headerBytes, end, kInBandNalLengthSize, whole);
+    const auto key = std::find_if(samples.cbegin(), samples.cend(), [](const Sample& s) { return s.sync; });
+    if (key == samples.cend() || !file.seek(key->offset))
+        return stream;
+    const QByteArray unit = file.read(key->size);
+    for (qint64 at = 0; at + kInBandNalLengthSize < unit.size();) {
+        const qint64 length = be32(unit, at);
+        if (length < 1 || at + kInBandNalLengthSize + length > unit.size())
+            break;
+        const int type = quint8(unit.at(at + kInBandNalLengthSize)) & 0x1f;
+        if (type == 7 && stream.sps.isEmpty())
+            stream.sps = unit.mid(at + kInBandNalLengthSize, length);
+        else if (type == 8 && stream.pps.isEmpty())
+            stream.pps = unit.mid(at + kInBandNalLengthSize, length);
+        at += kInBandNalLengthSize + length;
+    }
+    if (stream.sps.size() >= 4 && !stream.pps.isEmpty())
+        stream.samples = samples.mid(key - samples.cbegin());
+    return stream;
+}
+
 Layout readLayout(QFile& file)
 {
     Layout layout;
@@ -523,6 +620,10 @@ Layout readLayout(QFile& file)
             layout.coveringMdat = box;
             layout.coveredMoovAt = *moov;
             scanBoxes(file, *moov, layout);
+        } else if (box && box->type == "mdat") {
+            layout.headerlessMdat = box;
+            layout.facts.frames = readHeaderlessStream(file, *box).samples.size();
+            layout.facts.durationMs = layout.facts.frames * 1000 / kDefaultFrameRate;
         }
     }
     quint64 movieDuration = 0;
@@ -581,57 +682,6 @@ bool restoreFragmentedLayout(QFile& file, const Layout& layout)
     if (written && layout.cutBox && layout.cutBox->type == "moov")
         written = file.flush() && file.resize(layout.cutBox->offset);
     return file.flush() && written;
-}
-
-// One H.264 access unit in an mdat.
-struct Sample
-{
-    qint64 offset = 0;
-    quint32 size = 0;
-    bool sync = false;
-};
-
-// The whole access units of H.264 in the MP4 form (each NAL unit behind its
-// length) in the file's bytes [begin, end): a new one starts at a parameter
-// set, SEI or delimiter after a picture's slices, or at a slice that starts
-// a picture (its first macroblock 0). The last one counts only when `whole`
-// says that nothing of it is missing.
-QList<Sample> accessUnits(QFile& file, qint64 begin, qint64 end, int lengthSize, bool whole)
-{
-    QList<Sample> samples;
-    Sample current;
-    current.offset = begin;
-    bool hasSlice = false;
-    qint64 at = begin;
-    while (at + lengthSize + 1 < end && file.seek(at)) {
-        const QByteArray head = file.read(lengthSize + 2);
-        if (head.size() < lengthSize + 1)
-            break;
-        qint64 length = 0;
-        for (int i = 0; i < lengthSize; ++i)
-            length = (length << 8) | quint8(head.at(i));
-        if (length < 1 || at + lengthSize + length > end)
-            break; // a unit cut short, or no H.264 at all
-        const int type = quint8(head.at(lengthSize)) & 0x1f;
-        const bool slice = type == 1 || type == 5;
-        const bool firstSliceOfPicture = slice && head.size() > lengthSize + 1 && (quint8(head.at(lengthSize + 1)) & 0x80);
-        const bool opensUnit = (type >= 6 && type <= 9) || (type >= 14 && type <= 18) || firstSliceOfPicture;
-        if (hasSlice && opensUnit) {
-            current.size = quint32(at - current.offset);
-            samples.append(current);
-            current = Sample();
-            current.offset = at;
-            hasSlice = false;
-        }
-        hasSlice = hasSlice || slice;
-        current.sync = current.sync || type == 5;
-        at += lengthSize + length;
-    }
-    if (whole && hasSlice && at == end) {
-        current.size = quint32(at - current.offset);
-        samples.append(current);
-    }
-    return samples;
 }
 
 void putBe32(QByteArray& out, quint32 value)
@@ -702,11 +752,323 @@ bool writeCutFragment(QFile& file, const Box& mdat, const QByteArray& header, qi
     return file.flush() && written && file.resize(dataEnd + header.size());
 }
 
+// Writes the header that `header` builds for the samples after them, which
+// lie one after another in the mdat. Where the file cannot grow (a full
+// disk), the header takes the place of as few samples at their end as it
+// needs room for; with none left, the mdat is cut off.
+template <typename BuildHeader>
+bool writeHeaderAfterSamples(QFile& file, const Box& mdat, QList<Sample> samples, BuildHeader header)
+{
+    auto dataEnd = [&samples] { return samples.last().offset + samples.last().size; };
+    const qint64 fileSize = file.size();
+    if (samples.isEmpty())
+        return file.resize(mdat.offset);
+    if (writeCutFragment(file, mdat, header(samples), dataEnd()))
+        return true;
+    if (!file.resize(fileSize))
+        return false;
+    while (!samples.isEmpty() && dataEnd() + header(samples).size() > fileSize)
+        samples.removeLast();
+    if (samples.isEmpty())
+        return file.resize(mdat.offset);
+    return writeCutFragment(file, mdat, header(samples), dataEnd());
+}
+
+// Reads the bits of an H.264 parameter set, its emulation prevention bytes
+// taken out.
+class BitReader
+{
+public:
+    explicit BitReader(const QByteArray& nal)
+    {
+        int zeros = 0;
+        for (const char c : nal) {
+            if (zeros >= 2 && quint8(c) == 3) {
+                zeros = 0;
+                continue;
+            }
+            zeros = c == 0 ? zeros + 1 : 0;
+            m_bytes.append(c);
+        }
+    }
+    bool ok() const { return m_bit <= qint64(m_bytes.size()) * 8; }
+    quint32 bits(int count)
+    {
+        quint32 value = 0;
+        for (int i = 0; i < count; ++i, ++m_bit) {
+            const bool set = m_bit < qint64(m_bytes.size()) * 8 && (quint8(m_bytes.at(m_bit / 8)) >> (7 - m_bit % 8)) & 1;
+            value = (value << 1) | (set ? 1 : 0);
+        }
+        return value;
+    }
+    quint32 ue()
+    {
+        int zeros = 0;
+        while (bits(1) == 0 && zeros < 32)
+            ++zeros;
+        if (!ok() || zeros >= 32) {
+            m_bit = qint64(m_bytes.size()) * 8 + 1;
+            return 0;
+        }
+        return ((1u << zeros) - 1) + bits(zeros);
+    }
+    qint32 se()
+    {
+        const quint32 code = ue();
+        return (code & 1) ? qint32((code + 1) / 2) : -qint32(code / 2);
+    }
+
+private:
+    QByteArray m_bytes;
+    qint64 m_bit = 0;
+};
+
+// The picture size a sequence parameter set gives, or nothing.
+std::optional<std::pair<quint32, quint32>> pictureSize(const QByteArray& sps)
+{
+    BitReader r(sps.mid(1));
+    const quint32 profile = r.bits(8);
+    r.bits(16); // constraint flags and level
+    r.ue();     // seq_parameter_set_id
+    quint32 chromaFormat = 1;
+    bool separateColourPlanes = false;
+    if (profile == 100 || profile == 110 || profile == 122 || profile == 244 || profile == 44 || profile == 83
+        || profile == 86 || profile == 118 || profile == 128 || profile == 138 || profile == 139 || profile == 134
+        || profile == 135) {
+        chromaFormat = r.ue();
+        if (chromaFormat == 3)
+            separateColourPlanes = r.bits(1);
+        r.ue(); // bit depth luma
+        r.ue(); // bit depth chroma
+        r.bits(1);
+        if (r.bits(1)) { // scaling matrices
+            for (int i = 0; i < (chromaFormat != 3 ? 8 : 12); ++i) {
+                if (!r.bits(1))
+                    continue;
+                const int entries = i < 6 ? 16 : 64;
+                int last = 8;
+                int next = 8;
+                for (int j = 0; j < entries && next != 0; ++j) {
+                    next = (last + r.se() + 256) % 256;
+                    last = next == 0 ? last : next;
+                }
+            }
+        }
+    }
+    r.ue(); // log2_max_frame_num
+    const quint32 pocType = r.ue();
+    if (pocType == 0) {
+        r.ue();
+    } else if (pocType == 1) {
+        r.bits(1);
+        r.se();
+        r.se();
+        const quint32 cycle = r.ue();
+        for (quint32 i = 0; i < cycle && i < 256; ++i)
+            r.se();
+    }
+    r.ue();     // max_num_ref_frames
+    r.bits(1);  // gaps_in_frame_num_allowed
+    const quint32 widthMbs = r.ue() + 1;
+    const quint32 heightMapUnits = r.ue() + 1;
+    const bool frameMbsOnly = r.bits(1);
+    if (!frameMbsOnly)
+        r.bits(1);
+    r.bits(1); // direct_8x8_inference
+    quint32 cropLeft = 0, cropRight = 0, cropTop = 0, cropBottom = 0;
+    if (r.bits(1)) {
+        cropLeft = r.ue();
+        cropRight = r.ue();
+        cropTop = r.ue();
+        cropBottom = r.ue();
+    }
+    if (!r.ok())
+        return std::nullopt;
+    const quint32 chroma = separateColourPlanes ? 0 : chromaFormat;
+    const quint32 cropX = chroma == 1 || chroma == 2 ? 2 : 1;
+    const quint32 cropY = (chroma == 1 ? 2 : 1) * (frameMbsOnly ? 1 : 2);
+    const quint64 width = quint64(widthMbs) * 16;
+    const quint64 height = quint64(heightMapUnits) * 16 * (frameMbsOnly ? 1 : 2);
+    const quint64 cutX = quint64(cropLeft + cropRight) * cropX;
+    const quint64 cutY = quint64(cropTop + cropBottom) * cropY;
+    if (cutX >= width || cutY >= height || width > 16384 || height > 16384)
+        return std::nullopt;
+    return std::make_pair(quint32(width - cutX), quint32(height - cutY));
+}
+
+// Appends a box of that type around what `fill` writes.
+template <typename Fill>
+void putBox(QByteArray& out, const char* type, Fill fill)
+{
+    const qsizetype at = out.size();
+    putBe32(out, 0);
+    out.append(type, 4);
+    fill(out);
+    qToBigEndian<quint32>(quint32(out.size() - at), reinterpret_cast<uchar*>(out.data() + at));
+}
+
+void putZeros(QByteArray& out, int count)
+{
+    out.append(QByteArray(count, '\0'));
+}
+
+void putMatrix(QByteArray& out)
+{
+    for (const quint32 value : {0x00010000u, 0u, 0u, 0u, 0x00010000u, 0u, 0u, 0u, 0x40000000u})
+        putBe32(out, value);
+}
+
+// A plain movie header for one H.264 track whose samples lie one after
+// another from the first's offset on, each one frame long.
+QByteArray plainMovieHeader(const HeaderlessStream& stream, const QList<Sample>& samples, quint32 width,
+                            quint32 height, int frameRate)
+{
+    const quint32 timescale = quint32(frameRate) * 1000;
+    const quint64 mediaDuration = quint64(samples.size()) * 1000;
+    const quint32 movieDuration = quint32(mediaDuration * 1000 / timescale);
+    QByteArray out;
+    putBox(out, "moov", [&](QByteArray& moov) {
+        putBox(moov, "mvhd", [&](QByteArray& b) {
+            putZeros(b, 12); // version, flags, creation and modification times
+            putBe32(b, 1000);
+            putBe32(b, movieDuration);
+            putBe32(b, 0x00010000); // rate
+            b.append("\x01\x00", 2); // volume
+            putZeros(b, 10);
+            putMatrix(b);
+            putZeros(b, 24);
+            putBe32(b, 2); // next track id
+        });
+        putBox(moov, "trak", [&](QByteArray& trak) {
+            putBox(trak, "tkhd", [&](QByteArray& b) {
+                putBe32(b, 0x00000003); // enabled, in the movie
+                putZeros(b, 8);
+                putBe32(b, 1); // track id
+                putZeros(b, 4);
+                putBe32(b, movieDuration);
+                putZeros(b, 16); // reserved, layer, alternate group, volume, reserved
+                putMatrix(b);
+                putBe32(b, width << 16);
+                putBe32(b, height << 16);
+            });
+            putBox(trak, "mdia", [&](QByteArray& mdia) {
+                putBox(mdia, "mdhd", [&](QByteArray& b) {
+                    putZeros(b, 12);
+                    putBe32(b, timescale);
+                    putBe32(b, quint32(mediaDuration));
+                    b.append("\x55\xc4\x00\x00", 4); // "und"
+                });
+                putBox(mdia, "hdlr", [&](QByteArray& b) {
+                    putZeros(b, 8);
+                    b.append("vide", 4);
+                    putZeros(b, 12);
+                    b.append("VideoHandler", 13);
+                });
+                putBox(mdia, "minf", [&](QByteArray& minf) {
+                    putBox(minf, "vmhd", [&](QByteArray& b) {
+                        putBe32(b, 1);
+                        putZeros(b, 8);
+                    });
+                    putBox(minf, "dinf", [&](QByteArray& dinf) {
+                        putBox(dinf, "dref", [&](QByteArray& b) {
+                            putBe32(b, 0);
+                            putBe32(b, 1);
+                            putBox(b, "url ", [](QByteArray& u) { putBe32(u, 1); }); // in this file
+                        });
+                    });
+                    putBox(minf, "stbl", [&](QByteArray& stbl) {
+                        putBox(stbl, "stsd", [&](QByteArray& stsd) {
+                            putBe32(stsd, 0);
+                            putBe32(stsd, 1);
+                            putBox(stsd, "avc1", [&](QByteArray& b) {
+                                putZeros(b, 6);
+                                b.append("\x00\x01", 2); // data reference
+                                putZeros(b, 16);
+                                b.append(char(width >> 8)).append(char(width));
+                                b.append(char(height >> 8)).append(char(height));
+                                putBe32(b, 0x00480000); // 72 dpi
+                                putBe32(b, 0x00480000);
+                                putZeros(b, 4);
+                                b.append("\x00\x01", 2); // frames per sample
+                                putZeros(b, 32);
+                                b.append("\x00\x18\xff\xff", 4); // depth, no colour table
+                                putBox(b, "avcC", [&](QByteArray& c) {
+                                    c.append(char(1)).append(stream.sps.mid(1, 3));
+                                    c.append(char(0xfc | (kInBandNalLengthSize - 1))).append(char(0xe1));
+                                    c.append(char(stream.sps.size() >> 8)).append(char(stream.sps.size()));
+                                    c.append(stream.sps).append(char(1));
+                                    c.append(char(stream.pps.size() >> 8)).append(char(stream.pps.size()));
+                                    c.append(stream.pps);
+                                });
+                            });
+                        });
+                        putBox(stbl, "stts", [&](QByteArray& b) {
+                            putZeros(b, 4);
+                            putBe32(b, 1);
+                            putBe32(b, quint32(samples.size()));
+                            putBe32(b, 1000);
+                        });
+                        putBox(stbl, "stss", [&](QByteArray& b) {
+                            putZeros(b, 4);
+                            const qsizetype countAt = b.size();
+                            putBe32(b, 0);
+                            quint32 count = 0;
+                            for (qsizetype i = 0; i < samples.size(); ++i) {
+                                if (samples.at(i).sync) {
+                                    putBe32(b, quint32(i + 1));
+                                    ++count;
+                                }
+                            }
+                            qToBigEndian<quint32>(count, reinterpret_cast<uchar*>(b.data() + countAt));
+                        });
+                        putBox(stbl, "stsc", [&](QByteArray& b) {
+                            putZeros(b, 4);
+                            putBe32(b, 1);
+                            putBe32(b, 1);
+                            putBe32(b, quint32(samples.size()));
+                            putBe32(b, 1);
+                        });
+                        putBox(stbl, "stsz", [&](QByteArray& b) {
+                            putZeros(b, 8);
+                            putBe32(b, quint32(samples.size()));
+                            for (const Sample& sample : samples)
+                                putBe32(b, sample.size);
+                        });
+                        putBox(stbl, "co64", [&](QByteArray& b) {
+                            putZeros(b, 4);
+                            putBe32(b, 1);
+                            putBe64(b, quint64(samples.first().offset));
+                        });
+                    });
+                });
+            });
+        });
+    });
+    return out;
+}
+
+// Gives the media data of a first fragment cut before the muxer wrote any
+// header a plain movie header of its own for its whole samples from the
+// first key frame on, built from the parameter sets in front of that frame,
+// in the room there is. Data without a key frame and its parameter sets
+// holds nothing to play and is cut off.
+bool writeHeaderForFirstFragment(QFile& file, const Box& mdat, int frameRate)
+{
+    const HeaderlessStream stream = readHeaderlessStream(file, mdat);
+    const std::optional<std::pair<quint32, quint32>> size =
+        stream.samples.isEmpty() ? std::nullopt : pictureSize(stream.sps);
+    if (!size)
+        return file.resize(mdat.offset);
+    const int rate = frameRate >= 1 ? frameRate : kDefaultFrameRate;
+    return writeHeaderAfterSamples(file, mdat, stream.samples, [&](const QList<Sample>& samples) {
+        return plainMovieHeader(stream, samples, size->first, size->second, rate);
+    });
+}
+
 // Gives the media data of a fragment whose header is missing (the file was
 // cut inside the data, or inside the header that follows it) a header of
-// its own for the whole samples it holds. Where the file cannot grow (a
-// full disk), the header takes the place of as few samples at its end as
-// it needs room for. A fragment without a whole sample is cut off.
+// its own for the whole samples it holds, in the room there is. A fragment
+// without a whole sample is cut off.
 bool trimCutFragment(QFile& file, const Layout& layout)
 {
     const Box& mdat = *layout.orphanMdat;
@@ -720,24 +1082,14 @@ bool trimCutFragment(QFile& file, const Layout& layout)
     const qint64 end = qMin(mdat.offset + mdat.size, fileSize);
     // The muxer gives an mdat its size once all its data is written.
     const bool whole = !mdat.toEnd && mdat.offset + mdat.size <= fileSize;
-    QList<Sample> samples = accessUnits(file, begin, end, track.nalLengthSize, whole);
+    const QList<Sample> samples = accessUnits(file, begin, end, track.nalLengthSize, whole);
     const quint32 duration = quint32(track.mediaDuration / quint64(track.frames));
-    if (samples.isEmpty() || duration == 0)
+    if (duration == 0)
         return file.resize(mdat.offset);
-    auto fragment = [&] {
+    return writeHeaderAfterSamples(file, mdat, samples, [&](const QList<Sample>& kept) {
         return fragmentHeader(quint32(layout.facts.completeFragments + 2), track.id, track.mediaDuration, duration,
-                              samples);
-    };
-    auto dataEnd = [&samples] { return samples.last().offset + samples.last().size; };
-    if (writeCutFragment(file, mdat, fragment(), dataEnd()))
-        return true;
-    if (!file.resize(fileSize))
-        return false;
-    while (!samples.isEmpty() && dataEnd() + fragment().size() > fileSize)
-        samples.removeLast();
-    if (samples.isEmpty())
-        return file.resize(mdat.offset);
-    return writeCutFragment(file, mdat, fragment(), dataEnd());
+                              kept);
+    });
 }
 
 } // namespace
@@ -750,7 +1102,7 @@ Mp4FileFacts inspectMp4File(const QString& path)
     return readLayout(file).facts;
 }
 
-bool completeFragmentedMp4(const QString& path, QString* error)
+bool completeFragmentedMp4(const QString& path, QString* error, int frameRate)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadWrite)) {
@@ -759,6 +1111,14 @@ bool completeFragmentedMp4(const QString& path, QString* error)
         return false;
     }
     Layout layout = readLayout(file);
+    if (layout.headerlessMdat) {
+        if (!writeHeaderForFirstFragment(file, *layout.headerlessMdat, frameRate)) {
+            if (error)
+                *error = file.errorString();
+            return false;
+        }
+        return true;
+    }
     if (!layout.facts.mp4 || !layout.mvhd || layout.movieTimescale == 0) {
         if (error)
             *error = QStringLiteral("no movie header");

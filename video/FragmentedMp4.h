@@ -20,7 +20,9 @@ struct Mp4FileFacts
     // Samples that a player reaches: those of the "moov" and of every
     // fragment whose header and media data are both in the file (also
     // under the mdat header of a finalisation cut short, which
-    // completeFragmentedMp4 undoes).
+    // completeFragmentedMp4 undoes); in a file cut inside its first
+    // fragment, before any header, the whole samples from its first key
+    // frame on, which completeFragmentedMp4 gives a header.
     qint64 frames = 0;
     int completeFragments = 0;
     // The playable length (the longest track), and what the header says.
@@ -39,11 +41,17 @@ Mp4FileFacts inspectMp4File(const QString& path);
 //   writes after it) gets a header for the whole H.264 samples it holds,
 //   found in the media data; where the file cannot grow, the header takes
 //   the room of as few of its last samples as it needs;
+// - the media data of a first fragment cut before the muxer wrote any header
+//   gets a plain header (a single H.264 track from the parameter sets in
+//   front of its first key frame, each sample one frame at `frameRate`, or
+//   30 per second where it is not given) for its whole samples from that key
+//   frame on; where the file cannot grow, the header takes the room of as few
+//   of its last samples as it needs, and data with no key frame is cut off;
 // - the playable length goes into the duration fields (movie, track, media,
 //   fragment header and a single edit), so that players show and seek the
 //   whole recording.
 // Needs no free space. True when the file now gives its playable length (also
 // when it already did, or is not fragmented); false with a reason otherwise.
-bool completeFragmentedMp4(const QString& path, QString* error = nullptr);
+bool completeFragmentedMp4(const QString& path, QString* error = nullptr, int frameRate = 0);
 
 } // namespace mavo::video

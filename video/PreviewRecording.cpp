@@ -27,11 +27,12 @@ QString boolText(bool value)
 }
 
 // A staging file that the muxer did not finalise is still fragmented: its
-// header is brought up to its playable length before it is published.
-void completeStagingFile(const QString& cameraId, const QString& staging)
+// header is brought up to its playable length before it is published; one
+// cut before the muxer wrote any header gets one for the recording's rate.
+void completeStagingFile(const QString& cameraId, const QString& staging, int frameRate)
 {
     QString error;
-    if (!completeFragmentedMp4(staging, &error))
+    if (!completeFragmentedMp4(staging, &error, frameRate))
         qWarning().noquote() << QStringLiteral("recording finalize header-completion failed camera=%1 staging=%2 error=%3")
                                     .arg(cameraId, staging, error);
 }
@@ -603,7 +604,7 @@ void PreviewRecording::publishFile(const QString& reason, bool salvageUnclosed, 
                                     .arg(cameraId, QString::number(facts.frames), QString::number(facts.durationMs),
                                          staging);
     }
-    completeStagingFile(cameraId, staging);
+    completeStagingFile(cameraId, staging, m_plan.plannedOutputFps);
     const QString target = freeRecordingPathFor(outcome.output);
     if (!target.isEmpty() && target != outcome.output) {
         qWarning().noquote() << QStringLiteral("recording finalize name-taken camera=%1 output=%2 publishAs=%3")

@@ -16,6 +16,7 @@
 #include "settings/RecordingPresets.h"
 
 #include "CameraPreviewPlayer.h"
+#include "FragmentedMp4.h"
 #include "H264Encoder.h"
 #include "HttpCameraSimulator.h"
 #include "RtspCameraSimulator.h"
@@ -1069,18 +1070,22 @@ private Q_SLOTS:
 
     // A disk that runs full: what was recorded is kept and listed in the
     // disk-full dialog, whether the disk fills at once (the muxer cannot
-    // write, nor finish the file) or the low-space check stops a recording
-    // larger than the space that is left.
+    // write, nor finish the file; also before it wrote any header, inside
+    // the first fragment) or the low-space check stops a recording larger
+    // than the space that is left.
     void aFullDiskKeepsTheRecording_data()
     {
         QTest::addColumn<bool>("sudden");
-        QTest::newRow("filled at once") << true;
-        QTest::newRow("low-space stop of a recording larger than the space left") << false;
+        QTest::addColumn<bool>("firstFragment");
+        QTest::newRow("filled at once") << true << false;
+        QTest::newRow("filled at once inside the first fragment") << true << true;
+        QTest::newRow("low-space stop of a recording larger than the space left") << false << false;
     }
 
     void aFullDiskKeepsTheRecording()
     {
         QFETCH(bool, sudden);
+        QFETCH(bool, firstFragment);
         // Above the low-space limit by a few megabytes.
         SmallDisk disk(m_base->path(), "72m");
         if (!disk.mounted())
@@ -1100,9 +1105,16 @@ private Q_SLOTS:
         const QString staging = manager->recordingInfo(id).value("filePath").toString() + QStringLiteral(".part");
         QElapsedTimer recorded;
         recorded.start();
-        QTest::qWait(4000);
+        if (firstFragment) {
+            // A few frames in: the muxer writes the first header only once
+            // the first fragment is whole.
+            QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(staging).size() > 8 * 1024, 10000);
+            QCOMPARE(mavo::video::inspectMp4File(staging).completeFragments, 0);
+        } else {
+            QTest::qWait(4000);
+        }
         const qint64 recordedBytes = QFileInfo(staging).size();
-        QVERIFY2(recordedBytes > 64 * 1024, qPrintable(QString::number(recordedBytes)));
+        QVERIFY2(recordedBytes > (firstFragment ? 8 : 64) * 1024, qPrintable(QString::number(recordedBytes)));
         // The low-space case leaves less room than the recording holds, but
         // enough for its index.
         QVERIFY(fillDisk(m_base->path() + QStringLiteral("/filler"), sudden ? 0 : recordedBytes / 2));
@@ -1122,6 +1134,8 @@ private Q_SLOTS:
         QVERIFY(!QFile::exists(staging));
         const RecordingFileFacts facts = readRecordingFile(file);
         QVERIFY2(facts.readable, qPrintable(file));
+        QVERIFY(facts.playsToEnd);
+        QVERIFY(facts.firstSampleHasIdr);
         QVERIFY2(facts.durationMs >= recordedMs - 2000,
                  qPrintable(QStringLiteral("%1 ms of %2").arg(facts.durationMs).arg(recordedMs)));
         if (sudden) {

@@ -213,12 +213,12 @@ QStringList topLevelBoxes(const QString& path)
 
 // A staging file of a few seconds in one-second fragments, by a muxer that
 // never saw the end of its stream (what a process that died leaves).
-bool recordUnfinishedStagingFile(const QString& staging)
+bool recordUnfinishedStagingFile(const QString& staging, const QString& encoder = QStringLiteral("openh264enc"))
 {
     const QString launch = QStringLiteral("videotestsrc is-live=true ! video/x-raw,width=160,height=120,framerate=30/1 "
-                                          "! openh264enc ! h264parse ! mp4mux fragment-duration=1000 "
+                                          "! %2 ! h264parse ! mp4mux fragment-duration=1000 "
                                           "fragment-mode=first-moov-then-finalise ! filesink location=\"%1\"")
-                               .arg(staging);
+                               .arg(staging, encoder);
     GstElement* launched = gst_parse_launch(launch.toUtf8().constData(), nullptr);
     if (!launched)
         return false;
@@ -228,6 +228,25 @@ bool recordUnfinishedStagingFile(const QString& staging)
         [&staging] { return mavo::video::inspectMp4File(staging).completeFragments >= 2; }, 15000);
     gst_element_set_state(pipeline, GST_STATE_NULL);
     return written;
+}
+
+// Completes a staging file that may not grow: the kernel refuses any write
+// past its size as it refuses one on a full disk.
+bool completeWithoutGrowing(const QString& staging, int frameRate = 0)
+{
+    const auto previousHandler = ::signal(SIGXFSZ, SIG_IGN);
+    rlimit previous{};
+    if (::getrlimit(RLIMIT_FSIZE, &previous) != 0)
+        return false;
+    rlimit capped = previous;
+    capped.rlim_cur = rlim_t(QFileInfo(staging).size());
+    bool completed = false;
+    if (::setrlimit(RLIMIT_FSIZE, &capped) == 0) {
+        completed = mavo::video::completeFragmentedMp4(staging, nullptr, frameRate);
+        ::setrlimit(RLIMIT_FSIZE, &previous);
+    }
+    ::signal(SIGXFSZ, previousHandler);
+    return completed;
 }
 
 // Where the first (or last) top-level box of that type begins; -1 for none.
@@ -1299,7 +1318,7 @@ private Q_SLOTS:
         QTest::addColumn<QString>("outcome");
         QTest::newRow("all fragments") << "none" << "published";
         QTest::newRow("inside the last fragment") << "last-fragment" << "published";
-        QTest::newRow("inside the first fragment") << "first-fragment" << "removed";
+        QTest::newRow("inside the first fragment, before a whole frame") << "first-fragment" << "removed";
         // A close that ran out of time stops the muxer's finalisation in
         // place, at any of its steps: the first moov retired, the mdat header
         // written over everything, part of the new index written.
@@ -1323,7 +1342,7 @@ private Q_SLOTS:
         if (cut == QLatin1String("last-fragment")) {
             QVERIFY(file.resize(file.size() - 300));
         } else if (cut == QLatin1String("first-fragment")) {
-            QVERIFY(file.resize(2000));
+            QVERIFY(file.resize(1000));
         } else if (cut == QLatin1String("retired") || cut == QLatin1String("covered")
                    || cut == QLatin1String("index-cut")) {
             const qint64 moov = topLevelBoxOffset(staging, "moov");
@@ -1406,18 +1425,7 @@ private Q_SLOTS:
         const qint64 cutSize = QFileInfo(staging).size();
 
         if (cut == QLatin1String("data-full")) {
-            // No write may take the file past its size: the kernel refuses
-            // it as it refuses one on a full disk.
-            const auto previousHandler = ::signal(SIGXFSZ, SIG_IGN);
-            rlimit previous{};
-            QCOMPARE(::getrlimit(RLIMIT_FSIZE, &previous), 0);
-            rlimit capped = previous;
-            capped.rlim_cur = rlim_t(cutSize);
-            QCOMPARE(::setrlimit(RLIMIT_FSIZE, &capped), 0);
-            const bool completed = mavo::video::completeFragmentedMp4(staging);
-            ::setrlimit(RLIMIT_FSIZE, &previous);
-            ::signal(SIGXFSZ, previousHandler);
-            QVERIFY(completed);
+            QVERIFY(completeWithoutGrowing(staging));
             QVERIFY(QFileInfo(staging).size() <= cutSize);
         } else {
             QVERIFY(mavo::video::completeFragmentedMp4(staging));
@@ -1436,6 +1444,86 @@ private Q_SLOTS:
         QCOMPARE(facts.leadingDeltaSamples, 0);
         QVERIFY2(qAbs(facts.durationMs - kept.durationMs) <= 40 && qAbs(kept.durationMs - kept.frames * 1000 / 30) <= 40,
                  qPrintable(QStringLiteral("%1 %2").arg(facts.durationMs).arg(kept.durationMs)));
+        QDir(folder).removeRecursively();
+    }
+
+    // A staging file cut inside its first fragment holds media data and no
+    // header: the muxer writes the first moov only once that fragment is
+    // whole. Its whole samples are kept under a header of their own, from
+    // its first key frame on; data without a whole key frame is cut off.
+    void aFirstFragmentWithoutHeaderKeepsItsWholeSamples_data()
+    {
+        QTest::addColumn<QString>("cut");
+        QTest::addColumn<bool>("frames");
+        QTest::addColumn<QString>("encoder");
+        const QString encoded = QStringLiteral("openh264enc");
+        // A camera's own stream, copied as it comes: high profile, whose
+        // parameter set carries more before the picture size.
+        const QString camera = QStringLiteral("x264enc bframes=0 key-int-max=30 ! video/x-h264,profile=high");
+        // While the muxer writes a fragment's data, its mdat says "up to the
+        // end of the file"; it gets its size once the data is whole.
+        QTest::newRow("inside the media data") << "data" << true << encoded;
+        QTest::newRow("inside the media data of a camera's stream") << "data" << true << camera;
+        QTest::newRow("all the media data, no header yet") << "header" << true << encoded;
+        // On a full disk the header takes the room of the last samples.
+        QTest::newRow("inside the data of a file that cannot grow") << "data-full" << true << encoded;
+        QTest::newRow("inside the first key frame") << "key-frame" << false << encoded;
+    }
+    void aFirstFragmentWithoutHeaderKeepsItsWholeSamples()
+    {
+        QFETCH(QString, cut);
+        QFETCH(bool, frames);
+        QFETCH(QString, encoder);
+        const QString folder = m_recordDir + QStringLiteral("/FirstCut");
+        QVERIFY(QDir().mkpath(folder));
+        const QString staging = folder + QStringLiteral("/first.mp4.part");
+        QVERIFY(recordUnfinishedStagingFile(staging, encoder));
+        const qint64 mdat = topLevelBoxOffset(staging, "mdat");
+        const qint64 moov = topLevelBoxOffset(staging, "moov");
+        QVERIFY(mdat > 0 && moov > mdat + 8000);
+        QFile file(staging);
+        QVERIFY(file.resize(cut == QLatin1String("header") ? moov
+                            : cut == QLatin1String("key-frame") ? mdat + 200
+                                                               : moov - 3000));
+        if (cut != QLatin1String("header")) {
+            QVERIFY(file.open(QIODevice::ReadWrite));
+            QVERIFY(file.seek(mdat) && file.write(QByteArray(4, '\0')) == 4);
+            file.close();
+        }
+        const qint64 cutSize = QFileInfo(staging).size();
+        const qint64 found = mavo::video::inspectMp4File(staging).frames;
+        QCOMPARE(found > 0, frames);
+
+        if (cut == QLatin1String("data-full")) {
+            QVERIFY(completeWithoutGrowing(staging, 30));
+            QVERIFY(QFileInfo(staging).size() <= cutSize);
+        } else {
+            QVERIFY(mavo::video::completeFragmentedMp4(staging, nullptr, 30));
+        }
+        const Mp4FileFacts kept = mavo::video::inspectMp4File(staging);
+        if (!frames) {
+            QCOMPARE(kept.frames, qint64(0));
+            QVERIFY(QFileInfo(staging).size() <= mdat);
+            QDir(folder).removeRecursively();
+            return;
+        }
+        // All of a whole fragment's samples (one second of them); up to the
+        // cut, or fewer where the header needs their room.
+        if (cut == QLatin1String("header"))
+            QCOMPARE(kept.frames, found);
+        else
+            QVERIFY2(kept.frames > 10 && kept.frames <= found,
+                     qPrintable(QStringLiteral("%1 of %2").arg(kept.frames).arg(found)));
+        QVERIFY2(kept.frames >= 20, qPrintable(QString::number(kept.frames)));
+        const RecordingFileFacts facts = readRecordingFile(staging);
+        QVERIFY(facts.playsToEnd);
+        QCOMPARE(facts.samples, kept.frames);
+        QCOMPARE(facts.leadingDeltaSamples, 0);
+        QVERIFY(facts.firstSampleHasIdr);
+        QCOMPARE(facts.width, 160);
+        QCOMPARE(facts.height, 120);
+        QVERIFY2(qAbs(facts.durationMs - kept.frames * 1000 / 30) <= 40,
+                 qPrintable(QStringLiteral("%1 %2").arg(facts.durationMs).arg(kept.frames)));
         QDir(folder).removeRecursively();
     }
 
