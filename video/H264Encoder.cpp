@@ -1,5 +1,8 @@
 #include "H264Encoder.h"
 
+#include "ElementAvailability.h"
+#include "H264ElementNames.h"
+
 #include <gst/gst.h>
 
 #include <limits>
@@ -96,12 +99,6 @@ bool isBooleanOrIntegerProperty(GParamSpec* pspec)
         || type == G_TYPE_ULONG;
 }
 
-bool factoryRegistered(const QString& name)
-{
-    g_autoptr(GstElementFactory) factory = gst_element_factory_find(name.toUtf8().constData());
-    return factory != nullptr;
-}
-
 void configureOpenH264(GstElement* encoder, const QString& presetId, const EncodingQualitySettings& settings,
                        EncoderSettingValues& applied)
 {
@@ -151,17 +148,12 @@ void configureHardwareEncoder(GstElement* encoder, const QString& factoryName,
 
 QStringList preferredH264EncoderCandidates()
 {
-    return {QString::fromLatin1(kQsvH264), QString::fromLatin1(kNvH264), QString::fromLatin1(kOpenH264)};
+    return recordingH264EncoderNames();
 }
 
 QStringList availablePreferredH264Encoders()
 {
-    QStringList found;
-    for (const QString& name : preferredH264EncoderCandidates()) {
-        if (factoryRegistered(name))
-            found.append(name);
-    }
-    return found;
+    return installedElements(preferredH264EncoderCandidates());
 }
 
 QString preferredH264Encoder()
