@@ -9,15 +9,16 @@ struct H264ElementName
     const char* factory;
     bool usedByProgram; // the recording's encoders, the preview's decoders
     bool reported;      // listed by the availability report
+    bool software = false;
 };
 
 // Most preferred first.
 constexpr H264ElementName kEncoders[] = {
     {"mfh264enc", false, true},
-    {"qsvh264enc", true, true},
-    {"nvh264enc", true, true},
-    {"x264enc", false, true},
-    {"openh264enc", true, false},
+    {kQsvH264Encoder, true, true},
+    {kNvH264Encoder, true, true},
+    {"x264enc", false, true, true},
+    {kOpenH264Encoder, true, false, true},
 };
 
 constexpr H264ElementName kDecoders[] = {
@@ -58,6 +59,15 @@ QStringList reportedH264EncoderNames()
 QStringList reportedH264DecoderNames()
 {
     return namesWhere(kDecoders, &H264ElementName::reported);
+}
+
+bool isSoftwareH264Encoder(const QString& factoryName)
+{
+    for (const H264ElementName& element : kEncoders) {
+        if (element.software && factoryName == QLatin1String(element.factory))
+            return true;
+    }
+    return false;
 }
 
 } // namespace mavo::video

@@ -16,9 +16,17 @@
 // Reentrant.
 namespace mavo::video {
 
+// The encoders whose own settings the recording sets up.
+inline constexpr char kQsvH264Encoder[] = "qsvh264enc";
+inline constexpr char kNvH264Encoder[] = "nvh264enc";
+inline constexpr char kOpenH264Encoder[] = "openh264enc";
+
 QStringList recordingH264EncoderNames();
 QStringList previewH264DecoderNames();
 QStringList reportedH264EncoderNames();
 QStringList reportedH264DecoderNames();
+
+// True for the encoders of the table that run on the processor alone.
+bool isSoftwareH264Encoder(const QString& factoryName);
 
 } // namespace mavo::video

@@ -12,10 +12,6 @@ namespace mavo::video {
 
 namespace {
 
-constexpr char kOpenH264[] = "openh264enc";
-constexpr char kNvH264[] = "nvh264enc";
-constexpr char kQsvH264[] = "qsvh264enc";
-
 GParamSpec* findProperty(GstElement* element, const char* name)
 {
     return g_object_class_find_property(G_OBJECT_GET_CLASS(element), name);
@@ -134,7 +130,7 @@ void configureHardwareEncoder(GstElement* encoder, const QString& factoryName,
     applyEncoderKeyframeInterval(encoder, settings.keyIntMax, &applied.keyIntMax);
     if (settings.zeroLatency)
         setNumericProperty(encoder, "zerolatency", 1);
-    if (factoryName == QLatin1String(kQsvH264) && settings.qualityFirst) {
+    if (factoryName == QLatin1String(kQsvH264Encoder) && settings.qualityFirst) {
         setNumericProperty(encoder, "target-usage", 1); // best quality
         GParamSpec* trellis = findProperty(encoder, "trellis");
         if (trellis && isBooleanOrIntegerProperty(trellis))
@@ -165,7 +161,7 @@ QString preferredH264Encoder()
 bool hardwareH264EncoderAvailable()
 {
     for (const QString& name : availablePreferredH264Encoders()) {
-        if (name != QLatin1String("x264enc") && name != QLatin1String(kOpenH264))
+        if (!isSoftwareH264Encoder(name))
             return true;
     }
     return false;
@@ -215,9 +211,9 @@ EncoderSettingValues configureH264Encoder(GstElement* encoder, const QString& fa
     if (!encoder)
         return applied;
     const EncodingQualitySettings settings = encodingQualitySettings(presetId);
-    if (factoryName == QLatin1String(kOpenH264))
+    if (factoryName == QLatin1String(kOpenH264Encoder))
         configureOpenH264(encoder, presetId, settings, applied);
-    else if (factoryName == QLatin1String(kNvH264) || factoryName == QLatin1String(kQsvH264))
+    else if (factoryName == QLatin1String(kNvH264Encoder) || factoryName == QLatin1String(kQsvH264Encoder))
         configureHardwareEncoder(encoder, factoryName, settings, applied);
     return applied;
 }
@@ -251,7 +247,7 @@ void applyEncoderKeyframeInterval(GstElement* encoder, int frames, QVariant* app
 
 QString encoderInputFormatFor(const QString& factoryName)
 {
-    return factoryName == QLatin1String(kOpenH264) ? QStringLiteral("I420") : QStringLiteral("NV12");
+    return factoryName == QLatin1String(kOpenH264Encoder) ? QStringLiteral("I420") : QStringLiteral("NV12");
 }
 
 QString recordingH264Caps(int width, int height)
