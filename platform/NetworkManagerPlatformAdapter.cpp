@@ -3,6 +3,9 @@
 #include "PassphraseMasking.h"
 #include "WifiScanRules.h"
 
+#include "ElementAvailability.h"
+#include "H264ElementNames.h"
+
 #include <QCoreApplication>
 #include <QDBusArgument>
 #include <QDBusConnection>
@@ -16,8 +19,6 @@
 #include <QSerialPortInfo>
 #include <QTimer>
 #include <QUuid>
-
-#include <gst/gst.h>
 
 #include <mutex>
 
@@ -463,19 +464,9 @@ QStringList NetworkManagerPlatformAdapter::reservedQueryB() const
 
 H264ElementAvailability NetworkManagerPlatformAdapter::h264ElementAvailability() const
 {
-    auto installed = [](std::initializer_list<const char*> names) {
-        QStringList found;
-        for (const char* name : names) {
-            if (GstElementFactory* factory = gst_element_factory_find(name)) {
-                gst_object_unref(factory);
-                found << QString::fromLatin1(name);
-            }
-        }
-        return found;
-    };
     H264ElementAvailability result;
-    result.encoders = installed({"mfh264enc", "qsvh264enc", "nvh264enc", "x264enc"});
-    result.decoders = installed({"d3d11h264dec", "qsvh264dec", "nvh264dec", "avdec_h264"});
+    result.encoders = video::installedElements(video::reportedH264EncoderNames());
+    result.decoders = video::installedElements(video::reportedH264DecoderNames());
     return result;
 }
 

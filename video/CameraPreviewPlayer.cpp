@@ -4,6 +4,8 @@
 #include "PreviewRecording.h"
 #include "VideoImageProvider.h"
 
+#include "settings/BoolText.h"
+
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
@@ -13,6 +15,8 @@
 #include <utility>
 
 namespace mavo::video {
+
+using mavo::app::boolText;
 
 QObject* PreviewPlayerContext::ownerObject() const
 {
@@ -213,8 +217,8 @@ void CameraPreviewPlayer::runPlayWorker(PreviewPlayerContextPtr ctx, GstElement*
             .arg(session)
             .arg(stopwatch.elapsed())
             .arg(stateChangeName(setRet), stateChangeName(waitRet), stateName(current), stateName(pending),
-                 abandon ? QStringLiteral("true") : QStringLiteral("false"),
-                 (ownerGone || ctx->stopping.load()) ? QStringLiteral("true") : QStringLiteral("false"));
+                 boolText(abandon),
+                 boolText(ownerGone || ctx->stopping.load()));
 
     if (abandon) {
         qInfo().noquote() << QStringLiteral("pipeline-state-playing-abandon %1").arg(fields);

@@ -4,6 +4,7 @@
 
 #include "PreviewRecording.h"
 
+#include "settings/BoolText.h"
 #include "settings/RecordingPresets.h"
 
 #include <QCoreApplication>
@@ -15,14 +16,11 @@ namespace mavo::video {
 
 namespace {
 
+using mavo::app::boolText;
+
 QString shortenDebug(const QString& debug)
 {
     return debug.size() > 240 ? debug.left(240) + QStringLiteral("...") : debug;
-}
-
-QString boolText(bool value)
-{
-    return value ? QStringLiteral("true") : QStringLiteral("false");
 }
 
 } // namespace

@@ -5,6 +5,8 @@
 #include "MappedVideoSample.h"
 #include "VideoImageProvider.h"
 
+#include "settings/BoolText.h"
+
 #include <QDateTime>
 #include <QTimer>
 
@@ -20,6 +22,8 @@ namespace mavo::video {
 
 namespace {
 
+using mavo::app::boolText;
+
 // The latest frame, the one the window shows and one on its way there.
 constexpr int kMaxHeldFrames = 3;
 
@@ -27,11 +31,6 @@ qint64 monotonicMs()
 {
     using namespace std::chrono;
     return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
-}
-
-QString boolText(bool value)
-{
-    return value ? QStringLiteral("true") : QStringLiteral("false");
 }
 
 } // namespace

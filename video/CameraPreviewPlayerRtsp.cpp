@@ -2,6 +2,7 @@
 #include "CameraPreviewPlayer.h"
 
 #include "GstElementHelpers.h"
+#include "H264ElementNames.h"
 
 #include <QSysInfo>
 #include <QTimer>
@@ -12,11 +13,6 @@
 namespace mavo::video {
 
 namespace {
-
-bool factoryExists(const QString& name)
-{
-    return elementFactoryExists(name.toLatin1().constData());
-}
 
 bool hasProperty(GstElement* element, const char* name)
 {
@@ -34,13 +30,13 @@ QString CameraPreviewPlayer::selectH264Decoder()
 {
     const QString override = QString::fromLatin1(qgetenv("MAVO_H264_DECODER")).trimmed();
     if (!override.isEmpty()) {
-        if (factoryExists(override))
+        if (elementFactoryExists(override))
             return override;
         qWarning().noquote() << QStringLiteral("h264-decoder-override-unavailable name=%1 fallingBack=auto").arg(override);
     }
-    for (const char* name : {"d3d11h264dec", "qsvh264dec", "avdec_h264"}) {
-        if (factoryExists(QString::fromLatin1(name)))
-            return QString::fromLatin1(name);
+    for (const QString& name : previewH264DecoderNames()) {
+        if (elementFactoryExists(name))
+            return name;
     }
     return QString();
 }

@@ -51,12 +51,4 @@ void removeStaticPadProbe(GstElement* element, const char* padName, gulong& id)
     id = 0;
 }
 
-bool elementFactoryExists(const char* name)
-{
-    if (!name || !*name)
-        return false;
-    g_autoptr(GstElementFactory) factory = gst_element_factory_find(name);
-    return factory != nullptr;
-}
-
 } // namespace mavo::video

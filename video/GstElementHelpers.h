@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ElementAvailability.h"
+
 #include <QString>
 
 #include <gst/gst.h>
@@ -30,7 +32,5 @@ void dropUnaddedElements(std::vector<GstElement*>& elements); // and clears the 
 
 // Removes probe `id` from the element's static pad (when both are there) and zeroes `id`.
 void removeStaticPadProbe(GstElement* element, const char* padName, gulong& id);
-
-bool elementFactoryExists(const char* name);
 
 } // namespace mavo::video

@@ -1,5 +1,8 @@
 #include "H264Encoder.h"
 
+#include "ElementAvailability.h"
+#include "H264ElementNames.h"
+
 #include <gst/gst.h>
 
 #include <limits>
@@ -8,10 +11,6 @@
 namespace mavo::video {
 
 namespace {
-
-constexpr char kOpenH264[] = "openh264enc";
-constexpr char kNvH264[] = "nvh264enc";
-constexpr char kQsvH264[] = "qsvh264enc";
 
 GParamSpec* findProperty(GstElement* element, const char* name)
 {
@@ -96,12 +95,6 @@ bool isBooleanOrIntegerProperty(GParamSpec* pspec)
         || type == G_TYPE_ULONG;
 }
 
-bool factoryRegistered(const QString& name)
-{
-    g_autoptr(GstElementFactory) factory = gst_element_factory_find(name.toUtf8().constData());
-    return factory != nullptr;
-}
-
 void configureOpenH264(GstElement* encoder, const QString& presetId, const EncodingQualitySettings& settings,
                        EncoderSettingValues& applied)
 {
@@ -137,7 +130,7 @@ void configureHardwareEncoder(GstElement* encoder, const QString& factoryName,
     applyEncoderKeyframeInterval(encoder, settings.keyIntMax, &applied.keyIntMax);
     if (settings.zeroLatency)
         setNumericProperty(encoder, "zerolatency", 1);
-    if (factoryName == QLatin1String(kQsvH264) && settings.qualityFirst) {
+    if (factoryName == QLatin1String(kQsvH264Encoder) && settings.qualityFirst) {
         setNumericProperty(encoder, "target-usage", 1); // best quality
         GParamSpec* trellis = findProperty(encoder, "trellis");
         if (trellis && isBooleanOrIntegerProperty(trellis))
@@ -151,17 +144,12 @@ void configureHardwareEncoder(GstElement* encoder, const QString& factoryName,
 
 QStringList preferredH264EncoderCandidates()
 {
-    return {QString::fromLatin1(kQsvH264), QString::fromLatin1(kNvH264), QString::fromLatin1(kOpenH264)};
+    return recordingH264EncoderNames();
 }
 
 QStringList availablePreferredH264Encoders()
 {
-    QStringList found;
-    for (const QString& name : preferredH264EncoderCandidates()) {
-        if (factoryRegistered(name))
-            found.append(name);
-    }
-    return found;
+    return installedElements(preferredH264EncoderCandidates());
 }
 
 QString preferredH264Encoder()
@@ -173,7 +161,7 @@ QString preferredH264Encoder()
 bool hardwareH264EncoderAvailable()
 {
     for (const QString& name : availablePreferredH264Encoders()) {
-        if (name != QLatin1String("x264enc") && name != QLatin1String(kOpenH264))
+        if (!isSoftwareH264Encoder(name))
             return true;
     }
     return false;
@@ -223,9 +211,9 @@ EncoderSettingValues configureH264Encoder(GstElement* encoder, const QString& fa
     if (!encoder)
         return applied;
     const EncodingQualitySettings settings = encodingQualitySettings(presetId);
-    if (factoryName == QLatin1String(kOpenH264))
+    if (factoryName == QLatin1String(kOpenH264Encoder))
         configureOpenH264(encoder, presetId, settings, applied);
-    else if (factoryName == QLatin1String(kNvH264) || factoryName == QLatin1String(kQsvH264))
+    else if (factoryName == QLatin1String(kNvH264Encoder) || factoryName == QLatin1String(kQsvH264Encoder))
         configureHardwareEncoder(encoder, factoryName, settings, applied);
     return applied;
 }
@@ -259,7 +247,7 @@ void applyEncoderKeyframeInterval(GstElement* encoder, int frames, QVariant* app
 
 QString encoderInputFormatFor(const QString& factoryName)
 {
-    return factoryName == QLatin1String(kOpenH264) ? QStringLiteral("I420") : QStringLiteral("NV12");
+    return factoryName == QLatin1String(kOpenH264Encoder) ? QStringLiteral("I420") : QStringLiteral("NV12");
 }
 
 QString recordingH264Caps(int width, int height)

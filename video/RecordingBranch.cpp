@@ -8,11 +8,15 @@
 #include "RecordingPlan.h"
 #include "RecordingPtsRebaseProbe.h"
 
+#include "settings/BoolText.h"
+
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QThread>
 
 namespace mavo::video {
+
+using mavo::app::boolText;
 
 namespace {
 
@@ -646,7 +650,7 @@ void RecordingBranch::sendBranchEos(PreviewPlayerContext* ctx, GstPad* target)
     }
     const bool accepted = gst_pad_send_event(pad, gst_event_new_eos());
     qInfo().noquote() << QStringLiteral("[Recording] Isolated branch EOS accepted: %1")
-                             .arg(accepted ? QStringLiteral("true") : QStringLiteral("false"));
+                             .arg(boolText(accepted));
 }
 
 gulong RecordingBranch::holdTeePad(GstPadProbeType type)

@@ -4,6 +4,7 @@
 
 #include "registry/CameraIdentifiers.h"
 #include "registry/CameraNaming.h"
+#include "settings/BoolText.h"
 #include "settings/CameraHttpRequest.h"
 
 #include <QCoreApplication>
@@ -115,8 +116,8 @@ void CameraRegistry::onWirelessNameFetchFinished()
     const bool success = goodAnswer && !model.isEmpty();
     qCInfo(lcCameraRegistry).noquote() << "wireless-register-http-result attempt=" << attempt
                                        << "netError=" << int(error) << "httpStatus=" << httpStatus
-                                       << "modelEmpty=" << (model.isEmpty() ? "true" : "false")
-                                       << "success=" << (success ? "true" : "false");
+                                       << "modelEmpty=" << boolText(model.isEmpty())
+                                       << "success=" << boolText(success);
     if (success) {
         m_wirelessAttempt = 0;
         setWirelessPending(false);

@@ -265,9 +265,4 @@ bool isUsbHostControllerName(const QString& lowerText)
     return false;
 }
 
-QString boolText(bool value)
-{
-    return value ? QStringLiteral("true") : QStringLiteral("false");
-}
-
 } // namespace mavo::app

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "settings/BoolText.h"
+
 #include <QString>
 
 // What a wired camera's identity text is: which kind of stable key a text is,
@@ -40,7 +42,5 @@ bool isJunkUsbSerial(const QString& serial);
 bool isGeneratedInstanceIdSerial(const QString& serial);
 bool isJunkSerialWord(const QString& lowerText);
 bool isUsbHostControllerName(const QString& lowerText);
-
-QString boolText(bool value);
 
 } // namespace mavo::app

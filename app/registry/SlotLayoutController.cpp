@@ -3,6 +3,7 @@
 #include "registry/CameraRegistry.h"
 #include "settings/LocalSettingsStore.h"
 #include "settings/SettingsValues.h"
+#include "settings/ShownCameraLimit.h"
 
 #include <QHash>
 
@@ -88,7 +89,7 @@ void SlotLayoutController::rebuildSlots()
     }
     QVariantList rebuilt;
     QString firstKept;
-    for (int number = 1; number <= 2; ++number) {
+    for (int number = 1; number <= kMaxShownCameras; ++number) {
         const QString slotId = QStringLiteral("slot-%1").arg(number);
         QString id = ids.value(slotId);
         // One camera, through either of its registrations, shows in one slot only.
@@ -270,7 +271,7 @@ QString SlotLayoutController::registeredCameraIdInSlot(const QString& slotId) co
 
 QVariantMap SlotLayoutController::slotAt(int index) const
 {
-    return index >= 0 && index < 2 && index < m_slotList.size() ? m_slotList.at(index).toMap() : QVariantMap();
+    return index >= 0 && index < kMaxShownCameras && index < m_slotList.size() ? m_slotList.at(index).toMap() : QVariantMap();
 }
 
 QVariantList SlotLayoutController::enrichedSlots() const

@@ -3,6 +3,7 @@
 #include "settings/RecordingPresets.h"
 #include "settings/SettingsMigrations.h"
 #include "settings/SettingsValues.h"
+#include "settings/ShownCameraLimit.h"
 
 #include <QCoreApplication>
 #include <QTranslator>
@@ -18,7 +19,7 @@ QString slotKey(int slot)
 
 bool isSlotNumber(int slot)
 {
-    return slot == 1 || slot == 2;
+    return slot >= 1 && slot <= kMaxShownCameras;
 }
 
 QString trimmedEntry(const QVariantMap& map, const QString& key)
@@ -174,7 +175,7 @@ void LocalSettingsStore::setLayout(const QString& mode, const QVariantList& slot
 {
     m_layoutMode = normalizeLayoutMode(mode);
     m_layoutSlots = slots;
-    if (slotNumberOfId(m_selectedSlotId) > 2) {
+    if (slotNumberOfId(m_selectedSlotId) > kMaxShownCameras) {
         m_selectedSlotId = QStringLiteral("slot-1");
         Q_EMIT selectionChanged();
     }
@@ -226,7 +227,7 @@ void LocalSettingsStore::normalizeSlots()
     m_layoutSlots = {makeSlotRecord(slotIdForNumber(1), first),
                      makeSlotRecord(slotIdForNumber(2), second)};
 
-    if (m_selectedSlotId.isEmpty() || slotNumberOfId(m_selectedSlotId) > 2)
+    if (m_selectedSlotId.isEmpty() || slotNumberOfId(m_selectedSlotId) > kMaxShownCameras)
         m_selectedSlotId = slotIdForNumber(1);
 }
 

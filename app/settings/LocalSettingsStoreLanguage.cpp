@@ -1,6 +1,7 @@
 // Language switching: catalogue search, installation and engine retranslation.
 #include "settings/LocalSettingsStore.h"
 
+#include "settings/BoolText.h"
 #include "settings/SettingsValues.h"
 
 #include <QCoreApplication>
@@ -70,7 +71,7 @@ void LocalSettingsStore::installQtTranslators(const QString& language)
         const bool loaded = translator->load(name, folder);
         qInfo().noquote() << QStringLiteral("qt-catalogue language=%1 name=%2 folder=%3 loaded=%4")
                                  .arg(language, name, folder,
-                                      loaded ? QStringLiteral("true") : QStringLiteral("false"));
+                                      boolText(loaded));
         if (loaded && QCoreApplication::installTranslator(translator.get()))
             m_qtTranslators.push_back(std::move(translator));
     }
@@ -109,7 +110,7 @@ bool LocalSettingsStore::installTranslators(const QString& code)
                                           folder.startsWith(QLatin1Char(':')) ? QStringLiteral("qrc")
                                                                              : QStringLiteral("install-dir"),
                                           name, QString::number(bytes.size()), digest,
-                                          loaded ? QStringLiteral("true") : QStringLiteral("false"));
+                                          boolText(loaded));
             if (loaded) {
                 QCoreApplication::installTranslator(translator);
                 m_translator = translator;

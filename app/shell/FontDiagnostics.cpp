@@ -1,6 +1,7 @@
 #include "shell/FontDiagnostics.h"
 
 #include "BuildRevision.h" // made by the build
+#include "settings/BoolText.h"
 #include "shell/FontPolicy.h"
 #include "shell/OsRelease.h"
 #include "shell/Sha256.h"
@@ -46,11 +47,6 @@ QString probeCode(const QString& code)
     if (lower.startsWith(QLatin1String("en")))
         return QStringLiteral("en");
     return QStringLiteral("ko");
-}
-
-QString boolText(bool value)
-{
-    return value ? QStringLiteral("true") : QStringLiteral("false");
 }
 
 QString matchFields(const ResolvedFontSet& set, const QString& code, QFont* requested)

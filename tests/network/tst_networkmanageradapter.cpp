@@ -1,3 +1,4 @@
+#include "LogCapture.h"
 #include "NetworkManagerMock.h"
 #include "NetworkManagerPlatformAdapter.h"
 #include "WifiScanRules.h"
@@ -5,27 +6,21 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QMutex>
 #include <QTest>
 #include <QtConcurrent/QtConcurrentRun>
+
+#include <memory>
 
 using namespace mavo::platform;
 
 namespace {
 
-QMutex g_logMutex;
-QStringList g_log;
-
-void collectMessages(QtMsgType, const QMessageLogContext&, const QString& message)
-{
-    QMutexLocker lock(&g_logMutex);
-    g_log << message;
-}
+// Every message of the process while the test case runs.
+LogCapture* g_log = nullptr;
 
 QString collectedLog()
 {
-    QMutexLocker lock(&g_logMutex);
-    return g_log.join('\n');
+    return g_log->lines().join('\n');
 }
 
 // Every process argument vector on the machine that contains the text.
@@ -61,14 +56,14 @@ private Q_SLOTS:
     void initTestCase()
     {
         QVERIFY2(m_nm.start(), qPrintable(m_nm.lastError()));
-        qInstallMessageHandler(collectMessages);
+        m_log = std::make_unique<LogCapture>();
+        g_log = m_log.get();
     }
 
     void init()
     {
         QVERIFY2(m_nm.restartService(), qPrintable(m_nm.lastError()));
-        QMutexLocker lock(&g_logMutex);
-        g_log.clear();
+        g_log->clear();
     }
 
     void cleanup()
@@ -78,7 +73,8 @@ private Q_SLOTS:
 
     void cleanupTestCase()
     {
-        qInstallMessageHandler(nullptr);
+        g_log = nullptr;
+        m_log.reset();
         m_nm.stop();
     }
 
@@ -451,6 +447,7 @@ private:
     }
 
     NetworkManagerMock m_nm;
+    std::unique_ptr<LogCapture> m_log;
 };
 
 QTEST_GUILESS_MAIN(TestNetworkManagerAdapter)

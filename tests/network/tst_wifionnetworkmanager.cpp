@@ -1,4 +1,5 @@
 #include "HttpCameraSimulator.h"
+#include "LogCapture.h"
 #include "NetworkManagerMock.h"
 #include "NetworkManagerPlatformAdapter.h"
 #include "TestEnvironment.h"
@@ -8,7 +9,6 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QMutex>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -21,19 +21,12 @@ using mavo::platform::NetworkManagerTimings;
 
 namespace {
 
-QMutex g_logMutex;
-QStringList g_log;
-
-void collectMessages(QtMsgType, const QMessageLogContext&, const QString& message)
-{
-    QMutexLocker lock(&g_logMutex);
-    g_log << message;
-}
+// Every message of the process while the test case runs.
+LogCapture* g_log = nullptr;
 
 QStringList collectedLines()
 {
-    QMutexLocker lock(&g_logMutex);
-    return g_log;
+    return g_log->lines();
 }
 
 // Every argument of every process on the machine.
@@ -71,15 +64,15 @@ private Q_SLOTS:
     {
         m_env.applyToCurrentProcess();
         QVERIFY2(m_nm.start(), qPrintable(m_nm.lastError()));
-        qInstallMessageHandler(collectMessages);
+        m_log = std::make_unique<LogCapture>();
+        g_log = m_log.get();
     }
 
     void init()
     {
         QVERIFY2(m_nm.restartService(), qPrintable(m_nm.lastError()));
         m_device = m_nm.addWifiDevice("wlan0", "wlan0", NetworkManagerMock::Disconnected);
-        QMutexLocker lock(&g_logMutex);
-        g_log.clear();
+        g_log->clear();
     }
 
     void cleanup()
@@ -89,7 +82,8 @@ private Q_SLOTS:
 
     void cleanupTestCase()
     {
-        qInstallMessageHandler(nullptr);
+        g_log = nullptr;
+        m_log.reset();
         m_nm.stop();
     }
 
@@ -267,6 +261,7 @@ private:
     TestEnvironment m_env;
     NetworkManagerMock m_nm;
     QString m_device;
+    std::unique_ptr<LogCapture> m_log;
 };
 
 QTEST_GUILESS_MAIN(TestWifiOnNetworkManager)

@@ -1,32 +1,25 @@
 #include "HttpCameraSimulator.h"
+#include "LogCapture.h"
 #include "SignalRecorder.h"
 #include "TestEnvironment.h"
 #include "network/WifiConnectService.h"
 
-#include <QMutex>
 #include <QSignalSpy>
 #include <QTcpServer>
 #include <QTest>
+
+#include <memory>
 
 using mavo::app::WifiConnectService;
 
 namespace {
 
-QMutex g_logMutex;
-QStringList g_log;
-
-void collectMessages(QtMsgType, const QMessageLogContext& context, const QString& message)
-{
-    if (qstrcmp(context.category, "mavo.wifi.connect") != 0)
-        return;
-    QMutexLocker lock(&g_logMutex);
-    g_log << message;
-}
+// The connect service's log while the test case runs.
+LogCapture* g_log = nullptr;
 
 QStringList collectedLines()
 {
-    QMutexLocker lock(&g_logMutex);
-    return g_log;
+    return g_log->lines();
 }
 
 int linesStartingWith(const QString& prefix)
@@ -73,16 +66,17 @@ private Q_SLOTS:
     void initTestCase()
     {
         m_env.applyToCurrentProcess();
-        qInstallMessageHandler(collectMessages);
+        m_log = std::make_unique<LogCapture>("mavo.wifi.connect");
+        g_log = m_log.get();
     }
 
-    void init()
+    void init() { g_log->clear(); }
+
+    void cleanupTestCase()
     {
-        QMutexLocker lock(&g_logMutex);
-        g_log.clear();
+        g_log = nullptr;
+        m_log.reset();
     }
-
-    void cleanupTestCase() { qInstallMessageHandler(nullptr); }
 
     void cameraAnsweringAtOnce()
     {
@@ -266,6 +260,7 @@ private Q_SLOTS:
 
 private:
     TestEnvironment m_env;
+    std::unique_ptr<LogCapture> m_log;
 };
 
 QTEST_GUILESS_MAIN(TestWifiReachability)

@@ -3,6 +3,7 @@
 
 #include "manager/recording/RecordingHost.h"
 #include "registry/CameraRegistry.h"
+#include "settings/BoolText.h"
 #include "settings/RecordingPresets.h"
 
 #include <QDesktopServices>
@@ -68,7 +69,7 @@ void DiskFullBatch::appendRow(const QString& cameraId, const QString& filePath, 
     if (salvaged && m_salvageFolder.isEmpty())
         m_salvageFolder = folder;
     qCInfo(lcCameraManager).noquote() << "recording-disk-full cameraId=" << cameraId
-                                      << "salvaged=" << (salvaged ? "true" : "false")
+                                      << "salvaged=" << boolText(salvaged)
                                       << "path=" << QDir::toNativeSeparators(filePath);
 }
 

@@ -5,6 +5,7 @@
 #include "manager/recording/RecordingPaths.h"
 #include "manager/recording/RecordingHost.h"
 #include "settings/LocalSettingsStore.h"
+#include "settings/ShownCameraLimit.h"
 
 #include "RecordingRecovery.h"
 
@@ -25,7 +26,7 @@ const char* const kExplorerFailed = QT_TRANSLATE_NOOP("mavo::app::CameraManager"
 
 bool isSlotIndex(int slotIndex)
 {
-    return slotIndex == 1 || slotIndex == 2;
+    return slotIndex >= 1 && slotIndex <= kMaxShownCameras;
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 
 #include "camerasettings/ImageSettings.h"
 #include "settings/RecordingPresets.h"
+#include "settings/ShownCameraLimit.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -208,7 +209,7 @@ RecordingFolderChange planRecordingBasePathChange(const QString& requested, cons
 RecordingFolderChange planRecordingSlotPathChange(int slotIndex, const QString& requested, bool hasStore,
                                                   const QString& currentOverride)
 {
-    if (slotIndex != 1 && slotIndex != 2)
+    if (slotIndex < 1 || slotIndex > kMaxShownCameras)
         return refusedChange(kInvalidSlot);
 
     RecordingFolderChange change;

@@ -4,6 +4,7 @@
 #include "manager/recording/RecordingPaths.h"
 #include "registry/CameraIdentifiers.h"
 #include "settings/RecordingPresets.h"
+#include "settings/ShownCameraLimit.h"
 
 #include <QCoreApplication>
 
@@ -38,7 +39,7 @@ int recordingSlotNumberFromId(const QString& slotId)
         return 0;
     bool ok = false;
     const int number = slotId.mid(hyphen + 1).toInt(&ok, 10);
-    return ok && (number == 1 || number == 2) ? number : 0;
+    return ok && number >= 1 && number <= kMaxShownCameras ? number : 0;
 }
 
 QString resolveRecordingOutputProfile(const RecordingPrefsSnapshot& prefs)
@@ -73,7 +74,7 @@ QString preferredRecordingOutputProfile(const QVariantMap& currentFormat, bool w
 RecordingProfileReset planRecordingProfileReset(const RecordingProfileResetInputs& inputs)
 {
     RecordingProfileReset reset;
-    if (!inputs.hasStore || (inputs.slotIndex != 1 && inputs.slotIndex != 2)
+    if (!inputs.hasStore || (inputs.slotIndex < 1 || inputs.slotIndex > kMaxShownCameras)
         || inputs.registeredCameraId.trimmed().isEmpty())
         return reset;
 

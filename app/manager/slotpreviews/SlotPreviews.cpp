@@ -3,7 +3,6 @@
 // at most one such switch started here is in flight. A player that must go
 // while its worker still runs is parked and deleted only on its own result.
 #include "manager/slotpreviews/SlotPreviews.h"
-#include "manager/core/ShownCameraLimit.h"
 #include "manager/core/FirstConnectGraces.h"
 #include "manager/core/StatusLine.h"
 #include "manager/ManagerLog.h"
@@ -18,6 +17,7 @@
 #include "registry/CameraRegistry.h"
 #include "registry/DeviceIdentity.h"
 #include "registry/SlotLayoutController.h"
+#include "settings/ShownCameraLimit.h"
 
 #include "CameraPreviewPlayer.h"
 
@@ -1043,7 +1043,7 @@ int SlotPreviews::slotIndexForCameraId(const QString& cameraId) const
         const QString slotId = slot.value(QStringLiteral("slotId")).toString();
         bool ok = false;
         const int number = slotId.mid(slotId.lastIndexOf(QLatin1Char('-')) + 1).toInt(&ok);
-        if (ok && number >= 1 && number <= 2)
+        if (ok && number >= 1 && number <= kMaxShownCameras)
             return number;
     }
     return 0;

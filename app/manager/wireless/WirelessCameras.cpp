@@ -1,5 +1,4 @@
 #include "manager/wireless/WirelessCameras.h"
-#include "manager/core/ShownCameraLimit.h"
 #include "manager/core/FirstConnectGraces.h"
 #include "manager/core/StatusLine.h"
 
@@ -17,6 +16,7 @@
 #include "registry/CameraRegistry.h"
 #include "registry/DeviceIdentity.h"
 #include "settings/CameraAddress.h"
+#include "settings/ShownCameraLimit.h"
 
 #include "CameraPreviewPlayer.h"
 
@@ -152,21 +152,20 @@ QString WirelessCameras::previewIdFor(const QString& registeredCameraId) const
 void WirelessCameras::activateWirelessCamera(const QString& registeredCameraId, const QString& displayName,
                                              const QString& rtspUrl)
 {
-    const QString& R = registeredCameraId;
-    const QString P = previewIdFor(R);
-    const QString S = expectedWirelessSsid(R);
-    if (heldByLinkOrReadiness(P, R, S) || heldAtGate(P, R, S))
+    const QString previewId = previewIdFor(registeredCameraId);
+    const QString ssid = expectedWirelessSsid(registeredCameraId);
+    if (heldByLinkOrReadiness(previewId, registeredCameraId, ssid) || heldAtGate(previewId, registeredCameraId, ssid))
         return;
 
-    clearWirelessGrace(R);
+    clearWirelessGrace(registeredCameraId);
     // Replacing the camera's placeholder tile with its player's tile keeps
     // the camera selected (the deactivation in between hands the selection on).
     bool keepSelected = false;
-    if (!replaceExistingEntry(P, R, S, &keepSelected))
+    if (!replaceExistingEntry(previewId, registeredCameraId, ssid, &keepSelected))
         return;
 
     m_naming->forgetNameSync();
-    if (m_reconnectingPreviewId.isEmpty() || m_reconnectingPreviewId != P)
+    if (m_reconnectingPreviewId.isEmpty() || m_reconnectingPreviewId != previewId)
         m_status.clearTransient();
 
     if (m_host->activeCameraEntries().size() >= kMaxShownCameras) {
@@ -179,53 +178,53 @@ void WirelessCameras::activateWirelessCamera(const QString& registeredCameraId, 
     if (url.isEmpty())
         url = defaultCameraRtspUrl();
 
-    if (!m_readiness->isReady(P)) {
-        m_readiness->enqueueWirelessRtspProbe(P, R, url, false);
+    if (!m_readiness->isReady(previewId)) {
+        m_readiness->enqueueWirelessRtspProbe(previewId, registeredCameraId, url, false);
         return;
     }
-    m_readiness->consumeReady(P);
-    startPlayer(P, R, S, playerNameFor(R, displayName), url, keepSelected);
+    m_readiness->consumeReady(previewId);
+    startPlayer(previewId, registeredCameraId, ssid, playerNameFor(registeredCameraId, displayName), url, keepSelected);
 }
 
-bool WirelessCameras::heldByLinkOrReadiness(const QString& P, const QString& R, const QString& S)
+bool WirelessCameras::heldByLinkOrReadiness(const QString& previewId, const QString& registeredCameraId, const QString& ssid)
 {
-    if (!R.isEmpty() && !wirelessSystemLinkOk(R)) {
-        dropWirelessConnectingOnLinkDown(R, P, m_readiness->isWaiting(P) || m_readiness->isReady(P));
+    if (!registeredCameraId.isEmpty() && !wirelessSystemLinkOk(registeredCameraId)) {
+        dropWirelessConnectingOnLinkDown(registeredCameraId, previewId, m_readiness->isWaiting(previewId) || m_readiness->isReady(previewId));
         return true;
     }
-    if (!P.isEmpty() && m_readiness->isWaiting(P) && !m_readiness->isReady(P)) {
-        if (!R.isEmpty())
-            ensureWirelessConnectingTile(R);
+    if (!previewId.isEmpty() && m_readiness->isWaiting(previewId) && !m_readiness->isReady(previewId)) {
+        if (!registeredCameraId.isEmpty())
+            ensureWirelessConnectingTile(registeredCameraId);
         qCInfo(lcCameraManager).noquote() << logPieces({QStringLiteral("wireless-preview-skip reason=rtsp-not-ready"),
-                                                        QStringLiteral("previewId="), P, QStringLiteral("regId="), R,
-                                                        QStringLiteral("ssid="), S});
+                                                        QStringLiteral("previewId="), previewId, QStringLiteral("regId="), registeredCameraId,
+                                                        QStringLiteral("ssid="), ssid});
         return true;
     }
     return false;
 }
 
-bool WirelessCameras::heldAtGate(const QString& P, const QString& R, const QString& S)
+bool WirelessCameras::heldAtGate(const QString& previewId, const QString& registeredCameraId, const QString& ssid)
 {
     const QString reason =
-        wirelessActivationHoldReason(wirelessGateReason(), m_linkWatch->isRetrying(P), m_readiness->isReady(P));
+        wirelessActivationHoldReason(wirelessGateReason(), m_linkWatch->isRetrying(previewId), m_readiness->isReady(previewId));
     if (reason.isEmpty())
         return false;
     const qint64 elapsed = cameraAssociationElapsedMs();
     const int settleLeft = settleLeftMs(elapsed);
     qCInfo(lcCameraManager).noquote()
-        << wirelessPreviewHeldLogLine(reason, P, R, S, settleLeft, elapsed, m_host->hasPreviewPlayer(P));
+        << wirelessPreviewHeldLogLine(reason, previewId, registeredCameraId, ssid, settleLeft, elapsed, m_host->hasPreviewPlayer(previewId));
     m_linkWatch->markReconnectPending();
     if (reason == QLatin1String("settle-left"))
         m_linkWatch->scheduleWirelessAssociationFlush(settleLeft);
-    if (!R.isEmpty())
-        ensureWirelessConnectingTile(R);
+    if (!registeredCameraId.isEmpty())
+        ensureWirelessConnectingTile(registeredCameraId);
     return true;
 }
 
-bool WirelessCameras::replaceExistingEntry(const QString& P, const QString& R, const QString& S, bool* keepSelected)
+bool WirelessCameras::replaceExistingEntry(const QString& previewId, const QString& registeredCameraId, const QString& ssid, bool* keepSelected)
 {
-    const bool hadPlayer = m_host->hasPreviewPlayer(P);
-    const int idx = m_host->activeCameraIndex(P);
+    const bool hadPlayer = m_host->hasPreviewPlayer(previewId);
+    const int idx = m_host->activeCameraIndex(previewId);
     if (!hadPlayer && idx < 0)
         return true;
     const bool inError =
@@ -233,81 +232,81 @@ bool WirelessCameras::replaceExistingEntry(const QString& P, const QString& R, c
     if (!inError && hadPlayer) {
         qCInfo(lcCameraManager).noquote()
             << logPieces({QStringLiteral("wireless-preview-skip reason=player-in-flight"), QStringLiteral("previewId="),
-                          P, QStringLiteral("regId="), R, QStringLiteral("ssid="), S});
+                          previewId, QStringLiteral("regId="), registeredCameraId, QStringLiteral("ssid="), ssid});
         return false;
     }
     qCInfo(lcCameraManager).noquote() << logPieces(
         {QStringLiteral("wireless-preview-teardown"),
          inError ? QStringLiteral("reason=restart-after-error") : QStringLiteral("reason=replace-placeholder"),
-         QStringLiteral("previewId="), P, QStringLiteral("regId="), R, QStringLiteral("ssid="), S,
+         QStringLiteral("previewId="), previewId, QStringLiteral("regId="), registeredCameraId, QStringLiteral("ssid="), ssid,
          QStringLiteral("hadPlayer="), boolText(hadPlayer)});
     if (hadPlayer) {
-        restartErroredPlayer(P, R, S);
+        restartErroredPlayer(previewId, registeredCameraId, ssid);
         return false;
     }
     // A placeholder: the deactivation forgets the readiness state, which the
     // player start still needs.
-    const WirelessRtspReadiness::Wait wait = m_readiness->waitOf(P);
-    *keepSelected = m_host->selectedActiveCamera() == P;
-    Q_EMIT previewEndDue(P);
-    m_readiness->restoreWait(P, wait);
+    const WirelessRtspReadiness::Wait wait = m_readiness->waitOf(previewId);
+    *keepSelected = m_host->selectedActiveCamera() == previewId;
+    Q_EMIT previewEndDue(previewId);
+    m_readiness->restoreWait(previewId, wait);
     return true;
 }
 
-void WirelessCameras::restartErroredPlayer(const QString& P, const QString& R, const QString& S)
+void WirelessCameras::restartErroredPlayer(const QString& previewId, const QString& registeredCameraId, const QString& ssid)
 {
     // An erroring player goes; the preview returns through the association
     // reconnect and the readiness wait.
     qCInfo(lcCameraManager).noquote()
-        << logPieces({QStringLiteral("wireless-preview-skip reason=teardown"), QStringLiteral("previewId="), P,
-                      QStringLiteral("regId="), R, QStringLiteral("ssid="), S});
+        << logPieces({QStringLiteral("wireless-preview-skip reason=teardown"), QStringLiteral("previewId="), previewId,
+                      QStringLiteral("regId="), registeredCameraId, QStringLiteral("ssid="), ssid});
     m_wirelessTeardownInProgress = true;
-    Q_EMIT previewEndDue(P);
+    Q_EMIT previewEndDue(previewId);
     m_wirelessTeardownInProgress = false;
     m_linkWatch->scheduleWirelessAssociationFlush(0);
-    if (!R.isEmpty())
-        ensureWirelessConnectingTile(R);
+    if (!registeredCameraId.isEmpty())
+        ensureWirelessConnectingTile(registeredCameraId);
 }
 
-QString WirelessCameras::playerNameFor(const QString& R, const QString& displayName) const
+QString WirelessCameras::playerNameFor(const QString& registeredCameraId, const QString& displayName) const
 {
     CameraRegistry* registry = m_host->registry();
     const QString trimmedName = displayName.trimmed();
-    if (registry && !R.isEmpty() && registry->cameraById(R).value(QStringLiteral("nameUserEdited")).toBool())
+    if (registry && !registeredCameraId.isEmpty() && registry->cameraById(registeredCameraId).value(QStringLiteral("nameUserEdited")).toBool())
         return trimmedName.isEmpty() ? CameraRegistry::defaultWirelessName() : trimmedName;
     return (registry ? registry->isWirelessSsidDisplayName(trimmedName) : isWirelessSsidDisplayName(trimmedName))
         ? trimmedName
         : CameraRegistry::defaultWirelessName();
 }
 
-void WirelessCameras::startPlayer(const QString& P, const QString& R, const QString& S, const QString& name,
+void WirelessCameras::startPlayer(const QString& previewId, const QString& registeredCameraId, const QString& ssid, const QString& name,
                                   const QString& url, bool keepSelected)
 {
-    mavo::video::CameraPreviewPlayer* player = m_host->addPreviewPlayer(P);
-    appendWirelessTile(P, name, kConnecting, R, R.isEmpty() || wirelessSystemLinkOk(R));
+    mavo::video::CameraPreviewPlayer* player = m_host->addPreviewPlayer(previewId);
+    appendWirelessTile(previewId, name, kConnecting, registeredCameraId, registeredCameraId.isEmpty() || wirelessSystemLinkOk(registeredCameraId));
     if (m_host->selectedActiveCamera().isEmpty() || keepSelected)
-        m_host->selectActiveCamera(P);
+        m_host->selectActiveCamera(previewId);
 
     if (player->startRtsp(url, kRtspStartTimeoutMs)) {
         qCInfo(lcCameraManager).noquote()
             << logPieces({QStringLiteral("wireless-preview-start reason=activate-wireless"),
-                          QStringLiteral("previewId="), P, QStringLiteral("regId="), R, QStringLiteral("ssid="), S});
-        Q_EMIT previewOutputDue(P);
-        if (!m_reconnectingPreviewId.isEmpty() && m_reconnectingPreviewId == P)
+                          QStringLiteral("previewId="), previewId, QStringLiteral("regId="), registeredCameraId, QStringLiteral("ssid="), ssid});
+        Q_EMIT previewOutputDue(previewId);
+        if (!m_reconnectingPreviewId.isEmpty() && m_reconnectingPreviewId == previewId)
             m_status.show(QT_TRANSLATE_NOOP("mavo::app::CameraManager", "카메라 재연결 중…"));
         m_host->notifyActiveCamerasChanged();
         return;
     }
 
     qCWarning(lcCameraManager).noquote()
-        << logPieces({QStringLiteral("wireless-preview-skip reason=startRtsp-false"), QStringLiteral("previewId="), P,
-                      QStringLiteral("regId="), R, QStringLiteral("ssid="), S});
-    if (!m_reconnectingPreviewId.isEmpty() && m_reconnectingPreviewId == P) {
+        << logPieces({QStringLiteral("wireless-preview-skip reason=startRtsp-false"), QStringLiteral("previewId="), previewId,
+                      QStringLiteral("regId="), registeredCameraId, QStringLiteral("ssid="), ssid});
+    if (!m_reconnectingPreviewId.isEmpty() && m_reconnectingPreviewId == previewId) {
         m_reconnectingPreviewId.clear();
         m_status.clearTransient();
     }
-    m_host->discardPreviewPlayer(P);
-    m_readiness->enqueueWirelessRtspProbe(P, R, url, false);
+    m_host->discardPreviewPlayer(previewId);
+    m_readiness->enqueueWirelessRtspProbe(previewId, registeredCameraId, url, false);
     m_host->notifyActiveCamerasChanged();
     updateWirelessReconnectTimer();
 }
@@ -330,20 +329,19 @@ void WirelessCameras::ensureWirelessConnectingTile(const QString& registeredCame
     CameraRegistry* registry = m_host->registry();
     if (!registry || registeredCameraId.isEmpty())
         return;
-    const QString& R = registeredCameraId;
-    const QString P = registry->previewCameraId(R);
-    if (P.isEmpty())
+    const QString previewId = registry->previewCameraId(registeredCameraId);
+    if (previewId.isEmpty())
         return;
-    const QString name = registry->displayNameForUiOf(R);
-    const QString S = expectedWirelessSsid(R);
-    const bool linkOk = wirelessSystemLinkOk(R);
+    const QString name = registry->displayNameForUiOf(registeredCameraId);
+    const QString ssid = expectedWirelessSsid(registeredCameraId);
+    const bool linkOk = wirelessSystemLinkOk(registeredCameraId);
     const auto logTileConnecting = [&](const QString& prevStatus) {
         qCInfo(lcCameraManager).noquote()
-            << logPieces({QStringLiteral("wireless-tile-connecting"), QStringLiteral("regId="), R,
-                          QStringLiteral("previewId="), P, QStringLiteral("ssid="), S, QStringLiteral("hadPlayer="),
-                          boolText(m_host->hasPreviewPlayer(P)), QStringLiteral("prevStatus="), prevStatus});
+            << logPieces({QStringLiteral("wireless-tile-connecting"), QStringLiteral("regId="), registeredCameraId,
+                          QStringLiteral("previewId="), previewId, QStringLiteral("ssid="), ssid, QStringLiteral("hadPlayer="),
+                          boolText(m_host->hasPreviewPlayer(previewId)), QStringLiteral("prevStatus="), prevStatus});
     };
-    const int idx = m_host->activeCameraIndex(P);
+    const int idx = m_host->activeCameraIndex(previewId);
     if (idx >= 0) {
         QVariantMap entry = m_host->activeCameraEntries().at(idx).toMap();
         const QString prevStatus = entry.value(kStatus).toString();
@@ -356,8 +354,8 @@ void WirelessCameras::ensureWirelessConnectingTile(const QString& registeredCame
             entry.insert(QStringLiteral("name"), name);
             changed = true;
         }
-        if (S != entry.value(kExpectedSsid).toString()) {
-            entry.insert(kExpectedSsid, S);
+        if (ssid != entry.value(kExpectedSsid).toString()) {
+            entry.insert(kExpectedSsid, ssid);
             changed = true;
         }
         if (!entry.contains(kWifiLinkOk) || linkOk != entry.value(kWifiLinkOk).toBool()) {
@@ -374,7 +372,7 @@ void WirelessCameras::ensureWirelessConnectingTile(const QString& registeredCame
     }
     if (m_host->activeCameraEntries().size() >= kMaxShownCameras)
         return;
-    appendWirelessTile(P, name, kConnecting, R, linkOk);
+    appendWirelessTile(previewId, name, kConnecting, registeredCameraId, linkOk);
     logTileConnecting(QString());
     m_host->notifyActiveCamerasChanged();
     updateWirelessReconnectTimer();
@@ -385,32 +383,31 @@ void WirelessCameras::ensureWirelessErrorTile(const QString& registeredCameraId)
     CameraRegistry* registry = m_host->registry();
     if (!registry || registeredCameraId.isEmpty())
         return;
-    const QString& R = registeredCameraId;
-    if (R == m_wifiAction->pendingRegId()) {
-        ensureWirelessConnectingTile(R);
+    if (registeredCameraId == m_wifiAction->pendingRegId()) {
+        ensureWirelessConnectingTile(registeredCameraId);
         return;
     }
-    clearWirelessGrace(R);
-    const QString P = registry->previewCameraId(R);
-    if (P.isEmpty())
+    clearWirelessGrace(registeredCameraId);
+    const QString previewId = registry->previewCameraId(registeredCameraId);
+    if (previewId.isEmpty())
         return;
-    if (m_readiness->isWaiting(P)) {
-        ensureWirelessConnectingTile(R);
+    if (m_readiness->isWaiting(previewId)) {
+        ensureWirelessConnectingTile(registeredCameraId);
         return;
     }
-    if (m_host->hasPreviewPlayer(P))
-        Q_EMIT playerTeardownDue(P);
-    const QString name = m_host->registry()->displayNameForUiOf(R);
-    const QString S = expectedWirelessSsid(R);
-    const bool linkOk = wirelessSystemLinkOk(R);
-    const int idx = m_host->activeCameraIndex(P);
+    if (m_host->hasPreviewPlayer(previewId))
+        Q_EMIT playerTeardownDue(previewId);
+    const QString name = m_host->registry()->displayNameForUiOf(registeredCameraId);
+    const QString ssid = expectedWirelessSsid(registeredCameraId);
+    const bool linkOk = wirelessSystemLinkOk(registeredCameraId);
+    const int idx = m_host->activeCameraIndex(previewId);
     if (idx >= 0) {
         QVariantMap entry = m_host->activeCameraEntries().at(idx).toMap();
         const QVariantMap before = entry;
         entry.insert(kStatus, kError);
         if (!name.isEmpty())
             entry.insert(QStringLiteral("name"), name);
-        entry.insert(kExpectedSsid, S);
+        entry.insert(kExpectedSsid, ssid);
         entry.insert(kWifiLinkOk, linkOk);
         if (entry != before) {
             m_host->replaceActiveCameraEntry(idx, entry);
@@ -421,7 +418,7 @@ void WirelessCameras::ensureWirelessErrorTile(const QString& registeredCameraId)
     }
     if (m_host->activeCameraEntries().size() >= kMaxShownCameras)
         return;
-    appendWirelessTile(P, name, kError, R, linkOk);
+    appendWirelessTile(previewId, name, kError, registeredCameraId, linkOk);
     m_host->notifyActiveCamerasChanged();
     updateWirelessReconnectTimer();
 }
@@ -429,20 +426,19 @@ void WirelessCameras::ensureWirelessErrorTile(const QString& registeredCameraId)
 void WirelessCameras::dropWirelessConnectingOnLinkDown(const QString& registeredCameraId, const QString& previewId,
                                                        bool prevLinkOk)
 {
-    const QString& R = registeredCameraId;
     const bool hadProbeWait = !previewId.isEmpty() && m_readiness->isWaiting(previewId);
     m_readiness->cancelWirelessRtspProbe(previewId);
-    if (R == m_wifiAction->pendingRegId() || wirelessGraceActive(R)) {
-        if (!R.isEmpty())
-            ensureWirelessConnectingTile(R);
+    if (registeredCameraId == m_wifiAction->pendingRegId() || wirelessGraceActive(registeredCameraId)) {
+        if (!registeredCameraId.isEmpty())
+            ensureWirelessConnectingTile(registeredCameraId);
         return;
     }
     qCInfo(lcCameraManager).noquote() << logPieces(
-        {QStringLiteral("wireless-link-down-drop-connecting"), QStringLiteral("regId="), R,
-         QStringLiteral("previewId="), previewId, QStringLiteral("ssid="), expectedWirelessSsid(R),
+        {QStringLiteral("wireless-link-down-drop-connecting"), QStringLiteral("regId="), registeredCameraId,
+         QStringLiteral("previewId="), previewId, QStringLiteral("ssid="), expectedWirelessSsid(registeredCameraId),
          QStringLiteral("hadProbeWait="), boolText(hadProbeWait), QStringLiteral("prevLinkOk="), boolText(prevLinkOk)});
-    if (!R.isEmpty())
-        ensureWirelessErrorTile(R);
+    if (!registeredCameraId.isEmpty())
+        ensureWirelessErrorTile(registeredCameraId);
 }
 
 // ---- first-connect grace of a wireless camera ----
@@ -598,8 +594,8 @@ bool WirelessCameras::wirelessWifiConnectPending(const QString& registeredCamera
     CameraRegistry* registry = m_host->registry();
     if (!registry || registeredCameraId.isEmpty())
         return false;
-    const QString P = registry->previewCameraId(registeredCameraId);
-    return !P.isEmpty() && m_readiness->isWaiting(P) && !m_readiness->isReady(P);
+    const QString previewId = registry->previewCameraId(registeredCameraId);
+    return !previewId.isEmpty() && m_readiness->isWaiting(previewId) && !m_readiness->isReady(previewId);
 }
 
 // ---- the link watch ----
@@ -643,16 +639,16 @@ void WirelessCameras::reconnectWirelessCamera(const QString& cameraId)
         return;
     if (!m_reconnectingPreviewId.isEmpty() && m_reconnectingPreviewId == cameraId)
         return;
-    const QString R = entry.value(QStringLiteral("registeredCameraId")).toString();
+    const QString registeredCameraId = entry.value(QStringLiteral("registeredCameraId")).toString();
     m_reconnectingPreviewId = cameraId;
     m_status.show(QT_TRANSLATE_NOOP("mavo::app::CameraManager", "카메라 재연결 중…"));
     Q_EMIT previewEndDue(cameraId);
     CameraRegistry* registry = m_host->registry();
-    if (!registry || R.isEmpty())
+    if (!registry || registeredCameraId.isEmpty())
         activateWirelessCamera({}, {}, {});
     else
-        activateWirelessCamera(R, registry->displayNameForUiOf(R),
-                               registry->cameraById(R).value(QStringLiteral("rtspUrl")).toString());
+        activateWirelessCamera(registeredCameraId, registry->displayNameForUiOf(registeredCameraId),
+                               registry->cameraById(registeredCameraId).value(QStringLiteral("rtspUrl")).toString());
     updateWirelessReconnectTimer();
 }
 
