@@ -48,7 +48,7 @@ Item {
     readonly property var outputStatus: {
         outputStatusRev
         camera.activeCameras
-        if (selectedCameraId === "" || typeof camera.outputStatus !== "function")
+        if (selectedCameraId === "")
             return ({})
         return camera.outputStatus(selectedCameraId)
     }
@@ -94,7 +94,7 @@ Item {
         formatsRev
         recordingSlotPrefsRev
         camera.recordingBasePath
-        if (selectedCameraId === "" || typeof camera.recordingInfo !== "function")
+        if (selectedCameraId === "")
             return ({})
         return camera.recordingInfo(selectedCameraId) || ({})
     }
@@ -141,7 +141,7 @@ Item {
     }
     readonly property bool wirelessReencodeAvailable: {
         camera.activeCameras
-        return typeof camera.recordingReencodeAvailable !== "function" || camera.recordingReencodeAvailable()
+        return camera.recordingReencodeAvailable()
     }
     readonly property bool usesStreamCopyRecording: isWireless && drawerRecordingOutputProfile === "original"
     readonly property bool encodingQualitySelectable: !usesStreamCopyRecording
@@ -369,7 +369,7 @@ Item {
     function sourceOutputDims() {
         if (isWireless)
             return { width: 1920, height: 1080, fps: 30 }
-        if (selectedCameraId !== "" && typeof camera.currentFormat === "function") {
+        if (selectedCameraId !== "") {
             const f = camera.currentFormat(selectedCameraId) || ({})
             if (Number(f.width) > 0 && Number(f.height) > 0 && Number(f.fps) > 0)
                 return { width: Number(f.width), height: Number(f.height), fps: Number(f.fps) }
@@ -386,14 +386,13 @@ Item {
     }
 
     function preferredOutputProfileKey() {
-        if (selectedCameraId !== "" && typeof camera.preferredRecordingOutputProfileForCamera === "function") {
+        if (selectedCameraId !== "") {
             const preferred = camera.preferredRecordingOutputProfileForCamera(selectedCameraId)
             if (preferred)
                 return String(preferred)
         }
         const dims = sourceOutputDims()
-        if (dims.width > 0 && dims.height > 0 && dims.fps > 0
-                && typeof camera.recordingOutputProfileIdForSource === "function")
+        if (dims.width > 0 && dims.height > 0 && dims.fps > 0)
             return String(camera.recordingOutputProfileIdForSource(dims.width, dims.height, dims.fps))
         return ""
     }
