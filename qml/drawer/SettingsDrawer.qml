@@ -44,7 +44,7 @@ Item {
                                                  && !wifiSsidChangeBusy && !wifiChannelChangeBusy
     readonly property bool showStatusMessage: tabIndex === 0 && !!selectedCam
                                               && cameraSettings.statusMessage !== ""
-                                              && !isHiddenStatusSource(cameraSettings.statusTrSource)
+                                              && !cameraSettings.statusHiddenInDrawer
     readonly property var outputStatus: {
         outputStatusRev
         camera.activeCameras
@@ -165,22 +165,9 @@ Item {
         camera.activeCameras
         if (typeof registry !== "undefined" && registry)
             registry.cameras
-        let value = (!!selectedCam && selectedCam.cameraModel !== undefined) ? selectedCam.cameraModel : ""
-        if (cameraModelLooksUnknown(value) && drawerRecordingRegId !== "" && registry) {
-            const reg = registry.cameraById(drawerRecordingRegId)
-            if (reg && reg.cameraModel !== undefined)
-                value = reg.cameraModel
-        }
-        if (cameraModelLooksUnknown(value) && recInfo.cameraModel !== undefined)
-            value = recInfo.cameraModel
-        if (cameraModelLooksUnknown(value))
-            value = cameraSettings.modelName
-        const key = String(value === undefined || value === null ? "" : value).trim().toUpperCase()
-        if (key === "RL9" || key === "RL9+")
-            return "RL9+"
-        if (key === "RKA310" || key === "RKA510")
-            return key
-        return value === undefined || value === null ? "" : String(value)
+        cameraSettings.modelName
+        const reg = (drawerRecordingRegId !== "" && registry) ? registry.cameraById(drawerRecordingRegId) : null
+        return cameraSettings.drawerCameraModel([modelText(selectedCam), modelText(reg), modelText(recInfo)])
     }
     readonly property bool isRl9PlusWired: isWired && wiredCameraModel === "RL9+"
 
@@ -236,14 +223,6 @@ Item {
                 return rows[i]
         }
         return null
-    }
-
-    function isHiddenStatusSource(source) {
-        if (!source)
-            return false
-        return ["무선 설정 조회(적용 전)…", "무선 설정 저장 중…", "적용 결과 확인 중…",
-                "Wi-Fi SSID 변경 요청 중…", "SSID가 적용되었습니다. 카메라를 재시작합니다.",
-                "카메라 재시작 중…", "카메라 재시작 요청 중…"].indexOf(source) >= 0
     }
 
     function identityFor(row) {
@@ -397,9 +376,9 @@ Item {
         return ""
     }
 
-    function cameraModelLooksUnknown(raw) {
-        const text = String(raw === undefined || raw === null ? "" : raw).trim()
-        return text === "" || text.toLowerCase() === "unknown"
+    function modelText(entry) {
+        const model = entry ? entry.cameraModel : undefined
+        return model === undefined || model === null ? "" : String(model)
     }
 
     // The network name suffix: one leading prefix dropped, then only the
