@@ -271,6 +271,11 @@ void LocalSettingsStore::clearRecordingSlotBasePath(int slotIndex)
 
 // ---- per-slot recording preferences ----
 
+bool LocalSettingsStore::isFixedOutputProfile(const QString& profileId) const
+{
+    return isFixedRecordingOutputProfileId(profileId);
+}
+
 QString LocalSettingsStore::recordingOutputProfileForSlot(int slotIndex) const
 {
     if (!isSlotNumber(slotIndex))

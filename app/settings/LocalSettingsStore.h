@@ -97,6 +97,9 @@ public:
     Q_INVOKABLE void setRecordingSlotBasePath(int slotIndex, const QString& path);
     Q_INVOKABLE void clearRecordingSlotBasePath(int slotIndex);
     Q_INVOKABLE QString recordingOutputProfileForSlot(int slotIndex) const;
+    // Whether a stored profile is one of fixed size and rate; any other
+    // leaves the choice to the camera's capture format.
+    Q_INVOKABLE bool isFixedOutputProfile(const QString& profileId) const;
     Q_INVOKABLE void setRecordingOutputProfileForSlot(int slotIndex, const QString& profileId);
     Q_INVOKABLE bool hasRecordingOutputProfileForCamera(const QString& registeredCameraId) const;
     Q_INVOKABLE QString recordingOutputProfileForCamera(const QString& registeredCameraId) const;
