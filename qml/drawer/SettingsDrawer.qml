@@ -310,21 +310,11 @@ Item {
     // store at the moment of the call (a sync that runs inside a store signal
     // must not see the value from before the change).
     function resolveRecordingOutputProfile() {
-        if (drawerRecordingRegId !== "" && settingsStore.hasRecordingOutputProfileForCamera(drawerRecordingRegId))
-            return settingsStore.recordingOutputProfileForCamera(drawerRecordingRegId)
-        if (recordingPrefsSlotIndex > 0)
-            return settingsStore.recordingOutputProfileForSlot(recordingPrefsSlotIndex)
-        return settingsStore.recordingOutputProfile
+        return settingsStore.recordingOutputProfileFor(drawerRecordingRegId, recordingPrefsSlotIndex)
     }
 
     function resolveRecordingQualityPreset() {
-        if (drawerRecordingRegId !== "" && settingsStore.hasRecordingEncodingQualityForCamera(drawerRecordingRegId))
-            return settingsStore.recordingEncodingQualityForCamera(drawerRecordingRegId)
-        if (drawerRecordingRegId !== "")
-            return "standard"
-        if (recordingPrefsSlotIndex > 0)
-            return settingsStore.recordingEncodingQualityForSlot(recordingPrefsSlotIndex)
-        return settingsStore.recordingQualityPreset
+        return settingsStore.recordingEncodingQualityFor(drawerRecordingRegId, recordingPrefsSlotIndex)
     }
 
     function setDrawerRecordingOutputProfile(key) {
