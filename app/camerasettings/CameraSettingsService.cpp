@@ -3,6 +3,7 @@
 #include "camerasettings/CameraSettingsState.h"
 #include "camerasettings/ImageSettings.h"
 #include "camerasettings/ImageSettingsMemory.h"
+#include "camerasettings/DrawerRules.h"
 #include "camerasettings/WiredCameraSettings.h"
 #include "camerasettings/WirelessCameraSettings.h"
 #include "settings/LocalSettingsStore.h"
@@ -73,6 +74,15 @@ QString CameraSettingsService::modelName() const { return m_state->modelName(); 
 QString CameraSettingsService::modelConfidence() const { return m_state->modelConfidence(); }
 QString CameraSettingsService::statusMessage() const { return m_state->statusMessage(); }
 QString CameraSettingsService::statusTrSource() const { return m_state->statusTrSource(); }
+bool CameraSettingsService::statusHiddenInDrawer() const
+{
+    return isStatusHiddenInDrawer(m_state->statusTrSource());
+}
+
+QString CameraSettingsService::drawerCameraModel(const QStringList& reported) const
+{
+    return mavo::app::drawerCameraModel(reported, m_state->modelName());
+}
 QString CameraSettingsService::lastError() const { return m_state->lastError(); }
 
 QVariantMap CameraSettingsService::imageSettings() const { return m_memory->imageSettings(); }

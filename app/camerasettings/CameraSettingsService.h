@@ -46,6 +46,7 @@ class CameraSettingsService : public QObject
     Q_PROPERTY(QString wiredSettingsHint READ wiredSettingsHint NOTIFY wiredCapabilityChanged)
     Q_PROPERTY(QString statusMessage READ statusMessage NOTIFY statusMessageChanged)
     Q_PROPERTY(QString statusTrSource READ statusTrSource NOTIFY statusMessageChanged)
+    Q_PROPERTY(bool statusHiddenInDrawer READ statusHiddenInDrawer NOTIFY statusMessageChanged)
     Q_PROPERTY(QString lastError READ lastError NOTIFY lastErrorChanged)
     Q_PROPERTY(QVariantMap imageSettings READ imageSettings NOTIFY imageSettingsChanged)
     Q_PROPERTY(QString imageSettingsSource READ imageSettingsSource NOTIFY imageSettingsSourceChanged)
@@ -88,6 +89,10 @@ public:
     QString wiredSettingsHint() const;
     QString statusMessage() const;
     QString statusTrSource() const;
+    bool statusHiddenInDrawer() const;
+    // The model the drawer names, from the models the camera's live row,
+    // registration and recording report, else the service's own.
+    Q_INVOKABLE QString drawerCameraModel(const QStringList& reported) const;
     QString lastError() const;
     QVariantMap imageSettings() const;
     QString imageSettingsSource() const;

@@ -272,6 +272,32 @@ void LocalSettingsStore::clearRecordingSlotBasePath(int slotIndex)
 
 // ---- per-slot recording preferences ----
 
+bool LocalSettingsStore::isFixedOutputProfile(const QString& profileId) const
+{
+    return isFixedRecordingOutputProfileId(profileId);
+}
+
+QString LocalSettingsStore::recordingOutputProfileFor(const QString& registeredCameraId, int slotIndex) const
+{
+    if (!registeredCameraId.isEmpty() && hasRecordingOutputProfileForCamera(registeredCameraId))
+        return recordingOutputProfileForCamera(registeredCameraId);
+    if (slotIndex > 0)
+        return recordingOutputProfileForSlot(slotIndex);
+    return recordingOutputProfile();
+}
+
+QString LocalSettingsStore::recordingEncodingQualityFor(const QString& registeredCameraId, int slotIndex) const
+{
+    if (!registeredCameraId.isEmpty()) {
+        return hasRecordingEncodingQualityForCamera(registeredCameraId)
+                   ? recordingEncodingQualityForCamera(registeredCameraId)
+                   : QString::fromLatin1(kDefaultEncodingQuality);
+    }
+    if (slotIndex > 0)
+        return recordingEncodingQualityForSlot(slotIndex);
+    return recordingQualityPreset();
+}
+
 QString LocalSettingsStore::recordingOutputProfileForSlot(int slotIndex) const
 {
     if (!isSlotNumber(slotIndex))

@@ -97,6 +97,16 @@ public:
     Q_INVOKABLE void setRecordingSlotBasePath(int slotIndex, const QString& path);
     Q_INVOKABLE void clearRecordingSlotBasePath(int slotIndex);
     Q_INVOKABLE QString recordingOutputProfileForSlot(int slotIndex) const;
+    // Whether a stored profile is one of fixed size and rate; any other
+    // leaves the choice to the camera's capture format.
+    Q_INVOKABLE bool isFixedOutputProfile(const QString& profileId) const;
+    // What a camera's settings offer (a registration id, empty without one,
+    // and a slot 1 or 2, 0 for none): the camera's own profile, else the
+    // slot's, else the global one.
+    Q_INVOKABLE QString recordingOutputProfileFor(const QString& registeredCameraId, int slotIndex) const;
+    // The camera's own quality, "standard" for a registered camera without
+    // one; an unregistered camera takes the slot's, else the global one.
+    Q_INVOKABLE QString recordingEncodingQualityFor(const QString& registeredCameraId, int slotIndex) const;
     Q_INVOKABLE void setRecordingOutputProfileForSlot(int slotIndex, const QString& profileId);
     Q_INVOKABLE bool hasRecordingOutputProfileForCamera(const QString& registeredCameraId) const;
     Q_INVOKABLE QString recordingOutputProfileForCamera(const QString& registeredCameraId) const;

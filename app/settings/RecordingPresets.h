@@ -81,6 +81,9 @@ inline constexpr char kDefaultEncodingQuality[] = "standard";
 QList<RecordingOutputProfile> recordingOutputProfiles();
 RecordingOutputProfile defaultRecordingOutputProfile();
 QString normalizeOutputProfileId(const QString& text);
+// The exact id of a profile with its own size and rate: not "original" or one
+// of its other names, not a text that only normalises to a profile.
+bool isFixedRecordingOutputProfileId(const QString& id);
 RecordingOutputProfile recordingOutputProfileById(const QString& text);
 QString recordingOutputProfileIdForSize(int width, int height, int fps);
 bool reencodeRequired(const RecordingOutputProfile& profile);

@@ -53,6 +53,15 @@ QString normalizeOutputProfileId(const QString& text)
     return QString::fromLatin1(kDefaultRecordingOutputProfileId);
 }
 
+bool isFixedRecordingOutputProfileId(const QString& id)
+{
+    for (const RecordingOutputProfile& profile : recordingOutputProfiles()) {
+        if (!profile.original && profile.id == id)
+            return true;
+    }
+    return false;
+}
+
 RecordingOutputProfile recordingOutputProfileById(const QString& text)
 {
     const QString id = normalizeOutputProfileId(text);

@@ -44,19 +44,10 @@ DrawerScrollPage {
                     return !page.drawer.isWireless || page.drawer.wirelessReencodeAvailable
                 }
 
-                function profileInModel(key) {
-                    const rows = page.drawer.outputProfileModel
-                    for (let i = 0; i < rows.length; ++i) {
-                        if (rows[i].key === key)
-                            return true
-                    }
-                    return false
-                }
-
                 function syncProfile() {
                     syncing = true
                     let current = page.drawer.resolveRecordingOutputProfile()
-                    if (["auto", "original", "source", "native"].indexOf(current) >= 0 || !profileInModel(current)) {
+                    if (!settingsStore.isFixedOutputProfile(current)) {
                         const preferred = page.drawer.preferredOutputProfileKey()
                         if (preferred !== "") {
                             const stored = current

@@ -44,11 +44,11 @@ Item {
                                                  && !wifiSsidChangeBusy && !wifiChannelChangeBusy
     readonly property bool showStatusMessage: tabIndex === 0 && !!selectedCam
                                               && cameraSettings.statusMessage !== ""
-                                              && !isHiddenStatusSource(cameraSettings.statusTrSource)
+                                              && !cameraSettings.statusHiddenInDrawer
     readonly property var outputStatus: {
         outputStatusRev
         camera.activeCameras
-        if (selectedCameraId === "" || typeof camera.outputStatus !== "function")
+        if (selectedCameraId === "")
             return ({})
         return camera.outputStatus(selectedCameraId)
     }
@@ -94,7 +94,7 @@ Item {
         formatsRev
         recordingSlotPrefsRev
         camera.recordingBasePath
-        if (selectedCameraId === "" || typeof camera.recordingInfo !== "function")
+        if (selectedCameraId === "")
             return ({})
         return camera.recordingInfo(selectedCameraId) || ({})
     }
@@ -141,7 +141,7 @@ Item {
     }
     readonly property bool wirelessReencodeAvailable: {
         camera.activeCameras
-        return typeof camera.recordingReencodeAvailable !== "function" || camera.recordingReencodeAvailable()
+        return camera.recordingReencodeAvailable()
     }
     readonly property bool usesStreamCopyRecording: isWireless && drawerRecordingOutputProfile === "original"
     readonly property bool encodingQualitySelectable: !usesStreamCopyRecording
@@ -165,22 +165,9 @@ Item {
         camera.activeCameras
         if (typeof registry !== "undefined" && registry)
             registry.cameras
-        let value = (!!selectedCam && selectedCam.cameraModel !== undefined) ? selectedCam.cameraModel : ""
-        if (cameraModelLooksUnknown(value) && drawerRecordingRegId !== "" && registry) {
-            const reg = registry.cameraById(drawerRecordingRegId)
-            if (reg && reg.cameraModel !== undefined)
-                value = reg.cameraModel
-        }
-        if (cameraModelLooksUnknown(value) && recInfo.cameraModel !== undefined)
-            value = recInfo.cameraModel
-        if (cameraModelLooksUnknown(value))
-            value = cameraSettings.modelName
-        const key = String(value === undefined || value === null ? "" : value).trim().toUpperCase()
-        if (key === "RL9" || key === "RL9+")
-            return "RL9+"
-        if (key === "RKA310" || key === "RKA510")
-            return key
-        return value === undefined || value === null ? "" : String(value)
+        cameraSettings.modelName
+        const reg = (drawerRecordingRegId !== "" && registry) ? registry.cameraById(drawerRecordingRegId) : null
+        return cameraSettings.drawerCameraModel([modelText(selectedCam), modelText(reg), modelText(recInfo)])
     }
     readonly property bool isRl9PlusWired: isWired && wiredCameraModel === "RL9+"
 
@@ -236,14 +223,6 @@ Item {
                 return rows[i]
         }
         return null
-    }
-
-    function isHiddenStatusSource(source) {
-        if (!source)
-            return false
-        return ["무선 설정 조회(적용 전)…", "무선 설정 저장 중…", "적용 결과 확인 중…",
-                "Wi-Fi SSID 변경 요청 중…", "SSID가 적용되었습니다. 카메라를 재시작합니다.",
-                "카메라 재시작 중…", "카메라 재시작 요청 중…"].indexOf(source) >= 0
     }
 
     function identityFor(row) {
@@ -331,21 +310,11 @@ Item {
     // store at the moment of the call (a sync that runs inside a store signal
     // must not see the value from before the change).
     function resolveRecordingOutputProfile() {
-        if (drawerRecordingRegId !== "" && settingsStore.hasRecordingOutputProfileForCamera(drawerRecordingRegId))
-            return settingsStore.recordingOutputProfileForCamera(drawerRecordingRegId)
-        if (recordingPrefsSlotIndex > 0)
-            return settingsStore.recordingOutputProfileForSlot(recordingPrefsSlotIndex)
-        return settingsStore.recordingOutputProfile
+        return settingsStore.recordingOutputProfileFor(drawerRecordingRegId, recordingPrefsSlotIndex)
     }
 
     function resolveRecordingQualityPreset() {
-        if (drawerRecordingRegId !== "" && settingsStore.hasRecordingEncodingQualityForCamera(drawerRecordingRegId))
-            return settingsStore.recordingEncodingQualityForCamera(drawerRecordingRegId)
-        if (drawerRecordingRegId !== "")
-            return "standard"
-        if (recordingPrefsSlotIndex > 0)
-            return settingsStore.recordingEncodingQualityForSlot(recordingPrefsSlotIndex)
-        return settingsStore.recordingQualityPreset
+        return settingsStore.recordingEncodingQualityFor(drawerRecordingRegId, recordingPrefsSlotIndex)
     }
 
     function setDrawerRecordingOutputProfile(key) {
@@ -369,7 +338,7 @@ Item {
     function sourceOutputDims() {
         if (isWireless)
             return { width: 1920, height: 1080, fps: 30 }
-        if (selectedCameraId !== "" && typeof camera.currentFormat === "function") {
+        if (selectedCameraId !== "") {
             const f = camera.currentFormat(selectedCameraId) || ({})
             if (Number(f.width) > 0 && Number(f.height) > 0 && Number(f.fps) > 0)
                 return { width: Number(f.width), height: Number(f.height), fps: Number(f.fps) }
@@ -386,21 +355,20 @@ Item {
     }
 
     function preferredOutputProfileKey() {
-        if (selectedCameraId !== "" && typeof camera.preferredRecordingOutputProfileForCamera === "function") {
+        if (selectedCameraId !== "") {
             const preferred = camera.preferredRecordingOutputProfileForCamera(selectedCameraId)
             if (preferred)
                 return String(preferred)
         }
         const dims = sourceOutputDims()
-        if (dims.width > 0 && dims.height > 0 && dims.fps > 0
-                && typeof camera.recordingOutputProfileIdForSource === "function")
+        if (dims.width > 0 && dims.height > 0 && dims.fps > 0)
             return String(camera.recordingOutputProfileIdForSource(dims.width, dims.height, dims.fps))
         return ""
     }
 
-    function cameraModelLooksUnknown(raw) {
-        const text = String(raw === undefined || raw === null ? "" : raw).trim()
-        return text === "" || text.toLowerCase() === "unknown"
+    function modelText(entry) {
+        const model = entry ? entry.cameraModel : undefined
+        return model === undefined || model === null ? "" : String(model)
     }
 
     // The network name suffix: one leading prefix dropped, then only the

@@ -595,26 +595,20 @@ Item {
             visible: tile.cameraId !== ""
             layoutDirection: Qt.RightToLeft
 
-            Rectangle {
+            TileActionButton {
                 id: recordButton
                 objectName: "recordButton"
-                readonly property bool pressed: recordTap.pressed
-                readonly property bool hovered: recordHover.hovered
-                width: tile.tileFabSize
-                height: tile.tileFabSize
-                radius: tile.tileFabSize / 2
-                border.width: 1
-                opacity: tile.recordEnabled ? 1.0 : 0.45
+                handlerName: "record"
+                size: tile.tileFabSize
+                actionEnabled: tile.recordEnabled
                 color: tile.recording
                        ? (pressed ? Theme.dangerText : hovered ? "#C93A3F" : Theme.danger)
                        : (pressed ? "#5C2022" : hovered ? "#4A1819" : Theme.overlayVideo)
                 border.color: tile.recording
                               ? Theme.dangerMuted
                               : (pressed ? Theme.dangerText : hovered ? Theme.dangerMuted : Theme.danger)
-
-                Accessible.role: Accessible.Button
                 Accessible.name: tile.recording ? qsTr("녹화 중지") : qsTr("녹화 시작")
-                Accessible.onPressAction: if (tile.recordEnabled) tile.recordToggled()
+                onActivated: tile.recordToggled()
 
                 Rectangle {
                     objectName: "recordGlyph"
@@ -627,40 +621,16 @@ Item {
                          : recordButton.hovered ? Theme.dangerMuted
                          : Theme.danger
                 }
-
-                HoverHandler {
-                    id: recordHover
-                    objectName: "recordHover"
-                    enabled: tile.recordEnabled
-                    cursorShape: tile.recordEnabled ? Qt.PointingHandCursor : Qt.ArrowCursor
-                }
-
-                TapHandler {
-                    id: recordTap
-                    objectName: "recordTap"
-                    enabled: tile.recordEnabled
-                    grabPermissions: PointerHandler.CanTakeOverFromItemsOfSameType
-                                     | PointerHandler.CanTakeOverFromItemsOfDifferentType
-                    onTapped: tile.recordToggled()
-                }
             }
 
-            Rectangle {
+            TileActionButton {
                 id: settingsButton
                 objectName: "settingsButton"
-                readonly property bool pressed: settingsTap.pressed
-                readonly property bool hovered: settingsHover.hovered
-                width: tile.tileFabSize
-                height: tile.tileFabSize
-                radius: tile.tileFabSize / 2
-                border.width: 1
-                opacity: tile.settingsActionEnabled ? 1.0 : 0.45
-                color: pressed ? Theme.controlPressed : hovered ? Theme.surfaceRaised : Theme.overlayVideo
-                border.color: hovered ? Theme.border : Theme.borderFrosted
-
-                Accessible.role: Accessible.Button
+                handlerName: "settings"
+                size: tile.tileFabSize
+                actionEnabled: tile.settingsActionEnabled
                 Accessible.name: qsTr("카메라 설정 열기")
-                Accessible.onPressAction: if (tile.settingsActionEnabled) tile.settingsRequested()
+                onActivated: tile.settingsRequested()
 
                 Image {
                     objectName: "settingsIcon"
@@ -672,45 +642,22 @@ Item {
                     sourceSize.height: 40
                     fillMode: Image.PreserveAspectFit
                 }
-
-                HoverHandler {
-                    id: settingsHover
-                    objectName: "settingsHover"
-                    enabled: tile.settingsActionEnabled
-                    cursorShape: tile.settingsActionEnabled ? Qt.PointingHandCursor : Qt.ArrowCursor
-                }
-
-                TapHandler {
-                    id: settingsTap
-                    objectName: "settingsTap"
-                    enabled: tile.settingsActionEnabled
-                    grabPermissions: PointerHandler.CanTakeOverFromItemsOfSameType
-                                     | PointerHandler.CanTakeOverFromItemsOfDifferentType
-                    onTapped: tile.settingsRequested()
-                }
             }
 
-            Rectangle {
+            TileActionButton {
                 id: fullscreenButton
                 objectName: "fullscreenButton"
-                readonly property bool pressed: fullscreenTap.pressed
-                readonly property bool hovered: fullscreenHover.hovered
                 readonly property string tipText: tile.fullscreenView ? qsTr("전체화면 해제")
                                                 : tile.fullscreenEnabled ? qsTr("전체화면")
                                                 : qsTr("2분할에서만 전체화면을 사용할 수 있습니다")
-                width: tile.tileFabSize
-                height: tile.tileFabSize
-                radius: tile.tileFabSize / 2
-                border.width: 1
-                opacity: tile.fullscreenActionEnabled ? 1.0 : 0.45
-                color: pressed ? Theme.controlPressed : hovered ? Theme.surfaceRaised : Theme.overlayVideo
-                border.color: hovered ? Theme.border : Theme.borderFrosted
-
-                Accessible.role: Accessible.Button
+                handlerName: "fullscreen"
+                size: tile.tileFabSize
+                actionEnabled: tile.fullscreenActionEnabled
+                hoverWhenDisabled: true
                 Accessible.name: tile.fullscreenView ? qsTr("전체화면 해제") : qsTr("전체화면")
-                Accessible.onPressAction: if (tile.fullscreenActionEnabled) tile.zoomRequested()
+                onActivated: tile.zoomRequested()
 
-                ToolTip.visible: fullscreenHover.hovered
+                ToolTip.visible: hovered
                 ToolTip.delay: 500
                 ToolTip.text: tipText
 
@@ -724,21 +671,6 @@ Item {
                     sourceSize.height: 40
                     fillMode: Image.PreserveAspectFit
                     opacity: tile.fullscreenActionEnabled ? 1.0 : 0.7
-                }
-
-                HoverHandler {
-                    id: fullscreenHover
-                    objectName: "fullscreenHover"
-                    cursorShape: tile.fullscreenActionEnabled ? Qt.PointingHandCursor : Qt.ArrowCursor
-                }
-
-                TapHandler {
-                    id: fullscreenTap
-                    objectName: "fullscreenTap"
-                    enabled: tile.fullscreenActionEnabled
-                    grabPermissions: PointerHandler.CanTakeOverFromItemsOfSameType
-                                     | PointerHandler.CanTakeOverFromItemsOfDifferentType
-                    onTapped: tile.zoomRequested()
                 }
             }
         }

@@ -78,10 +78,9 @@ Item {
     }
 
     // ---- calls into the camera manager ----
-    // Each query is asked only when the manager offers it, so a build of the
-    // manager without one reads as "no" instead of a script error.
+    // Without a manager in the context every query reads as "no".
     function cameraQuery(name, arg, fallback) {
-        if (typeof camera === "undefined" || !camera || typeof camera[name] !== "function")
+        if (typeof camera === "undefined" || !camera)
             return fallback
         return arg === undefined ? camera[name]() : camera[name](arg)
     }

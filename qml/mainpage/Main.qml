@@ -189,7 +189,7 @@ Page {
     }
 
     function registeredCameraLinkOk(regId) {
-        return typeof camera.registeredCameraLinkOk === "function" && camera.registeredCameraLinkOk(regId) === true
+        return camera.registeredCameraLinkOk(regId) === true
     }
 
     function registeredCameraRecording(regId) {

@@ -19,8 +19,8 @@ ThemedDialog {
     objectName: "registerWizardDialog"
 
     // The main page: its height caps the body band, and its
-    // wiredDeviceOrdinal(stableKey), when it has one, numbers a device that
-    // carries no ordinal of its own.
+    // wiredDeviceOrdinal(stableKey) numbers a device that carries no
+    // ordinal of its own.
     property var hostWindow: null
 
     width: 420
@@ -288,7 +288,7 @@ ThemedDialog {
     }
 
     function wiredDeviceOrdinal(stableKey) {
-        if (hostWindow && typeof hostWindow.wiredDeviceOrdinal === "function")
+        if (hostWindow)
             return hostWindow.wiredDeviceOrdinal(stableKey)
         return 0
     }

@@ -2,6 +2,7 @@
 #include "camerasettings/ImageSettings.h"
 #include "camerasettings/SerialPortCandidates.h"
 #include "camerasettings/SerialUdevRule.h"
+#include "camerasettings/DrawerRules.h"
 #include "camerasettings/WiredWritePlan.h"
 
 #include <QJsonDocument>
@@ -401,6 +402,57 @@ private Q_SLOTS:
         QCOMPARE(wifiFormPostBody("inputSsid", "cam-01_ab"), QByteArray("id=wifi-settings&inputSsid=cam-01_ab"));
         QCOMPARE(rebootCommandBody(), QByteArray(R"({"cmd":"reboot"})"));
         QCOMPARE(rebootCommandBody().size(), 16);
+    }
+
+    // The passing steps of a wireless apply stay out of the drawer's status
+    // line; outcomes and errors, and texts that only resemble a step, show.
+    void statusHiddenInDrawer_data()
+    {
+        QTest::addColumn<QString>("source");
+        QTest::addColumn<bool>("hidden");
+        QTest::newRow("restarting") << QStringLiteral("카메라 재시작 중…") << true;
+        QTest::newRow("restart requested") << QStringLiteral("카메라 재시작 요청 중…") << true;
+        QTest::newRow("ssid change requested") << QStringLiteral("Wi-Fi SSID 변경 요청 중…") << true;
+        QTest::newRow("saving") << QStringLiteral("무선 설정 저장 중…") << true;
+        QTest::newRow("reading before apply") << QStringLiteral("무선 설정 조회(적용 전)…") << true;
+        QTest::newRow("checking result") << QStringLiteral("적용 결과 확인 중…") << true;
+        QTest::newRow("ssid applied, restarting")
+            << QStringLiteral("SSID가 적용되었습니다. 카메라를 재시작합니다.") << true;
+        QTest::newRow("saved") << QStringLiteral("설정 저장 완료") << false;
+        QTest::newRow("reading") << QStringLiteral("설정 조회 중") << false;
+        QTest::newRow("ssid applied, unregistering")
+            << QStringLiteral("SSID가 적용되었습니다. 카메라를 재시작하고 등록을 해제합니다.") << false;
+        QTest::newRow("without ellipsis") << QStringLiteral("카메라 재시작 중") << false;
+        QTest::newRow("empty") << QString() << false;
+    }
+
+    void statusHiddenInDrawer()
+    {
+        QFETCH(QString, source);
+        QFETCH(bool, hidden);
+        QCOMPARE(isStatusHiddenInDrawer(source), hidden);
+    }
+
+    void drawerCameraModel_data()
+    {
+        QTest::addColumn<QStringList>("reported");
+        QTest::addColumn<QString>("serviceModel");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("live row first") << QStringList{"RKA510", "RKA310"} << "RL9+" << "RKA510";
+        QTest::newRow("unknown skipped") << QStringList{" Unknown ", "", "rka310"} << "" << "RKA310";
+        QTest::newRow("short RL9") << QStringList{"rl9"} << "" << "RL9+";
+        QTest::newRow("service fallback") << QStringList{"unknown", ""} << "rl9+" << "RL9+";
+        QTest::newRow("other text kept") << QStringList{" Cam X "} << "RKA310" << " Cam X ";
+        QTest::newRow("nothing known") << QStringList{} << "unknown" << "unknown";
+        QTest::newRow("nothing at all") << QStringList{} << "" << "";
+    }
+
+    void drawerCameraModel()
+    {
+        QFETCH(QStringList, reported);
+        QFETCH(QString, serviceModel);
+        QFETCH(QString, shown);
+        QCOMPARE(mavo::app::drawerCameraModel(reported, serviceModel), shown);
     }
 };
 

@@ -328,6 +328,28 @@ private Q_SLOTS:
         QCOMPARE(recordingOutputProfileById(text).id, expected);
     }
 
+    void fixedProfileId_data()
+    {
+        QTest::addColumn<QString>("id");
+        QTest::addColumn<bool>("fixed");
+        QTest::newRow("1080p30") << "1080p30" << true;
+        QTest::newRow("240p30") << "240p30" << true;
+        QTest::newRow("original") << "original" << false;
+        QTest::newRow("auto") << "auto" << false;
+        QTest::newRow("source") << "source" << false;
+        QTest::newRow("native") << "native" << false;
+        QTest::newRow("capital P") << "1080P30" << false;
+        QTest::newRow("padded") << " 720p30" << false;
+        QTest::newRow("unknown") << "4k60" << false;
+        QTest::newRow("empty") << "" << false;
+    }
+    void fixedProfileId()
+    {
+        QFETCH(QString, id);
+        QFETCH(bool, fixed);
+        QCOMPARE(isFixedRecordingOutputProfileId(id), fixed);
+    }
+
     void normalizeQuality_data()
     {
         QTest::addColumn<QString>("text");

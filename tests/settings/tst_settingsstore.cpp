@@ -650,6 +650,32 @@ private Q_SLOTS:
                  QStringLiteral("lossless"));
     }
 
+    // The camera's own preference, else its slot's, else the global one; a
+    // registered camera's quality never comes from its slot.
+    void preferencesForACamera()
+    {
+        SettingsFixture fx;
+        LocalSettingsStore store;
+        store.load();
+        store.setRecordingOutputProfile("540p30");
+        store.setRecordingQualityPreset("high_performance");
+        store.setRecordingOutputProfileForSlot(2, "720p30");
+        store.setRecordingEncodingQualityForSlot(2, "lossless");
+        store.setRecordingOutputProfileForCamera("reg_a", "360p30");
+        store.setRecordingEncodingQualityForCamera("reg_a", "high_performance");
+
+        QCOMPARE(store.recordingOutputProfileFor("reg_a", 2), QStringLiteral("360p30"));
+        QCOMPARE(store.recordingEncodingQualityFor("reg_a", 2), QStringLiteral("high_performance"));
+        QCOMPARE(store.recordingOutputProfileFor("reg_b", 2), QStringLiteral("720p30"));
+        QCOMPARE(store.recordingEncodingQualityFor("reg_b", 2), QStringLiteral("standard"));
+        QCOMPARE(store.recordingOutputProfileFor("reg_b", 0), QStringLiteral("540p30"));
+        QCOMPARE(store.recordingEncodingQualityFor("reg_b", 0), QStringLiteral("standard"));
+        QCOMPARE(store.recordingOutputProfileFor("", 2), QStringLiteral("720p30"));
+        QCOMPARE(store.recordingEncodingQualityFor("", 2), QStringLiteral("lossless"));
+        QCOMPARE(store.recordingOutputProfileFor("", 0), QStringLiteral("540p30"));
+        QCOMPARE(store.recordingEncodingQualityFor("", 0), QStringLiteral("high_performance"));
+    }
+
     void foldersAndSimpleProperties()
     {
         SettingsFixture fx;

@@ -72,6 +72,10 @@ QtObject {
         return Object.assign(info, infos[id] || {})
     }
 
+    function outputStatus(id) {
+        return ({})
+    }
+
     function recordingReencodeAvailable() {
         return reencodeAvailable
     }

@@ -14,6 +14,11 @@ Item {
     property alias wizard: wizard
     property int reconnectRequests: 0
 
+    // The main page numbers a wired device; no test here lists one.
+    function wiredDeviceOrdinal(stableKey) {
+        return 0
+    }
+
     width: 1000
     height: 900
 

@@ -12,11 +12,13 @@ Item {
     width: 1000
     height: 900
 
-    // Stands in for the main page, whose height caps the wizard's body.
+    // Stands in for the main page, whose height caps the wizard's body and
+    // which numbers a wired device (0: none here carries a number).
     QtObject {
         id: host
         objectName: "host"
         property real height: 900
+        function wiredDeviceOrdinal(stableKey) { return 0 }
     }
 
     RegisterWizardDialog {
