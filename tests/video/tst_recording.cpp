@@ -519,6 +519,25 @@ private:
         return device;
     }
 
+    // A failed close's published file: it plays to its end from a key frame
+    // and its metadata names it with its size, the stop reason and ok false.
+    void verifyKeptFailedClose(const QString& path, const QString& reason) const
+    {
+        QVERIFY(QFile::exists(path));
+        QVERIFY(!QFile::exists(path + QStringLiteral(".part")));
+        const RecordingFileFacts facts = readRecordingFile(path);
+        QVERIFY(facts.readable);
+        QVERIFY(facts.playsToEnd);
+        QVERIFY2(facts.samples >= 60, qPrintable(QString::number(facts.samples)));
+        QCOMPARE(facts.leadingDeltaSamples, 0);
+        QVERIFY(facts.firstSampleHasIdr);
+        const QJsonObject meta = metadataFor(QFileInfo(path).fileName());
+        QCOMPARE(meta["filePath"].toString(), path);
+        QCOMPARE(meta["fileSizeBytes"].toInteger(), QFileInfo(path).size());
+        QCOMPARE(meta["stop_reason"].toString(), reason);
+        QCOMPARE(meta["ok"].toBool(), false);
+    }
+
     QJsonObject metadataFor(const QString& fileName) const
     {
         return readJson(m_env.appDataDir() + QStringLiteral("/recording-meta/")
@@ -1048,19 +1067,9 @@ private Q_SLOTS:
         QCOMPARE(finished.at(0).at(1).toString(), path);
         QCOMPARE(finished.at(0).at(2).toBool(), false);
         QCOMPARE(finished.at(0).at(3).toString(), message);
-        QVERIFY(QFile::exists(path));
-        QVERIFY(!QFile::exists(path + QStringLiteral(".part")));
-        const RecordingFileFacts facts = readRecordingFile(path);
-        QVERIFY(facts.readable);
-        QVERIFY(facts.playsToEnd);
-        QVERIFY2(facts.samples >= 60, qPrintable(QString::number(facts.samples)));
-        QCOMPARE(facts.leadingDeltaSamples, 0);
-        QVERIFY(facts.firstSampleHasIdr);
-        const QJsonObject meta = metadataFor(QFileInfo(path).fileName());
-        QCOMPARE(meta["filePath"].toString(), path);
-        QCOMPARE(meta["fileSizeBytes"].toInteger(), QFileInfo(path).size());
-        QCOMPARE(meta["stop_reason"].toString(), reason);
-        QCOMPARE(meta["ok"].toBool(), false);
+        verifyKeptFailedClose(path, reason);
+        if (QTest::currentTestFailed())
+            return;
         player.stop();
         gst_object_unref(device);
     }
@@ -1101,18 +1110,9 @@ private Q_SLOTS:
         QCOMPARE(finished.at(0).at(1).toString(), path);
         QCOMPARE(finished.at(0).at(2).toBool(), false);
         QCOMPARE(finished.at(0).at(3).toString(), QStringLiteral("녹화 파일 닫기 시간 초과"));
-        QVERIFY(!QFile::exists(path + QStringLiteral(".part")));
-        const RecordingFileFacts facts = readRecordingFile(path);
-        QVERIFY(facts.readable);
-        QVERIFY(facts.playsToEnd);
-        QVERIFY2(facts.samples >= 60, qPrintable(QString::number(facts.samples)));
-        QCOMPARE(facts.leadingDeltaSamples, 0);
-        QVERIFY(facts.firstSampleHasIdr);
-        const QJsonObject meta = metadataFor(QFileInfo(path).fileName());
-        QCOMPARE(meta["filePath"].toString(), path);
-        QCOMPARE(meta["fileSizeBytes"].toInteger(), QFileInfo(path).size());
-        QCOMPARE(meta["stop_reason"].toString(), QStringLiteral("user_stop"));
-        QCOMPARE(meta["ok"].toBool(), false);
+        verifyKeptFailedClose(path, QStringLiteral("user_stop"));
+        if (QTest::currentTestFailed())
+            return;
         player.stop();
         gst_object_unref(device);
     }
