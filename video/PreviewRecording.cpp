@@ -15,6 +15,8 @@
 #include <QThreadPool>
 #include <QTimer>
 
+#include <utility>
+
 namespace mavo::video {
 
 using namespace mavo::app;
@@ -435,6 +437,7 @@ void PreviewRecording::onBranchCloseFinished(quint64 session, const QString& rea
     m_asyncNullPending = false;
     if (!sessionOpen(session)) {
         m_branch.sweep();
+        concludeLateClose();
     } else {
         endTimer(m_closePollTimer);
         concludeBranchClose(session, reason);
@@ -521,6 +524,47 @@ void PreviewRecording::finalize(const QString& reason, const QString& message, b
     m_branchClosing = false;
 
     const QString staging = m_plan.stagingFilePath;
+    if (notify && m_asyncNullPending && !staging.isEmpty()) {
+        // The abandoned elements' change to NULL waits for a muxer still
+        // writing: the file is inspected, completed and published only once
+        // nothing writes it any more. Should they never get there, the
+        // staging file stays for the next start's recovery.
+        qWarning().noquote() << QStringLiteral("recording finalize deferred-until-null camera=%1 staging=%2")
+                                    .arg(ctx.cameraId, staging);
+        m_lateClose = LateClose{reason, message, m_plan.filePath, staging};
+        report(notify, Outcome{}, false);
+        m_plan.fallbackCandidates.clear();
+        m_requestedStopReason.clear();
+        emitBusyState();
+        return;
+    }
+    const Outcome outcome = conclude(reason, message, notify);
+    report(notify, outcome, true);
+    releaseStagingFile(staging);
+    m_plan.fallbackCandidates.clear();
+    m_requestedStopReason.clear();
+    emitBusyState();
+}
+
+void PreviewRecording::concludeLateClose()
+{
+    if (m_lateClose.staging.isEmpty())
+        return;
+    const LateClose late = std::exchange(m_lateClose, LateClose{});
+    m_plan.filePath = late.filePath;
+    m_plan.stagingFilePath = late.staging;
+    const Outcome outcome = conclude(late.reason, late.message, true);
+    setStatus(outcome.ok ? QStringLiteral("idle") : QStringLiteral("error"));
+    announce(outcome);
+    m_plan.filePath.clear();
+    m_plan.stagingFilePath.clear();
+    releaseStagingFile(late.staging);
+}
+
+PreviewRecording::Outcome PreviewRecording::conclude(const QString& reason, const QString& message, bool notify)
+{
+    const PreviewPlayerContext& ctx = *m_ctx;
+    const QString staging = m_plan.stagingFilePath;
     const qint64 stagingBytes = staging.isEmpty() ? 0 : QFileInfo(staging).size();
     const bool hasContent = recordingFileUsable(staging);
     if (!hasContent && stagingBytes >= 1 && stagingBytes <= 2047) {
@@ -535,11 +579,7 @@ void PreviewRecording::finalize(const QString& reason, const QString& message, b
         outcome.output = staging;
     if (notify && !outcome.output.isEmpty())
         writeMetadata(outcome.output, reason, outcome.ok);
-    report(notify, outcome);
-    releaseStagingFile(staging);
-    m_plan.fallbackCandidates.clear();
-    m_requestedStopReason.clear();
-    emitBusyState();
+    return outcome;
 }
 
 PreviewRecording::Outcome PreviewRecording::publish(const QString& reason, const QString& message, bool hasContent)
@@ -649,7 +689,7 @@ void PreviewRecording::discardStaging(const QString& staging)
                                     .arg(m_ctx->cameraId, QString::number(bytes), staging);
 }
 
-void PreviewRecording::report(bool notify, const Outcome& outcome)
+void PreviewRecording::report(bool notify, const Outcome& outcome, bool finished)
 {
     PreviewPlayerContext& ctx = *m_ctx;
     const bool wasActive = ctx.recordingActive.exchange(false);
@@ -657,13 +697,15 @@ void PreviewRecording::report(bool notify, const Outcome& outcome)
     m_branchClosing = false;
     ++ctx.recordingSession;
     if (notify || wasActive || wasStopping) {
-        if (outcome.ok)
-            setStatus(QStringLiteral("idle"));
-        else if (!outcome.output.isEmpty() || wasActive || wasStopping)
-            setStatus(QStringLiteral("error"));
+        if (finished) {
+            if (outcome.ok)
+                setStatus(QStringLiteral("idle"));
+            else if (!outcome.output.isEmpty() || wasActive || wasStopping)
+                setStatus(QStringLiteral("error"));
+        }
         Q_EMIT m_player.recordingChanged(ctx.cameraId, false);
-        if (!outcome.output.isEmpty())
-            Q_EMIT m_player.recordingFinished(ctx.cameraId, outcome.output, outcome.ok, outcome.text);
+        if (finished)
+            announce(outcome);
         m_plan.filePath.clear();
         m_plan.stagingFilePath.clear();
     } else {
@@ -671,6 +713,13 @@ void PreviewRecording::report(bool notify, const Outcome& outcome)
         m_plan.stagingFilePath.clear();
         m_plan.encoderName.clear();
     }
+}
+
+void PreviewRecording::announce(const Outcome& outcome)
+{
+    if (outcome.output.isEmpty())
+        return;
+    Q_EMIT m_player.recordingFinished(m_ctx->cameraId, outcome.output, outcome.ok, outcome.text);
 }
 
 void PreviewRecording::writeMetadata(const QString& outputPath, const QString& reason, bool ok)

@@ -64,6 +64,16 @@ private:
         bool keepStaging = false;
     };
 
+    // A failed close whose abandoned elements still go to NULL: what its
+    // end needs once nothing writes the staging file any more.
+    struct LateClose
+    {
+        QString reason;
+        QString message;
+        QString filePath;
+        QString staging;
+    };
+
     bool acceptStart();
     quint64 beginSession(const QString& filePath, const QString& outputProfileId, const QString& qualityPreset);
     bool buildForSource(bool wired, bool* rejected);
@@ -94,7 +104,10 @@ private:
     Outcome publish(const QString& reason, const QString& message, bool hasContent);
     void publishFile(const QString& reason, bool salvageUnclosed, Outcome& outcome);
     void discardStaging(const QString& staging);
-    void report(bool notify, const Outcome& outcome);
+    Outcome conclude(const QString& reason, const QString& message, bool notify);
+    void concludeLateClose();
+    void report(bool notify, const Outcome& outcome, bool finished);
+    void announce(const Outcome& outcome);
     void writeMetadata(const QString& outputPath, const QString& reason, bool ok);
     void emitBusyState();
 
@@ -134,6 +147,7 @@ private:
     bool m_closeFailed = false;
     bool m_branchClosing = false;
     bool m_asyncNullPending = false;
+    LateClose m_lateClose;
     QElapsedTimer m_closeStopwatch;
     Timings m_timings;
 };

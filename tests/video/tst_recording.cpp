@@ -31,12 +31,14 @@
 #include <unistd.h>
 #include <QtTest>
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <memory>
 #include <mutex>
 
 #include <gst/app/gstappsink.h>
+#include <gst/base/gstbasesink.h>
 #include <gst/pbutils/pbutils.h>
 
 using mavo::video::CameraPreviewPlayer;
@@ -358,6 +360,85 @@ private:
     QHash<QString, GstElement*> m_elements;
 };
 
+// A file sink on a slow disk: while armed, every write takes its time, and
+// its way down from PLAYING waits until what the muxer still sends (up to its
+// end of stream) is written, so the change to NULL outlasts a short close
+// limit while the file is still being written.
+constexpr int kSlowWriteMs = 150;
+std::atomic<bool> g_slowSinkArmed{false};
+std::atomic<bool> g_slowSinkEos{false};
+GstBaseSinkClass* g_fileSinkClass = nullptr;
+
+GstFlowReturn slowFileSinkRender(GstBaseSink* sink, GstBuffer* buffer)
+{
+    if (g_slowSinkArmed.load())
+        g_usleep(kSlowWriteMs * 1000);
+    return g_fileSinkClass->render(sink, buffer);
+}
+
+GstFlowReturn slowFileSinkRenderList(GstBaseSink* sink, GstBufferList* list)
+{
+    if (g_slowSinkArmed.load())
+        g_usleep(kSlowWriteMs * 1000);
+    return g_fileSinkClass->render_list(sink, list);
+}
+
+gboolean slowFileSinkEvent(GstBaseSink* sink, GstEvent* event)
+{
+    const bool eos = GST_EVENT_TYPE(event) == GST_EVENT_EOS;
+    const gboolean handled = g_fileSinkClass->event(sink, event);
+    if (eos)
+        g_slowSinkEos.store(true);
+    return handled;
+}
+
+GstStateChangeReturn slowFileSinkChangeState(GstElement* element, GstStateChange transition)
+{
+    if (transition == GST_STATE_CHANGE_PLAYING_TO_PAUSED && g_slowSinkArmed.load()) {
+        QElapsedTimer waited;
+        waited.start();
+        while (!g_slowSinkEos.load() && waited.elapsed() < 10000)
+            g_usleep(10 * 1000);
+        g_slowSinkArmed.store(false);
+    }
+    return GST_ELEMENT_CLASS(g_fileSinkClass)->change_state(element, transition);
+}
+
+void slowFileSinkClassInit(gpointer klass, gpointer)
+{
+    g_fileSinkClass = GST_BASE_SINK_CLASS(g_type_class_peek_parent(klass));
+    GST_ELEMENT_CLASS(klass)->change_state = slowFileSinkChangeState;
+    GST_BASE_SINK_CLASS(klass)->render = slowFileSinkRender;
+    GST_BASE_SINK_CLASS(klass)->render_list = slowFileSinkRenderList;
+    GST_BASE_SINK_CLASS(klass)->event = slowFileSinkEvent;
+}
+
+// Puts the slow sink in the place of "filesink"; unarmed it is the file
+// sink itself.
+bool installSlowFileSink()
+{
+    static const bool installed = [] {
+        g_autoptr(GstElementFactory) factory = gst_element_factory_find("filesink");
+        if (!factory)
+            return false;
+        g_autoptr(GstPluginFeature) loaded = gst_plugin_feature_load(GST_PLUGIN_FEATURE(factory));
+        if (!loaded)
+            return false;
+        const GType parent = gst_element_factory_get_element_type(GST_ELEMENT_FACTORY(loaded));
+        GTypeQuery query;
+        g_type_query(parent, &query);
+        if (query.type == 0)
+            return false;
+        GTypeInfo info = {};
+        info.class_size = guint16(query.class_size);
+        info.class_init = slowFileSinkClassInit;
+        info.instance_size = guint16(query.instance_size);
+        const GType type = g_type_register_static(parent, "MavoTestSlowFileSink", &info, GTypeFlags(0));
+        return gst_element_register(nullptr, "filesink", GST_RANK_NONE, type) == TRUE;
+    }();
+    return installed;
+}
+
 } // namespace
 
 extern "C" int fsync(int fd)
@@ -436,6 +517,25 @@ private:
         }
         QTest::qWait(recordMs);
         return device;
+    }
+
+    // A failed close's published file: it plays to its end from a key frame
+    // and its metadata names it with its size, the stop reason and ok false.
+    void verifyKeptFailedClose(const QString& path, const QString& reason) const
+    {
+        QVERIFY(QFile::exists(path));
+        QVERIFY(!QFile::exists(path + QStringLiteral(".part")));
+        const RecordingFileFacts facts = readRecordingFile(path);
+        QVERIFY(facts.readable);
+        QVERIFY(facts.playsToEnd);
+        QVERIFY2(facts.samples >= 60, qPrintable(QString::number(facts.samples)));
+        QCOMPARE(facts.leadingDeltaSamples, 0);
+        QVERIFY(facts.firstSampleHasIdr);
+        const QJsonObject meta = metadataFor(QFileInfo(path).fileName());
+        QCOMPARE(meta["filePath"].toString(), path);
+        QCOMPARE(meta["fileSizeBytes"].toInteger(), QFileInfo(path).size());
+        QCOMPARE(meta["stop_reason"].toString(), reason);
+        QCOMPARE(meta["ok"].toBool(), false);
     }
 
     QJsonObject metadataFor(const QString& fileName) const
@@ -967,19 +1067,52 @@ private Q_SLOTS:
         QCOMPARE(finished.at(0).at(1).toString(), path);
         QCOMPARE(finished.at(0).at(2).toBool(), false);
         QCOMPARE(finished.at(0).at(3).toString(), message);
-        QVERIFY(QFile::exists(path));
-        QVERIFY(!QFile::exists(path + QStringLiteral(".part")));
-        const RecordingFileFacts facts = readRecordingFile(path);
-        QVERIFY(facts.readable);
-        QVERIFY(facts.playsToEnd);
-        QVERIFY2(facts.samples >= 60, qPrintable(QString::number(facts.samples)));
-        QCOMPARE(facts.leadingDeltaSamples, 0);
-        QVERIFY(facts.firstSampleHasIdr);
-        const QJsonObject meta = metadataFor(QFileInfo(path).fileName());
-        QCOMPARE(meta["filePath"].toString(), path);
-        QCOMPARE(meta["fileSizeBytes"].toInteger(), QFileInfo(path).size());
-        QCOMPARE(meta["stop_reason"].toString(), reason);
-        QCOMPARE(meta["ok"].toBool(), false);
+        verifyKeptFailedClose(path, reason);
+        if (QTest::currentTestFailed())
+            return;
+        player.stop();
+        gst_object_unref(device);
+    }
+
+    // A slow disk holds the file sink past the close limit while the muxer
+    // still writes its end: the close fails, and the file is completed and
+    // published only once those writes landed, so it plays to its end and
+    // its metadata tells its final size.
+    void aCloseOutlastingItsLimitPublishesTheFileOnceWritten()
+    {
+        QVERIFY(installSlowFileSink());
+        auto disarm = qScopeGuard([] { g_slowSinkArmed.store(false); });
+        VideoImageProvider provider;
+        CameraPreviewPlayer player(&provider, m_id);
+        CameraPreviewPlayer::RecordingTimings timings;
+        timings.eosWaitMs = 0;
+        timings.closeLimitMs = 200;
+        player.setRecordingTimings(timings);
+        const QString caps = QStringLiteral("video/x-raw,format=I420,width=320,height=240,framerate=30/1");
+        TestDeviceProvider::DeviceConfig pspec;
+        pspec.caps = caps;
+        GstDevice* device = TestDeviceProvider::createDevice(pspec);
+        QVERIFY(startWired(player, device, caps));
+        QSignalSpy ready(&player, &CameraPreviewPlayer::recordingReady);
+        QSignalSpy finished(&player, &CameraPreviewPlayer::recordingFinished);
+        const QString path = dayFolder() + QStringLiteral("/slow-disk-close.mp4");
+        QVERIFY(player.startRecording(path, QStringLiteral("original"), QStringLiteral("standard")));
+        QVERIFY(ready.wait(10000) || ready.size() == 1);
+        QTRY_VERIFY_WITH_TIMEOUT(mavo::video::inspectMp4File(path + QStringLiteral(".part")).completeFragments >= 2,
+                                 15000);
+        g_slowSinkEos.store(false);
+        g_slowSinkArmed.store(true);
+        player.stopRecording(QStringLiteral("user_stop"));
+        QTRY_COMPARE_WITH_TIMEOUT(finished.size(), 1, 20000);
+        // What the muxer still wrote has landed once the player is free again.
+        QTRY_VERIFY_WITH_TIMEOUT(!player.isRecordingBusy(), 20000);
+        QCOMPARE(player.lastStopReason(), QStringLiteral("user_stop"));
+        QCOMPARE(finished.at(0).at(1).toString(), path);
+        QCOMPARE(finished.at(0).at(2).toBool(), false);
+        QCOMPARE(finished.at(0).at(3).toString(), QStringLiteral("녹화 파일 닫기 시간 초과"));
+        verifyKeptFailedClose(path, QStringLiteral("user_stop"));
+        if (QTest::currentTestFailed())
+            return;
         player.stop();
         gst_object_unref(device);
     }
