@@ -7,6 +7,7 @@
 #include "RecordingStagingClaims.h"
 #include "RtspPreviewStats.h"
 
+#include "settings/BoolText.h"
 #include "settings/RecordingPresets.h"
 
 #include <QDir>
@@ -22,11 +23,6 @@ namespace mavo::video {
 using namespace mavo::app;
 
 namespace {
-
-QString boolText(bool value)
-{
-    return value ? QStringLiteral("true") : QStringLiteral("false");
-}
 
 // A staging file that the muxer did not finalise is still fragmented: its
 // header is brought up to its playable length before it is published; one
