@@ -1,6 +1,7 @@
 #include "manager/CameraManager.h"
 #include "manager/ManagerText.h"
 #include "manager/core/FirstConnectGraces.h"
+#include "manager/core/ShownCameras.h"
 #include "manager/core/StatusLine.h"
 #include "manager/inputmodes/InputModeController.h"
 #include "manager/slotpreviews/SlotPreviews.h"
@@ -39,43 +40,52 @@ CameraManager::CameraManager(mavo::video::VideoImageProvider* provider, QObject*
     : QObject(parent)
     , m_imageProvider(provider)
     , m_status(new StatusLine(this))
+    , m_shown(new ShownCameras(this))
     , m_graces(new FirstConnectGraces(this))
 {
     connect(m_status, &StatusLine::changed, this, &CameraManager::statusChanged);
+    connect(m_shown, &ShownCameras::changed, this, &CameraManager::activeCamerasChanged);
+    connect(m_shown, &ShownCameras::selectedChanged, this, &CameraManager::selectedChanged);
     connect(m_graces, &FirstConnectGraces::deferEpochChanged, this, &CameraManager::firstConnectDeferEpochChanged);
 
-    m_slotPreviews = new SlotPreviews(this, *m_status, *m_graces, this);
-    connect(m_slotPreviews, &SlotPreviews::activeCamerasChanged, this, &CameraManager::activeCamerasChanged);
+    m_slotPreviews = new SlotPreviews(this, *m_shown, *m_status, *m_graces, this);
     connect(m_slotPreviews, &SlotPreviews::formatsChanged, this, &CameraManager::formatsChanged);
     connect(m_slotPreviews, &SlotPreviews::outputStatusChanged, this, &CameraManager::outputStatusChanged);
 
-    m_discovery = new DeviceDiscovery(this, *m_graces, this);
+    m_discovery = new DeviceDiscovery(this, *m_shown, *m_graces, this);
     connect(m_discovery, &DeviceDiscovery::devicesChanged, this, &CameraManager::devicesChanged);
     connect(m_discovery, &DeviceDiscovery::formatsChanged, this, &CameraManager::formatsChanged);
     connect(m_discovery, &DeviceDiscovery::refreshingChanged, this, &CameraManager::refreshingChanged);
-    m_wiredReconnect = new WiredReconnect(this, *m_graces, this);
+    m_wiredReconnect = new WiredReconnect(this, *m_shown, *m_graces, this);
     connect(m_wiredReconnect, &WiredReconnect::candidatesChanged, this,
             &CameraManager::wiredReconnectCandidatesChanged);
     connect(m_wiredReconnect, &WiredReconnect::dialogRequested, this, &CameraManager::wiredReconnectDialogRequested);
 
-    m_wireless = std::make_unique<WirelessCameras>(static_cast<WirelessHost*>(this), *m_status, *m_graces);
+    m_wireless = std::make_unique<WirelessCameras>(static_cast<WirelessHost*>(this), *m_shown, *m_status, *m_graces);
     connect(m_wireless->wifiAction(), &WirelessWifiAction::wirelessWifiPasswordRequired, this,
             &CameraManager::wirelessWifiPasswordRequired);
     connect(m_wireless->wifiAction(), &WirelessWifiAction::wirelessWifiPasswordDialogDismissed, this,
             &CameraManager::wirelessWifiPasswordDialogDismissed);
 
-    m_inputModes = new InputModeController(this, *m_status, *m_discovery, *m_slotPreviews, this);
+    m_inputModes = new InputModeController(this, *m_shown, *m_status, *m_discovery, *m_slotPreviews, this);
     connect(m_inputModes, &InputModeController::formatsChanged, this, &CameraManager::formatsChanged);
     connect(m_inputModes, &InputModeController::outputStatusChanged, this, &CameraManager::outputStatusChanged);
 
-    m_recording = std::make_unique<RecordingController>(makeRecordingHost(), *m_status, *m_graces, *m_slotPreviews,
-                                                        *m_inputModes);
+    m_recording = std::make_unique<RecordingController>(makeRecordingHost(), *m_shown, *m_status, *m_graces,
+                                                        *m_slotPreviews, *m_inputModes);
     connect(&m_recording->folders(), &RecordingFolders::basePathChanged, this,
             &CameraManager::recordingBasePathChanged);
     connect(&m_recording->folders(), &RecordingFolders::interruptedRecordingsRecovered, this,
             &CameraManager::interruptedRecordingsRecovered);
     connect(&m_recording->diskFull(), &DiskFullBatch::dialogRequested, this, &CameraManager::diskFullDialogRequested);
     connect(this, &CameraManager::formatsChanged, &m_recording->profiles(), &CameraOutputProfiles::flushPendingResets);
+
+    // A wireless camera that streams may be the one a wired registration
+    // took the place of.
+    connect(m_shown, &ShownCameras::statusChanged, this, [this](const QString& cameraId, const QString& status) {
+        if (status == QLatin1String("streaming") && m_shown->typeOf(cameraId) == QLatin1String("wireless"))
+            mergeRegisteredWiredCameras();
+    });
 
     connectSlotPreviewRequests();
     connectDiscoveryRequests();
@@ -265,23 +275,13 @@ void CameraManager::onCameraRegistered(const QString& registeredCameraId)
 
 void CameraManager::refreshActiveCameraNames()
 {
-    if (!m_registry || m_activeCameras.isEmpty())
+    if (!m_registry)
         return;
-    bool changed = false;
-    for (int i = 0; i < m_activeCameras.size(); ++i) {
-        QVariantMap entry = m_activeCameras.at(i).toMap();
-        const QString regId = entry.value(QStringLiteral("registeredCameraId")).toString();
-        if (regId.isEmpty())
-            continue;
-        const QString name = m_registry->displayNameForUiOf(regId);
-        if (name.isEmpty() || name == entry.value(QStringLiteral("name")).toString())
-            continue;
-        entry.insert(QStringLiteral("name"), name);
-        m_activeCameras[i] = entry;
-        changed = true;
+    const QList<ShownCamera> cameras = m_shown->all();
+    for (const ShownCamera& camera : cameras) {
+        if (!camera.registeredCameraId.isEmpty())
+            m_shown->setName(camera.id, m_registry->displayNameForUiOf(camera.registeredCameraId));
     }
-    if (changed)
-        Q_EMIT activeCamerasChanged();
 }
 
 void CameraManager::reassignDiscoveryOrdinals()
@@ -289,106 +289,31 @@ void CameraManager::reassignDiscoveryOrdinals()
     m_discovery->records().reassignDiscoveryOrdinals();
 }
 
-// ---- active cameras ----
+// ---- shown cameras and selection ----
 
-int CameraManager::activeIndexOf(const QString& cameraId) const
+QVariantList CameraManager::activeCameras() const
 {
-    for (int i = 0; i < m_activeCameras.size(); ++i) {
-        if (m_activeCameras.at(i).toMap().value(QStringLiteral("id")).toString() == cameraId)
-            return i;
-    }
-    return -1;
+    return m_shown->toVariantList();
 }
 
-QStringList CameraManager::activeCameraIds() const
+int CameraManager::activeCount() const
 {
-    QStringList ids;
-    for (const QVariant& entry : m_activeCameras)
-        ids.append(entry.toMap().value(QStringLiteral("id")).toString());
-    return ids;
+    return m_shown->size();
+}
+
+QString CameraManager::selectedCameraId() const
+{
+    return m_shown->selected();
 }
 
 QString CameraManager::cameraTypeOf(const QString& cameraId) const
 {
-    const int index = activeIndexOf(cameraId);
-    return index < 0 ? QString() : m_activeCameras.at(index).toMap().value(QStringLiteral("type")).toString();
+    return m_shown->typeOf(cameraId);
 }
-
-QString CameraManager::registeredIdForCamera(const QString& cameraId) const
-{
-    const int index = activeIndexOf(cameraId);
-    return index < 0 ? QString()
-                     : m_activeCameras.at(index).toMap().value(QStringLiteral("registeredCameraId")).toString();
-}
-
-QString CameraManager::displayNameOf(const QString& cameraId) const
-{
-    const int index = activeIndexOf(cameraId);
-    const QString name =
-        index < 0 ? QString() : m_activeCameras.at(index).toMap().value(QStringLiteral("name")).toString().trimmed();
-    if (!name.isEmpty())
-        return name;
-    static const char* const fallback = QT_TRANSLATE_NOOP("QObject", "카메라");
-    return QCoreApplication::translate("QObject", fallback);
-}
-
-void CameraManager::appendActiveCamera(const QString& cameraId, const QString& name, const QString& type,
-                                       const QString& status, const QString& registeredCameraId)
-{
-    QVariantMap entry{{QStringLiteral("id"), cameraId},
-                      {QStringLiteral("name"), name},
-                      {QStringLiteral("type"), type},
-                      {QStringLiteral("status"), status},
-                      {QStringLiteral("registeredCameraId"), registeredCameraId},
-                      {QStringLiteral("recording"), false},
-                      {QStringLiteral("recordingPending"), false},
-                      {QStringLiteral("recordingStatus"), QStringLiteral("idle")}};
-    if (type == QLatin1String("wireless") && m_registry) {
-        const QString model =
-            normalizeCameraModel(m_registry->cameraById(registeredCameraId).value(QStringLiteral("cameraModel")).toString());
-        if (!model.isEmpty())
-            entry.insert(QStringLiteral("cameraModel"), model);
-    }
-    m_activeCameras.append(entry);
-}
-
-void CameraManager::setCameraName(const QString& cameraId, const QString& name)
-{
-    const int index = activeIndexOf(cameraId);
-    if (index < 0 || name.isEmpty())
-        return;
-    QVariantMap entry = m_activeCameras.at(index).toMap();
-    if (entry.value(QStringLiteral("name")).toString() == name)
-        return;
-    entry.insert(QStringLiteral("name"), name);
-    m_activeCameras[index] = entry;
-    Q_EMIT activeCamerasChanged();
-}
-
-void CameraManager::setCameraStatus(const QString& cameraId, const QString& status)
-{
-    const int index = activeIndexOf(cameraId);
-    if (index < 0)
-        return;
-    QVariantMap entry = m_activeCameras.at(index).toMap();
-    if (entry.value(QStringLiteral("status")).toString() == status)
-        return;
-    entry.insert(QStringLiteral("status"), status);
-    m_activeCameras[index] = entry;
-    Q_EMIT activeCamerasChanged();
-    if (entry.value(QStringLiteral("type")).toString() == QLatin1String("wireless")
-        && status == QLatin1String("streaming"))
-        mergeRegisteredWiredCameras();
-}
-
-// ---- selection ----
 
 void CameraManager::selectCamera(const QString& cameraId)
 {
-    if (cameraId == m_selectedCameraId)
-        return;
-    m_selectedCameraId = cameraId;
-    Q_EMIT selectedChanged();
+    m_shown->select(cameraId);
 }
 
 // ---- frame ticks and sizes ----

@@ -38,6 +38,7 @@ class LocalSettingsStore;
 class RecordingController;
 class RecordingHost;
 class SlotLayoutController;
+class ShownCameras;
 class SlotPreviews;
 class StatusLine;
 class WifiConnectService;
@@ -119,9 +120,9 @@ public:
 
     // ---- properties ----
     QVariantList devices() const;
-    QVariantList activeCameras() const { return m_activeCameras; }
-    int activeCount() const { return int(m_activeCameras.size()); }
-    QString selectedCameraId() const { return m_selectedCameraId; }
+    QVariantList activeCameras() const;
+    int activeCount() const;
+    QString selectedCameraId() const;
     QVariantMap frameTicks() const { return m_frameTicks; }
     QVariantMap frameSizes() const { return m_frameSizes; }
     QString statusMessage() const;
@@ -288,14 +289,6 @@ private Q_SLOTS:
 
 private:
     // ---- core (CameraManager.cpp) ----
-    int activeIndexOf(const QString& cameraId) const;
-    QStringList activeCameraIds() const;
-    QString registeredIdForCamera(const QString& cameraId) const;
-    QString displayNameOf(const QString& cameraId) const;
-    void appendActiveCamera(const QString& cameraId, const QString& name, const QString& type, const QString& status,
-                            const QString& registeredCameraId);
-    void setCameraName(const QString& cameraId, const QString& name);
-    void setCameraStatus(const QString& cameraId, const QString& status);
     void refreshActiveCameraNames();
     void reassignDiscoveryOrdinals();
     void onCameraRegistered(const QString& registeredCameraId);
@@ -310,8 +303,6 @@ private:
     CameraRegistry* registry() const override;
     bool hasSlotLayout() const override;
     QVariantList layoutSlots() const override;
-    QStringList shownCameraIds() const override;
-    QVariantMap shownCameraEntry(const QString& cameraId) const override;
     bool hasPreviewPlayer(const QString& cameraId) const override;
     bool wiredPlayTransitionPending() const override;
     bool offeredForWiredReconnect(const QString& registeredCameraId) const override;
@@ -325,20 +316,7 @@ private:
     mavo::video::CameraPreviewPlayer* newSlotPreviewPlayer(const QString& cameraId) override;
     void connectSlotPreviewFrames(mavo::video::CameraPreviewPlayer* player) override;
     void disconnectSlotPreviewPlayer(mavo::video::CameraPreviewPlayer* player) override;
-    QVariantList& slotPreviewEntries() override;
-    const QVariantList& slotPreviewEntries() const override;
-    int slotPreviewEntryIndex(const QString& cameraId) const override;
-    QStringList slotPreviewEntryIds() const override;
-    QString slotPreviewRegistration(const QString& cameraId) const override;
-    QString slotPreviewCameraType(const QString& cameraId) const override;
-    QString slotPreviewCameraName(const QString& cameraId) const override;
-    void addSlotPreviewEntry(const QString& cameraId, const QString& name, const QString& type, const QString& status,
-                        const QString& registeredCameraId) override;
-    void renameSlotPreviewEntry(const QString& cameraId, const QString& name) override;
-    void setSlotPreviewStatus(const QString& cameraId, const QString& status) override;
     void forgetSlotPreviewFrames(const QString& cameraId) override;
-    QString slotPreviewSelection() const override;
-    void selectSlotPreview(const QString& cameraId) override;
     CameraRegistry* slotPreviewRegistry() const override;
     SlotLayoutController* slotPreviewLayout() const override;
     GstDevice* slotPreviewDevice(const QString& deviceId) const override;
@@ -370,28 +348,12 @@ private:
     SlotLayoutController* layoutController() const override;
     CameraSettingsService* cameraSettingsService() const override;
     QNetworkAccessManager* networkAccess() const override;
-    QVariantList activeCameraEntries() const override;
-    int activeCameraIndex(const QString& cameraId) const override;
-    void replaceActiveCameraEntry(int index, const QVariantMap& entry) override;
-    void appendActiveCameraEntry(const QString& cameraId, const QString& name, const QString& type,
-                                 const QString& status, const QString& registeredCameraId) override;
-    void notifyActiveCamerasChanged() override;
-    QString activeCameraType(const QString& cameraId) const override;
-    void renameActiveCamera(const QString& cameraId, const QString& name) override;
-    void setActiveCameraStatus(const QString& cameraId, const QString& status) override;
-    QString selectedActiveCamera() const override;
-    void selectActiveCamera(const QString& cameraId) override;
     mavo::video::CameraPreviewPlayer* addPreviewPlayer(const QString& cameraId) override;
     void discardPreviewPlayer(const QString& cameraId) override;
     bool slotPreviewSyncRunning() const override;
     bool wiredRegistrationLinkOk(const QString& registeredCameraId) const override;
 
     // ---- input modes and preview output: the controller's host (CameraManagerInputModeHost.cpp) ----
-    QString inputModeCameraType(const QString& cameraId) const override;
-    QString inputModeRegistration(const QString& cameraId) const override;
-    bool inputModeCameraShown(const QString& cameraId) const override;
-    void setInputModeCameraStatus(const QString& cameraId, const QString& status) override;
-    void notifyInputModeActiveCameras() override;
     LocalSettingsStore* inputModeSettingsStore() const override;
     mavo::video::CameraPreviewPlayer* inputModePlayer(const QString& cameraId) const override;
     bool retireInputModePlayer(const QString& cameraId) override;
@@ -401,8 +363,8 @@ private:
     // ---- wired reconnect (CameraManagerReconnect.cpp forwards to WiredReconnect) ----
     // The listed device a registration is bound to (kept by the device records).
     QString wiredDeviceIdFor(const QString& registeredCameraId) const;
-    // WiredReconnectHost (CameraManagerWiredReconnectHost.cpp; registry(),
-    // shownCameraEntry() and hasPreviewPlayer() are shared
+    // WiredReconnectHost (CameraManagerWiredReconnectHost.cpp; registry()
+    // and hasPreviewPlayer() are shared
     // with the discovery host)
     const QVariantList& discoveredDevices() const override;
 
@@ -417,12 +379,11 @@ private:
     // ---- owned objects ----
     QNetworkAccessManager* m_networkAccess = nullptr;
     StatusLine* m_status = nullptr;
+    ShownCameras* m_shown = nullptr;
     FirstConnectGraces* m_graces = nullptr;
     QMap<QString, mavo::video::CameraPreviewPlayer*> m_players;
 
     // ---- core state ----
-    QVariantList m_activeCameras;
-    QString m_selectedCameraId;
     QVariantMap m_frameTicks;
     QVariantMap m_frameSizes;
     QString m_preferredEncoder;

@@ -23,17 +23,6 @@ QVariantList CameraManager::layoutSlots() const
     return m_layoutController ? m_layoutController->layoutSlots() : QVariantList();
 }
 
-QStringList CameraManager::shownCameraIds() const
-{
-    return activeCameraIds();
-}
-
-QVariantMap CameraManager::shownCameraEntry(const QString& cameraId) const
-{
-    const int index = activeIndexOf(cameraId);
-    return index < 0 ? QVariantMap() : m_activeCameras.at(index).toMap();
-}
-
 bool CameraManager::hasPreviewPlayer(const QString& cameraId) const
 {
     return m_players.contains(cameraId);

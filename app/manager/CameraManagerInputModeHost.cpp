@@ -10,31 +10,6 @@
 
 namespace mavo::app {
 
-QString CameraManager::inputModeCameraType(const QString& cameraId) const
-{
-    return cameraTypeOf(cameraId);
-}
-
-QString CameraManager::inputModeRegistration(const QString& cameraId) const
-{
-    return registeredIdForCamera(cameraId);
-}
-
-bool CameraManager::inputModeCameraShown(const QString& cameraId) const
-{
-    return activeIndexOf(cameraId) >= 0;
-}
-
-void CameraManager::setInputModeCameraStatus(const QString& cameraId, const QString& status)
-{
-    setCameraStatus(cameraId, status);
-}
-
-void CameraManager::notifyInputModeActiveCameras()
-{
-    Q_EMIT activeCamerasChanged();
-}
-
 LocalSettingsStore* CameraManager::inputModeSettingsStore() const
 {
     return m_settingsStore;

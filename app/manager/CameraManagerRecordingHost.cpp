@@ -21,16 +21,6 @@ public:
     CameraRegistry* registry() const override { return m.m_registry.data(); }
     CameraSettingsService* cameraSettings() const override { return m.m_cameraSettings.data(); }
 
-    QVariantList activeCameras() const override { return m.m_activeCameras; }
-    int activeIndexOf(const QString& cameraId) const override { return m.activeIndexOf(cameraId); }
-    void replaceActiveEntry(int index, const QVariantMap& entry) override
-    {
-        m.m_activeCameras[index] = entry;
-        Q_EMIT m.activeCamerasChanged();
-    }
-    QString registeredIdForCamera(const QString& cameraId) const override { return m.registeredIdForCamera(cameraId); }
-    QString displayNameOf(const QString& cameraId) const override { return m.displayNameOf(cameraId); }
-    QString cameraTypeOf(const QString& cameraId) const override { return m.cameraTypeOf(cameraId); }
 
     mavo::video::CameraPreviewPlayer* player(const QString& cameraId) const override
     {

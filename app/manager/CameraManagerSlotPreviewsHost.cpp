@@ -43,73 +43,12 @@ void CameraManager::disconnectSlotPreviewPlayer(mavo::video::CameraPreviewPlayer
     disconnect(player, nullptr, this, nullptr);
 }
 
-QVariantList& CameraManager::slotPreviewEntries()
-{
-    return m_activeCameras;
-}
-
-const QVariantList& CameraManager::slotPreviewEntries() const
-{
-    return m_activeCameras;
-}
-
-int CameraManager::slotPreviewEntryIndex(const QString& cameraId) const
-{
-    return activeIndexOf(cameraId);
-}
-
-QStringList CameraManager::slotPreviewEntryIds() const
-{
-    return activeCameraIds();
-}
-
-QString CameraManager::slotPreviewRegistration(const QString& cameraId) const
-{
-    return registeredIdForCamera(cameraId);
-}
-
-QString CameraManager::slotPreviewCameraType(const QString& cameraId) const
-{
-    return cameraTypeOf(cameraId);
-}
-
-QString CameraManager::slotPreviewCameraName(const QString& cameraId) const
-{
-    return displayNameOf(cameraId);
-}
-
-void CameraManager::addSlotPreviewEntry(const QString& cameraId, const QString& name, const QString& type,
-                                   const QString& status, const QString& registeredCameraId)
-{
-    appendActiveCamera(cameraId, name, type, status, registeredCameraId);
-}
-
-void CameraManager::renameSlotPreviewEntry(const QString& cameraId, const QString& name)
-{
-    setCameraName(cameraId, name);
-}
-
-void CameraManager::setSlotPreviewStatus(const QString& cameraId, const QString& status)
-{
-    setCameraStatus(cameraId, status);
-}
-
 void CameraManager::forgetSlotPreviewFrames(const QString& cameraId)
 {
     if (m_frameTicks.remove(cameraId) > 0)
         Q_EMIT frameTicksChanged();
     if (m_frameSizes.remove(cameraId) > 0)
         Q_EMIT frameSizesChanged();
-}
-
-QString CameraManager::slotPreviewSelection() const
-{
-    return m_selectedCameraId;
-}
-
-void CameraManager::selectSlotPreview(const QString& cameraId)
-{
-    selectCamera(cameraId);
 }
 
 CameraRegistry* CameraManager::slotPreviewRegistry() const

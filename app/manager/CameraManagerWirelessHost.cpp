@@ -43,59 +43,6 @@ QNetworkAccessManager* CameraManager::networkAccess() const
     return m_networkAccess;
 }
 
-// ---- the cameras on screen ----
-
-QVariantList CameraManager::activeCameraEntries() const
-{
-    return m_activeCameras;
-}
-
-int CameraManager::activeCameraIndex(const QString& cameraId) const
-{
-    return activeIndexOf(cameraId);
-}
-
-void CameraManager::replaceActiveCameraEntry(int index, const QVariantMap& entry)
-{
-    m_activeCameras[index] = entry;
-}
-
-void CameraManager::appendActiveCameraEntry(const QString& cameraId, const QString& name, const QString& type,
-                                            const QString& status, const QString& registeredCameraId)
-{
-    appendActiveCamera(cameraId, name, type, status, registeredCameraId);
-}
-
-void CameraManager::notifyActiveCamerasChanged()
-{
-    Q_EMIT activeCamerasChanged();
-}
-
-QString CameraManager::activeCameraType(const QString& cameraId) const
-{
-    return cameraTypeOf(cameraId);
-}
-
-void CameraManager::renameActiveCamera(const QString& cameraId, const QString& name)
-{
-    setCameraName(cameraId, name);
-}
-
-void CameraManager::setActiveCameraStatus(const QString& cameraId, const QString& status)
-{
-    setCameraStatus(cameraId, status);
-}
-
-QString CameraManager::selectedActiveCamera() const
-{
-    return m_selectedCameraId;
-}
-
-void CameraManager::selectActiveCamera(const QString& cameraId)
-{
-    selectCamera(cameraId);
-}
-
 // ---- preview players ----
 
 mavo::video::CameraPreviewPlayer* CameraManager::addPreviewPlayer(const QString& cameraId)

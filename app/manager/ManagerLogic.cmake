@@ -5,9 +5,11 @@
 # Recording: folders and file names, profile and quality rules. Slot previews:
 # preview failures and retries, the wired auto-activate suppression. Reconnect:
 # wired candidates and prompts. Wireless: RTSP readiness and address, naming.
+# The shown cameras (core/) are plain Qt Core state every concern shares.
 qt_add_library(mavo_manager_logic STATIC
     ${CMAKE_CURRENT_LIST_DIR}/ManagerText.h
     ${CMAKE_CURRENT_LIST_DIR}/CaptureFormats.h ${CMAKE_CURRENT_LIST_DIR}/CaptureFormats.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/core/ShownCameras.h ${CMAKE_CURRENT_LIST_DIR}/core/ShownCameras.cpp
     ${CMAKE_CURRENT_LIST_DIR}/discovery/DiscoveredDevices.h ${CMAKE_CURRENT_LIST_DIR}/discovery/DiscoveredDevices.cpp
     ${CMAKE_CURRENT_LIST_DIR}/discovery/WiredKeyForms.h ${CMAKE_CURRENT_LIST_DIR}/discovery/WiredKeyForms.cpp
     ${CMAKE_CURRENT_LIST_DIR}/discovery/UsbSerialReader.h ${CMAKE_CURRENT_LIST_DIR}/discovery/UsbSerialReader.cpp

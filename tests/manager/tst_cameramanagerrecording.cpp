@@ -6,9 +6,11 @@
 // and a manager that goes while one records.
 #include "camerasettings/CameraSettingsService.h"
 #include "manager/CameraManager.h"
+#include "manager/core/ShownCameras.h"
 #include "manager/discovery/DeviceDiscovery.h"
 #include "manager/recording/RecordingPaths.h"
 #include "manager/recording/RecordingController.h"
+#include "registry/CameraIdentifiers.h"
 #include "registry/CameraRegistry.h"
 #include "registry/SlotLayoutController.h"
 #include "settings/AppFolders.h"
@@ -64,8 +66,19 @@ public:
     static void addEntry(CameraManager* m, const QString& id, const QString& name, const QString& type,
                          const QString& status, const QString& regId)
     {
-        m->appendActiveCamera(id, name, type, status, regId);
-        Q_EMIT m->activeCamerasChanged();
+        ShownCamera camera;
+        camera.id = id;
+        camera.name = name;
+        camera.type = type;
+        camera.status = status;
+        camera.registeredCameraId = regId;
+        if (camera.isWireless() && m->m_registry) {
+            const QString model = normalizeCameraModel(
+                m->m_registry->cameraById(regId).value(QStringLiteral("cameraModel")).toString());
+            if (!model.isEmpty())
+                camera.cameraModel = model;
+        }
+        m->m_shown->append(camera);
     }
     static CameraPreviewPlayer* addPlayer(CameraManager* m, const QString& id)
     {
@@ -74,7 +87,7 @@ public:
         m->wireRecordingSignals(player);
         QObject::connect(player, &CameraPreviewPlayer::frameReady, m, &CameraManager::onFrameReady);
         QObject::connect(player, &CameraPreviewPlayer::streaming, m,
-                         [m](const QString& cameraId) { m->setCameraStatus(cameraId, QStringLiteral("streaming")); });
+                         [m](const QString& cameraId) { m->m_shown->setStatus(cameraId, QStringLiteral("streaming")); });
         return player;
     }
     static bool startDevicePreview(CameraManager* m, const QString& id)

@@ -1,4 +1,5 @@
 #include "manager/discovery/DeviceDiscovery.h"
+#include "manager/core/ShownCameras.h"
 #include "manager/core/FirstConnectGraces.h"
 
 #include "manager/discovery/DiscoveredDevices.h"
@@ -11,9 +12,11 @@
 
 namespace mavo::app {
 
-DeviceDiscovery::DeviceDiscovery(DiscoveryHost* host, FirstConnectGraces& graces, QObject* parent)
+DeviceDiscovery::DeviceDiscovery(DiscoveryHost* host, const ShownCameras& shown, FirstConnectGraces& graces,
+                                 QObject* parent)
     : QObject(parent)
     , m_host(host)
+    , m_shown(shown)
     , m_graces(graces)
     , m_monitor(new DeviceMonitor(this))
     , m_records(new DeviceRecords(host, this))
@@ -256,9 +259,9 @@ void DeviceDiscovery::forgetGoneDevices()
 // Wired previews of devices that are gone end; wireless ones never do here.
 void DeviceDiscovery::endPreviewsOfGoneDevices()
 {
-    const QStringList shownIds = m_host->shownCameraIds();
+    const QStringList shownIds = m_shown.ids();
     for (const QString& id : shownIds) {
-        if (m_host->shownCameraEntry(id).value(QStringLiteral("type")).toString() == QLatin1String("wireless"))
+        if (m_shown.typeOf(id) == QLatin1String("wireless"))
             continue;
         if (!m_records->hasDevice(id))
             Q_EMIT previewEndDue(id);
@@ -307,10 +310,10 @@ bool DeviceDiscovery::slotNeedsPreviewResync(const QString& registeredCameraId) 
     const QString deviceId = m_records->wiredDeviceIdFor(registeredCameraId);
     if (deviceId.isEmpty() || m_host->previewRetryPending(deviceId))
         return false;
-    const QVariantMap entry = m_host->shownCameraEntry(deviceId);
-    if (entry.isEmpty())
+    const int index = m_shown.indexOf(deviceId);
+    if (index < 0)
         return true;
-    const QString status = entry.value(QStringLiteral("status")).toString();
+    const QString status = m_shown.at(index).status;
     const bool hasPlayer = m_host->hasPreviewPlayer(deviceId);
     const bool settled = (hasPlayer && (status == QLatin1String("streaming") || status == QLatin1String("connecting")))
                          || (status == QLatin1String("error") && !m_host->wiredPlayTransitionPending());

@@ -15,6 +15,7 @@ namespace mavo::app {
 
 class DeviceRecords;
 class DiscoveryHost;
+class ShownCameras;
 class FirstConnectGraces;
 
 // Device discovery for the camera manager: when the wired devices are listed
@@ -33,7 +34,8 @@ class DeviceDiscovery : public QObject
     Q_OBJECT
 
 public:
-    DeviceDiscovery(DiscoveryHost* host, FirstConnectGraces& graces, QObject* parent = nullptr);
+    DeviceDiscovery(DiscoveryHost* host, const ShownCameras& shown, FirstConnectGraces& graces,
+                    QObject* parent = nullptr);
 
     DeviceRecords& records() const { return *m_records; }
     const QVariantList& devices() const;
@@ -90,6 +92,7 @@ private:
     bool slotNeedsPreviewResync(const QString& registeredCameraId) const;
 
     DiscoveryHost* m_host = nullptr;
+    const ShownCameras& m_shown;
     FirstConnectGraces& m_graces;
     DeviceMonitor* m_monitor = nullptr;
     DeviceRecords* m_records = nullptr;

@@ -26,10 +26,7 @@ public:
     virtual bool hasSlotLayout() const = 0;
     virtual QVariantList layoutSlots() const = 0;
 
-    // The ids of the cameras being shown, in their order; a shown camera's
-    // entry, empty when it is not shown; whether it has a preview player.
-    virtual QStringList shownCameraIds() const = 0;
-    virtual QVariantMap shownCameraEntry(const QString& cameraId) const = 0;
+    // Whether the camera has a preview player.
     virtual bool hasPreviewPlayer(const QString& cameraId) const = 0;
 
     // A wired preview waits for its switch to PLAYING, or one still runs.

@@ -1,4 +1,5 @@
 #include "manager/inputmodes/InputModeController.h"
+#include "manager/core/ShownCameras.h"
 #include "manager/slotpreviews/SlotPreviews.h"
 #include "manager/discovery/DeviceDiscovery.h"
 #include "manager/core/StatusLine.h"
@@ -31,10 +32,11 @@ bool isWired(const QString& cameraType)
 }
 } // namespace
 
-InputModeController::InputModeController(InputModeHost* host, StatusLine& status, const DeviceDiscovery& discovery,
+InputModeController::InputModeController(InputModeHost* host, ShownCameras& shown, StatusLine& status, const DeviceDiscovery& discovery,
                                          SlotPreviews& previews, QObject* parent)
     : QObject(parent)
     , m_host(host)
+    , m_shown(shown)
     , m_status(status)
     , m_discovery(discovery)
     , m_previews(previews)
@@ -49,7 +51,7 @@ InputModeController::InputModeController(InputModeHost* host, StatusLine& status
 
 QVariantList InputModeController::supportedFormats(const QString& cameraId) const
 {
-    if (!cameraHasCaptureFormats(cameraId, m_host->inputModeCameraType(cameraId)))
+    if (!cameraHasCaptureFormats(cameraId, m_shown.typeOf(cameraId)))
         return {};
     GstDevice* device = m_discovery.deviceObject(cameraId);
     return device ? probeCaptureFormats(device) : QVariantList();
@@ -62,7 +64,7 @@ QVariantMap InputModeController::currentFormat(const QString& cameraId) const
         sources.appliedFormat = m_appliedFormats.value(cameraId);
     if (auto* player = m_host->inputModePlayer(cameraId))
         sources.playerSourceFormat = player->sourceFormat();
-    const QString regId = m_host->inputModeRegistration(cameraId);
+    const QString regId = m_shown.registrationOf(cameraId);
     LocalSettingsStore* store = m_host->inputModeSettingsStore();
     if (store && !regId.isEmpty())
         sources.storedFormat = store->cameraFormatFor(regId);
@@ -100,7 +102,7 @@ void InputModeController::applyFormat(const QString& cameraId, int width, int he
 {
     InputModeRequest request;
     request.cameraId = cameraId;
-    request.cameraType = m_host->inputModeCameraType(cameraId);
+    request.cameraType = m_shown.typeOf(cameraId);
     auto* player = m_host->inputModePlayer(cameraId);
     request.recordingActive = player && player->recordingActive();
     GstDevice* device = m_discovery.deviceObject(cameraId);
@@ -153,15 +155,15 @@ void InputModeController::restartWiredPreview(const QString& cameraId, GstDevice
     if (!m_host->retireInputModePlayer(cameraId))
         return;
 
-    if (m_host->inputModeCameraShown(cameraId))
-        m_host->setInputModeCameraStatus(cameraId, QStringLiteral("connecting"));
+    if (m_shown.contains(cameraId))
+        m_shown.setStatus(cameraId, QStringLiteral("connecting"));
 
     auto* player = m_host->addInputModePlayer(cameraId);
     if (player->startDevice(device, sourceCaps)) {
         applyPreviewOutputToPlayer(cameraId);
         m_appliedFormats.insert(cameraId, format);
         startFrameRateMeter(cameraId, format);
-        m_host->notifyInputModeActiveCameras();
+        m_shown.notifyChanged();
         Q_EMIT formatsChanged();
         Q_EMIT outputStatusChanged(cameraId);
         return;
@@ -171,13 +173,13 @@ void InputModeController::restartWiredPreview(const QString& cameraId, GstDevice
     m_appliedFormats.remove(cameraId);
     m_host->discardInputModePlayer(cameraId, player);
     if (m_previews.schedulePreviewStartRetry(cameraId, err)) {
-        m_host->setInputModeCameraStatus(cameraId, QStringLiteral("connecting"));
+        m_shown.setStatus(cameraId, QStringLiteral("connecting"));
     } else {
-        m_host->setInputModeCameraStatus(cameraId, QStringLiteral("error"));
+        m_shown.setStatus(cameraId, QStringLiteral("error"));
         const ManagerStatusText status = previewStartFailedStatus(err);
         m_status.show(status.source, status.arguments);
     }
-    m_host->notifyInputModeActiveCameras();
+    m_shown.notifyChanged();
     Q_EMIT formatsChanged();
     Q_EMIT outputStatusChanged(cameraId);
 }
@@ -200,9 +202,9 @@ void InputModeController::fallBackToPreviousInputMode(const QString& cameraId, c
             m_formatErrorCodes.insert(cameraId, errorCode);
         m_requestedFormats.insert(cameraId, target);
     } else {
-        if (m_host->inputModeCameraShown(cameraId)) {
-            m_host->setInputModeCameraStatus(cameraId, QStringLiteral("error"));
-            m_host->notifyInputModeActiveCameras();
+        if (m_shown.contains(cameraId)) {
+            m_shown.setStatus(cameraId, QStringLiteral("error"));
+            m_shown.notifyChanged();
         }
         m_status.show(statusSource, statusArgs);
     }
@@ -228,7 +230,7 @@ void InputModeController::onStartedInStoredMode(const QString& cameraId, const Q
 void InputModeController::checkInputModeOnStreaming(const QString& cameraId)
 {
     auto* player = m_host->inputModePlayer(cameraId);
-    if (!player || !isWired(m_host->inputModeCameraType(cameraId)))
+    if (!player || !isWired(m_shown.typeOf(cameraId)))
         return;
     const QVariantMap requested = m_requestedFormats.value(cameraId);
     const StreamingFormatPlan plan =
@@ -274,7 +276,7 @@ void InputModeController::verifyInputMode(const QString& cameraId)
 {
     if (QTimer* timer = m_fpsVerificationTimers.take(cameraId))
         timer->deleteLater();
-    if (!isWired(m_host->inputModeCameraType(cameraId)) || !m_pendingFormats.contains(cameraId))
+    if (!isWired(m_shown.typeOf(cameraId)) || !m_pendingFormats.contains(cameraId))
         return;
     const QVariantMap pending = m_pendingFormats.value(cameraId);
     const InputModeVerdict verdict = verifyInputModeVerdict(m_frameRateMeters.value(cameraId), pending);
@@ -311,7 +313,7 @@ void InputModeController::commitPendingFormat(const QString& cameraId)
 
 void InputModeController::storeCameraFormat(const QString& cameraId, const QVariantMap& format)
 {
-    const QString reg = m_host->inputModeRegistration(cameraId);
+    const QString reg = m_shown.registrationOf(cameraId);
     const CaptureFormatRecord stored = storedCameraFormat(format);
     LocalSettingsStore* store = m_host->inputModeSettingsStore();
     if (!store || reg.isEmpty() || stored.isEmpty())
@@ -353,7 +355,7 @@ void InputModeController::forgetCamera(const QString& cameraId)
 void InputModeController::onSourceFrame(const QString& cameraId, qlonglong wallClockMs)
 {
     // Only a wired camera started in a known mode is metered.
-    if (isWired(m_host->inputModeCameraType(cameraId))) {
+    if (isWired(m_shown.typeOf(cameraId))) {
         auto meter = m_frameRateMeters.find(cameraId);
         if (meter == m_frameRateMeters.end())
             return;
@@ -388,7 +390,7 @@ QVariantList InputModeController::previewFpsPresets(const QString& cameraId) con
 QVariantMap InputModeController::previewOutput(const QString& cameraId) const
 {
     PreviewOutputSelectionRecord stored;
-    const QString reg = m_host->inputModeRegistration(cameraId);
+    const QString reg = m_shown.registrationOf(cameraId);
     LocalSettingsStore* store = m_host->inputModeSettingsStore();
     if (store && !reg.isEmpty())
         stored = store->previewOutputFor(reg);
@@ -400,7 +402,7 @@ void InputModeController::applyPreviewOutput(const QString& cameraId, const QStr
 {
     if (!m_host->inputModePlayer(cameraId))
         return;
-    const QString reg = m_host->inputModeRegistration(cameraId);
+    const QString reg = m_shown.registrationOf(cameraId);
     LocalSettingsStore* store = m_host->inputModeSettingsStore();
     if (store && !reg.isEmpty())
         store->setPreviewOutputFor(reg, previewOutputSelectionFor(resolutionPreset, fpsPreset));
@@ -423,7 +425,7 @@ QVariantMap InputModeController::outputStatus(const QString& cameraId) const
 {
     OutputStatusInputs inputs;
     inputs.cameraId = cameraId;
-    inputs.wired = isWired(m_host->inputModeCameraType(cameraId));
+    inputs.wired = isWired(m_shown.typeOf(cameraId));
     inputs.selection = previewOutput(cameraId);
     if (auto* player = m_host->inputModePlayer(cameraId)) {
         inputs.hasPlayer = true;

@@ -18,6 +18,7 @@ namespace mavo::app {
 class StatusLine;
 class DeviceDiscovery;
 class InputModeHost;
+class ShownCameras;
 class SlotPreviews;
 
 // A wired camera's capture formats and input modes, and every camera's
@@ -36,7 +37,7 @@ class InputModeController : public QObject
     Q_OBJECT
 
 public:
-    InputModeController(InputModeHost* host, StatusLine& status, const DeviceDiscovery& discovery,
+    InputModeController(InputModeHost* host, ShownCameras& shown, StatusLine& status, const DeviceDiscovery& discovery,
                         SlotPreviews& previews, QObject* parent = nullptr);
 
     // ---- capture formats, read from the device's caps on every query ----
@@ -93,6 +94,7 @@ private:
     void flushFrameStatusNotices();
 
     InputModeHost* m_host = nullptr;
+    ShownCameras& m_shown;
     StatusLine& m_status;
     const DeviceDiscovery& m_discovery;
     SlotPreviews& m_previews;

@@ -18,14 +18,6 @@ class LocalSettingsStore;
 class InputModeHost
 {
 public:
-    // "wired", "wireless", or empty when the camera is not shown.
-    virtual QString inputModeCameraType(const QString& cameraId) const = 0;
-    // The registration shown under the id, or empty.
-    virtual QString inputModeRegistration(const QString& cameraId) const = 0;
-    virtual bool inputModeCameraShown(const QString& cameraId) const = 0;
-    // Sets the shown camera's "status"; the active list is told when it changed.
-    virtual void setInputModeCameraStatus(const QString& cameraId, const QString& status) = 0;
-    virtual void notifyInputModeActiveCameras() = 0;
     virtual LocalSettingsStore* inputModeSettingsStore() const = 0;
 
     // The camera's current player, or null.

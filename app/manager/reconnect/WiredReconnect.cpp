@@ -1,4 +1,5 @@
 #include "manager/reconnect/WiredReconnect.h"
+#include "manager/core/ShownCameras.h"
 #include "manager/core/FirstConnectGraces.h"
 
 #include "manager/discovery/DiscoveredDevices.h"
@@ -12,9 +13,11 @@
 
 namespace mavo::app {
 
-WiredReconnect::WiredReconnect(WiredReconnectHost* host, FirstConnectGraces& graces, QObject* parent)
+WiredReconnect::WiredReconnect(WiredReconnectHost* host, const ShownCameras& shown, FirstConnectGraces& graces,
+                               QObject* parent)
     : QObject(parent)
     , m_host(host)
+    , m_shown(shown)
     , m_graces(graces)
 {
 }
@@ -183,7 +186,7 @@ void WiredReconnect::afterClaim(const QString& registeredCameraId, const QString
     // The tile that stood for the camera under its old preview id goes; the
     // synchroniser starts it again under the device's id.
     if (!oldPreviewId.isEmpty() && oldPreviewId != deviceId
-        && (m_host->hasPreviewPlayer(oldPreviewId) || !m_host->shownCameraEntry(oldPreviewId).isEmpty()))
+        && (m_host->hasPreviewPlayer(oldPreviewId) || m_shown.contains(oldPreviewId)))
         Q_EMIT previewEndDue(oldPreviewId);
 
     if (syncAfter)

@@ -9,6 +9,7 @@
 namespace mavo::app {
 
 class FirstConnectGraces;
+class ShownCameras;
 class WiredReconnectHost;
 
 // Wired reconnect: the listed devices that no registration claims, offered
@@ -24,7 +25,8 @@ class WiredReconnect : public QObject
     Q_OBJECT
 
 public:
-    WiredReconnect(WiredReconnectHost* host, FirstConnectGraces& graces, QObject* parent = nullptr);
+    WiredReconnect(WiredReconnectHost* host, const ShownCameras& shown, FirstConnectGraces& graces,
+                   QObject* parent = nullptr);
 
     const QVariantList& candidates() const { return m_candidates; }
     bool candidatesAvailable() const { return !m_candidates.isEmpty(); }
@@ -61,6 +63,7 @@ private:
                     bool syncAfter);
 
     WiredReconnectHost* m_host = nullptr;
+    const ShownCameras& m_shown;
     FirstConnectGraces& m_graces;
     QVariantList m_candidates;
     WiredReconnectPrompts m_prompts;

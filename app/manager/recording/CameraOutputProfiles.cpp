@@ -1,4 +1,5 @@
 #include "manager/recording/CameraOutputProfiles.h"
+#include "manager/core/ShownCameras.h"
 #include "manager/inputmodes/InputModeController.h"
 #include "manager/slotpreviews/SlotPreviews.h"
 #include "manager/core/FirstConnectGraces.h"
@@ -35,11 +36,12 @@ RecordingPrefsSnapshot prefsSnapshot(LocalSettingsStore* store, const QString& r
 
 } // namespace
 
-CameraOutputProfiles::CameraOutputProfiles(RecordingHost& host, FirstConnectGraces& graces,
+CameraOutputProfiles::CameraOutputProfiles(RecordingHost& host, const ShownCameras& shown, FirstConnectGraces& graces,
                                            const SlotPreviews& previews, const InputModeController& modes,
                                            QObject* parent)
     : QObject(parent)
     , m_host(host)
+    , m_shown(shown)
     , m_graces(graces)
     , m_previews(previews)
     , m_modes(modes)
@@ -60,13 +62,13 @@ QString CameraOutputProfiles::outputProfile() const
 
 QString CameraOutputProfiles::outputProfileFor(const QString& cameraId) const
 {
-    return resolveRecordingOutputProfile(prefsSnapshot(m_host.settingsStore(), m_host.registeredIdForCamera(cameraId),
+    return resolveRecordingOutputProfile(prefsSnapshot(m_host.settingsStore(), m_shown.registrationOf(cameraId),
                                                        m_previews.slotIndexForCameraId(cameraId)));
 }
 
 QString CameraOutputProfiles::qualityPresetFor(const QString& cameraId) const
 {
-    return resolveRecordingQualityPreset(prefsSnapshot(m_host.settingsStore(), m_host.registeredIdForCamera(cameraId),
+    return resolveRecordingQualityPreset(prefsSnapshot(m_host.settingsStore(), m_shown.registrationOf(cameraId),
                                                        m_previews.slotIndexForCameraId(cameraId)));
 }
 
@@ -75,7 +77,7 @@ QString CameraOutputProfiles::preferredOutputProfileForCamera(const QString& cam
     if (cameraId.isEmpty())
         return QString();
     return preferredRecordingOutputProfile(m_modes.currentFormat(cameraId),
-                                           m_host.cameraTypeOf(cameraId) == QLatin1String("wireless"));
+                                           m_shown.typeOf(cameraId) == QLatin1String("wireless"));
 }
 
 // ---- resets ----
@@ -85,11 +87,9 @@ QString CameraOutputProfiles::activeCameraIdForRegistered(const QString& registe
     const QString wanted = registeredCameraId.trimmed();
     if (wanted.isEmpty())
         return QString();
-    const QVariantList entries = m_host.activeCameras();
-    for (const QVariant& value : entries) {
-        const QVariantMap entry = value.toMap();
-        if (entry.value(QStringLiteral("registeredCameraId")).toString().trimmed() == wanted)
-            return entry.value(QStringLiteral("id")).toString();
+    for (const ShownCamera& camera : m_shown.all()) {
+        if (camera.registeredCameraId.trimmed() == wanted)
+            return camera.id;
     }
     return QString();
 }

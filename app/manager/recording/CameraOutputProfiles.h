@@ -9,6 +9,7 @@ namespace mavo::app {
 class FirstConnectGraces;
 class InputModeController;
 class RecordingHost;
+class ShownCameras;
 class SlotPreviews;
 
 // The output profile and encoding quality a camera records with (its own,
@@ -21,7 +22,7 @@ class CameraOutputProfiles : public QObject
     Q_OBJECT
 
 public:
-    CameraOutputProfiles(RecordingHost& host, FirstConnectGraces& graces, const SlotPreviews& previews,
+    CameraOutputProfiles(RecordingHost& host, const ShownCameras& shown, FirstConnectGraces& graces, const SlotPreviews& previews,
                          const InputModeController& modes, QObject* parent = nullptr);
 
     // The global presets of the settings store, else the defaults.
@@ -42,6 +43,7 @@ private:
     QString activeCameraIdForRegistered(const QString& registeredCameraId) const;
 
     RecordingHost& m_host;
+    const ShownCameras& m_shown;
     FirstConnectGraces& m_graces;
     const SlotPreviews& m_previews;
     const InputModeController& m_modes;

@@ -1,4 +1,5 @@
 #include "manager/recording/DiskFullBatch.h"
+#include "manager/core/ShownCameras.h"
 #include "manager/slotpreviews/SlotPreviews.h"
 
 #include "manager/recording/RecordingHost.h"
@@ -16,9 +17,10 @@
 
 namespace mavo::app {
 
-DiskFullBatch::DiskFullBatch(RecordingHost& host, const SlotPreviews& previews, QObject* parent)
+DiskFullBatch::DiskFullBatch(RecordingHost& host, const ShownCameras& shown, const SlotPreviews& previews, QObject* parent)
     : QObject(parent)
     , m_host(host)
+    , m_shown(shown)
     , m_previews(previews)
     , m_dialogTimer(new QTimer(this))
 {
@@ -53,11 +55,11 @@ void DiskFullBatch::appendRow(const QString& cameraId, const QString& filePath, 
 {
     const bool salvaged = ok && recordingFileUsable(filePath);
     QString name;
-    const QString regId = m_host.registeredIdForCamera(cameraId);
+    const QString regId = m_shown.registrationOf(cameraId);
     if (const CameraRegistry* registry = m_host.registry(); registry && !regId.isEmpty())
         name = registry->displayNameForUiOf(regId).trimmed();
     if (name.isEmpty())
-        name = m_host.displayNameOf(cameraId);
+        name = m_shown.displayNameOf(cameraId);
     const QFileInfo file(filePath);
     const QString folder = salvaged ? file.absolutePath() : QString();
     m_rows.append(QVariantMap{{QStringLiteral("cameraId"), cameraId},

@@ -11,6 +11,7 @@ class QTimer;
 namespace mavo::app {
 
 class RecordingHost;
+class ShownCameras;
 class SlotPreviews;
 
 // The recordings a full disk stopped, gathered into one dialog: each camera
@@ -24,7 +25,7 @@ class DiskFullBatch : public QObject
     Q_OBJECT
 
 public:
-    DiskFullBatch(RecordingHost& host, const SlotPreviews& previews, QObject* parent = nullptr);
+    DiskFullBatch(RecordingHost& host, const ShownCameras& shown, const SlotPreviews& previews, QObject* parent = nullptr);
 
     // The camera's recording was asked to stop for a full disk.
     void addPending(const QString& cameraId);
@@ -41,6 +42,7 @@ private:
     void emitDialog();
 
     RecordingHost& m_host;
+    const ShownCameras& m_shown;
     const SlotPreviews& m_previews;
     QTimer* m_dialogTimer = nullptr;
     QSet<QString> m_pendingCameras;

@@ -1,4 +1,5 @@
 #include "manager/recording/RecordingController.h"
+#include "manager/core/ShownCameras.h"
 #include "manager/inputmodes/InputModeController.h"
 #include "manager/slotpreviews/SlotPreviews.h"
 #include "manager/core/StatusLine.h"
@@ -38,21 +39,12 @@ const char* const kFramesDropped =
 const char* const kRecordingSaved = QT_TRANSLATE_NOOP("mavo::app::CameraManager", "녹화 저장 완료: %1");
 const char* const kRecordingEnded = QT_TRANSLATE_NOOP("mavo::app::CameraManager", "녹화 종료: %1");
 
-const QString kRecording = QStringLiteral("recording");
-const QString kRecordingPending = QStringLiteral("recordingPending");
-const QString kRecordingStatus = QStringLiteral("recordingStatus");
-const QString kRecordingStartedAtMs = QStringLiteral("recordingStartedAtMs");
 const QString kDiskFull = QStringLiteral("disk_full");
 
 bool isRunningRecordingStatus(const QString& status)
 {
     return status == QLatin1String("starting") || status == QLatin1String("recording")
         || status == QLatin1String("warning");
-}
-
-QString entryText(const QVariantMap& entry, const char* key)
-{
-    return entry.value(QLatin1String(key)).toString();
 }
 
 RecordingPlayerDiagnostics diagnosticsOf(const CameraPreviewPlayer& player)
@@ -87,17 +79,18 @@ RecordingPlayerDiagnostics diagnosticsOf(const CameraPreviewPlayer& player)
 
 } // namespace
 
-RecordingController::RecordingController(std::unique_ptr<RecordingHost> host, StatusLine& status,
+RecordingController::RecordingController(std::unique_ptr<RecordingHost> host, ShownCameras& shown, StatusLine& status,
                                          FirstConnectGraces& graces, const SlotPreviews& previews,
                                          const InputModeController& modes)
     : m_hostOwner(std::move(host))
     , m_host(*m_hostOwner)
+    , m_shown(shown)
     , m_status(status)
     , m_previews(previews)
     , m_modes(modes)
-    , m_folders(m_host, status)
-    , m_profiles(m_host, graces, previews, modes)
-    , m_diskFull(m_host, previews)
+    , m_folders(m_host, shown, status)
+    , m_profiles(m_host, shown, graces, previews, modes)
+    , m_diskFull(m_host, shown, previews)
 {
 }
 
@@ -133,10 +126,10 @@ bool RecordingController::reencodeAvailable()
 
 bool RecordingController::isPending(const QString& cameraId) const
 {
-    const int index = m_host.activeIndexOf(cameraId);
+    const int index = m_shown.indexOf(cameraId);
     if (index < 0)
         return false;
-    if (m_host.activeCameras().at(index).toMap().value(kRecordingPending).toBool())
+    if (m_shown.at(index).recordingPending)
         return true;
     const auto* player = m_host.player(cameraId);
     return player && player->isRecordingBusy();
@@ -144,32 +137,22 @@ bool RecordingController::isPending(const QString& cameraId) const
 
 void RecordingController::setPending(const QString& cameraId, bool pending)
 {
-    const int index = m_host.activeIndexOf(cameraId);
-    if (index < 0)
-        return;
-    QVariantMap entry = m_host.activeCameras().at(index).toMap();
-    if (entry.value(kRecordingPending).toBool() == pending)
-        return;
-    entry.insert(kRecordingPending, pending);
-    m_host.replaceActiveEntry(index, entry);
+    m_shown.setRecordingPending(cameraId, pending);
 }
 
 void RecordingController::setRecordingState(const QString& cameraId, bool recording, const QString& status)
 {
-    const int index = m_host.activeIndexOf(cameraId);
+    const int index = m_shown.indexOf(cameraId);
     if (index < 0)
         return;
-    QVariantMap entry = m_host.activeCameras().at(index).toMap();
-    if (entry.value(kRecording).toBool() == recording && entry.value(kRecordingStatus).toString() == status)
+    const ShownCamera& camera = m_shown.at(index);
+    if (camera.recording == recording && camera.recordingStatus == status)
         return;
     qint64 startedAtMs = 0;
     const auto* player = m_host.player(cameraId);
     if (recording && player && player->recordingStartedAt().isValid())
         startedAtMs = player->recordingStartedAt().toMSecsSinceEpoch();
-    entry.insert(kRecording, recording);
-    entry.insert(kRecordingStatus, status);
-    entry.insert(kRecordingStartedAtMs, startedAtMs);
-    m_host.replaceActiveEntry(index, entry);
+    m_shown.setRecordingState(cameraId, recording, status, startedAtMs);
 }
 
 // ---- questions ----
@@ -185,32 +168,28 @@ bool RecordingController::isRegisteredCameraRecording(const QString& registeredC
     const QString wanted = registeredCameraId.trimmed();
     if (wanted.isEmpty())
         return false;
-    const QVariantList entries = m_host.activeCameras();
-    for (const QVariant& value : entries) {
-        const QVariantMap entry = value.toMap();
-        if (entryText(entry, "registeredCameraId").trimmed() != wanted)
+    const QList<ShownCamera> cameras = m_shown.all();
+    for (const ShownCamera& camera : cameras) {
+        if (camera.registeredCameraId.trimmed() != wanted)
             continue;
-        const QString id = entryText(entry, "id");
-        return entry.value(kRecording).toBool() || isRecording(id) || isPending(id);
+        return camera.recording || isRecording(camera.id) || isPending(camera.id);
     }
     return false;
 }
 
-bool RecordingController::countsAsRecording(const QVariantMap& entry) const
+bool RecordingController::countsAsRecording(const ShownCamera& camera) const
 {
-    const QString id = entryText(entry, "id");
-    if (id.isEmpty())
+    if (camera.id.isEmpty())
         return false;
-    return entry.value(kRecording).toBool() || isRecording(id)
-        || isRunningRecordingStatus(entry.value(kRecordingStatus).toString());
+    return camera.recording || isRecording(camera.id) || isRunningRecordingStatus(camera.recordingStatus);
 }
 
 int RecordingController::activeRecordingCount() const
 {
     int count = 0;
-    const QVariantList entries = m_host.activeCameras();
-    for (const QVariant& value : entries) {
-        if (countsAsRecording(value.toMap()))
+    const QList<ShownCamera> cameras = m_shown.all();
+    for (const ShownCamera& camera : cameras) {
+        if (countsAsRecording(camera))
             ++count;
     }
     return count;
@@ -219,12 +198,11 @@ int RecordingController::activeRecordingCount() const
 bool RecordingController::canStopRecordingAll() const
 {
     bool any = false;
-    const QVariantList entries = m_host.activeCameras();
-    for (const QVariant& value : entries) {
-        const QVariantMap entry = value.toMap();
-        if (!countsAsRecording(entry))
+    const QList<ShownCamera> cameras = m_shown.all();
+    for (const ShownCamera& camera : cameras) {
+        if (!countsAsRecording(camera))
             continue;
-        if (entryText(entry, "status") != QLatin1String("streaming") || isPending(entryText(entry, "id")))
+        if (camera.status != QLatin1String("streaming") || isPending(camera.id))
             return false;
         any = true;
     }
@@ -234,12 +212,11 @@ bool RecordingController::canStopRecordingAll() const
 QStringList RecordingController::eligibleStartIds() const
 {
     QStringList ids;
-    const QVariantList entries = m_host.activeCameras();
-    for (const QVariant& value : entries) {
-        const QVariantMap entry = value.toMap();
-        const QString id = entryText(entry, "id");
-        if (id.isEmpty() || entryText(entry, "status") != QLatin1String("streaming")
-            || entry.value(kRecording).toBool() || isRecording(id) || isPending(id))
+    const QList<ShownCamera> cameras = m_shown.all();
+    for (const ShownCamera& camera : cameras) {
+        const QString& id = camera.id;
+        if (id.isEmpty() || camera.status != QLatin1String("streaming") || camera.recording || isRecording(id)
+            || isPending(id))
             continue;
         ids.append(id);
     }
@@ -265,7 +242,7 @@ void RecordingController::toggleRecording(const QString& cameraId)
 
 void RecordingController::startRecording(const QString& cameraId)
 {
-    QVariantMap entry;
+    ShownCamera entry;
     if (!checkStartable(cameraId, &entry))
         return;
     // Set before anything that can take time: every start, stop or toggle
@@ -276,7 +253,7 @@ void RecordingController::startRecording(const QString& cameraId)
     startPlayerRecording(cameraId);
 }
 
-bool RecordingController::checkStartable(const QString& cameraId, QVariantMap* entry)
+bool RecordingController::checkStartable(const QString& cameraId, ShownCamera* entry)
 {
     if (isPending(cameraId)) {
         qCDebug(lcCameraManager).noquote() << "recording-start-ignored cameraId=" << cameraId << "reason=pending";
@@ -294,14 +271,14 @@ bool RecordingController::checkStartable(const QString& cameraId, QVariantMap* e
         m_status.show(kPreviousStillStopping, {});
         return false;
     }
-    const int index = m_host.activeIndexOf(cameraId);
+    const int index = m_shown.indexOf(cameraId);
     if (index < 0) {
         qCWarning(lcCameraManager).noquote() << "recording-start-failed cameraId=" << cameraId
                                              << "reason=not-in-active-list";
         return false;
     }
-    *entry = m_host.activeCameras().at(index).toMap();
-    const QString status = entryText(*entry, "status");
+    *entry = m_shown.at(index);
+    const QString status = entry->status;
     if (status != QLatin1String("streaming")) {
         qCWarning(lcCameraManager).noquote() << "recording-start-failed cameraId=" << cameraId
                                              << "reason=not-streaming" << "status=" << status;
@@ -317,20 +294,19 @@ bool RecordingController::checkStartable(const QString& cameraId, QVariantMap* e
     return true;
 }
 
-bool RecordingController::fetchImageSettings(const QString& cameraId, const QVariantMap& entry)
+bool RecordingController::fetchImageSettings(const QString& cameraId, const ShownCamera& entry)
 {
     CameraSettingsService* settings = m_host.cameraSettings();
     if (!settings)
         return true;
-    const QString type = entryText(entry, "type") == QLatin1String("wireless") ? QStringLiteral("wireless")
-                                                                                : QStringLiteral("wired");
+    const QString type = entry.isWireless() ? QStringLiteral("wireless") : QStringLiteral("wired");
     // May run a nested event loop of up to 2500 ms for a wireless camera.
-    settings->ensureRecordingImageSettings(cameraId, entryText(entry, "registeredCameraId").trimmed(), type);
+    settings->ensureRecordingImageSettings(cameraId, entry.registeredCameraId.trimmed(), type);
 
     // Anything may have happened meanwhile: the camera unplugged, its
     // preview restarted with another player, the entry gone.
-    const int after = m_host.activeIndexOf(cameraId);
-    const QString statusAfter = after < 0 ? QString() : entryText(m_host.activeCameras().at(after).toMap(), "status");
+    const int after = m_shown.indexOf(cameraId);
+    const QString statusAfter = after < 0 ? QString() : m_shown.at(after).status;
     const auto* current = m_host.player(cameraId);
     if (current && after >= 0 && statusAfter == QLatin1String("streaming") && !current->isRecording()
         && !current->isRecordingBusy())
@@ -402,11 +378,10 @@ int RecordingController::stopRecordingAll()
     if (!canStopRecordingAll())
         return 0;
     QStringList ids;
-    const QVariantList entries = m_host.activeCameras();
-    for (const QVariant& value : entries) {
-        const QVariantMap entry = value.toMap();
-        const QString id = entryText(entry, "id");
-        if (countsAsRecording(entry) && (!isPending(id) || isRecording(id)))
+    const QList<ShownCamera> cameras = m_shown.all();
+    for (const ShownCamera& camera : cameras) {
+        const QString& id = camera.id;
+        if (countsAsRecording(camera) && (!isPending(id) || isRecording(id)))
             ids.append(id);
     }
     int count = 0;
@@ -456,14 +431,13 @@ void RecordingController::onRecordingReady(CameraPreviewPlayer* sender, const QS
 
 void RecordingController::onRecordingStatusChanged(const QString& cameraId, const QString& status)
 {
-    const int index = m_host.activeIndexOf(cameraId);
-    if (index < 0)
+    if (!m_shown.contains(cameraId))
         return;
     if (status == QLatin1String("starting"))
         setPending(cameraId, true);
-    setRecordingState(cameraId, m_host.activeCameras().at(index).toMap().value(kRecording).toBool(), status);
+    setRecordingState(cameraId, m_shown.value(cameraId).recording, status);
     if (status == QLatin1String("warning"))
-        m_status.show(kFramesDropped, {m_host.displayNameOf(cameraId)});
+        m_status.show(kFramesDropped, {m_shown.displayNameOf(cameraId)});
 }
 
 void RecordingController::onRecordingFinished(CameraPreviewPlayer* sender, const QString& cameraId,
@@ -528,11 +502,11 @@ QVariantMap RecordingController::recordingInfo(const QString& cameraId) const
     defaults.outputProfile = m_profiles.outputProfileFor(cameraId);
     defaults.slotIndex = m_previews.slotIndexForCameraId(cameraId);
     defaults.basePath = m_folders.chosenBasePath();
-    defaults.type = m_host.cameraTypeOf(cameraId);
+    defaults.type = m_shown.typeOf(cameraId);
     QVariantMap info = recordingInfoDefaultLayer(defaults);
 
-    const int index = m_host.activeIndexOf(cameraId);
-    const QVariantMap entry = index < 0 ? QVariantMap() : m_host.activeCameras().at(index).toMap();
+    const int index = m_shown.indexOf(cameraId);
+    const QVariantMap entry = index < 0 ? QVariantMap() : m_shown.at(index).toVariantMap();
     if (index >= 0)
         applyRecordingInfoEntryLayer(info, entry, m_modes.currentFormat(cameraId),
                                      !m_modes.supportedFormats(cameraId).isEmpty());

@@ -19,6 +19,8 @@ namespace mavo::app {
 class FirstConnectGraces;
 class InputModeController;
 class RecordingHost;
+class ShownCameras;
+struct ShownCamera;
 class SlotPreviews;
 class StatusLine;
 
@@ -34,7 +36,7 @@ class StatusLine;
 class RecordingController
 {
 public:
-    RecordingController(std::unique_ptr<RecordingHost> host, StatusLine& status, FirstConnectGraces& graces,
+    RecordingController(std::unique_ptr<RecordingHost> host, ShownCameras& shown, StatusLine& status, FirstConnectGraces& graces,
                         const SlotPreviews& previews, const InputModeController& modes);
     ~RecordingController();
     RecordingController(const RecordingController&) = delete;
@@ -81,19 +83,20 @@ private:
     bool isPending(const QString& cameraId) const;
     void setPending(const QString& cameraId, bool pending);
     void setRecordingState(const QString& cameraId, bool recording, const QString& status);
-    bool countsAsRecording(const QVariantMap& entry) const;
+    bool countsAsRecording(const ShownCamera& camera) const;
     QStringList eligibleStartIds() const;
     // The steps of a start: the refusals (with the camera's entry when it
     // may start), the image settings fetch that may run a nested event
     // loop, and the player's start.
-    bool checkStartable(const QString& cameraId, QVariantMap* entry);
-    bool fetchImageSettings(const QString& cameraId, const QVariantMap& entry);
+    bool checkStartable(const QString& cameraId, ShownCamera* entry);
+    bool fetchImageSettings(const QString& cameraId, const ShownCamera& entry);
     void startPlayerRecording(const QString& cameraId);
     void stopRecordingsOnSameVolume(mavo::video::CameraPreviewPlayer* sender, const QString& cameraId);
 
     // The parts reach the host until they are gone: it is declared first.
     std::unique_ptr<RecordingHost> m_hostOwner;
     RecordingHost& m_host;
+    ShownCameras& m_shown;
     StatusLine& m_status;
     const SlotPreviews& m_previews;
     const InputModeController& m_modes;

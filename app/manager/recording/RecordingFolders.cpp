@@ -1,4 +1,5 @@
 #include "manager/recording/RecordingFolders.h"
+#include "manager/core/ShownCameras.h"
 #include "manager/core/StatusLine.h"
 
 #include "camerasettings/CameraSettingsService.h"
@@ -31,9 +32,10 @@ bool isSlotIndex(int slotIndex)
 
 } // namespace
 
-RecordingFolders::RecordingFolders(RecordingHost& host, StatusLine& status, QObject* parent)
+RecordingFolders::RecordingFolders(RecordingHost& host, const ShownCameras& shown, StatusLine& status, QObject* parent)
     : QObject(parent)
     , m_host(host)
+    , m_shown(shown)
     , m_status(status)
 {
 }
@@ -207,8 +209,8 @@ void RecordingFolders::openSlotFolder(int slotIndex)
 QString RecordingFolders::filePathFor(const QString& cameraId) const
 {
     const QDateTime start = QDateTime::currentDateTime();
-    const int index = m_host.activeIndexOf(cameraId);
-    const QVariantMap entry = index < 0 ? QVariantMap() : m_host.activeCameras().at(index).toMap();
+    const int index = m_shown.indexOf(cameraId);
+    const QVariantMap entry = index < 0 ? QVariantMap() : m_shown.at(index).toVariantMap();
     const RecordingTarget target = recordingTargetFor(cameraId, entry);
 
     RecordingImageSettingsLookup lookup;

@@ -8,6 +8,7 @@
 namespace mavo::app {
 
 class RecordingHost;
+class ShownCameras;
 class StatusLine;
 
 // Where recordings go: the global base folder (kept in the settings store,
@@ -21,7 +22,7 @@ class RecordingFolders : public QObject
     Q_OBJECT
 
 public:
-    RecordingFolders(RecordingHost& host, StatusLine& status, QObject* parent = nullptr);
+    RecordingFolders(RecordingHost& host, const ShownCameras& shown, StatusLine& status, QObject* parent = nullptr);
 
     // Reads the base folder from the host's settings store (or the older
     // place), then recovers what the folder holds.
@@ -59,6 +60,7 @@ private:
     QString storedSlotPath(int slotIndex) const;
 
     RecordingHost& m_host;
+    const ShownCameras& m_shown;
     StatusLine& m_status;
     // The global base folder, absolute and clean; empty means the default one.
     QString m_basePath;

@@ -31,15 +31,6 @@ public:
     virtual CameraRegistry* registry() const = 0;
     virtual CameraSettingsService* cameraSettings() const = 0;
 
-    virtual QVariantList activeCameras() const = 0;
-    virtual int activeIndexOf(const QString& cameraId) const = 0;
-    // Puts the entry in place of the one at index and tells activeCamerasChanged.
-    virtual void replaceActiveEntry(int index, const QVariantMap& entry) = 0;
-    virtual QString registeredIdForCamera(const QString& cameraId) const = 0;
-    // The entry's name, else the translated generic camera name.
-    virtual QString displayNameOf(const QString& cameraId) const = 0;
-    virtual QString cameraTypeOf(const QString& cameraId) const = 0;
-
     virtual mavo::video::CameraPreviewPlayer* player(const QString& cameraId) const = 0;
     // The cameras that have a player, in the player map's order.
     virtual QStringList playerCameraIds() const = 0;

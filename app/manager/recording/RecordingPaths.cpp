@@ -1,4 +1,5 @@
 #include "manager/recording/RecordingPaths.h"
+#include "manager/core/ShownCameras.h"
 
 #include "camerasettings/ImageSettings.h"
 #include "settings/RecordingPresets.h"
@@ -329,12 +330,12 @@ RecordingTarget recordingTargetFor(const QString& cameraId, const QVariantMap& a
             target.connectionType = QStringLiteral("wireless");
         return target;
     }
-    if (activeEntry.value(QStringLiteral("type")).toString() == QLatin1String("wireless"))
+    if (activeEntry.value(shownkey::kType).toString() == QLatin1String("wireless"))
         target.connectionType = QStringLiteral("wireless");
-    const QString name = activeEntry.value(QStringLiteral("name")).toString().trimmed();
+    const QString name = activeEntry.value(shownkey::kName).toString().trimmed();
     if (!name.isEmpty())
         target.cameraName = name;
-    target.registeredCameraId = activeEntry.value(QStringLiteral("registeredCameraId")).toString().trimmed();
+    target.registeredCameraId = activeEntry.value(shownkey::kRegisteredCameraId).toString().trimmed();
     return target;
 }
 

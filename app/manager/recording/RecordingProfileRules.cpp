@@ -1,4 +1,5 @@
 #include "manager/recording/RecordingProfileRules.h"
+#include "manager/core/ShownCameras.h"
 
 #include "manager/CaptureFormats.h"
 #include "manager/recording/RecordingPaths.h"
@@ -138,21 +139,21 @@ QVariantMap recordingInfoDefaultLayer(const RecordingInfoDefaults& defaults)
 void applyRecordingInfoEntryLayer(QVariantMap& info, const QVariantMap& activeEntry,
                                   const QVariantMap& currentFormat, bool hasSupportedFormats)
 {
-    info.insert(QStringLiteral("recording"), activeEntry.value(QStringLiteral("recording")).toBool());
-    info.insert(QStringLiteral("recordingPending"), activeEntry.value(QStringLiteral("recordingPending")).toBool());
-    info.insert(QStringLiteral("recordingStatus"), activeEntry.value(QStringLiteral("recordingStatus")).toString());
-    info.insert(QStringLiteral("type"), activeEntry.value(QStringLiteral("type")).toString());
-    info.insert(QStringLiteral("name"), activeEntry.value(QStringLiteral("name")).toString());
-    info.insert(QStringLiteral("status"), activeEntry.value(QStringLiteral("status")).toString());
+    info.insert(QStringLiteral("recording"), activeEntry.value(shownkey::kRecording).toBool());
+    info.insert(QStringLiteral("recordingPending"), activeEntry.value(shownkey::kRecordingPending).toBool());
+    info.insert(QStringLiteral("recordingStatus"), activeEntry.value(shownkey::kRecordingStatus).toString());
+    info.insert(QStringLiteral("type"), activeEntry.value(shownkey::kType).toString());
+    info.insert(QStringLiteral("name"), activeEntry.value(shownkey::kName).toString());
+    info.insert(QStringLiteral("status"), activeEntry.value(shownkey::kStatus).toString());
 
-    if (isWirelessType(activeEntry.value(QStringLiteral("type")))) {
+    if (isWirelessType(activeEntry.value(shownkey::kType))) {
         info.insert(QStringLiteral("resolution"), QStringLiteral("1920\u00d71080"));
         info.insert(QStringLiteral("fps"), QStringLiteral("30"));
         info.insert(QStringLiteral("hasSelectableFormats"), false);
         return;
     }
 
-    const QString model = normalizeCameraModel(activeEntry.value(QStringLiteral("cameraModel")).toString());
+    const QString model = normalizeCameraModel(activeEntry.value(shownkey::kCameraModel).toString());
     if (!model.isEmpty())
         info.insert(QStringLiteral("cameraModel"), model);
     if (!currentFormat.isEmpty()) {
@@ -174,7 +175,7 @@ void applyRecordingInfoPlayerLayer(QVariantMap& info, const RecordingPlayerDiagn
                                    const QVariantMap& activeEntry)
 {
     info.insert(QStringLiteral("recording"), player.recording);
-    info.insert(QStringLiteral("recordingPending"), activeEntry.value(QStringLiteral("recordingPending")).toBool());
+    info.insert(QStringLiteral("recordingPending"), activeEntry.value(shownkey::kRecordingPending).toBool());
     info.insert(QStringLiteral("recordingBusy"), player.busy);
     info.insert(QStringLiteral("recordingStatus"), player.status);
     info.insert(QStringLiteral("filePath"), player.filePath);

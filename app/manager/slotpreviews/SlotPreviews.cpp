@@ -4,6 +4,7 @@
 // while its worker still runs is parked and deleted only on its own result.
 #include "manager/slotpreviews/SlotPreviews.h"
 #include "manager/core/FirstConnectGraces.h"
+#include "manager/core/ShownCameras.h"
 #include "manager/core/StatusLine.h"
 #include "manager/ManagerLog.h"
 
@@ -32,11 +33,24 @@ namespace {
 // A wired preview still "connecting" this long after its activation is
 // waited for, not yet pruned or shown as an error.
 constexpr qint64 kWiredActivationWindowMs = 40000;
+
+ShownCamera wiredConnectingCamera(const QString& id, const QString& name, const QString& registeredCameraId)
+{
+    ShownCamera camera;
+    camera.id = id;
+    camera.name = name;
+    camera.type = QStringLiteral("wired");
+    camera.status = QStringLiteral("connecting");
+    camera.registeredCameraId = registeredCameraId;
+    return camera;
+}
 } // namespace
 
-SlotPreviews::SlotPreviews(SlotPreviewsHost* host, StatusLine& status, FirstConnectGraces& graces, QObject* parent)
+SlotPreviews::SlotPreviews(SlotPreviewsHost* host, ShownCameras& shown, StatusLine& status, FirstConnectGraces& graces,
+                           QObject* parent)
     : QObject(parent)
     , m_host(host)
+    , m_shown(shown)
     , m_status(status)
     , m_graces(graces)
     , m_retries(new PreviewStartRetries(host, this))
@@ -63,11 +77,10 @@ bool SlotPreviews::wiredPlayPending() const
 {
     if (m_waitingForPlay || playWorkersLive())
         return true;
-    for (const QVariant& value : m_host->slotPreviewEntries()) {
-        const QVariantMap entry = value.toMap();
-        if (entry.value(QStringLiteral("type")).toString() != QLatin1String("wired"))
+    for (const ShownCamera& camera : m_shown.all()) {
+        if (camera.type != QLatin1String("wired"))
             continue;
-        auto* player = m_host->slotPreviewPlayers().value(entry.value(QStringLiteral("id")).toString());
+        auto* player = m_host->slotPreviewPlayers().value(camera.id);
         if (player && player->playPending())
             return true;
     }
@@ -140,7 +153,7 @@ void SlotPreviews::syncNested()
     m_pendingSlotSync = true;
     if (!m_waitingForPlay || m_expectedPreviewId.isEmpty())
         return;
-    const QString regId = m_host->slotPreviewRegistration(m_expectedPreviewId);
+    const QString regId = m_shown.registrationOf(m_expectedPreviewId);
     const bool wanted = !regId.isEmpty() && slotRegisteredIds().contains(regId);
     if (wanted)
         return;
@@ -239,7 +252,7 @@ void SlotPreviews::wantSlotCamera(WantedPreviews& wanted, const QString& regId)
 bool SlotPreviews::stopUnwantedPreviews(const WantedPreviews& wanted)
 {
     bool recordingStopped = false;
-    const QStringList activeIds = m_host->slotPreviewEntryIds();
+    const QStringList activeIds = m_shown.ids();
     for (const QString& activeId : activeIds) {
         if (wanted.previewIds.contains(activeId))
             continue;
@@ -265,16 +278,14 @@ void SlotPreviews::keepTileOfMovedPreview(const QString& activeId, const WantedP
 {
     // The registration is wanted under another preview id: its tile stays
     // while that preview comes up.
-    const QString regId = m_host->slotPreviewRegistration(activeId);
+    const QString regId = m_shown.registrationOf(activeId);
     if (regId.isEmpty())
         return;
     const QString moved = wanted.previewOf(regId);
-    if (!moved.isEmpty() && moved != activeId && m_host->slotPreviewEntryIndex(moved) < 0
-        && m_host->slotPreviewEntries().size() < kMaxShownCameras) {
+    if (!moved.isEmpty() && moved != activeId && m_shown.indexOf(moved) < 0
+        && m_shown.size() < kMaxShownCameras) {
         CameraRegistry* registry = m_host->slotPreviewRegistry();
-        m_host->addSlotPreviewEntry(moved, registry ? registry->displayNameForUiOf(regId) : QString(),
-                               QStringLiteral("wired"), QStringLiteral("connecting"), regId);
-        Q_EMIT activeCamerasChanged();
+        m_shown.append(wiredConnectingCamera(moved, registry ? registry->displayNameForUiOf(regId) : QString(), regId));
     }
 }
 
@@ -288,15 +299,14 @@ void SlotPreviews::queueWantedPreviews(const WantedPreviews& wanted)
         const QString name = registry ? registry->displayNameForUiOf(regId) : QString();
         const auto listed = [this, &previewId] { return m_host->slotPreviewDevice(previewId) != nullptr; };
         bool enqueue = false;
-        const int index = m_host->slotPreviewEntryIndex(previewId);
+        const int index = m_shown.indexOf(previewId);
         if (index < 0) {
             enqueue = wireless || listed();
         } else {
             if (!regId.isEmpty() && wanted.records.contains(regId) && !name.isEmpty())
-                m_host->renameSlotPreviewEntry(previewId, name);
+                m_shown.setName(previewId, name);
             if (!wireless) {
-                const QString status =
-                    m_host->slotPreviewEntries().at(index).toMap().value(QStringLiteral("status")).toString();
+                const QString status = m_shown.at(index).status;
                 enqueue = status == QLatin1String("connecting") && !m_host->slotPreviewPlayers().contains(previewId)
                           && listed();
             }
@@ -321,8 +331,8 @@ void SlotPreviews::logQueue() const
 
 void SlotPreviews::selectWantedPreview(const WantedPreviews& wanted)
 {
-    const QString selected = m_host->slotPreviewSelection();
-    if ((!selected.isEmpty() && m_host->slotPreviewEntryIndex(selected) >= 0) || wanted.previewIds.isEmpty())
+    const QString selected = m_shown.selected();
+    if ((!selected.isEmpty() && m_shown.indexOf(selected) >= 0) || wanted.previewIds.isEmpty())
         return;
     SlotLayoutController* layout = m_host->slotPreviewLayout();
     const QString selectedReg = layout->registeredCameraIdInSlot(layout->selectedSlotId());
@@ -330,7 +340,7 @@ void SlotPreviews::selectWantedPreview(const WantedPreviews& wanted)
     if (candidate.isEmpty())
         candidate = wanted.previewIds.constFirst();
     if (!candidate.isEmpty())
-        m_host->selectSlotPreview(candidate);
+        m_shown.select(candidate);
 }
 
 void SlotPreviews::postDrainSlotPreviewQueue()
@@ -471,7 +481,7 @@ void SlotPreviews::activateWiredCamera(const QString& previewId, const QString& 
 
     QVariantMap deviceRecord;
     const QString name = wiredActivationName(id, displayName, &deviceRecord);
-    if (m_host->slotPreviewEntryIndex(id) < 0 && m_host->slotPreviewEntries().size() >= kMaxShownCameras) {
+    if (m_shown.indexOf(id) < 0 && m_shown.size() >= kMaxShownCameras) {
         qCInfo(lcCameraManager).noquote()
             << QStringLiteral("wired-activate-skip cameraId=%1 regId=%2 reason=max-active").arg(id, reg);
         m_status.show(QT_TRANSLATE_NOOP("mavo::app::CameraManager", "최대 %1대까지 표시할 수 있습니다"),
@@ -481,8 +491,8 @@ void SlotPreviews::activateWiredCamera(const QString& previewId, const QString& 
 
     Player* player = createWiredPlayer(id, reg, name);
     copyDeviceFields(id, reg, deviceRecord);
-    if (m_host->slotPreviewSelection().isEmpty())
-        m_host->selectSlotPreview(id);
+    if (m_shown.selected().isEmpty())
+        m_shown.select(id);
 
     const QString caps = m_host->slotPreviewSourceCaps(id, reg);
     if (player->startDevice(device, caps))
@@ -550,43 +560,48 @@ SlotPreviews::Player* SlotPreviews::createWiredPlayer(const QString& id, const Q
 
 void SlotPreviews::placeWiredEntry(const QString& id, const QString& reg, const QString& name)
 {
-    const int index = m_host->slotPreviewEntryIndex(id);
+    const int index = m_shown.indexOf(id);
     if (index < 0) {
-        m_host->addSlotPreviewEntry(id, name, QStringLiteral("wired"), QStringLiteral("connecting"), reg);
+        m_shown.append(wiredConnectingCamera(id, name, reg));
         return;
     }
-    QVariantList& entries = m_host->slotPreviewEntries();
-    QVariantMap entry = entries.at(index).toMap();
-    entry.insert(QStringLiteral("status"), QStringLiteral("connecting"));
-    entry.insert(QStringLiteral("name"), name);
+    ShownCamera camera = m_shown.at(index);
+    camera.status = QStringLiteral("connecting");
+    camera.name = name;
     if (!reg.isEmpty())
-        entry.insert(QStringLiteral("registeredCameraId"), reg);
-    entries[index] = entry;
+        camera.registeredCameraId = reg;
+    m_shown.replace(index, camera);
 }
 
 void SlotPreviews::copyDeviceFields(const QString& id, const QString& reg, const QVariantMap& deviceRecord)
 {
-    QVariantList& entries = m_host->slotPreviewEntries();
-    const int index = m_host->slotPreviewEntryIndex(id);
-    QVariantMap entry = entries.at(index).toMap();
-    for (const char* key : {"deviceApi", "devicePath", "usbVid", "usbPid", "cameraModel", "modelConfidence",
-                            "modelSource", "stableKey"}) {
-        const QString k = QString::fromLatin1(key);
-        if (deviceRecord.contains(k))
-            entry.insert(k, deviceRecord.value(k));
-    }
+    const int index = m_shown.indexOf(id);
+    ShownCamera camera = m_shown.at(index);
+    using namespace shownkey;
+    const auto copy = [&deviceRecord](const QString& key, QVariant& field) {
+        if (deviceRecord.contains(key))
+            field = deviceRecord.value(key);
+    };
+    copy(kDeviceApi, camera.deviceApi);
+    copy(kDevicePath, camera.devicePath);
+    copy(kUsbVid, camera.usbVid);
+    copy(kUsbPid, camera.usbPid);
+    copy(kCameraModel, camera.cameraModel);
+    copy(kModelConfidence, camera.modelConfidence);
+    copy(kModelSource, camera.modelSource);
+    copy(kStableKey, camera.stableKey);
     // A model the user chose for the registration stands over the guess.
     CameraRegistry* registry = m_host->slotPreviewRegistry();
     if (registry && !reg.isEmpty()) {
         const QString model =
             normalizeCameraModel(registry->cameraById(reg).value(QStringLiteral("cameraModel")).toString());
         if (!model.isEmpty()) {
-            entry.insert(QStringLiteral("cameraModel"), model);
-            entry.insert(QStringLiteral("modelConfidence"), QStringLiteral("user-selected"));
-            entry.insert(QStringLiteral("modelSource"), QStringLiteral("user"));
+            camera.cameraModel = model;
+            camera.modelConfidence = QStringLiteral("user-selected");
+            camera.modelSource = QStringLiteral("user");
         }
     }
-    entries[index] = entry;
+    m_shown.replace(index, camera);
 }
 
 void SlotPreviews::finishWiredStart(const QString& id, const QString& reg, const QString& name, const QString& caps)
@@ -595,7 +610,7 @@ void SlotPreviews::finishWiredStart(const QString& id, const QString& reg, const
         Q_EMIT startedInStoredMode(id, reg);
     Q_EMIT previewOutputDue(id);
     m_status.show(QT_TRANSLATE_NOOP("mavo::app::CameraManager", "%1 연결 중"), {name});
-    Q_EMIT activeCamerasChanged();
+    m_shown.notifyChanged();
     Q_EMIT formatsChanged();
     Q_EMIT outputStatusChanged(id);
     qCInfo(lcCameraManager).noquote() << QStringLiteral("wired-activate-result ok=true cameraId=%1 regId=%2").arg(id, reg);
@@ -612,17 +627,17 @@ void SlotPreviews::failWiredStart(const QString& id, const QString& reg, Player*
     if (m_retries->schedule(id, err)) {
         qCWarning(lcCameraManager).noquote()
             << QStringLiteral("wired-activate-result ok=false cameraId=%1 regId=%2 reason=start-failed-retry").arg(id, reg);
-        if (m_host->slotPreviewEntryIndex(id) < 0 && !reg.isEmpty())
+        if (m_shown.indexOf(id) < 0 && !reg.isEmpty())
             ensureWiredConnectingEntry(reg);
         else
-            m_host->setSlotPreviewStatus(id, QStringLiteral("connecting"));
-        Q_EMIT activeCamerasChanged();
+            m_shown.setStatus(id, QStringLiteral("connecting"));
+        m_shown.notifyChanged();
         return;
     }
-    const int index = m_host->slotPreviewEntryIndex(id);
-    if (index >= 0)
-        m_host->slotPreviewEntries().removeAt(index);
-    Q_EMIT activeCamerasChanged();
+    if (m_shown.contains(id))
+        m_shown.remove(id);
+    else
+        m_shown.notifyChanged();
     if (reg.isEmpty() || !shouldDeferFirstConnectError(reg)) {
         const ManagerStatusText status = previewStartFailedStatus(err);
         m_status.show(status.source, status.arguments);
@@ -647,40 +662,26 @@ void SlotPreviews::ensureWiredConnectingEntry(const QString& registeredCameraId)
     if (previewId.isEmpty() || m_host->slotPreviewPlayers().contains(previewId))
         return;
     const QString name = registry->displayNameForUiOf(registeredCameraId);
-    QVariantList& entries = m_host->slotPreviewEntries();
-    int index = m_host->slotPreviewEntryIndex(previewId);
+    int index = m_shown.indexOf(previewId);
     if (index < 0) {
-        for (int i = 0; i < entries.size(); ++i) {
-            if (entries.at(i).toMap().value(QStringLiteral("registeredCameraId")).toString() == registeredCameraId) {
+        for (int i = 0; i < m_shown.size(); ++i) {
+            if (m_shown.at(i).registeredCameraId == registeredCameraId) {
                 index = i;
                 break;
             }
         }
     }
     if (index < 0) {
-        if (entries.size() < kMaxShownCameras) {
-            m_host->addSlotPreviewEntry(previewId, name, QStringLiteral("wired"), QStringLiteral("connecting"),
-                                   registeredCameraId);
-            Q_EMIT activeCamerasChanged();
-        }
+        if (m_shown.size() < kMaxShownCameras)
+            m_shown.append(wiredConnectingCamera(previewId, name, registeredCameraId));
         return;
     }
-    QVariantMap entry = entries.at(index).toMap();
-    bool changed = false;
-    auto set = [&](const QString& key, const QString& value) {
-        if (entry.value(key).toString() != value) {
-            entry.insert(key, value);
-            changed = true;
-        }
-    };
-    set(QStringLiteral("id"), previewId);
-    set(QStringLiteral("status"), QStringLiteral("connecting"));
+    ShownCamera camera = m_shown.at(index);
+    camera.id = previewId;
+    camera.status = QStringLiteral("connecting");
     if (!name.isEmpty())
-        set(QStringLiteral("name"), name);
-    if (changed) {
-        entries[index] = entry;
-        Q_EMIT activeCamerasChanged();
-    }
+        camera.name = name;
+    m_shown.replace(index, camera);
 }
 
 void SlotPreviews::wirePlayerSignals(Player* player)
@@ -700,7 +701,7 @@ void SlotPreviews::unwirePlayerSignals(Player* player)
 
 void SlotPreviews::toggleCamera(const QString& cameraId)
 {
-    if (m_host->slotPreviewEntryIndex(cameraId) >= 0 || m_host->slotPreviewPlayers().contains(cameraId)) {
+    if (m_shown.indexOf(cameraId) >= 0 || m_host->slotPreviewPlayers().contains(cameraId)) {
         deactivateCamera(cameraId);
         return;
     }
@@ -711,22 +712,20 @@ void SlotPreviews::toggleCamera(const QString& cameraId)
 
 void SlotPreviews::deactivateCamera(const QString& cameraId)
 {
-    const int index = m_host->slotPreviewEntryIndex(cameraId);
+    const int index = m_shown.indexOf(cameraId);
     teardownPlayer(cameraId);
     releaseSlotPreviewWait(cameraId);
     m_retries->forget(cameraId);
     m_activationStartedMs.remove(cameraId);
     Q_EMIT wirelessPreviewForgotten(cameraId);
     // The teardown may have run a nested event loop (a recording's end).
-    const int now = m_host->slotPreviewEntryIndex(cameraId);
-    if (index >= 0 && now >= 0) {
-        m_host->slotPreviewEntries().removeAt(now);
-        Q_EMIT activeCamerasChanged();
-    }
+    const int now = m_shown.indexOf(cameraId);
+    if (index >= 0 && now >= 0)
+        m_shown.remove(cameraId);
     m_host->forgetSlotPreviewFrames(cameraId);
-    if (m_host->slotPreviewSelection() == cameraId) {
-        const QStringList ids = m_host->slotPreviewEntryIds();
-        m_host->selectSlotPreview(ids.isEmpty() ? QString() : ids.constFirst());
+    if (m_shown.selected() == cameraId) {
+        const QStringList ids = m_shown.ids();
+        m_shown.select(ids.isEmpty() ? QString() : ids.constFirst());
     }
     Q_EMIT wirelessLinkWatchDue();
 }
@@ -811,10 +810,10 @@ qint64 SlotPreviews::activationElapsedMs(const QString& cameraId) const
 
 void SlotPreviews::onPreviewStreaming(QString cameraId)
 {
-    const QString reg = m_host->slotPreviewRegistration(cameraId);
-    if (m_host->slotPreviewCameraType(cameraId) == QLatin1String("wired"))
+    const QString reg = m_shown.registrationOf(cameraId);
+    if (m_shown.typeOf(cameraId) == QLatin1String("wired"))
         qCInfo(lcCameraManager).noquote() << wiredPreviewStreamingLogLine(cameraId, reg, activationElapsedMs(cameraId));
-    m_host->setSlotPreviewStatus(cameraId, QStringLiteral("streaming"));
+    m_shown.setStatus(cameraId, QStringLiteral("streaming"));
     m_activationStartedMs.remove(cameraId);
     Q_EMIT deferredDeviceRefreshDue();
     if (m_retries->clearOnStreaming(cameraId))
@@ -824,7 +823,7 @@ void SlotPreviews::onPreviewStreaming(QString cameraId)
         m_graces.bumpDeferEpoch();
     }
     Q_EMIT profileResetsDue();
-    if (m_host->slotPreviewCameraType(cameraId) == QLatin1String("wireless"))
+    if (m_shown.typeOf(cameraId) == QLatin1String("wireless"))
         Q_EMIT wirelessStreaming(cameraId, reg);
     Q_EMIT inputModeCheckDue(cameraId);
     Q_EMIT outputStatusChanged(cameraId);
@@ -832,8 +831,8 @@ void SlotPreviews::onPreviewStreaming(QString cameraId)
 
 void SlotPreviews::onPlayerError(const QString& cameraId, const QString& message)
 {
-    const QString reg = m_host->slotPreviewRegistration(cameraId);
-    const bool wireless = m_host->slotPreviewCameraType(cameraId) == QLatin1String("wireless");
+    const QString reg = m_shown.registrationOf(cameraId);
+    const bool wireless = m_shown.typeOf(cameraId) == QLatin1String("wireless");
     // "class=" of a wireless camera's error is the wireless class.
     const QString errorClass =
         wireless ? wirelessErrorClass(message, translatedPlayerTimeoutText()) : previewErrorClass(message);
@@ -849,16 +848,16 @@ void SlotPreviews::onPlayerError(const QString& cameraId, const QString& message
         return;
     }
     if (m_retries->schedule(cameraId, message)) {
-        if (m_host->slotPreviewEntryIndex(cameraId) < 0) {
+        if (m_shown.indexOf(cameraId) < 0) {
             if (!reg.isEmpty())
                 ensureWiredConnectingEntry(reg);
         } else {
-            m_host->setSlotPreviewStatus(cameraId, QStringLiteral("connecting"));
+            m_shown.setStatus(cameraId, QStringLiteral("connecting"));
         }
-        Q_EMIT activeCamerasChanged();
+        m_shown.notifyChanged();
         return;
     }
-    const ManagerStatusText status = playerErrorStatus(m_host->slotPreviewCameraName(cameraId), message);
+    const ManagerStatusText status = playerErrorStatus(m_shown.displayNameOf(cameraId), message);
     m_status.show(status.source, status.arguments);
     deactivateCamera(cameraId);
     if (!reg.isEmpty() && m_graces.isActive(reg))
@@ -965,15 +964,14 @@ bool SlotPreviews::shouldDeferFirstConnectError(const QString& registeredCameraI
     if (!deviceId.isEmpty() && m_retries->isPending(deviceId))
         return true;
     const qint64 now = QDateTime::currentMSecsSinceEpoch();
-    for (const QVariant& value : m_host->slotPreviewEntries()) {
-        const QVariantMap entry = value.toMap();
-        if (entry.value(QStringLiteral("registeredCameraId")).toString() != registeredCameraId)
+    for (const ShownCamera& camera : m_shown.all()) {
+        if (camera.registeredCameraId != registeredCameraId)
             continue;
-        const QString id = entry.value(QStringLiteral("id")).toString();
+        const QString& id = camera.id;
         if (m_retries->isPending(id))
             return true;
         const qint64 started = m_activationStartedMs.value(id, 0);
-        if (entry.value(QStringLiteral("status")).toString() == QLatin1String("connecting") && started > 0
+        if (camera.status == QLatin1String("connecting") && started > 0
             && now - started < kWiredActivationWindowMs)
             return true;
     }
@@ -991,16 +989,14 @@ void SlotPreviews::pruneFirstConnectGrace()
 
 void SlotPreviews::pruneConnectingWiredTiles(qint64 now, bool& changed)
 {
-    const QVariantList& entries = m_host->slotPreviewEntries();
-    for (int i = int(entries.size()) - 1; i >= 0; --i) {
-        if (i >= entries.size())
+    for (int i = m_shown.size() - 1; i >= 0; --i) {
+        if (i >= m_shown.size())
             continue;
-        const QVariantMap entry = entries.at(i).toMap();
-        if (entry.value(QStringLiteral("status")).toString() != QLatin1String("connecting")
-            || entry.value(QStringLiteral("type")).toString() == QLatin1String("wireless"))
+        const ShownCamera camera = m_shown.at(i);
+        if (camera.status != QLatin1String("connecting") || camera.isWireless())
             continue;
-        const QString id = entry.value(QStringLiteral("id")).toString();
-        const QString regId = entry.value(QStringLiteral("registeredCameraId")).toString();
+        const QString id = camera.id;
+        const QString regId = camera.registeredCameraId;
         if (m_graces.isActive(regId))
             continue;
         const bool suppressed = !regId.isEmpty() && m_graces.isSuppressed(regId);
@@ -1033,7 +1029,7 @@ int SlotPreviews::slotIndexForCameraId(const QString& cameraId) const
     SlotLayoutController* layout = m_host->slotPreviewLayout();
     if (!layout || cameraId.isEmpty())
         return 0;
-    const QString regId = m_host->slotPreviewRegistration(cameraId);
+    const QString regId = m_shown.registrationOf(cameraId);
     if (regId.isEmpty())
         return 0;
     for (const QVariant& value : layout->layoutSlots()) {

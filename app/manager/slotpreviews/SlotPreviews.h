@@ -17,6 +17,7 @@ namespace mavo::app {
 
 class StatusLine;
 class FirstConnectGraces;
+class ShownCameras;
 class PreviewStartRetries;
 
 // The running previews brought in line with the slots: the synchroniser and
@@ -27,8 +28,8 @@ class PreviewStartRetries;
 // pool (PreviewStartRetries), and what the first-connect graces and the
 // wired auto-activate suppression (FirstConnectGraces, shared) mean for the
 // tiles. Owns the queue and its wait, the parked players, the activation
-// times and the retries; the players and the list of shown cameras are the
-// manager's, reached through the host. GUI thread only; the players' signals
+// times and the retries; the players are the manager's, reached through the
+// host, and the shown cameras (ShownCameras, shared) are changed directly. GUI thread only; the players' signals
 // arrive on it.
 class SlotPreviews : public QObject
 {
@@ -37,7 +38,8 @@ class SlotPreviews : public QObject
 public:
     using Player = SlotPreviewsHost::Player;
 
-    SlotPreviews(SlotPreviewsHost* host, StatusLine& status, FirstConnectGraces& graces, QObject* parent = nullptr);
+    SlotPreviews(SlotPreviewsHost* host, ShownCameras& shown, StatusLine& status, FirstConnectGraces& graces,
+                 QObject* parent = nullptr);
 
     // ---- the synchroniser ----
     void syncSlotPreviews();
@@ -82,7 +84,6 @@ public:
     void armFirstConnectForNewSlotCameras();
 
 Q_SIGNALS:
-    void activeCamerasChanged();
     void formatsChanged();
     void outputStatusChanged(const QString& cameraId);
 
@@ -171,6 +172,7 @@ private:
     void pruneConnectingWiredTiles(qint64 nowMs, bool& changed);
 
     SlotPreviewsHost* m_host = nullptr;
+    ShownCameras& m_shown;
     StatusLine& m_status;
     FirstConnectGraces& m_graces;
 

@@ -37,21 +37,8 @@ public:
     // Every connection from the player to the manager's own handlers goes.
     virtual void disconnectSlotPreviewPlayer(Player* player) = 0;
 
-    virtual QVariantList& slotPreviewEntries() = 0;
-    virtual const QVariantList& slotPreviewEntries() const = 0;
-    virtual int slotPreviewEntryIndex(const QString& cameraId) const = 0;
-    virtual QStringList slotPreviewEntryIds() const = 0;
-    virtual QString slotPreviewRegistration(const QString& cameraId) const = 0;
-    virtual QString slotPreviewCameraType(const QString& cameraId) const = 0;
-    virtual QString slotPreviewCameraName(const QString& cameraId) const = 0;
-    virtual void addSlotPreviewEntry(const QString& cameraId, const QString& name, const QString& type,
-                                const QString& status, const QString& registeredCameraId) = 0;
-    virtual void renameSlotPreviewEntry(const QString& cameraId, const QString& name) = 0;
-    virtual void setSlotPreviewStatus(const QString& cameraId, const QString& status) = 0;
     // The camera's frame ticks and size go, each told when it was there.
     virtual void forgetSlotPreviewFrames(const QString& cameraId) = 0;
-    virtual QString slotPreviewSelection() const = 0;
-    virtual void selectSlotPreview(const QString& cameraId) = 0;
 
     virtual CameraRegistry* slotPreviewRegistry() const = 0;
     virtual SlotLayoutController* slotPreviewLayout() const = 0;

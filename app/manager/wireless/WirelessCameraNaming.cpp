@@ -1,6 +1,7 @@
 #include "manager/wireless/WirelessCameraNaming.h"
 
 #include "camerasettings/CameraSettingsService.h"
+#include "manager/core/ShownCameras.h"
 #include "manager/wireless/WirelessNamingRules.h"
 #include "manager/wireless/WirelessHost.h"
 #include "manager/wireless/WirelessTileKeys.h"
@@ -31,9 +32,10 @@ using namespace wirelesstile;
 
 } // namespace
 
-WirelessCameraNaming::WirelessCameraNaming(WirelessHost* host, QObject* parent)
+WirelessCameraNaming::WirelessCameraNaming(WirelessHost* host, ShownCameras& shown, QObject* parent)
     : QObject(parent)
     , m_host(host)
+    , m_shown(shown)
 {
 }
 
@@ -101,7 +103,7 @@ void WirelessCameraNaming::requestWirelessSsid(const QString& registeredCameraId
         return;
     QString id = registeredCameraId;
     if (id.isEmpty())
-        id = wirelessRegistrationForSsidRequest(m_host->activeCameraEntries(), registry->cameras());
+        id = wirelessRegistrationForSsidRequest(m_shown.toVariantList(), registry->cameras());
     if (id.isEmpty())
         return;
     const QVariantMap record = registry->cameraById(id);
@@ -170,10 +172,10 @@ void WirelessCameraNaming::applyWirelessSsidIdentity(const QString& registeredCa
         return;
     m_wirelessNameSyncDone = true;
     const QString newPreviewId = registry->previewCameraId(registeredCameraId);
-    if (!oldPreviewId.isEmpty() && oldPreviewId != newPreviewId && m_host->activeCameraIndex(oldPreviewId) >= 0)
+    if (!oldPreviewId.isEmpty() && oldPreviewId != newPreviewId && m_shown.contains(oldPreviewId))
         Q_EMIT slotSyncDue();
     else
-        m_host->renameActiveCamera(newPreviewId.isEmpty() ? oldPreviewId : newPreviewId, canonical);
+        m_shown.setName(newPreviewId.isEmpty() ? oldPreviewId : newPreviewId, canonical);
     qCInfo(lcCameraManager).noquote() << wirelessIdentityFromSsidLogLine(
         registeredCameraId, canonical,
         m_host->registry()->cameraById(registeredCameraId).value(QStringLiteral("stableKey")).toString());
@@ -211,7 +213,7 @@ void WirelessCameraNaming::refreshWirelessCameraName(const QString& registeredCa
     if (!registry || registeredCameraId.isEmpty())
         return;
     const QString name = registry->displayNameForUiOf(registeredCameraId);
-    m_host->renameActiveCamera(registry->previewCameraId(registeredCameraId), name);
+    m_shown.setName(registry->previewCameraId(registeredCameraId), name);
 }
 
 void WirelessCameraNaming::onRegistryCameraUpdated(const QString& registeredCameraId)

@@ -8,6 +8,7 @@ class QNetworkReply;
 
 namespace mavo::app {
 
+class ShownCameras;
 class WirelessHost;
 
 // The registered wireless camera's identity and name follow the network name
@@ -21,7 +22,7 @@ class WirelessCameraNaming : public QObject
     Q_OBJECT
 
 public:
-    explicit WirelessCameraNaming(WirelessHost* host, QObject* parent = nullptr);
+    WirelessCameraNaming(WirelessHost* host, ShownCameras& shown, QObject* parent = nullptr);
     ~WirelessCameraNaming() override;
 
     // The network name the registration's camera is expected on (from its
@@ -54,6 +55,7 @@ private:
     void refreshWirelessCameraName(const QString& registeredCameraId);
 
     WirelessHost* m_host;
+    ShownCameras& m_shown;
     QPointer<QNetworkReply> m_pendingSsidReply;
     QString m_pendingSsidRegId;
     bool m_wirelessNameSyncDone = false;

@@ -1,5 +1,6 @@
 #include "manager/wireless/WirelessCameras.h"
 #include "manager/core/FirstConnectGraces.h"
+#include "manager/core/ShownCameras.h"
 #include "manager/core/StatusLine.h"
 
 #include "manager/ManagerText.h"
@@ -12,6 +13,7 @@
 #include "manager/wireless/WirelessTileKeys.h"
 #include "manager/wireless/WirelessWifiAction.h"
 #include "network/WifiConnectService.h"
+#include "registry/CameraIdentifiers.h"
 #include "registry/CameraNaming.h"
 #include "registry/CameraRegistry.h"
 #include "registry/DeviceIdentity.h"
@@ -32,15 +34,17 @@ using namespace wirelesstile;
 
 } // namespace
 
-WirelessCameras::WirelessCameras(WirelessHost* host, StatusLine& status, FirstConnectGraces& graces, QObject* parent)
+WirelessCameras::WirelessCameras(WirelessHost* host, ShownCameras& shown, StatusLine& status, FirstConnectGraces& graces,
+                                 QObject* parent)
     : QObject(parent)
     , m_host(host)
+    , m_shown(shown)
     , m_status(status)
     , m_graces(graces)
     , m_readiness(new WirelessRtspReadiness(this, this))
-    , m_naming(new WirelessCameraNaming(host, this))
+    , m_naming(new WirelessCameraNaming(host, shown, this))
     , m_wifiAction(new WirelessWifiAction(host, status, graces, this, m_readiness, this))
-    , m_linkWatch(new WirelessLinkWatch(host, graces, this, m_readiness, m_wifiAction, this))
+    , m_linkWatch(new WirelessLinkWatch(host, shown, graces, this, m_readiness, m_wifiAction, this))
 {
     connect(m_linkWatch, &WirelessLinkWatch::deviceRefreshDue, this, &WirelessCameras::deviceRefreshDue);
 }
@@ -64,10 +68,8 @@ void WirelessCameras::shutdown()
 
 bool WirelessCameras::wirelessActive() const
 {
-    for (const QVariant& v : m_host->activeCameraEntries()) {
-        const QVariantMap entry = v.toMap();
-        if (entry.value(kType).toString() == kWireless
-            && m_host->hasPreviewPlayer(entry.value(QStringLiteral("id")).toString()))
+    for (const ShownCamera& camera : m_shown.all()) {
+        if (camera.isWireless() && m_host->hasPreviewPlayer(camera.id))
             return true;
     }
     return false;
@@ -75,9 +77,8 @@ bool WirelessCameras::wirelessActive() const
 
 bool WirelessCameras::wirelessConnectFailed() const
 {
-    for (const QVariant& v : m_host->activeCameraEntries()) {
-        const QVariantMap entry = v.toMap();
-        if (entry.value(kType).toString() == kWireless && entry.value(kStatus).toString() == kError)
+    for (const ShownCamera& camera : m_shown.all()) {
+        if (camera.isWireless() && camera.status == kError)
             return true;
     }
     return false;
@@ -168,7 +169,7 @@ void WirelessCameras::activateWirelessCamera(const QString& registeredCameraId, 
     if (m_reconnectingPreviewId.isEmpty() || m_reconnectingPreviewId != previewId)
         m_status.clearTransient();
 
-    if (m_host->activeCameraEntries().size() >= kMaxShownCameras) {
+    if (m_shown.size() >= kMaxShownCameras) {
         m_status.show(QT_TRANSLATE_NOOP("mavo::app::CameraManager", "최대 %1대까지 표시할 수 있습니다"),
                                        {QString::number(kMaxShownCameras)});
         return;
@@ -224,11 +225,10 @@ bool WirelessCameras::heldAtGate(const QString& previewId, const QString& regist
 bool WirelessCameras::replaceExistingEntry(const QString& previewId, const QString& registeredCameraId, const QString& ssid, bool* keepSelected)
 {
     const bool hadPlayer = m_host->hasPreviewPlayer(previewId);
-    const int idx = m_host->activeCameraIndex(previewId);
+    const int idx = m_shown.indexOf(previewId);
     if (!hadPlayer && idx < 0)
         return true;
-    const bool inError =
-        idx >= 0 && m_host->activeCameraEntries().at(idx).toMap().value(kStatus).toString() == kError;
+    const bool inError = idx >= 0 && m_shown.at(idx).status == kError;
     if (!inError && hadPlayer) {
         qCInfo(lcCameraManager).noquote()
             << logPieces({QStringLiteral("wireless-preview-skip reason=player-in-flight"), QStringLiteral("previewId="),
@@ -247,7 +247,7 @@ bool WirelessCameras::replaceExistingEntry(const QString& previewId, const QStri
     // A placeholder: the deactivation forgets the readiness state, which the
     // player start still needs.
     const WirelessRtspReadiness::Wait wait = m_readiness->waitOf(previewId);
-    *keepSelected = m_host->selectedActiveCamera() == previewId;
+    *keepSelected = m_shown.selected() == previewId;
     Q_EMIT previewEndDue(previewId);
     m_readiness->restoreWait(previewId, wait);
     return true;
@@ -284,8 +284,8 @@ void WirelessCameras::startPlayer(const QString& previewId, const QString& regis
 {
     mavo::video::CameraPreviewPlayer* player = m_host->addPreviewPlayer(previewId);
     appendWirelessTile(previewId, name, kConnecting, registeredCameraId, registeredCameraId.isEmpty() || wirelessSystemLinkOk(registeredCameraId));
-    if (m_host->selectedActiveCamera().isEmpty() || keepSelected)
-        m_host->selectActiveCamera(previewId);
+    if (m_shown.selected().isEmpty() || keepSelected)
+        m_shown.select(previewId);
 
     if (player->startRtsp(url, kRtspStartTimeoutMs)) {
         qCInfo(lcCameraManager).noquote()
@@ -294,7 +294,7 @@ void WirelessCameras::startPlayer(const QString& previewId, const QString& regis
         Q_EMIT previewOutputDue(previewId);
         if (!m_reconnectingPreviewId.isEmpty() && m_reconnectingPreviewId == previewId)
             m_status.show(QT_TRANSLATE_NOOP("mavo::app::CameraManager", "카메라 재연결 중…"));
-        m_host->notifyActiveCamerasChanged();
+        m_shown.notifyChanged();
         return;
     }
 
@@ -307,7 +307,7 @@ void WirelessCameras::startPlayer(const QString& previewId, const QString& regis
     }
     m_host->discardPreviewPlayer(previewId);
     m_readiness->enqueueWirelessRtspProbe(previewId, registeredCameraId, url, false);
-    m_host->notifyActiveCamerasChanged();
+    m_shown.notifyChanged();
     updateWirelessReconnectTimer();
 }
 
@@ -316,12 +316,21 @@ void WirelessCameras::startPlayer(const QString& previewId, const QString& regis
 void WirelessCameras::appendWirelessTile(const QString& previewId, const QString& name, const QString& status,
                                          const QString& registeredCameraId, bool linkOk)
 {
-    m_host->appendActiveCameraEntry(previewId, name, kWireless, status, registeredCameraId);
-    const QVariantList entries = m_host->activeCameraEntries();
-    QVariantMap entry = entries.last().toMap();
-    entry.insert(kExpectedSsid, expectedWirelessSsid(registeredCameraId));
-    entry.insert(kWifiLinkOk, linkOk);
-    m_host->replaceActiveCameraEntry(int(entries.size()) - 1, entry);
+    ShownCamera camera;
+    camera.id = previewId;
+    camera.name = name;
+    camera.type = kWireless;
+    camera.status = status;
+    camera.registeredCameraId = registeredCameraId;
+    if (CameraRegistry* registry = m_host->registry()) {
+        const QString model = normalizeCameraModel(
+            registry->cameraById(registeredCameraId).value(QStringLiteral("cameraModel")).toString());
+        if (!model.isEmpty())
+            camera.cameraModel = model;
+    }
+    camera.expectedSsid = expectedWirelessSsid(registeredCameraId);
+    camera.wifiLinkOk = linkOk;
+    m_shown.append(camera);
 }
 
 void WirelessCameras::ensureWirelessConnectingTile(const QString& registeredCameraId)
@@ -341,40 +350,27 @@ void WirelessCameras::ensureWirelessConnectingTile(const QString& registeredCame
                           QStringLiteral("previewId="), previewId, QStringLiteral("ssid="), ssid, QStringLiteral("hadPlayer="),
                           boolText(m_host->hasPreviewPlayer(previewId)), QStringLiteral("prevStatus="), prevStatus});
     };
-    const int idx = m_host->activeCameraIndex(previewId);
+    const int idx = m_shown.indexOf(previewId);
     if (idx >= 0) {
-        QVariantMap entry = m_host->activeCameraEntries().at(idx).toMap();
-        const QString prevStatus = entry.value(kStatus).toString();
-        bool changed = false;
-        if (prevStatus != kConnecting) {
-            entry.insert(kStatus, kConnecting);
-            changed = true;
-        }
-        if (!name.isEmpty() && name != entry.value(QStringLiteral("name")).toString()) {
-            entry.insert(QStringLiteral("name"), name);
-            changed = true;
-        }
-        if (ssid != entry.value(kExpectedSsid).toString()) {
-            entry.insert(kExpectedSsid, ssid);
-            changed = true;
-        }
-        if (!entry.contains(kWifiLinkOk) || linkOk != entry.value(kWifiLinkOk).toBool()) {
-            entry.insert(kWifiLinkOk, linkOk);
-            changed = true;
-        }
-        if (changed) {
-            m_host->replaceActiveCameraEntry(idx, entry);
+        ShownCamera camera = m_shown.at(idx);
+        const QString prevStatus = camera.status;
+        camera.status = kConnecting;
+        if (!name.isEmpty())
+            camera.name = name;
+        if (camera.expectedSsid.value_or(QString()) != ssid)
+            camera.expectedSsid = ssid;
+        camera.wifiLinkOk = linkOk;
+        if (camera != m_shown.at(idx)) {
+            m_shown.replace(idx, camera);
             logTileConnecting(prevStatus);
-            m_host->notifyActiveCamerasChanged();
         }
         updateWirelessReconnectTimer();
         return;
     }
-    if (m_host->activeCameraEntries().size() >= kMaxShownCameras)
+    if (m_shown.size() >= kMaxShownCameras)
         return;
     appendWirelessTile(previewId, name, kConnecting, registeredCameraId, linkOk);
     logTileConnecting(QString());
-    m_host->notifyActiveCamerasChanged();
     updateWirelessReconnectTimer();
 }
 
@@ -400,26 +396,21 @@ void WirelessCameras::ensureWirelessErrorTile(const QString& registeredCameraId)
     const QString name = m_host->registry()->displayNameForUiOf(registeredCameraId);
     const QString ssid = expectedWirelessSsid(registeredCameraId);
     const bool linkOk = wirelessSystemLinkOk(registeredCameraId);
-    const int idx = m_host->activeCameraIndex(previewId);
+    const int idx = m_shown.indexOf(previewId);
     if (idx >= 0) {
-        QVariantMap entry = m_host->activeCameraEntries().at(idx).toMap();
-        const QVariantMap before = entry;
-        entry.insert(kStatus, kError);
+        ShownCamera camera = m_shown.at(idx);
+        camera.status = kError;
         if (!name.isEmpty())
-            entry.insert(QStringLiteral("name"), name);
-        entry.insert(kExpectedSsid, ssid);
-        entry.insert(kWifiLinkOk, linkOk);
-        if (entry != before) {
-            m_host->replaceActiveCameraEntry(idx, entry);
-            m_host->notifyActiveCamerasChanged();
-        }
+            camera.name = name;
+        camera.expectedSsid = ssid;
+        camera.wifiLinkOk = linkOk;
+        m_shown.replace(idx, camera);
         updateWirelessReconnectTimer();
         return;
     }
-    if (m_host->activeCameraEntries().size() >= kMaxShownCameras)
+    if (m_shown.size() >= kMaxShownCameras)
         return;
     appendWirelessTile(previewId, name, kError, registeredCameraId, linkOk);
-    m_host->notifyActiveCamerasChanged();
     updateWirelessReconnectTimer();
 }
 
@@ -483,13 +474,13 @@ void WirelessCameras::pruneWirelessGraces()
 void WirelessCameras::onWirelessPlayerError(const QString& cameraId, const QString& reg, const QString& message)
 {
     if (m_readiness->tryReturnToRtspProbe(cameraId, reg, message) || m_readiness->isWaiting(cameraId)) {
-        if (m_host->activeCameraIndex(cameraId) < 0) {
+        if (m_shown.indexOf(cameraId) < 0) {
             if (!reg.isEmpty())
                 ensureWirelessConnectingTile(reg);
         } else {
-            m_host->setActiveCameraStatus(cameraId, kConnecting);
+            m_shown.setStatus(cameraId, kConnecting);
         }
-        m_host->notifyActiveCamerasChanged();
+        m_shown.notifyChanged();
         return;
     }
     if (m_reconnectingPreviewId == cameraId)
@@ -521,7 +512,7 @@ void WirelessCameras::onWirelessPreviewStreaming(const QString& cameraId, const 
 
 void WirelessCameras::forgetWirelessPreview(const QString& cameraId)
 {
-    if (m_host->activeCameraType(cameraId) != kWireless && !m_readiness->isWaiting(cameraId)
+    if (m_shown.typeOf(cameraId) != kWireless && !m_readiness->isWaiting(cameraId)
         && !m_readiness->isReady(cameraId))
         return;
     m_readiness->cancelWirelessRtspProbe(cameraId);
@@ -631,15 +622,15 @@ void WirelessCameras::setWifiConnectService(WifiConnectService* service)
 
 void WirelessCameras::reconnectWirelessCamera(const QString& cameraId)
 {
-    const int idx = m_host->activeCameraIndex(cameraId);
+    const int idx = m_shown.indexOf(cameraId);
     if (idx < 0)
         return;
-    const QVariantMap entry = m_host->activeCameraEntries().at(idx).toMap();
-    if (entry.value(kType).toString() != kWireless)
+    const ShownCamera& camera = m_shown.at(idx);
+    if (!camera.isWireless())
         return;
     if (!m_reconnectingPreviewId.isEmpty() && m_reconnectingPreviewId == cameraId)
         return;
-    const QString registeredCameraId = entry.value(QStringLiteral("registeredCameraId")).toString();
+    const QString registeredCameraId = camera.registeredCameraId;
     m_reconnectingPreviewId = cameraId;
     m_status.show(QT_TRANSLATE_NOOP("mavo::app::CameraManager", "카메라 재연결 중…"));
     Q_EMIT previewEndDue(cameraId);

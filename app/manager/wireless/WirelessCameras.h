@@ -13,6 +13,7 @@ namespace mavo::app {
 class WifiConnectService;
 class WirelessCameraNaming;
 class FirstConnectGraces;
+class ShownCameras;
 class StatusLine;
 class WirelessHost;
 class WirelessLinkWatch;
@@ -41,7 +42,8 @@ class WirelessCameras : public QObject,
     Q_OBJECT
 
 public:
-    WirelessCameras(WirelessHost* host, StatusLine& status, FirstConnectGraces& graces, QObject* parent = nullptr);
+    WirelessCameras(WirelessHost* host, ShownCameras& shown, StatusLine& status, FirstConnectGraces& graces,
+                    QObject* parent = nullptr);
     ~WirelessCameras() override;
 
     WirelessCameraNaming* naming() const { return m_naming; }
@@ -118,6 +120,7 @@ private:
     void requestWirelessAssociationReconnect() override;
 
     WirelessHost* m_host;
+    ShownCameras& m_shown;
     StatusLine& m_status;
     FirstConnectGraces& m_graces;
     WirelessRtspReadiness* m_readiness;

@@ -36,19 +36,6 @@ public:
     virtual CameraSettingsService* cameraSettingsService() const = 0;
     virtual QNetworkAccessManager* networkAccess() const = 0;
 
-    // ---- the cameras on screen ----
-    virtual QVariantList activeCameraEntries() const = 0;
-    virtual int activeCameraIndex(const QString& cameraId) const = 0;
-    virtual void replaceActiveCameraEntry(int index, const QVariantMap& entry) = 0;
-    virtual void appendActiveCameraEntry(const QString& cameraId, const QString& name, const QString& type,
-                                         const QString& status, const QString& registeredCameraId) = 0;
-    virtual void notifyActiveCamerasChanged() = 0;
-    virtual QString activeCameraType(const QString& cameraId) const = 0;
-    virtual void renameActiveCamera(const QString& cameraId, const QString& name) = 0;
-    virtual void setActiveCameraStatus(const QString& cameraId, const QString& status) = 0;
-    virtual QString selectedActiveCamera() const = 0;
-    virtual void selectActiveCamera(const QString& cameraId) = 0;
-
     // ---- preview players ----
     virtual bool hasPreviewPlayer(const QString& cameraId) const = 0;
     // A new player of the manager's, its signals wired, in the player map.

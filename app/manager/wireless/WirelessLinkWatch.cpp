@@ -1,5 +1,6 @@
 #include "manager/wireless/WirelessLinkWatch.h"
 #include "manager/core/FirstConnectGraces.h"
+#include "manager/core/ShownCameras.h"
 
 #include "manager/ManagerText.h"
 #include "manager/wireless/WirelessRtspRules.h"
@@ -25,10 +26,11 @@ using namespace wirelesstile;
 
 } // namespace
 
-WirelessLinkWatch::WirelessLinkWatch(WirelessHost* host, FirstConnectGraces& graces, WirelessLinkHost* lifecycle,
+WirelessLinkWatch::WirelessLinkWatch(WirelessHost* host, ShownCameras& shown, FirstConnectGraces& graces, WirelessLinkHost* lifecycle,
                                      WirelessRtspReadiness* readiness, WirelessWifiAction* wifiAction, QObject* parent)
     : QObject(parent)
     , m_host(host)
+    , m_shown(shown)
     , m_graces(graces)
     , m_lifecycle(lifecycle)
     , m_readiness(readiness)
@@ -97,25 +99,16 @@ void WirelessLinkWatch::refreshWirelessLinkState()
     for (const auto& [R, record] : slotWirelessRegistrations()) {
         const bool linkOk = m_lifecycle->wirelessSystemLinkOk(R);
         const QString P = m_host->registry()->previewCameraId(R);
-        const int idx = m_host->activeCameraIndex(P);
+        const int idx = m_shown.indexOf(P);
         bool prevLinkOk = false;
         if (idx >= 0) {
-            QVariantMap entry = m_host->activeCameraEntries().at(idx).toMap();
-            prevLinkOk = entry.value(kWifiLinkOk).toBool();
+            ShownCamera camera = m_shown.at(idx);
+            prevLinkOk = camera.wifiLinkOk.value_or(false);
             const QString expected = m_lifecycle->expectedWirelessSsid(R);
-            bool changed = false;
-            if (!entry.contains(kWifiLinkOk) || prevLinkOk != linkOk) {
-                entry.insert(kWifiLinkOk, linkOk);
-                changed = true;
-            }
-            if (entry.value(kExpectedSsid).toString() != expected) {
-                entry.insert(kExpectedSsid, expected);
-                changed = true;
-            }
-            if (changed) {
-                m_host->replaceActiveCameraEntry(idx, entry);
-                m_host->notifyActiveCamerasChanged();
-            }
+            camera.wifiLinkOk = linkOk;
+            if (camera.expectedSsid.value_or(QString()) != expected)
+                camera.expectedSsid = expected;
+            m_shown.replace(idx, camera);
         }
         if (linkOk) {
             // An error tile on a working link (the stream dropped, or the
@@ -123,7 +116,7 @@ void WirelessLinkWatch::refreshWirelessLinkState()
             // the preview returns once the camera serves again.
             const bool hasPlayer = m_host->hasPreviewPlayer(P);
             const bool retryError = idx >= 0 && !hasPlayer && !m_readiness->isWaiting(P)
-                && m_host->activeCameraEntries().at(idx).toMap().value(kStatus).toString() == kError;
+                && m_shown.at(idx).status == kError;
             const bool fresh = idx < 0 || (!prevLinkOk && !hasPlayer);
             if (m_wifiAction->promptShownFor(R) || fresh)
                 m_wifiAction->dismissWirelessWifiPasswordPrompt(R);

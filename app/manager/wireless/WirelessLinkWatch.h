@@ -12,6 +12,7 @@ class QTimer;
 namespace mavo::app {
 
 class FirstConnectGraces;
+class ShownCameras;
 class WirelessHost;
 class WirelessLinkHost;
 class WirelessRtspReadiness;
@@ -30,7 +31,7 @@ class WirelessLinkWatch : public QObject
     Q_OBJECT
 
 public:
-    WirelessLinkWatch(WirelessHost* host, FirstConnectGraces& graces, WirelessLinkHost* lifecycle,
+    WirelessLinkWatch(WirelessHost* host, ShownCameras& shown, FirstConnectGraces& graces, WirelessLinkHost* lifecycle,
                       WirelessRtspReadiness* readiness, WirelessWifiAction* wifiAction, QObject* parent = nullptr);
     ~WirelessLinkWatch() override;
 
@@ -61,6 +62,7 @@ private:
     void performWirelessAssociationReconnect();
 
     WirelessHost* m_host;
+    ShownCameras& m_shown;
     FirstConnectGraces& m_graces;
     WirelessLinkHost* m_lifecycle;
     WirelessRtspReadiness* m_readiness;

@@ -2,8 +2,8 @@
 
 #include <QString>
 
-// The fields of a wireless camera's entry in the manager's active list and
-// of its registration that the wireless classes read and write.
+// The fields of a wireless camera's registration that the wireless classes
+// read, and the values of its shown camera's type and status.
 namespace mavo::app::wirelesstile {
 
 inline const QString kType = QStringLiteral("type");
@@ -11,7 +11,5 @@ inline const QString kStatus = QStringLiteral("status");
 inline const QString kWireless = QStringLiteral("wireless");
 inline const QString kConnecting = QStringLiteral("connecting");
 inline const QString kError = QStringLiteral("error");
-inline const QString kWifiLinkOk = QStringLiteral("wifiLinkOk");
-inline const QString kExpectedSsid = QStringLiteral("expectedSsid");
 
 } // namespace mavo::app::wirelesstile
