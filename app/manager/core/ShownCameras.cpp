@@ -134,44 +134,37 @@ void ShownCameras::remove(const QString& cameraId)
 
 void ShownCameras::setName(const QString& cameraId, const QString& name)
 {
-    const int index = indexOf(cameraId);
-    if (index < 0 || name.isEmpty())
-        return;
-    ShownCamera camera = m_cameras.at(index);
-    camera.name = name;
-    replace(index, camera);
+    if (!name.isEmpty())
+        update(cameraId, [&name](ShownCamera& camera) { camera.name = name; });
 }
 
 void ShownCameras::setStatus(const QString& cameraId, const QString& status)
 {
-    const int index = indexOf(cameraId);
-    if (index < 0)
-        return;
-    ShownCamera camera = m_cameras.at(index);
-    camera.status = status;
-    replace(index, camera);
+    update(cameraId, [&status](ShownCamera& camera) { camera.status = status; });
 }
 
 void ShownCameras::setRecordingPending(const QString& cameraId, bool pending)
 {
-    const int index = indexOf(cameraId);
-    if (index < 0)
-        return;
-    ShownCamera camera = m_cameras.at(index);
-    camera.recordingPending = pending;
-    replace(index, camera);
+    update(cameraId, [pending](ShownCamera& camera) { camera.recordingPending = pending; });
 }
 
 void ShownCameras::setRecordingState(const QString& cameraId, bool recording, const QString& status,
                                      qint64 startedAtMs)
 {
+    update(cameraId, [&](ShownCamera& camera) {
+        camera.recording = recording;
+        camera.recordingStatus = status;
+        camera.recordingStartedAtMs = startedAtMs;
+    });
+}
+
+void ShownCameras::update(const QString& cameraId, const std::function<void(ShownCamera&)>& change)
+{
     const int index = indexOf(cameraId);
     if (index < 0)
         return;
     ShownCamera camera = m_cameras.at(index);
-    camera.recording = recording;
-    camera.recordingStatus = status;
-    camera.recordingStartedAtMs = startedAtMs;
+    change(camera);
     replace(index, camera);
 }
 

@@ -8,6 +8,7 @@
 #include <QVariantList>
 #include <QVariantMap>
 
+#include <functional>
 #include <optional>
 
 namespace mavo::app {
@@ -113,6 +114,10 @@ Q_SIGNALS:
     void selectedChanged();
 
 private:
+    // Changes a copy of the shown camera and puts it in place; nothing when
+    // it is not shown.
+    void update(const QString& cameraId, const std::function<void(ShownCamera&)>& change);
+
     QList<ShownCamera> m_cameras;
     QString m_selected;
 };
