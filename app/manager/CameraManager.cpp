@@ -1,6 +1,7 @@
 #include "manager/CameraManager.h"
 #include "manager/ManagerText.h"
 #include "manager/core/FirstConnectGraces.h"
+#include "manager/core/PreviewPlayers.h"
 #include "manager/core/ShownCameras.h"
 #include "manager/core/StatusLine.h"
 #include "manager/inputmodes/InputModeController.h"
@@ -41,38 +42,44 @@ CameraManager::CameraManager(mavo::video::VideoImageProvider* provider, QObject*
     , m_imageProvider(provider)
     , m_status(new StatusLine(this))
     , m_shown(new ShownCameras(this))
+    , m_players(new PreviewPlayers(provider, this))
     , m_graces(new FirstConnectGraces(this))
 {
     connect(m_status, &StatusLine::changed, this, &CameraManager::statusChanged);
     connect(m_shown, &ShownCameras::changed, this, &CameraManager::activeCamerasChanged);
     connect(m_shown, &ShownCameras::selectedChanged, this, &CameraManager::selectedChanged);
+    connect(m_players, &PreviewPlayers::frameTicksChanged, this, &CameraManager::frameTicksChanged);
+    connect(m_players, &PreviewPlayers::frameSizesChanged, this, &CameraManager::frameSizesChanged);
     connect(m_graces, &FirstConnectGraces::deferEpochChanged, this, &CameraManager::firstConnectDeferEpochChanged);
 
-    m_slotPreviews = new SlotPreviews(this, *m_shown, *m_status, *m_graces, this);
+    m_slotPreviews = new SlotPreviews(this, *m_shown, *m_players, *m_status, *m_graces, this);
     connect(m_slotPreviews, &SlotPreviews::formatsChanged, this, &CameraManager::formatsChanged);
     connect(m_slotPreviews, &SlotPreviews::outputStatusChanged, this, &CameraManager::outputStatusChanged);
 
-    m_discovery = new DeviceDiscovery(this, *m_shown, *m_graces, this);
+    m_discovery = new DeviceDiscovery(this, *m_shown, *m_players, *m_graces, this);
     connect(m_discovery, &DeviceDiscovery::devicesChanged, this, &CameraManager::devicesChanged);
     connect(m_discovery, &DeviceDiscovery::formatsChanged, this, &CameraManager::formatsChanged);
     connect(m_discovery, &DeviceDiscovery::refreshingChanged, this, &CameraManager::refreshingChanged);
-    m_wiredReconnect = new WiredReconnect(this, *m_shown, *m_graces, this);
+    m_wiredReconnect = new WiredReconnect(this, *m_shown, *m_players, *m_graces, this);
     connect(m_wiredReconnect, &WiredReconnect::candidatesChanged, this,
             &CameraManager::wiredReconnectCandidatesChanged);
     connect(m_wiredReconnect, &WiredReconnect::dialogRequested, this, &CameraManager::wiredReconnectDialogRequested);
 
-    m_wireless = std::make_unique<WirelessCameras>(static_cast<WirelessHost*>(this), *m_shown, *m_status, *m_graces);
+    m_wireless = std::make_unique<WirelessCameras>(static_cast<WirelessHost*>(this), *m_shown, *m_players, *m_status,
+                                                   *m_graces);
     connect(m_wireless->wifiAction(), &WirelessWifiAction::wirelessWifiPasswordRequired, this,
             &CameraManager::wirelessWifiPasswordRequired);
     connect(m_wireless->wifiAction(), &WirelessWifiAction::wirelessWifiPasswordDialogDismissed, this,
             &CameraManager::wirelessWifiPasswordDialogDismissed);
 
-    m_inputModes = new InputModeController(this, *m_shown, *m_status, *m_discovery, *m_slotPreviews, this);
+    m_inputModes = new InputModeController(this, *m_shown, *m_players, *m_status, *m_discovery, *m_slotPreviews, this);
+    connect(m_players, &PreviewPlayers::sourceFrameReceived, m_inputModes, &InputModeController::onSourceFrame);
     connect(m_inputModes, &InputModeController::formatsChanged, this, &CameraManager::formatsChanged);
     connect(m_inputModes, &InputModeController::outputStatusChanged, this, &CameraManager::outputStatusChanged);
 
-    m_recording = std::make_unique<RecordingController>(makeRecordingHost(), *m_shown, *m_status, *m_graces,
-                                                        *m_slotPreviews, *m_inputModes);
+    m_recording = std::make_unique<RecordingController>(makeRecordingHost(), *m_shown, *m_players, *m_status,
+                                                        *m_graces, *m_slotPreviews, *m_inputModes);
+    connectRecordingSignals();
     connect(&m_recording->folders(), &RecordingFolders::basePathChanged, this,
             &CameraManager::recordingBasePathChanged);
     connect(&m_recording->folders(), &RecordingFolders::interruptedRecordingsRecovered, this,
@@ -106,7 +113,6 @@ void CameraManager::connectSlotPreviewRequests()
 {
     SlotPreviews* previews = m_slotPreviews;
     connect(previews, &SlotPreviews::deferredDeviceRefreshDue, m_discovery, &DeviceDiscovery::flushDeferredRefresh);
-    connect(previews, &SlotPreviews::recordingWiringDue, this, &CameraManager::wireRecordingSignals);
     connect(previews, &SlotPreviews::profileResetsDue, &m_recording->profiles(),
             &CameraOutputProfiles::flushPendingResets);
 
@@ -169,7 +175,7 @@ CameraManager::~CameraManager()
     if (m_registry)
         m_registry->setRecordingQuery({});
 
-    m_slotPreviews->shutDownPlayers();
+    m_players->shutDown();
 
     // The device references and the monitor go last, after the players.
     m_discovery->release();
@@ -318,28 +324,14 @@ void CameraManager::selectCamera(const QString& cameraId)
 
 // ---- frame ticks and sizes ----
 
-void CameraManager::onFrameReady(const QString& cameraId)
+QVariantMap CameraManager::frameTicks() const
 {
-    m_frameTicks.insert(cameraId, m_frameTicks.value(cameraId).toInt() + 1);
-    Q_EMIT frameTicksChanged();
-    if (!m_imageProvider)
-        return;
-    const QSize size = m_imageProvider->frameSize(cameraId);
-    if (!size.isValid() || size.width() <= 0 || size.height() <= 0)
-        return;
-    const QVariantMap known = m_frameSizes.value(cameraId).toMap();
-    if (known.value(QStringLiteral("w")).toInt() == size.width()
-        && known.value(QStringLiteral("h")).toInt() == size.height())
-        return;
-    m_frameSizes.insert(cameraId, QVariantMap{{QStringLiteral("w"), size.width()},
-                                              {QStringLiteral("h"), size.height()},
-                                              {QStringLiteral("aspect"), double(size.width()) / size.height()}});
-    Q_EMIT frameSizesChanged();
+    return m_players->frameTicks();
 }
 
-void CameraManager::onSourceFrameReceived(const QString& cameraId, qlonglong wallClockMs)
+QVariantMap CameraManager::frameSizes() const
 {
-    m_inputModes->onSourceFrame(cameraId, wallClockMs);
+    return m_players->frameSizes();
 }
 
 // ---- status message ----

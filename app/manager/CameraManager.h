@@ -38,6 +38,7 @@ class LocalSettingsStore;
 class RecordingController;
 class RecordingHost;
 class SlotLayoutController;
+class PreviewPlayers;
 class ShownCameras;
 class SlotPreviews;
 class StatusLine;
@@ -123,8 +124,8 @@ public:
     QVariantList activeCameras() const;
     int activeCount() const;
     QString selectedCameraId() const;
-    QVariantMap frameTicks() const { return m_frameTicks; }
-    QVariantMap frameSizes() const { return m_frameSizes; }
+    QVariantMap frameTicks() const;
+    QVariantMap frameSizes() const;
     QString statusMessage() const;
     QString preferredEncoder() const { return m_preferredEncoder; }
     bool refreshing() const;
@@ -282,11 +283,6 @@ Q_SIGNALS:
     void wiredReconnectCandidatesChanged();
     void wiredReconnectDialogRequested();
 
-private Q_SLOTS:
-    // Connected per preview player.
-    void onFrameReady(const QString& cameraId);
-    void onSourceFrameReceived(const QString& cameraId, qlonglong wallClockMs);
-
 private:
     // ---- core (CameraManager.cpp) ----
     void refreshActiveCameraNames();
@@ -303,7 +299,6 @@ private:
     CameraRegistry* registry() const override;
     bool hasSlotLayout() const override;
     QVariantList layoutSlots() const override;
-    bool hasPreviewPlayer(const QString& cameraId) const override;
     bool wiredPlayTransitionPending() const override;
     bool offeredForWiredReconnect(const QString& registeredCameraId) const override;
     bool previewRetryPending(const QString& deviceId) const override;
@@ -311,12 +306,6 @@ private:
 
     // ---- slot previews and wired activation (slotpreviews/SlotPreviews) ----
     // Its host (CameraManagerSlotPreviewsHost.cpp).
-    QMap<QString, mavo::video::CameraPreviewPlayer*>& slotPreviewPlayers() override;
-    const QMap<QString, mavo::video::CameraPreviewPlayer*>& slotPreviewPlayers() const override;
-    mavo::video::CameraPreviewPlayer* newSlotPreviewPlayer(const QString& cameraId) override;
-    void connectSlotPreviewFrames(mavo::video::CameraPreviewPlayer* player) override;
-    void disconnectSlotPreviewPlayer(mavo::video::CameraPreviewPlayer* player) override;
-    void forgetSlotPreviewFrames(const QString& cameraId) override;
     CameraRegistry* slotPreviewRegistry() const override;
     SlotLayoutController* slotPreviewLayout() const override;
     GstDevice* slotPreviewDevice(const QString& deviceId) const override;
@@ -326,12 +315,8 @@ private:
     QString slotPreviewSourceCaps(const QString& cameraId, const QString& registeredCameraId) const override;
 
     // ---- recording (CameraManagerRecording.cpp, CameraManagerRecordingHost.cpp) ----
-    // Connects a preview player's recording signals to the recording
-    // controller; called where a player is created. This object is the
-    // connections' context, so that dropping a player's connections to it
-    // drops these too, and a retired player is wired again for the end of
-    // its recording.
-    void wireRecordingSignals(mavo::video::CameraPreviewPlayer* player);
+    // Connects the players' recording signals to the recording controller.
+    void connectRecordingSignals();
     // Connects the slot previews' requests to the concerns they are for.
     void connectSlotPreviewRequests();
     // Connects what an applied listing and a wired reconnect claim hand on.
@@ -348,23 +333,17 @@ private:
     SlotLayoutController* layoutController() const override;
     CameraSettingsService* cameraSettingsService() const override;
     QNetworkAccessManager* networkAccess() const override;
-    mavo::video::CameraPreviewPlayer* addPreviewPlayer(const QString& cameraId) override;
-    void discardPreviewPlayer(const QString& cameraId) override;
     bool slotPreviewSyncRunning() const override;
     bool wiredRegistrationLinkOk(const QString& registeredCameraId) const override;
 
     // ---- input modes and preview output: the controller's host (CameraManagerInputModeHost.cpp) ----
     LocalSettingsStore* inputModeSettingsStore() const override;
-    mavo::video::CameraPreviewPlayer* inputModePlayer(const QString& cameraId) const override;
-    bool retireInputModePlayer(const QString& cameraId) override;
-    mavo::video::CameraPreviewPlayer* addInputModePlayer(const QString& cameraId) override;
-    void discardInputModePlayer(const QString& cameraId, mavo::video::CameraPreviewPlayer* player) override;
 
     // ---- wired reconnect (CameraManagerReconnect.cpp forwards to WiredReconnect) ----
     // The listed device a registration is bound to (kept by the device records).
     QString wiredDeviceIdFor(const QString& registeredCameraId) const;
     // WiredReconnectHost (CameraManagerWiredReconnectHost.cpp; registry()
-    // and hasPreviewPlayer() are shared
+    // is shared
     // with the discovery host)
     const QVariantList& discoveredDevices() const override;
 
@@ -381,11 +360,9 @@ private:
     StatusLine* m_status = nullptr;
     ShownCameras* m_shown = nullptr;
     FirstConnectGraces* m_graces = nullptr;
-    QMap<QString, mavo::video::CameraPreviewPlayer*> m_players;
+    PreviewPlayers* m_players = nullptr;
 
     // ---- core state ----
-    QVariantMap m_frameTicks;
-    QVariantMap m_frameSizes;
     QString m_preferredEncoder;
 
     // ---- the concerns ----

@@ -23,11 +23,6 @@ QVariantList CameraManager::layoutSlots() const
     return m_layoutController ? m_layoutController->layoutSlots() : QVariantList();
 }
 
-bool CameraManager::hasPreviewPlayer(const QString& cameraId) const
-{
-    return m_players.contains(cameraId);
-}
-
 bool CameraManager::wiredPlayTransitionPending() const
 {
     return wiredPlayPending();

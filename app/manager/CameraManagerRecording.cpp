@@ -3,6 +3,7 @@
 // signals connected to them.
 #include "manager/CameraManager.h"
 
+#include "manager/core/PreviewPlayers.h"
 #include "manager/recording/RecordingController.h"
 #include "settings/RecordingPresets.h"
 
@@ -10,28 +11,31 @@
 
 namespace mavo::app {
 
-void CameraManager::wireRecordingSignals(mavo::video::CameraPreviewPlayer* player)
+void CameraManager::connectRecordingSignals()
 {
-    using Player = mavo::video::CameraPreviewPlayer;
+    using Players = PreviewPlayers;
     RecordingController* recording = m_recording.get();
-    connect(player, &Player::recordingChanged, this, [recording, player](const QString& cameraId, bool on) {
+    connect(m_players, &Players::recordingChanged, this, [recording](auto* player, const QString& cameraId, bool on) {
         recording->onRecordingChanged(player, cameraId, on);
     });
-    connect(player, &Player::recordingStatusChanged, this, [recording](const QString& cameraId, const QString& status) {
-        recording->onRecordingStatusChanged(cameraId, status);
-    });
-    connect(player, &Player::recordingReady, this, [recording, player](const QString& cameraId, qulonglong session) {
-        recording->onRecordingReady(player, cameraId, session);
-    });
-    connect(player, &Player::recordingFinished, this,
-            [recording, player](const QString& cameraId, const QString& filePath, bool ok, const QString& message) {
+    connect(m_players, &Players::recordingStatusChanged, this,
+            [recording](const QString& cameraId, const QString& status) {
+                recording->onRecordingStatusChanged(cameraId, status);
+            });
+    connect(m_players, &Players::recordingReady, this,
+            [recording](auto* player, const QString& cameraId, qulonglong session) {
+                recording->onRecordingReady(player, cameraId, session);
+            });
+    connect(m_players, &Players::recordingFinished, this,
+            [recording](auto* player, const QString& cameraId, const QString& filePath, bool ok,
+                        const QString& message) {
                 recording->onRecordingFinished(player, cameraId, filePath, ok, message);
             });
-    connect(player, &Player::recordingBusyChanged, this, [recording](const QString& cameraId, bool busy) {
+    connect(m_players, &Players::recordingBusyChanged, this, [recording](const QString& cameraId, bool busy) {
         recording->onRecordingBusyChanged(cameraId, busy);
     });
-    connect(player, &Player::recordingStopRequested, this,
-            [recording, player](const QString& cameraId, const QString& reason) {
+    connect(m_players, &Players::recordingStopRequested, this,
+            [recording](auto* player, const QString& cameraId, const QString& reason) {
                 recording->onRecordingStopRequested(player, cameraId, reason);
             });
 }

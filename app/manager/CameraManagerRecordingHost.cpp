@@ -22,12 +22,6 @@ public:
     CameraSettingsService* cameraSettings() const override { return m.m_cameraSettings.data(); }
 
 
-    mavo::video::CameraPreviewPlayer* player(const QString& cameraId) const override
-    {
-        return m.m_players.value(cameraId, nullptr);
-    }
-    QStringList playerCameraIds() const override { return m.m_players.keys(); }
-
 
 private:
     CameraManager& m;

@@ -16,41 +16,6 @@ namespace mavo::app {
 
 // ---- shared core ----
 
-QMap<QString, mavo::video::CameraPreviewPlayer*>& CameraManager::slotPreviewPlayers()
-{
-    return m_players;
-}
-
-const QMap<QString, mavo::video::CameraPreviewPlayer*>& CameraManager::slotPreviewPlayers() const
-{
-    return m_players;
-}
-
-mavo::video::CameraPreviewPlayer* CameraManager::newSlotPreviewPlayer(const QString& cameraId)
-{
-    return new mavo::video::CameraPreviewPlayer(m_imageProvider, cameraId, this);
-}
-
-void CameraManager::connectSlotPreviewFrames(mavo::video::CameraPreviewPlayer* player)
-{
-    using Player = mavo::video::CameraPreviewPlayer;
-    connect(player, &Player::frameReady, this, &CameraManager::onFrameReady);
-    connect(player, &Player::sourceFrameReceived, this, &CameraManager::onSourceFrameReceived);
-}
-
-void CameraManager::disconnectSlotPreviewPlayer(mavo::video::CameraPreviewPlayer* player)
-{
-    disconnect(player, nullptr, this, nullptr);
-}
-
-void CameraManager::forgetSlotPreviewFrames(const QString& cameraId)
-{
-    if (m_frameTicks.remove(cameraId) > 0)
-        Q_EMIT frameTicksChanged();
-    if (m_frameSizes.remove(cameraId) > 0)
-        Q_EMIT frameSizesChanged();
-}
-
 CameraRegistry* CameraManager::slotPreviewRegistry() const
 {
     return m_registry.data();

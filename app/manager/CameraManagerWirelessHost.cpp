@@ -45,23 +45,6 @@ QNetworkAccessManager* CameraManager::networkAccess() const
 
 // ---- preview players ----
 
-mavo::video::CameraPreviewPlayer* CameraManager::addPreviewPlayer(const QString& cameraId)
-{
-    auto* player = new mavo::video::CameraPreviewPlayer(m_imageProvider, cameraId, this);
-    m_slotPreviews->wirePlayerSignals(player);
-    m_players.insert(cameraId, player);
-    return player;
-}
-
-void CameraManager::discardPreviewPlayer(const QString& cameraId)
-{
-    if (auto* failed = m_players.take(cameraId)) {
-        m_slotPreviews->unwirePlayerSignals(failed);
-        failed->stop();
-        failed->deleteLater();
-    }
-}
-
 // ---- the slot previews ----
 
 bool CameraManager::slotPreviewSyncRunning() const

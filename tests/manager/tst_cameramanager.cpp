@@ -2,6 +2,7 @@
 // device records, hot-plug, the refresh indicator, a provider that fails,
 // wired matching with the registry and the migration of older keys.
 #include "manager/CameraManager.h"
+#include "manager/core/PreviewPlayers.h"
 #include "manager/discovery/DiscoveredDevices.h"
 #include "registry/CameraRegistry.h"
 #include "settings/LocalSettingsStore.h"
@@ -454,12 +455,13 @@ private Q_SLOTS:
         QSignalSpy ticks(manager, &CameraManager::frameTicksChanged);
         QSignalSpy sizes(manager, &CameraManager::frameSizesChanged);
         const QString id = QStringLiteral("cam_7037daa196b3");
-        QMetaObject::invokeMethod(manager, "onFrameReady", Q_ARG(QString, id));
+        auto* players = manager->findChild<PreviewPlayers*>();
+        QMetaObject::invokeMethod(players, "onFrameReady", Q_ARG(QString, id));
         QCOMPARE(ticks.size(), 1);
         QCOMPARE(sizes.size(), 0);
         images()->storeFrame(id, QImage(640, 480, QImage::Format_RGB32));
-        QMetaObject::invokeMethod(manager, "onFrameReady", Q_ARG(QString, id));
-        QMetaObject::invokeMethod(manager, "onFrameReady", Q_ARG(QString, id));
+        QMetaObject::invokeMethod(players, "onFrameReady", Q_ARG(QString, id));
+        QMetaObject::invokeMethod(players, "onFrameReady", Q_ARG(QString, id));
         QCOMPARE(manager->frameTicks().value(id).toInt(), 3);
         QCOMPARE(sizes.size(), 1);
         QCOMPARE(manager->frameSizes().value(id).toMap().value("aspect").toDouble(), 640.0 / 480.0);

@@ -1,4 +1,5 @@
 #include "manager/discovery/DeviceDiscovery.h"
+#include "manager/core/PreviewPlayers.h"
 #include "manager/core/ShownCameras.h"
 #include "manager/core/FirstConnectGraces.h"
 
@@ -12,11 +13,12 @@
 
 namespace mavo::app {
 
-DeviceDiscovery::DeviceDiscovery(DiscoveryHost* host, const ShownCameras& shown, FirstConnectGraces& graces,
-                                 QObject* parent)
+DeviceDiscovery::DeviceDiscovery(DiscoveryHost* host, const ShownCameras& shown, const PreviewPlayers& players,
+                                 FirstConnectGraces& graces, QObject* parent)
     : QObject(parent)
     , m_host(host)
     , m_shown(shown)
+    , m_players(players)
     , m_graces(graces)
     , m_monitor(new DeviceMonitor(this))
     , m_records(new DeviceRecords(host, this))
@@ -314,7 +316,7 @@ bool DeviceDiscovery::slotNeedsPreviewResync(const QString& registeredCameraId) 
     if (index < 0)
         return true;
     const QString status = m_shown.at(index).status;
-    const bool hasPlayer = m_host->hasPreviewPlayer(deviceId);
+    const bool hasPlayer = m_players.contains(deviceId);
     const bool settled = (hasPlayer && (status == QLatin1String("streaming") || status == QLatin1String("connecting")))
                          || (status == QLatin1String("error") && !m_host->wiredPlayTransitionPending());
     return !settled;

@@ -15,6 +15,7 @@ namespace mavo::app {
 
 class DeviceRecords;
 class DiscoveryHost;
+class PreviewPlayers;
 class ShownCameras;
 class FirstConnectGraces;
 
@@ -34,8 +35,8 @@ class DeviceDiscovery : public QObject
     Q_OBJECT
 
 public:
-    DeviceDiscovery(DiscoveryHost* host, const ShownCameras& shown, FirstConnectGraces& graces,
-                    QObject* parent = nullptr);
+    DeviceDiscovery(DiscoveryHost* host, const ShownCameras& shown, const PreviewPlayers& players,
+                    FirstConnectGraces& graces, QObject* parent = nullptr);
 
     DeviceRecords& records() const { return *m_records; }
     const QVariantList& devices() const;
@@ -93,6 +94,7 @@ private:
 
     DiscoveryHost* m_host = nullptr;
     const ShownCameras& m_shown;
+    const PreviewPlayers& m_players;
     FirstConnectGraces& m_graces;
     DeviceMonitor* m_monitor = nullptr;
     DeviceRecords* m_records = nullptr;

@@ -26,8 +26,6 @@ public:
     virtual bool hasSlotLayout() const = 0;
     virtual QVariantList layoutSlots() const = 0;
 
-    // Whether the camera has a preview player.
-    virtual bool hasPreviewPlayer(const QString& cameraId) const = 0;
 
     // A wired preview waits for its switch to PLAYING, or one still runs.
     virtual bool wiredPlayTransitionPending() const = 0;

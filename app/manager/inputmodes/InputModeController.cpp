@@ -1,4 +1,5 @@
 #include "manager/inputmodes/InputModeController.h"
+#include "manager/core/PreviewPlayers.h"
 #include "manager/core/ShownCameras.h"
 #include "manager/slotpreviews/SlotPreviews.h"
 #include "manager/discovery/DeviceDiscovery.h"
@@ -32,11 +33,13 @@ bool isWired(const QString& cameraType)
 }
 } // namespace
 
-InputModeController::InputModeController(InputModeHost* host, ShownCameras& shown, StatusLine& status, const DeviceDiscovery& discovery,
+InputModeController::InputModeController(InputModeHost* host, ShownCameras& shown, PreviewPlayers& players,
+                                         StatusLine& status, const DeviceDiscovery& discovery,
                                          SlotPreviews& previews, QObject* parent)
     : QObject(parent)
     , m_host(host)
     , m_shown(shown)
+    , m_players(players)
     , m_status(status)
     , m_discovery(discovery)
     , m_previews(previews)
@@ -62,7 +65,7 @@ QVariantMap InputModeController::currentFormat(const QString& cameraId) const
     CurrentFormatSources sources;
     if (m_appliedFormats.contains(cameraId))
         sources.appliedFormat = m_appliedFormats.value(cameraId);
-    if (auto* player = m_host->inputModePlayer(cameraId))
+    if (auto* player = m_players.value(cameraId))
         sources.playerSourceFormat = player->sourceFormat();
     const QString regId = m_shown.registrationOf(cameraId);
     LocalSettingsStore* store = m_host->inputModeSettingsStore();
@@ -103,7 +106,7 @@ void InputModeController::applyFormat(const QString& cameraId, int width, int he
     InputModeRequest request;
     request.cameraId = cameraId;
     request.cameraType = m_shown.typeOf(cameraId);
-    auto* player = m_host->inputModePlayer(cameraId);
+    auto* player = m_players.value(cameraId);
     request.recordingActive = player && player->recordingActive();
     GstDevice* device = m_discovery.deviceObject(cameraId);
     request.hasDevice = device != nullptr;
@@ -128,7 +131,7 @@ void InputModeController::applyFormat(const QString& cameraId, int width, int he
         m_previousFormats.insert(cameraId, request.currentFormat);
     m_requestedFormats.insert(cameraId, plan.match);
     restartWiredPreview(cameraId, device, plan.caps, plan.match, false);
-    if (m_host->inputModePlayer(cameraId)) {
+    if (m_players.value(cameraId)) {
         m_pendingFormats.insert(cameraId, plan.match);
         Q_EMIT outputStatusChanged(cameraId);
         const ManagerStatusText status = inputModeApplyingStatus(plan.match);
@@ -152,13 +155,13 @@ void InputModeController::restartWiredPreview(const QString& cameraId, GstDevice
 
     // An old player whose worker still switches to PLAYING is parked until
     // its own result, so that its pipeline is never lost.
-    if (!m_host->retireInputModePlayer(cameraId))
+    if (!m_players.retire(cameraId))
         return;
 
     if (m_shown.contains(cameraId))
         m_shown.setStatus(cameraId, QStringLiteral("connecting"));
 
-    auto* player = m_host->addInputModePlayer(cameraId);
+    auto* player = m_players.create(cameraId);
     if (player->startDevice(device, sourceCaps)) {
         applyPreviewOutputToPlayer(cameraId);
         m_appliedFormats.insert(cameraId, format);
@@ -171,7 +174,8 @@ void InputModeController::restartWiredPreview(const QString& cameraId, GstDevice
 
     const QString err = player->lastError();
     m_appliedFormats.remove(cameraId);
-    m_host->discardInputModePlayer(cameraId, player);
+    m_players.take(cameraId);
+    m_players.retire(cameraId, player);
     if (m_previews.schedulePreviewStartRetry(cameraId, err)) {
         m_shown.setStatus(cameraId, QStringLiteral("connecting"));
     } else {
@@ -229,7 +233,7 @@ void InputModeController::onStartedInStoredMode(const QString& cameraId, const Q
 
 void InputModeController::checkInputModeOnStreaming(const QString& cameraId)
 {
-    auto* player = m_host->inputModePlayer(cameraId);
+    auto* player = m_players.value(cameraId);
     if (!player || !isWired(m_shown.typeOf(cameraId)))
         return;
     const QVariantMap requested = m_requestedFormats.value(cameraId);
@@ -382,7 +386,7 @@ QVariantList InputModeController::previewResolutionPresets() const
 
 QVariantList InputModeController::previewFpsPresets(const QString& cameraId) const
 {
-    auto* player = m_host->inputModePlayer(cameraId);
+    auto* player = m_players.value(cameraId);
     return previewFpsPresetRecords(
         previewFpsPresetSourceRate(currentFormat(cameraId), player ? player->sourceFormat() : QVariantMap()));
 }
@@ -400,7 +404,7 @@ QVariantMap InputModeController::previewOutput(const QString& cameraId) const
 void InputModeController::applyPreviewOutput(const QString& cameraId, const QString& resolutionPreset,
                                              const QString& fpsPreset)
 {
-    if (!m_host->inputModePlayer(cameraId))
+    if (!m_players.value(cameraId))
         return;
     const QString reg = m_shown.registrationOf(cameraId);
     LocalSettingsStore* store = m_host->inputModeSettingsStore();
@@ -411,7 +415,7 @@ void InputModeController::applyPreviewOutput(const QString& cameraId, const QStr
 
 void InputModeController::applyPreviewOutputToPlayer(const QString& cameraId)
 {
-    auto* player = m_host->inputModePlayer(cameraId);
+    auto* player = m_players.value(cameraId);
     if (!player)
         return;
     const PreviewPolicy policy =
@@ -427,7 +431,7 @@ QVariantMap InputModeController::outputStatus(const QString& cameraId) const
     inputs.cameraId = cameraId;
     inputs.wired = isWired(m_shown.typeOf(cameraId));
     inputs.selection = previewOutput(cameraId);
-    if (auto* player = m_host->inputModePlayer(cameraId)) {
+    if (auto* player = m_players.value(cameraId)) {
         inputs.hasPlayer = true;
         inputs.playerSourceFormat = player->sourceFormat();
         inputs.previewSkippedFrames = player->skippedFrames();

@@ -18,6 +18,7 @@ namespace mavo::app {
 class StatusLine;
 class DeviceDiscovery;
 class InputModeHost;
+class PreviewPlayers;
 class ShownCameras;
 class SlotPreviews;
 
@@ -37,7 +38,7 @@ class InputModeController : public QObject
     Q_OBJECT
 
 public:
-    InputModeController(InputModeHost* host, ShownCameras& shown, StatusLine& status, const DeviceDiscovery& discovery,
+    InputModeController(InputModeHost* host, ShownCameras& shown, PreviewPlayers& players, StatusLine& status, const DeviceDiscovery& discovery,
                         SlotPreviews& previews, QObject* parent = nullptr);
 
     // ---- capture formats, read from the device's caps on every query ----
@@ -95,6 +96,7 @@ private:
 
     InputModeHost* m_host = nullptr;
     ShownCameras& m_shown;
+    PreviewPlayers& m_players;
     StatusLine& m_status;
     const DeviceDiscovery& m_discovery;
     SlotPreviews& m_previews;

@@ -1,4 +1,5 @@
 #include "manager/reconnect/WiredReconnect.h"
+#include "manager/core/PreviewPlayers.h"
 #include "manager/core/ShownCameras.h"
 #include "manager/core/FirstConnectGraces.h"
 
@@ -13,11 +14,12 @@
 
 namespace mavo::app {
 
-WiredReconnect::WiredReconnect(WiredReconnectHost* host, const ShownCameras& shown, FirstConnectGraces& graces,
-                               QObject* parent)
+WiredReconnect::WiredReconnect(WiredReconnectHost* host, const ShownCameras& shown, const PreviewPlayers& players,
+                               FirstConnectGraces& graces, QObject* parent)
     : QObject(parent)
     , m_host(host)
     , m_shown(shown)
+    , m_players(players)
     , m_graces(graces)
 {
 }
@@ -186,7 +188,7 @@ void WiredReconnect::afterClaim(const QString& registeredCameraId, const QString
     // The tile that stood for the camera under its old preview id goes; the
     // synchroniser starts it again under the device's id.
     if (!oldPreviewId.isEmpty() && oldPreviewId != deviceId
-        && (m_host->hasPreviewPlayer(oldPreviewId) || m_shown.contains(oldPreviewId)))
+        && (m_players.contains(oldPreviewId) || m_shown.contains(oldPreviewId)))
         Q_EMIT previewEndDue(oldPreviewId);
 
     if (syncAfter)

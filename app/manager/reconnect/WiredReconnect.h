@@ -9,6 +9,7 @@
 namespace mavo::app {
 
 class FirstConnectGraces;
+class PreviewPlayers;
 class ShownCameras;
 class WiredReconnectHost;
 
@@ -25,8 +26,8 @@ class WiredReconnect : public QObject
     Q_OBJECT
 
 public:
-    WiredReconnect(WiredReconnectHost* host, const ShownCameras& shown, FirstConnectGraces& graces,
-                   QObject* parent = nullptr);
+    WiredReconnect(WiredReconnectHost* host, const ShownCameras& shown, const PreviewPlayers& players,
+                   FirstConnectGraces& graces, QObject* parent = nullptr);
 
     const QVariantList& candidates() const { return m_candidates; }
     bool candidatesAvailable() const { return !m_candidates.isEmpty(); }
@@ -64,6 +65,7 @@ private:
 
     WiredReconnectHost* m_host = nullptr;
     const ShownCameras& m_shown;
+    const PreviewPlayers& m_players;
     FirstConnectGraces& m_graces;
     QVariantList m_candidates;
     WiredReconnectPrompts m_prompts;

@@ -23,7 +23,6 @@ public:
     virtual CameraRegistry* registry() const = 0;
     virtual const QVariantList& discoveredDevices() const = 0;
 
-    virtual bool hasPreviewPlayer(const QString& cameraId) const = 0;
 
 };
 

@@ -1,4 +1,5 @@
 #include "manager/recording/RecordingController.h"
+#include "manager/core/PreviewPlayers.h"
 #include "manager/core/ShownCameras.h"
 #include "manager/inputmodes/InputModeController.h"
 #include "manager/slotpreviews/SlotPreviews.h"
@@ -79,12 +80,14 @@ RecordingPlayerDiagnostics diagnosticsOf(const CameraPreviewPlayer& player)
 
 } // namespace
 
-RecordingController::RecordingController(std::unique_ptr<RecordingHost> host, ShownCameras& shown, StatusLine& status,
+RecordingController::RecordingController(std::unique_ptr<RecordingHost> host, ShownCameras& shown,
+                                         const PreviewPlayers& players, StatusLine& status,
                                          FirstConnectGraces& graces, const SlotPreviews& previews,
                                          const InputModeController& modes)
     : m_hostOwner(std::move(host))
     , m_host(*m_hostOwner)
     , m_shown(shown)
+    , m_players(players)
     , m_status(status)
     , m_previews(previews)
     , m_modes(modes)
@@ -131,7 +134,7 @@ bool RecordingController::isPending(const QString& cameraId) const
         return false;
     if (m_shown.at(index).recordingPending)
         return true;
-    const auto* player = m_host.player(cameraId);
+    const auto* player = m_players.value(cameraId);
     return player && player->isRecordingBusy();
 }
 
@@ -149,7 +152,7 @@ void RecordingController::setRecordingState(const QString& cameraId, bool record
     if (camera.recording == recording && camera.recordingStatus == status)
         return;
     qint64 startedAtMs = 0;
-    const auto* player = m_host.player(cameraId);
+    const auto* player = m_players.value(cameraId);
     if (recording && player && player->recordingStartedAt().isValid())
         startedAtMs = player->recordingStartedAt().toMSecsSinceEpoch();
     m_shown.setRecordingState(cameraId, recording, status, startedAtMs);
@@ -159,7 +162,7 @@ void RecordingController::setRecordingState(const QString& cameraId, bool record
 
 bool RecordingController::isRecording(const QString& cameraId) const
 {
-    const auto* player = m_host.player(cameraId);
+    const auto* player = m_players.value(cameraId);
     return player && player->isRecording();
 }
 
@@ -259,7 +262,7 @@ bool RecordingController::checkStartable(const QString& cameraId, ShownCamera* e
         qCDebug(lcCameraManager).noquote() << "recording-start-ignored cameraId=" << cameraId << "reason=pending";
         return false;
     }
-    const auto* player = m_host.player(cameraId);
+    const auto* player = m_players.value(cameraId);
     if (!player) {
         qCWarning(lcCameraManager).noquote() << "recording-start-failed cameraId=" << cameraId << "reason=no-player";
         m_status.show(kNoCameraToRecord, {});
@@ -307,7 +310,7 @@ bool RecordingController::fetchImageSettings(const QString& cameraId, const Show
     // preview restarted with another player, the entry gone.
     const int after = m_shown.indexOf(cameraId);
     const QString statusAfter = after < 0 ? QString() : m_shown.at(after).status;
-    const auto* current = m_host.player(cameraId);
+    const auto* current = m_players.value(cameraId);
     if (current && after >= 0 && statusAfter == QLatin1String("streaming") && !current->isRecording()
         && !current->isRecordingBusy())
         return true;
@@ -320,7 +323,7 @@ bool RecordingController::fetchImageSettings(const QString& cameraId, const Show
 
 void RecordingController::startPlayerRecording(const QString& cameraId)
 {
-    auto* player = m_host.player(cameraId);
+    auto* player = m_players.value(cameraId);
     const QString path = m_folders.filePathFor(cameraId);
     const QString profile = m_profiles.outputProfileFor(cameraId);
     const QString quality = m_profiles.qualityPresetFor(cameraId);
@@ -348,7 +351,7 @@ void RecordingController::stopRecording(const QString& cameraId)
 {
     if (isPending(cameraId))
         return;
-    auto* player = m_host.player(cameraId);
+    auto* player = m_players.value(cameraId);
     if (!player || !player->isRecording() || player->isRecordingStopping())
         return;
     setPending(cameraId, true);
@@ -402,7 +405,7 @@ int RecordingController::stopRecordingAll()
 
 CameraPreviewPlayer* RecordingController::signalPlayer(CameraPreviewPlayer* sender, const QString& cameraId) const
 {
-    return sender && sender->cameraId() == cameraId ? sender : m_host.player(cameraId);
+    return sender && sender->cameraId() == cameraId ? sender : m_players.value(cameraId);
 }
 
 void RecordingController::onRecordingBusyChanged(const QString& cameraId, bool busy)
@@ -478,12 +481,12 @@ void RecordingController::stopRecordingsOnSameVolume(CameraPreviewPlayer* sender
     if (root.isEmpty())
         return;
     // A copy: each stop request comes back here at once and may change the map.
-    const QStringList cameraIds = m_host.playerCameraIds();
+    const QStringList cameraIds = m_players.ids();
     for (const QString& otherId : cameraIds) {
         if (otherId == cameraId)
             continue;
         // Looked up again: a nested stop may have changed the map.
-        auto* other = m_host.player(otherId);
+        auto* other = m_players.value(otherId);
         if (!other || !other->isRecording() || other->isRecordingStopping())
             continue;
         if (storageRootFor(other->recordingFilePath()) == root)
@@ -511,7 +514,7 @@ QVariantMap RecordingController::recordingInfo(const QString& cameraId) const
         applyRecordingInfoEntryLayer(info, entry, m_modes.currentFormat(cameraId),
                                      !m_modes.supportedFormats(cameraId).isEmpty());
 
-    const auto* player = m_host.player(cameraId);
+    const auto* player = m_players.value(cameraId);
     if (player)
         applyRecordingInfoPlayerLayer(info, diagnosticsOf(*player), entry);
     return info;

@@ -19,6 +19,7 @@ namespace mavo::app {
 class FirstConnectGraces;
 class InputModeController;
 class RecordingHost;
+class PreviewPlayers;
 class ShownCameras;
 struct ShownCamera;
 class SlotPreviews;
@@ -36,7 +37,8 @@ class StatusLine;
 class RecordingController
 {
 public:
-    RecordingController(std::unique_ptr<RecordingHost> host, ShownCameras& shown, StatusLine& status, FirstConnectGraces& graces,
+    RecordingController(std::unique_ptr<RecordingHost> host, ShownCameras& shown, const PreviewPlayers& players,
+                        StatusLine& status, FirstConnectGraces& graces,
                         const SlotPreviews& previews, const InputModeController& modes);
     ~RecordingController();
     RecordingController(const RecordingController&) = delete;
@@ -97,6 +99,7 @@ private:
     std::unique_ptr<RecordingHost> m_hostOwner;
     RecordingHost& m_host;
     ShownCameras& m_shown;
+    const PreviewPlayers& m_players;
     StatusLine& m_status;
     const SlotPreviews& m_previews;
     const InputModeController& m_modes;

@@ -31,10 +31,6 @@ public:
     virtual CameraRegistry* registry() const = 0;
     virtual CameraSettingsService* cameraSettings() const = 0;
 
-    virtual mavo::video::CameraPreviewPlayer* player(const QString& cameraId) const = 0;
-    // The cameras that have a player, in the player map's order.
-    virtual QStringList playerCameraIds() const = 0;
-
 };
 
 } // namespace mavo::app

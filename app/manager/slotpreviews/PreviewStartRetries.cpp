@@ -1,4 +1,5 @@
 #include "manager/slotpreviews/PreviewStartRetries.h"
+#include "manager/core/PreviewPlayers.h"
 #include "manager/ManagerLog.h"
 
 #include "manager/slotpreviews/SlotPreviewsHost.h"
@@ -13,9 +14,10 @@
 
 namespace mavo::app {
 
-PreviewStartRetries::PreviewStartRetries(SlotPreviewsHost* host, QObject* parent)
+PreviewStartRetries::PreviewStartRetries(SlotPreviewsHost* host, const PreviewPlayers& players, QObject* parent)
     : QObject(parent)
     , m_host(host)
+    , m_players(players)
 {
 }
 
@@ -59,7 +61,7 @@ void PreviewStartRetries::run(const QString& cameraId, const QString& registered
         m_attempts.remove(cameraId);
         return;
     }
-    if (m_host->slotPreviewPlayers().contains(cameraId))
+    if (m_players.contains(cameraId))
         return;
     Q_EMIT startDue(cameraId, registeredCameraId, displayName);
 }

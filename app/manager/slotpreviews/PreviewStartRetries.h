@@ -7,6 +7,7 @@
 
 namespace mavo::app {
 
+class PreviewPlayers;
 class SlotPreviewsHost;
 
 // Preview start retries of a wired camera whose buffer pool could not be
@@ -19,7 +20,7 @@ class PreviewStartRetries : public QObject
     Q_OBJECT
 
 public:
-    explicit PreviewStartRetries(SlotPreviewsHost* host, QObject* parent = nullptr);
+    PreviewStartRetries(SlotPreviewsHost* host, const PreviewPlayers& players, QObject* parent = nullptr);
 
     // True when the error is retried (a retry was scheduled or already waits).
     bool schedule(const QString& cameraId, const QString& message);
@@ -37,6 +38,7 @@ private:
     void run(const QString& cameraId, const QString& registeredCameraId, const QString& displayName);
 
     SlotPreviewsHost* m_host = nullptr;
+    const PreviewPlayers& m_players;
     QHash<QString, int> m_attempts;
     QSet<QString> m_pending;
 };

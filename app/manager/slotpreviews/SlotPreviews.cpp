@@ -4,6 +4,7 @@
 // while its worker still runs is parked and deleted only on its own result.
 #include "manager/slotpreviews/SlotPreviews.h"
 #include "manager/core/FirstConnectGraces.h"
+#include "manager/core/PreviewPlayers.h"
 #include "manager/core/ShownCameras.h"
 #include "manager/core/StatusLine.h"
 #include "manager/ManagerLog.h"
@@ -24,7 +25,6 @@
 
 #include <QDateTime>
 #include <QLoggingCategory>
-#include <QPointer>
 #include <QTimer>
 
 namespace mavo::app {
@@ -46,15 +46,19 @@ ShownCamera wiredConnectingCamera(const QString& id, const QString& name, const 
 }
 } // namespace
 
-SlotPreviews::SlotPreviews(SlotPreviewsHost* host, ShownCameras& shown, StatusLine& status, FirstConnectGraces& graces,
-                           QObject* parent)
+SlotPreviews::SlotPreviews(SlotPreviewsHost* host, ShownCameras& shown, PreviewPlayers& players, StatusLine& status,
+                           FirstConnectGraces& graces, QObject* parent)
     : QObject(parent)
     , m_host(host)
     , m_shown(shown)
+    , m_players(players)
     , m_status(status)
     , m_graces(graces)
-    , m_retries(new PreviewStartRetries(host, this))
+    , m_retries(new PreviewStartRetries(host, players, this))
 {
+    connect(&m_players, &PreviewPlayers::streaming, this, &SlotPreviews::onPreviewStreaming);
+    connect(&m_players, &PreviewPlayers::errorOccurred, this, &SlotPreviews::onPlayerError);
+    connect(&m_players, &PreviewPlayers::playTransitionFinished, this, &SlotPreviews::onPlayTransitionFinished);
     connect(m_retries, &PreviewStartRetries::startDue, this, &SlotPreviews::activateWiredCamera);
     connect(&m_graces, &FirstConnectGraces::armed, this, &SlotPreviews::onGraceArmed);
     connect(&m_graces, &FirstConnectGraces::pruneDue, this, &SlotPreviews::pruneFirstConnectGrace);
@@ -64,13 +68,7 @@ SlotPreviews::SlotPreviews(SlotPreviewsHost* host, ShownCameras& shown, StatusLi
 
 bool SlotPreviews::playWorkersLive() const
 {
-    if (!m_parkedPlayers.isEmpty())
-        return true;
-    for (auto* player : m_host->slotPreviewPlayers()) {
-        if (player && player->playPending())
-            return true;
-    }
-    return false;
+    return m_players.workersLive();
 }
 
 bool SlotPreviews::wiredPlayPending() const
@@ -80,7 +78,7 @@ bool SlotPreviews::wiredPlayPending() const
     for (const ShownCamera& camera : m_shown.all()) {
         if (camera.type != QLatin1String("wired"))
             continue;
-        auto* player = m_host->slotPreviewPlayers().value(camera.id);
+        auto* player = m_players.value(camera.id);
         if (player && player->playPending())
             return true;
     }
@@ -171,7 +169,7 @@ void SlotPreviews::armGraceOfWiredSlotsWithoutPlayer()
     CameraRegistry* registry = m_host->slotPreviewRegistry();
     if (!registry)
         return;
-    const auto& players = m_host->slotPreviewPlayers();
+    const PreviewPlayers& players = m_players;
     for (const QString& slotRegId : slotRegisteredIds()) {
         const QVariantMap record = registry->cameraById(slotRegId);
         if (record.value(QStringLiteral("type")).toString() != QLatin1String("wired"))
@@ -257,7 +255,7 @@ bool SlotPreviews::stopUnwantedPreviews(const WantedPreviews& wanted)
         if (wanted.previewIds.contains(activeId))
             continue;
         keepTileOfMovedPreview(activeId, wanted);
-        auto* player = m_host->slotPreviewPlayers().value(activeId);
+        auto* player = m_players.value(activeId);
         if (player && player->recordingActive())
             recordingStopped = true;
         if (player && (player->playPending() || player->playWorkerRunning())) {
@@ -307,7 +305,7 @@ void SlotPreviews::queueWantedPreviews(const WantedPreviews& wanted)
                 m_shown.setName(previewId, name);
             if (!wireless) {
                 const QString status = m_shown.at(index).status;
-                enqueue = status == QLatin1String("connecting") && !m_host->slotPreviewPlayers().contains(previewId)
+                enqueue = status == QLatin1String("connecting") && !m_players.contains(previewId)
                           && listed();
             }
         }
@@ -365,7 +363,7 @@ void SlotPreviews::drainSlotPreviewQueue()
         return;
     }
     m_slotPreviewQueue.removeFirst();
-    const bool hadPlayer = m_host->slotPreviewPlayers().contains(front.previewId);
+    const bool hadPlayer = m_players.contains(front.previewId);
     const int remaining = int(m_slotPreviewQueue.size());
     qCInfo(lcCameraManager).noquote()
         << QStringLiteral("slot-preview-sync-drain generation=%1 previewId=%2 regId=%3 remaining=%4 wireless=%5 "
@@ -388,7 +386,7 @@ void SlotPreviews::drainSlotPreviewQueue()
 bool SlotPreviews::drainWired(const SlotPreviewQueueItem& front, int remaining, bool hadPlayer)
 {
     activateWiredCamera(front.previewId, front.registeredCameraId, front.displayName);
-    const bool playerCreated = !hadPlayer && m_host->slotPreviewPlayers().contains(front.previewId);
+    const bool playerCreated = !hadPlayer && m_players.contains(front.previewId);
     if (playerCreated) {
         m_waitingForPlay = true;
         m_expectedPreviewId = front.previewId;
@@ -422,13 +420,6 @@ void SlotPreviews::finishSlotPreviewSync()
 
 void SlotPreviews::onPlayTransitionFinished(QString cameraId, bool ok)
 {
-    // Only the parked player whose own worker reported goes; a newer player
-    // of the same camera reports under the same id.
-    auto* reporter = qobject_cast<Player*>(sender());
-    if (reporter && m_parkedPlayers.remove(cameraId, reporter) > 0) {
-        unwirePlayerSignals(reporter);
-        reporter->deleteLater();
-    }
     if (m_waitingForPlay && cameraId == m_expectedPreviewId) {
         qCInfo(lcCameraManager).noquote()
             << QStringLiteral("slot-preview-sync-play-transition generation=%1 previewId=%2 ok=%3 remaining=%4")
@@ -472,7 +463,7 @@ void SlotPreviews::activateWiredCamera(const QString& previewId, const QString& 
     const QString& id = previewId;
     const QString& reg = registeredCameraId;
     qCInfo(lcCameraManager).noquote() << QStringLiteral("wired-activate-begin cameraId=%1 regId=%2").arg(id, reg);
-    if (m_nestedStopInProgress)
+    if (m_players.stopInProgress())
         qCInfo(lcCameraManager).noquote()
             << QStringLiteral("wired-activate-begin cameraId=%1 regId=%2 reason=nested-after-stop").arg(id, reg);
     GstDevice* device = wiredActivationDevice(id, reg);
@@ -508,7 +499,7 @@ GstDevice* SlotPreviews::wiredActivationDevice(const QString& id, const QString&
             << QStringLiteral("wired-activate-skip cameraId=%1 regId=%2 reason=retry-pending").arg(id, reg);
         return nullptr;
     }
-    if (m_host->slotPreviewPlayers().contains(id)) {
+    if (m_players.contains(id)) {
         qCInfo(lcCameraManager).noquote()
             << QStringLiteral("wired-activate-skip cameraId=%1 regId=%2 reason=already-has-player").arg(id, reg);
         return nullptr;
@@ -547,9 +538,7 @@ QString SlotPreviews::wiredActivationName(const QString& id, const QString& disp
 
 SlotPreviews::Player* SlotPreviews::createWiredPlayer(const QString& id, const QString& reg, const QString& name)
 {
-    auto* player = m_host->newSlotPreviewPlayer(id);
-    wirePlayerSignals(player);
-    m_host->slotPreviewPlayers().insert(id, player);
+    auto* player = m_players.create(id);
     m_activationStartedMs.insert(id, QDateTime::currentMSecsSinceEpoch());
     // A coarse timer may fire early, before the window has run out.
     QTimer::singleShot(kWiredActivationWindowMs + 50, Qt::PreciseTimer, this,
@@ -619,11 +608,9 @@ void SlotPreviews::finishWiredStart(const QString& id, const QString& reg, const
 void SlotPreviews::failWiredStart(const QString& id, const QString& reg, Player* player)
 {
     const QString err = player->lastError();
-    m_host->slotPreviewPlayers().remove(id);
+    m_players.take(id);
     Q_EMIT appliedFormatDropped(id);
-    unwirePlayerSignals(player);
-    player->stop();
-    delete player;
+    m_players.deleteUnstarted(player);
     if (m_retries->schedule(id, err)) {
         qCWarning(lcCameraManager).noquote()
             << QStringLiteral("wired-activate-result ok=false cameraId=%1 regId=%2 reason=start-failed-retry").arg(id, reg);
@@ -659,7 +646,7 @@ void SlotPreviews::ensureWiredConnectingEntry(const QString& registeredCameraId)
     if (!registry || registeredCameraId.isEmpty())
         return;
     const QString previewId = registry->previewCameraId(registeredCameraId);
-    if (previewId.isEmpty() || m_host->slotPreviewPlayers().contains(previewId))
+    if (previewId.isEmpty() || m_players.contains(previewId))
         return;
     const QString name = registry->displayNameForUiOf(registeredCameraId);
     int index = m_shown.indexOf(previewId);
@@ -684,24 +671,9 @@ void SlotPreviews::ensureWiredConnectingEntry(const QString& registeredCameraId)
     m_shown.replace(index, camera);
 }
 
-void SlotPreviews::wirePlayerSignals(Player* player)
-{
-    m_host->connectSlotPreviewFrames(player);
-    connect(player, &Player::streaming, this, &SlotPreviews::onPreviewStreaming);
-    connect(player, &Player::errorOccurred, this, &SlotPreviews::onPlayerError, Qt::QueuedConnection);
-    connect(player, &Player::playTransitionFinished, this, &SlotPreviews::onPlayTransitionFinished);
-    Q_EMIT recordingWiringDue(player);
-}
-
-void SlotPreviews::unwirePlayerSignals(Player* player)
-{
-    disconnect(player, nullptr, this, nullptr);
-    m_host->disconnectSlotPreviewPlayer(player);
-}
-
 void SlotPreviews::toggleCamera(const QString& cameraId)
 {
-    if (m_shown.indexOf(cameraId) >= 0 || m_host->slotPreviewPlayers().contains(cameraId)) {
+    if (m_shown.indexOf(cameraId) >= 0 || m_players.contains(cameraId)) {
         deactivateCamera(cameraId);
         return;
     }
@@ -722,7 +694,7 @@ void SlotPreviews::deactivateCamera(const QString& cameraId)
     const int now = m_shown.indexOf(cameraId);
     if (index >= 0 && now >= 0)
         m_shown.remove(cameraId);
-    m_host->forgetSlotPreviewFrames(cameraId);
+    m_players.forgetFrames(cameraId);
     if (m_shown.selected() == cameraId) {
         const QStringList ids = m_shown.ids();
         m_shown.select(ids.isEmpty() ? QString() : ids.constFirst());
@@ -733,72 +705,8 @@ void SlotPreviews::deactivateCamera(const QString& cameraId)
 void SlotPreviews::teardownPlayer(const QString& cameraId)
 {
     Q_EMIT previousFormatDropped(cameraId);
-    if (auto* player = m_host->slotPreviewPlayers().take(cameraId))
-        retirePlayer(cameraId, player);
+    m_players.retire(cameraId);
     Q_EMIT cameraFormatsDropped(cameraId);
-}
-
-void SlotPreviews::retirePlayer(const QString& cameraId, Player* player)
-{
-    // Its results no longer concern the camera; a wait for it is released by
-    // the caller.
-    unwirePlayerSignals(player);
-    // Except the end of a running recording, which its stop may bring.
-    Q_EMIT recordingWiringDue(player);
-    const bool playWasPending = player->playPending();
-    const bool wasNested = m_nestedStopInProgress;
-    m_nestedStopInProgress = true;
-    // stop() may wait for a recording to close in a nested event loop.
-    QPointer<Player> guard(player);
-    player->stop();
-    m_nestedStopInProgress = wasNested;
-    if (!guard)
-        return;
-    // A worker that was still switching to PLAYING abandons and reports
-    // through this player; deleting it now would lose that result and leave
-    // the worker's pipeline unaccounted for. A worker past that point only
-    // posts, and a deleted player drops the post safely.
-    if (playWasPending && player->playWorkerRunning()) {
-        connect(player, &Player::playTransitionFinished, this, &SlotPreviews::onPlayTransitionFinished);
-        m_parkedPlayers.insert(cameraId, player);
-        return;
-    }
-    // The retirement often runs inside one of this player's own signals (its
-    // first frame restarting the camera in another mode, its play result
-    // draining the slot queue): the emission and the id it carries must
-    // outlive the handler, so the player goes from the event loop.
-    player->deleteLater();
-}
-
-void SlotPreviews::shutDownPlayers()
-{
-    // A player whose PLAYING worker still runs outlives the manager until
-    // that worker reports; deleting it would drop the result under the worker.
-    const auto keepUntilReported = [](Player* player) {
-        player->setParent(nullptr);
-        QObject::connect(player, &Player::playTransitionFinished, player, &QObject::deleteLater);
-    };
-    auto& players = m_host->slotPreviewPlayers();
-    for (auto* player : std::as_const(players)) {
-        if (!player)
-            continue;
-        unwirePlayerSignals(player);
-        const bool playWasPending = player->playPending();
-        player->stop();
-        if (playWasPending && player->playWorkerRunning())
-            keepUntilReported(player);
-        else
-            delete player;
-    }
-    players.clear();
-    for (auto* player : std::as_const(m_parkedPlayers)) {
-        unwirePlayerSignals(player);
-        if (player->playWorkerRunning())
-            keepUntilReported(player);
-        else
-            delete player;
-    }
-    m_parkedPlayers.clear();
 }
 
 // ---- streaming and failures ----
@@ -838,8 +746,7 @@ void SlotPreviews::onPlayerError(const QString& cameraId, const QString& message
         wireless ? wirelessErrorClass(message, translatedPlayerTimeoutText()) : previewErrorClass(message);
     qCWarning(lcCameraManager).noquote()
         << playerErrorTeardownBeginLogLine(cameraId, reg, activationElapsedMs(cameraId), errorClass, message);
-    if (auto* player = m_host->slotPreviewPlayers().take(cameraId))
-        retirePlayer(cameraId, player);
+    m_players.retire(cameraId);
     releaseSlotPreviewWait(cameraId);
     qCWarning(lcCameraManager).noquote() << playerErrorTeardownEndLogLine(cameraId);
 
@@ -893,7 +800,7 @@ void SlotPreviews::onGraceArmed(const QString& registeredCameraId, bool wireless
     if (wireless || !registry)
         return;
     const QString previewId = registry->previewCameraId(registeredCameraId);
-    if (!previewId.isEmpty() && !m_host->slotPreviewPlayers().contains(previewId))
+    if (!previewId.isEmpty() && !m_players.contains(previewId))
         ensureWiredConnectingEntry(registeredCameraId);
 }
 
@@ -1007,7 +914,7 @@ void SlotPreviews::pruneConnectingWiredTiles(qint64 now, bool& changed)
                                     << "suppress=" << boolText(suppressed).toUtf8().constData();
             continue;
         }
-        if (m_host->slotPreviewPlayers().contains(id) && m_host->slotPreviewDevice(id)) {
+        if (m_players.contains(id) && m_host->slotPreviewDevice(id)) {
             const qint64 started = m_activationStartedMs.value(id, 0);
             if ((started > 0 && now - started < kWiredActivationWindowMs) || m_retries->isPending(id))
                 continue;

@@ -4,7 +4,6 @@
 
 #include <QHash>
 #include <QList>
-#include <QMultiMap>
 #include <QObject>
 #include <QSet>
 #include <QString>
@@ -13,33 +12,37 @@
 
 #include <functional>
 
+namespace mavo::video {
+class CameraPreviewPlayer;
+} // namespace mavo::video
+
 namespace mavo::app {
 
 class StatusLine;
 class FirstConnectGraces;
+class PreviewPlayers;
 class ShownCameras;
 class PreviewStartRetries;
 
 // The running previews brought in line with the slots: the synchroniser and
 // its queue, one wired start at a time (the next waits for the player's
 // play result from the pool worker doing the switch to PLAYING), the wired
-// camera's activation, player wiring, deactivation and teardown, parking of
-// players whose worker still runs, preview start retries of a failed buffer
-// pool (PreviewStartRetries), and what the first-connect graces and the
-// wired auto-activate suppression (FirstConnectGraces, shared) mean for the
-// tiles. Owns the queue and its wait, the parked players, the activation
-// times and the retries; the players are the manager's, reached through the
-// host, and the shown cameras (ShownCameras, shared) are changed directly. GUI thread only; the players' signals
-// arrive on it.
+// camera's activation, deactivation and teardown, preview start retries of a
+// failed buffer pool (PreviewStartRetries), and what the first-connect graces
+// and the wired auto-activate suppression (FirstConnectGraces, shared) mean
+// for the tiles. Owns the queue and its wait, the activation times and the
+// retries; the players (PreviewPlayers, which parks a player whose worker
+// still runs) and the shown cameras (ShownCameras) are shared and called
+// directly. GUI thread only; the players' signals arrive on it.
 class SlotPreviews : public QObject
 {
     Q_OBJECT
 
 public:
-    using Player = SlotPreviewsHost::Player;
+    using Player = mavo::video::CameraPreviewPlayer;
 
-    SlotPreviews(SlotPreviewsHost* host, ShownCameras& shown, StatusLine& status, FirstConnectGraces& graces,
-                 QObject* parent = nullptr);
+    SlotPreviews(SlotPreviewsHost* host, ShownCameras& shown, PreviewPlayers& players, StatusLine& status,
+                 FirstConnectGraces& graces, QObject* parent = nullptr);
 
     // ---- the synchroniser ----
     void syncSlotPreviews();
@@ -59,15 +62,7 @@ public:
     // ---- players ----
     void toggleCamera(const QString& cameraId);
     void deactivateCamera(const QString& cameraId);
-    void wirePlayerSignals(Player* player);
-    // Every connection from the player to the manager goes, the handlers
-    // here included.
-    void unwirePlayerSignals(Player* player);
     void teardownPlayer(const QString& cameraId);
-    void retirePlayer(const QString& cameraId, Player* player);
-    // At the manager's end: every player stops; one whose worker still runs
-    // is left to delete itself on its own result.
-    void shutDownPlayers();
 
     // ---- preview start retries ----
     bool schedulePreviewStartRetry(const QString& cameraId, const QString& message);
@@ -90,9 +85,6 @@ Q_SIGNALS:
     // What a start, a first frame, an error or a teardown asks of the other
     // concerns; the manager connects each to the one it concerns.
     void deferredDeviceRefreshDue();
-    // The player's recording signals are to reach recording: a new player's
-    // before its start, a retired one's for the end of its recording.
-    void recordingWiringDue(mavo::video::CameraPreviewPlayer* player);
     void profileResetsDue();
     void startedInStoredMode(const QString& cameraId, const QString& registeredCameraId);
     void previewOutputDue(const QString& cameraId);
@@ -173,6 +165,7 @@ private:
 
     SlotPreviewsHost* m_host = nullptr;
     ShownCameras& m_shown;
+    PreviewPlayers& m_players;
     StatusLine& m_status;
     FirstConnectGraces& m_graces;
 
@@ -182,11 +175,7 @@ private:
     QList<SlotPreviewQueueItem> m_slotPreviewQueue;
     bool m_waitingForPlay = false;
     QString m_expectedPreviewId;
-    // Several players of one camera can be parked at once (it was started
-    // again meanwhile); each goes on its own play result.
-    QMultiMap<QString, Player*> m_parkedPlayers;
     QHash<QString, qint64> m_activationStartedMs;
-    bool m_nestedStopInProgress = false;
     PreviewStartRetries* m_retries = nullptr;
 };
 

@@ -1,4 +1,5 @@
 #include "manager/wireless/WirelessCameras.h"
+#include "manager/core/PreviewPlayers.h"
 #include "manager/core/FirstConnectGraces.h"
 #include "manager/core/ShownCameras.h"
 #include "manager/core/StatusLine.h"
@@ -34,17 +35,18 @@ using namespace wirelesstile;
 
 } // namespace
 
-WirelessCameras::WirelessCameras(WirelessHost* host, ShownCameras& shown, StatusLine& status, FirstConnectGraces& graces,
-                                 QObject* parent)
+WirelessCameras::WirelessCameras(WirelessHost* host, ShownCameras& shown, PreviewPlayers& players, StatusLine& status,
+                                 FirstConnectGraces& graces, QObject* parent)
     : QObject(parent)
     , m_host(host)
     , m_shown(shown)
+    , m_players(players)
     , m_status(status)
     , m_graces(graces)
     , m_readiness(new WirelessRtspReadiness(this, this))
     , m_naming(new WirelessCameraNaming(host, shown, this))
-    , m_wifiAction(new WirelessWifiAction(host, status, graces, this, m_readiness, this))
-    , m_linkWatch(new WirelessLinkWatch(host, shown, graces, this, m_readiness, m_wifiAction, this))
+    , m_wifiAction(new WirelessWifiAction(host, players, status, graces, this, m_readiness, this))
+    , m_linkWatch(new WirelessLinkWatch(host, shown, players, graces, this, m_readiness, m_wifiAction, this))
 {
     connect(m_linkWatch, &WirelessLinkWatch::deviceRefreshDue, this, &WirelessCameras::deviceRefreshDue);
 }
@@ -69,7 +71,7 @@ void WirelessCameras::shutdown()
 bool WirelessCameras::wirelessActive() const
 {
     for (const ShownCamera& camera : m_shown.all()) {
-        if (camera.isWireless() && m_host->hasPreviewPlayer(camera.id))
+        if (camera.isWireless() && m_players.contains(camera.id))
             return true;
     }
     return false;
@@ -213,7 +215,7 @@ bool WirelessCameras::heldAtGate(const QString& previewId, const QString& regist
     const qint64 elapsed = cameraAssociationElapsedMs();
     const int settleLeft = settleLeftMs(elapsed);
     qCInfo(lcCameraManager).noquote()
-        << wirelessPreviewHeldLogLine(reason, previewId, registeredCameraId, ssid, settleLeft, elapsed, m_host->hasPreviewPlayer(previewId));
+        << wirelessPreviewHeldLogLine(reason, previewId, registeredCameraId, ssid, settleLeft, elapsed, m_players.contains(previewId));
     m_linkWatch->markReconnectPending();
     if (reason == QLatin1String("settle-left"))
         m_linkWatch->scheduleWirelessAssociationFlush(settleLeft);
@@ -224,7 +226,7 @@ bool WirelessCameras::heldAtGate(const QString& previewId, const QString& regist
 
 bool WirelessCameras::replaceExistingEntry(const QString& previewId, const QString& registeredCameraId, const QString& ssid, bool* keepSelected)
 {
-    const bool hadPlayer = m_host->hasPreviewPlayer(previewId);
+    const bool hadPlayer = m_players.contains(previewId);
     const int idx = m_shown.indexOf(previewId);
     if (!hadPlayer && idx < 0)
         return true;
@@ -282,7 +284,7 @@ QString WirelessCameras::playerNameFor(const QString& registeredCameraId, const 
 void WirelessCameras::startPlayer(const QString& previewId, const QString& registeredCameraId, const QString& ssid, const QString& name,
                                   const QString& url, bool keepSelected)
 {
-    mavo::video::CameraPreviewPlayer* player = m_host->addPreviewPlayer(previewId);
+    mavo::video::CameraPreviewPlayer* player = m_players.create(previewId);
     appendWirelessTile(previewId, name, kConnecting, registeredCameraId, registeredCameraId.isEmpty() || wirelessSystemLinkOk(registeredCameraId));
     if (m_shown.selected().isEmpty() || keepSelected)
         m_shown.select(previewId);
@@ -305,7 +307,7 @@ void WirelessCameras::startPlayer(const QString& previewId, const QString& regis
         m_reconnectingPreviewId.clear();
         m_status.clearTransient();
     }
-    m_host->discardPreviewPlayer(previewId);
+    m_players.releaseUnstarted(previewId);
     m_readiness->enqueueWirelessRtspProbe(previewId, registeredCameraId, url, false);
     m_shown.notifyChanged();
     updateWirelessReconnectTimer();
@@ -348,7 +350,7 @@ void WirelessCameras::ensureWirelessConnectingTile(const QString& registeredCame
         qCInfo(lcCameraManager).noquote()
             << logPieces({QStringLiteral("wireless-tile-connecting"), QStringLiteral("regId="), registeredCameraId,
                           QStringLiteral("previewId="), previewId, QStringLiteral("ssid="), ssid, QStringLiteral("hadPlayer="),
-                          boolText(m_host->hasPreviewPlayer(previewId)), QStringLiteral("prevStatus="), prevStatus});
+                          boolText(m_players.contains(previewId)), QStringLiteral("prevStatus="), prevStatus});
     };
     const int idx = m_shown.indexOf(previewId);
     if (idx >= 0) {
@@ -391,7 +393,7 @@ void WirelessCameras::ensureWirelessErrorTile(const QString& registeredCameraId)
         ensureWirelessConnectingTile(registeredCameraId);
         return;
     }
-    if (m_host->hasPreviewPlayer(previewId))
+    if (m_players.contains(previewId))
         Q_EMIT playerTeardownDue(previewId);
     const QString name = m_host->registry()->displayNameForUiOf(registeredCameraId);
     const QString ssid = expectedWirelessSsid(registeredCameraId);

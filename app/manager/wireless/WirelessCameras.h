@@ -13,6 +13,7 @@ namespace mavo::app {
 class WifiConnectService;
 class WirelessCameraNaming;
 class FirstConnectGraces;
+class PreviewPlayers;
 class ShownCameras;
 class StatusLine;
 class WirelessHost;
@@ -42,8 +43,8 @@ class WirelessCameras : public QObject,
     Q_OBJECT
 
 public:
-    WirelessCameras(WirelessHost* host, ShownCameras& shown, StatusLine& status, FirstConnectGraces& graces,
-                    QObject* parent = nullptr);
+    WirelessCameras(WirelessHost* host, ShownCameras& shown, PreviewPlayers& players, StatusLine& status,
+                    FirstConnectGraces& graces, QObject* parent = nullptr);
     ~WirelessCameras() override;
 
     WirelessCameraNaming* naming() const { return m_naming; }
@@ -121,6 +122,7 @@ private:
 
     WirelessHost* m_host;
     ShownCameras& m_shown;
+    PreviewPlayers& m_players;
     StatusLine& m_status;
     FirstConnectGraces& m_graces;
     WirelessRtspReadiness* m_readiness;

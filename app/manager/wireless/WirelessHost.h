@@ -36,13 +36,6 @@ public:
     virtual CameraSettingsService* cameraSettingsService() const = 0;
     virtual QNetworkAccessManager* networkAccess() const = 0;
 
-    // ---- preview players ----
-    virtual bool hasPreviewPlayer(const QString& cameraId) const = 0;
-    // A new player of the manager's, its signals wired, in the player map.
-    virtual mavo::video::CameraPreviewPlayer* addPreviewPlayer(const QString& cameraId) = 0;
-    // Takes a player that never started out of the map and lets it go.
-    virtual void discardPreviewPlayer(const QString& cameraId) = 0;
-
     // ---- the slot previews ----
     virtual bool slotPreviewSyncRunning() const = 0;
 

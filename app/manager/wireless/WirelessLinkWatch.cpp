@@ -1,4 +1,5 @@
 #include "manager/wireless/WirelessLinkWatch.h"
+#include "manager/core/PreviewPlayers.h"
 #include "manager/core/FirstConnectGraces.h"
 #include "manager/core/ShownCameras.h"
 
@@ -26,11 +27,13 @@ using namespace wirelesstile;
 
 } // namespace
 
-WirelessLinkWatch::WirelessLinkWatch(WirelessHost* host, ShownCameras& shown, FirstConnectGraces& graces, WirelessLinkHost* lifecycle,
+WirelessLinkWatch::WirelessLinkWatch(WirelessHost* host, ShownCameras& shown, const PreviewPlayers& players,
+                                     FirstConnectGraces& graces, WirelessLinkHost* lifecycle,
                                      WirelessRtspReadiness* readiness, WirelessWifiAction* wifiAction, QObject* parent)
     : QObject(parent)
     , m_host(host)
     , m_shown(shown)
+    , m_players(players)
     , m_graces(graces)
     , m_lifecycle(lifecycle)
     , m_readiness(readiness)
@@ -114,7 +117,7 @@ void WirelessLinkWatch::refreshWirelessLinkState()
             // An error tile on a working link (the stream dropped, or the
             // readiness cap ran out) is tried again at the watch's pace, so
             // the preview returns once the camera serves again.
-            const bool hasPlayer = m_host->hasPreviewPlayer(P);
+            const bool hasPlayer = m_players.contains(P);
             const bool retryError = idx >= 0 && !hasPlayer && !m_readiness->isWaiting(P)
                 && m_shown.at(idx).status == kError;
             const bool fresh = idx < 0 || (!prevLinkOk && !hasPlayer);
@@ -271,7 +274,7 @@ void WirelessLinkWatch::performWirelessAssociationReconnect()
         }
         if (P.isEmpty())
             continue;
-        if (!m_host->hasPreviewPlayer(P) && !m_readiness->isWaiting(P)) {
+        if (!m_players.contains(P) && !m_readiness->isWaiting(P)) {
             qCInfo(lcCameraManager).noquote() << logPieces(
                 {QStringLiteral("wireless-preview-start reason=association-reconnect"), QStringLiteral("previewId="), P,
                  QStringLiteral("regId="), R, QStringLiteral("ssid="), S, QStringLiteral("connectedSsid="), connected,
@@ -281,7 +284,7 @@ void WirelessLinkWatch::performWirelessAssociationReconnect()
         } else {
             qCInfo(lcCameraManager).noquote() << logPieces(
                 {QStringLiteral("wireless-preview-skip"),
-                 m_host->hasPreviewPlayer(P) ? QStringLiteral("reason=player-in-flight")
+                 m_players.contains(P) ? QStringLiteral("reason=player-in-flight")
                                              : QStringLiteral("reason=post-associate-retry-pending"),
                  QStringLiteral("previewId="), P, QStringLiteral("regId="), R, QStringLiteral("ssid="), S});
         }

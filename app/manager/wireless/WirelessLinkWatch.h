@@ -12,6 +12,7 @@ class QTimer;
 namespace mavo::app {
 
 class FirstConnectGraces;
+class PreviewPlayers;
 class ShownCameras;
 class WirelessHost;
 class WirelessLinkHost;
@@ -31,7 +32,7 @@ class WirelessLinkWatch : public QObject
     Q_OBJECT
 
 public:
-    WirelessLinkWatch(WirelessHost* host, ShownCameras& shown, FirstConnectGraces& graces, WirelessLinkHost* lifecycle,
+    WirelessLinkWatch(WirelessHost* host, ShownCameras& shown, const PreviewPlayers& players, FirstConnectGraces& graces, WirelessLinkHost* lifecycle,
                       WirelessRtspReadiness* readiness, WirelessWifiAction* wifiAction, QObject* parent = nullptr);
     ~WirelessLinkWatch() override;
 
@@ -63,6 +64,7 @@ private:
 
     WirelessHost* m_host;
     ShownCameras& m_shown;
+    const PreviewPlayers& m_players;
     FirstConnectGraces& m_graces;
     WirelessLinkHost* m_lifecycle;
     WirelessRtspReadiness* m_readiness;

@@ -1,4 +1,5 @@
 #include "manager/wireless/WirelessWifiAction.h"
+#include "manager/core/PreviewPlayers.h"
 #include "manager/core/FirstConnectGraces.h"
 #include "manager/core/StatusLine.h"
 
@@ -12,11 +13,12 @@
 
 namespace mavo::app {
 
-WirelessWifiAction::WirelessWifiAction(WirelessHost* host, StatusLine& status, FirstConnectGraces& graces,
+WirelessWifiAction::WirelessWifiAction(WirelessHost* host, const PreviewPlayers& players, StatusLine& status, FirstConnectGraces& graces,
                                        WirelessWifiActionHost* lifecycle, WirelessRtspReadiness* readiness,
                                        QObject* parent)
     : QObject(parent)
     , m_host(host)
+    , m_players(players)
     , m_status(status)
     , m_graces(graces)
     , m_lifecycle(lifecycle)
@@ -175,7 +177,7 @@ void WirelessWifiAction::onWifiOsConnectFinished(bool ok)
     if (ok) {
         qCInfo(lcCameraManager).noquote() << logPieces(
             {QStringLiteral("wireless-wifi-os-connect-ok"), QStringLiteral("regId="), R, QStringLiteral("ssid="), S,
-             QStringLiteral("previewId="), P, QStringLiteral("hadPlayer="), boolText(m_host->hasPreviewPlayer(P)),
+             QStringLiteral("previewId="), P, QStringLiteral("hadPlayer="), boolText(m_players.contains(P)),
              QStringLiteral("tile=connecting"), QStringLiteral("preview=held-until-http")});
         m_lifecycle->ensureWirelessConnectingTile(R);
         return;
@@ -199,7 +201,7 @@ void WirelessWifiAction::onCameraReachabilityFinished(bool reachable)
     if (reachable) {
         qCInfo(lcCameraManager).noquote() << logPieces(
             {QStringLiteral("wireless-wifi-reconnect-ok"), QStringLiteral("regId="), R, QStringLiteral("ssid="), S,
-             QStringLiteral("previewId="), P, QStringLiteral("hadPlayer="), boolText(m_host->hasPreviewPlayer(P)),
+             QStringLiteral("previewId="), P, QStringLiteral("hadPlayer="), boolText(m_players.contains(P)),
              QStringLiteral("why=http-ready")});
         m_lifecycle->requestWirelessAssociationReconnect();
         return;

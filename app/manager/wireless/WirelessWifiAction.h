@@ -5,6 +5,7 @@
 
 namespace mavo::app {
 
+class PreviewPlayers;
 class WirelessHost;
 class FirstConnectGraces;
 class StatusLine;
@@ -22,7 +23,7 @@ class WirelessWifiAction : public QObject
     Q_OBJECT
 
 public:
-    WirelessWifiAction(WirelessHost* host, StatusLine& status, FirstConnectGraces& graces, WirelessWifiActionHost* lifecycle, WirelessRtspReadiness* readiness,
+    WirelessWifiAction(WirelessHost* host, const PreviewPlayers& players, StatusLine& status, FirstConnectGraces& graces, WirelessWifiActionHost* lifecycle, WirelessRtspReadiness* readiness,
                        QObject* parent = nullptr);
     ~WirelessWifiAction() override;
 
@@ -50,6 +51,7 @@ private:
     QString previewIdOf(const QString& registeredCameraId) const;
 
     WirelessHost* m_host;
+    const PreviewPlayers& m_players;
     StatusLine& m_status;
     FirstConnectGraces& m_graces;
     WirelessWifiActionHost* m_lifecycle;

@@ -1,0 +1,212 @@
+#include "manager/core/PreviewPlayers.h"
+
+#include "CameraPreviewPlayer.h"
+#include "VideoImageProvider.h"
+
+#include <QPointer>
+
+namespace mavo::app {
+
+PreviewPlayers::PreviewPlayers(mavo::video::VideoImageProvider* provider, QObject* parent)
+    : QObject(parent)
+    , m_provider(provider)
+{
+}
+
+// ---- life ----
+
+PreviewPlayers::Player* PreviewPlayers::create(const QString& cameraId)
+{
+    auto* player = new Player(m_provider, cameraId, this);
+    wireFrames(player);
+    watch(player);
+    wireRecording(player);
+    insert(cameraId, player);
+    return player;
+}
+
+void PreviewPlayers::insert(const QString& cameraId, Player* player)
+{
+    m_players.insert(cameraId, player);
+}
+
+void PreviewPlayers::wireFrames(Player* player)
+{
+    connect(player, &Player::frameReady, this, &PreviewPlayers::onFrameReady);
+    connect(player, &Player::sourceFrameReceived, this,
+            [this](QString cameraId, qlonglong wallClockMs) { Q_EMIT sourceFrameReceived(cameraId, wallClockMs); });
+}
+
+void PreviewPlayers::watch(Player* player)
+{
+    connect(player, &Player::streaming, this, [this](QString cameraId) { Q_EMIT streaming(cameraId); });
+    connect(
+        player, &Player::errorOccurred, this,
+        [this](QString cameraId, QString message) { Q_EMIT errorOccurred(cameraId, message); }, Qt::QueuedConnection);
+    connect(player, &Player::playTransitionFinished, this,
+            [this](QString cameraId, bool ok) { Q_EMIT playTransitionFinished(cameraId, ok); });
+}
+
+void PreviewPlayers::wireRecording(Player* player)
+{
+    connect(player, &Player::recordingChanged, this,
+            [this, player](QString cameraId, bool on) { Q_EMIT recordingChanged(player, cameraId, on); });
+    connect(player, &Player::recordingStatusChanged, this,
+            [this](QString cameraId, QString status) { Q_EMIT recordingStatusChanged(cameraId, status); });
+    connect(player, &Player::recordingReady, this, [this, player](QString cameraId, qulonglong session) {
+        Q_EMIT recordingReady(player, cameraId, session);
+    });
+    connect(player, &Player::recordingFinished, this,
+            [this, player](QString cameraId, QString filePath, bool ok, QString message) {
+                Q_EMIT recordingFinished(player, cameraId, filePath, ok, message);
+            });
+    connect(player, &Player::recordingBusyChanged, this,
+            [this](QString cameraId, bool busy) { Q_EMIT recordingBusyChanged(cameraId, busy); });
+    connect(player, &Player::recordingStopRequested, this, [this, player](QString cameraId, QString reason) {
+        Q_EMIT recordingStopRequested(player, cameraId, reason);
+    });
+}
+
+void PreviewPlayers::unwire(Player* player)
+{
+    disconnect(player, nullptr, this, nullptr);
+}
+
+bool PreviewPlayers::retire(const QString& cameraId)
+{
+    if (auto* old = m_players.take(cameraId))
+        retire(cameraId, old);
+    return !m_players.contains(cameraId);
+}
+
+void PreviewPlayers::retire(const QString& cameraId, Player* player)
+{
+    // Its results no longer concern the camera; a wait for it is released by
+    // the caller.
+    unwire(player);
+    // Except the end of a running recording, which its stop may bring.
+    wireRecording(player);
+    const bool playWasPending = player->playPending();
+    const bool wasStopping = m_stopInProgress;
+    m_stopInProgress = true;
+    // stop() may wait for a recording to close in a nested event loop.
+    QPointer<Player> guard(player);
+    player->stop();
+    m_stopInProgress = wasStopping;
+    if (!guard)
+        return;
+    // A worker that was still switching to PLAYING abandons and reports
+    // through this player; deleting it now would lose that result and leave
+    // the worker's pipeline unaccounted for. A worker past that point only
+    // posts, and a deleted player drops the post safely.
+    if (playWasPending && player->playWorkerRunning()) {
+        connect(player, &Player::playTransitionFinished, this,
+                [this, player](QString id, bool ok) { onParkedReported(player, id, ok); });
+        m_parked.insert(cameraId, player);
+        return;
+    }
+    // The retirement often runs inside one of this player's own signals (its
+    // first frame restarting the camera in another mode, its play result
+    // draining the slot queue): the emission and the id it carries must
+    // outlive the handler, so the player goes from the event loop.
+    player->deleteLater();
+}
+
+void PreviewPlayers::onParkedReported(Player* player, QString cameraId, bool ok)
+{
+    // Only the parked player whose own worker reported goes; a newer player
+    // of the same camera reports under the same id.
+    if (m_parked.remove(cameraId, player) > 0) {
+        unwire(player);
+        player->deleteLater();
+    }
+    Q_EMIT playTransitionFinished(cameraId, ok);
+}
+
+void PreviewPlayers::deleteUnstarted(Player* player)
+{
+    unwire(player);
+    player->stop();
+    delete player;
+}
+
+void PreviewPlayers::releaseUnstarted(const QString& cameraId)
+{
+    if (auto* failed = m_players.take(cameraId)) {
+        unwire(failed);
+        failed->stop();
+        failed->deleteLater();
+    }
+}
+
+void PreviewPlayers::shutDown()
+{
+    // A player whose PLAYING worker still runs outlives the manager until
+    // that worker reports; deleting it would drop the result under the worker.
+    const auto keepUntilReported = [](Player* player) {
+        player->setParent(nullptr);
+        QObject::connect(player, &Player::playTransitionFinished, player, &QObject::deleteLater);
+    };
+    for (auto* player : std::as_const(m_players)) {
+        if (!player)
+            continue;
+        unwire(player);
+        const bool playWasPending = player->playPending();
+        player->stop();
+        if (playWasPending && player->playWorkerRunning())
+            keepUntilReported(player);
+        else
+            delete player;
+    }
+    m_players.clear();
+    for (auto* player : std::as_const(m_parked)) {
+        unwire(player);
+        if (player->playWorkerRunning())
+            keepUntilReported(player);
+        else
+            delete player;
+    }
+    m_parked.clear();
+}
+
+bool PreviewPlayers::workersLive() const
+{
+    if (!m_parked.isEmpty())
+        return true;
+    for (auto* player : m_players) {
+        if (player && player->playPending())
+            return true;
+    }
+    return false;
+}
+
+// ---- frames ----
+
+void PreviewPlayers::onFrameReady(const QString& cameraId)
+{
+    m_frameTicks.insert(cameraId, m_frameTicks.value(cameraId).toInt() + 1);
+    Q_EMIT frameTicksChanged();
+    if (!m_provider)
+        return;
+    const QSize size = m_provider->frameSize(cameraId);
+    if (!size.isValid() || size.width() <= 0 || size.height() <= 0)
+        return;
+    const QVariantMap known = m_frameSizes.value(cameraId).toMap();
+    if (known.value(QStringLiteral("w")).toInt() == size.width()
+        && known.value(QStringLiteral("h")).toInt() == size.height())
+        return;
+    m_frameSizes.insert(cameraId, QVariantMap{{QStringLiteral("w"), size.width()},
+                                              {QStringLiteral("h"), size.height()},
+                                              {QStringLiteral("aspect"), double(size.width()) / size.height()}});
+    Q_EMIT frameSizesChanged();
+}
+
+void PreviewPlayers::forgetFrames(const QString& cameraId)
+{
+    if (m_frameTicks.remove(cameraId) > 0)
+        Q_EMIT frameTicksChanged();
+    if (m_frameSizes.remove(cameraId) > 0)
+        Q_EMIT frameSizesChanged();
+}
+
+} // namespace mavo::app
