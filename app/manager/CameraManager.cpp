@@ -10,7 +10,6 @@
 #include "manager/discovery/DeviceRecords.h"
 #include "manager/reconnect/WiredReconnect.h"
 #include "manager/recording/RecordingController.h"
-#include "manager/recording/RecordingHost.h"
 #include "manager/wireless/WirelessCameraNaming.h"
 #include "manager/wireless/WirelessCameras.h"
 #include "manager/wireless/WirelessWifiAction.h"
@@ -52,32 +51,33 @@ CameraManager::CameraManager(mavo::video::VideoImageProvider* provider, QObject*
     connect(m_players, &PreviewPlayers::frameSizesChanged, this, &CameraManager::frameSizesChanged);
     connect(m_graces, &FirstConnectGraces::deferEpochChanged, this, &CameraManager::firstConnectDeferEpochChanged);
 
-    m_slotPreviews = new SlotPreviews(this, *m_shown, *m_players, *m_status, *m_graces, this);
+    m_slotPreviews = new SlotPreviews(this, m_services, *m_shown, *m_players, *m_status, *m_graces, this);
     connect(m_slotPreviews, &SlotPreviews::formatsChanged, this, &CameraManager::formatsChanged);
     connect(m_slotPreviews, &SlotPreviews::outputStatusChanged, this, &CameraManager::outputStatusChanged);
 
-    m_discovery = new DeviceDiscovery(this, *m_shown, *m_players, *m_graces, this);
+    m_discovery = new DeviceDiscovery(m_services, *m_shown, *m_players, *m_slotPreviews, *m_graces, this);
     connect(m_discovery, &DeviceDiscovery::devicesChanged, this, &CameraManager::devicesChanged);
     connect(m_discovery, &DeviceDiscovery::formatsChanged, this, &CameraManager::formatsChanged);
     connect(m_discovery, &DeviceDiscovery::refreshingChanged, this, &CameraManager::refreshingChanged);
-    m_wiredReconnect = new WiredReconnect(this, *m_shown, *m_players, *m_graces, this);
+    m_wiredReconnect = new WiredReconnect(m_services, *m_discovery, *m_shown, *m_players, *m_graces, this);
     connect(m_wiredReconnect, &WiredReconnect::candidatesChanged, this,
             &CameraManager::wiredReconnectCandidatesChanged);
     connect(m_wiredReconnect, &WiredReconnect::dialogRequested, this, &CameraManager::wiredReconnectDialogRequested);
 
-    m_wireless = std::make_unique<WirelessCameras>(static_cast<WirelessHost*>(this), *m_shown, *m_players, *m_status,
-                                                   *m_graces);
+    m_wireless = std::make_unique<WirelessCameras>(m_services, *m_shown, *m_players, *m_slotPreviews, *m_discovery,
+                                                   *m_status, *m_graces);
     connect(m_wireless->wifiAction(), &WirelessWifiAction::wirelessWifiPasswordRequired, this,
             &CameraManager::wirelessWifiPasswordRequired);
     connect(m_wireless->wifiAction(), &WirelessWifiAction::wirelessWifiPasswordDialogDismissed, this,
             &CameraManager::wirelessWifiPasswordDialogDismissed);
 
-    m_inputModes = new InputModeController(this, *m_shown, *m_players, *m_status, *m_discovery, *m_slotPreviews, this);
+    m_inputModes =
+        new InputModeController(m_services, *m_shown, *m_players, *m_status, *m_discovery, *m_slotPreviews, this);
     connect(m_players, &PreviewPlayers::sourceFrameReceived, m_inputModes, &InputModeController::onSourceFrame);
     connect(m_inputModes, &InputModeController::formatsChanged, this, &CameraManager::formatsChanged);
     connect(m_inputModes, &InputModeController::outputStatusChanged, this, &CameraManager::outputStatusChanged);
 
-    m_recording = std::make_unique<RecordingController>(makeRecordingHost(), *m_shown, *m_players, *m_status,
+    m_recording = std::make_unique<RecordingController>(m_services, *m_shown, *m_players, *m_status,
                                                         *m_graces, *m_slotPreviews, *m_inputModes);
     connectRecordingSignals();
     connect(&m_recording->folders(), &RecordingFolders::basePathChanged, this,
@@ -102,7 +102,7 @@ CameraManager::CameraManager(mavo::video::VideoImageProvider* provider, QObject*
     if (m_preferredEncoder.isEmpty())
         m_preferredEncoder = QStringLiteral("(none)");
 
-    m_networkAccess = new QNetworkAccessManager(this);
+    m_services.networkAccess = new QNetworkAccessManager(this);
 
     qCInfo(lcCameraManager, "wired-diagnostics schema=1");
 }
@@ -172,8 +172,8 @@ CameraManager::~CameraManager()
     m_wireless->shutdown();
 
     // The registry may outlive this object; its query must not reach it.
-    if (m_registry)
-        m_registry->setRecordingQuery({});
+    if (m_services.registry)
+        m_services.registry->setRecordingQuery({});
 
     m_players->shutDown();
 
@@ -185,9 +185,9 @@ CameraManager::~CameraManager()
 
 void CameraManager::setSettingsStore(LocalSettingsStore* store)
 {
-    if (m_settingsStore)
-        disconnect(m_settingsStore, nullptr, this, nullptr);
-    m_settingsStore = store;
+    if (m_services.settingsStore)
+        disconnect(m_services.settingsStore, nullptr, this, nullptr);
+    m_services.settingsStore = store;
     if (!store) {
         m_recording->folders().load();
         return;
@@ -208,9 +208,9 @@ void CameraManager::setSettingsStore(LocalSettingsStore* store)
 
 void CameraManager::setCameraSettingsService(CameraSettingsService* service)
 {
-    if (m_cameraSettings)
-        disconnect(m_cameraSettings, nullptr, this, nullptr);
-    m_cameraSettings = service;
+    if (m_services.cameraSettings)
+        disconnect(m_services.cameraSettings, nullptr, this, nullptr);
+    m_services.cameraSettings = service;
     if (service)
         connect(service, &CameraSettingsService::networkSettingsChanged, this,
                 [this] { m_wireless->naming()->onNetworkSettingsChanged(); });
@@ -218,13 +218,13 @@ void CameraManager::setCameraSettingsService(CameraSettingsService* service)
 
 void CameraManager::setRegistry(CameraRegistry* registry)
 {
-    if (m_registry == registry)
+    if (m_services.registry == registry)
         return;
-    if (m_registry) {
-        m_registry->setRecordingQuery({});
-        disconnect(m_registry, nullptr, this, nullptr);
+    if (m_services.registry) {
+        m_services.registry->setRecordingQuery({});
+        disconnect(m_services.registry, nullptr, this, nullptr);
     }
-    m_registry = registry;
+    m_services.registry = registry;
     m_graces->setRegistry(registry);
     if (!registry)
         return;
@@ -243,11 +243,11 @@ void CameraManager::setRegistry(CameraRegistry* registry)
 
 void CameraManager::setLayoutController(SlotLayoutController* layout)
 {
-    if (m_layoutController == layout)
+    if (m_services.layout == layout)
         return;
-    if (m_layoutController)
-        disconnect(m_layoutController, nullptr, this, nullptr);
-    m_layoutController = layout;
+    if (m_services.layout)
+        disconnect(m_services.layout, nullptr, this, nullptr);
+    m_services.layout = layout;
     if (!layout)
         return;
     connect(layout, &SlotLayoutController::assignmentsChanged, this, &CameraManager::syncSlotPreviews);
@@ -262,11 +262,11 @@ void CameraManager::setLayoutController(SlotLayoutController* layout)
 
 void CameraManager::setWifiConnectService(WifiConnectService* service)
 {
-    if (m_wifiConnect == service)
+    if (m_services.wifiConnect == service)
         return;
-    if (m_wifiConnect)
-        disconnect(m_wifiConnect, nullptr, this, nullptr);
-    m_wifiConnect = service;
+    if (m_services.wifiConnect)
+        disconnect(m_services.wifiConnect, nullptr, this, nullptr);
+    m_services.wifiConnect = service;
     m_wireless->setWifiConnectService(service);
 }
 
@@ -281,12 +281,12 @@ void CameraManager::onCameraRegistered(const QString& registeredCameraId)
 
 void CameraManager::refreshActiveCameraNames()
 {
-    if (!m_registry)
+    if (!m_services.registry)
         return;
     const QList<ShownCamera> cameras = m_shown->all();
     for (const ShownCamera& camera : cameras) {
         if (!camera.registeredCameraId.isEmpty())
-            m_shown->setName(camera.id, m_registry->displayNameForUiOf(camera.registeredCameraId));
+            m_shown->setName(camera.id, m_services.registry->displayNameForUiOf(camera.registeredCameraId));
     }
 }
 

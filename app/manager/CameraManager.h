@@ -1,11 +1,8 @@
 #pragma once
 
 #include "manager/ManagerLog.h"
-#include "manager/discovery/DiscoveryHost.h"
-#include "manager/inputmodes/InputModeHost.h"
-#include "manager/reconnect/WiredReconnectHost.h"
+#include "manager/core/ManagerServices.h"
 #include "manager/slotpreviews/SlotPreviewsHost.h"
-#include "manager/wireless/WirelessHost.h"
 
 #include <QHash>
 #include <QLoggingCategory>
@@ -36,7 +33,6 @@ class CameraSettingsService;
 class InputModeController;
 class LocalSettingsStore;
 class RecordingController;
-class RecordingHost;
 class SlotLayoutController;
 class PreviewPlayers;
 class ShownCameras;
@@ -53,13 +49,15 @@ class WiredReconnect;
 // list of cameras being shown and their frame counters, and ties the devices
 // to the registered cameras. One object on the GUI thread.
 //
-// A thin facade: it holds the collaborators (set from outside, none owned),
-// owns the shared state QML reads (the shown cameras, the selection, frame
-// counters, the players; the status line and the first-connect graces as
-// objects of core/) and one object per concern, each owning its own state,
-// given what it shares at construction, asking the rest through the host
-// interface this class implements and handing steps on by its signals, which
-// this class connects:
+// A thin facade: it holds the collaborators (set from outside, none owned, as
+// ManagerServices), owns the shared state QML reads as objects of core/ (the
+// shown cameras and the selection, the players and their frame counters, the
+// status line, the first-connect graces) and one object per concern, each
+// owning its own state, given at construction what it shares and the
+// concerns made before it that answer its questions, calling them directly
+// and handing steps on to later concerns by its signals, which this class
+// connects; the slot previews ask the concerns made after them through the
+// host interface this class implements:
 //   DeviceDiscovery   (discovery/)    device monitor, listing, device records
 //   WiredReconnect    (reconnect/)    reconnect candidates, prompts, claims
 //   SlotPreviews      (slotpreviews/) the slot synchroniser, wired activation,
@@ -72,12 +70,7 @@ class WiredReconnect;
 // The invokables forward to them and their signals are re-emitted as this
 // object's own. The device listing runs on Qt's global pool and the device
 // monitor's bus only queues a refresh.
-class CameraManager : public QObject,
-                      private DiscoveryHost,
-                      private InputModeHost,
-                      private SlotPreviewsHost,
-                      private WirelessHost,
-                      private WiredReconnectHost
+class CameraManager : public QObject, private SlotPreviewsHost
 {
     Q_OBJECT
     Q_PROPERTY(QVariantList devices READ devices NOTIFY devicesChanged)
@@ -295,26 +288,16 @@ private:
     bool wiredPlayPending() const;
     void mergeRegisteredWiredCameras();
     void refreshDiscoveredRegistrationState();
-    // DiscoveryHost (CameraManagerDiscoveryHost.cpp)
-    CameraRegistry* registry() const override;
-    bool hasSlotLayout() const override;
-    QVariantList layoutSlots() const override;
-    bool wiredPlayTransitionPending() const override;
-    bool offeredForWiredReconnect(const QString& registeredCameraId) const override;
-    bool previewRetryPending(const QString& deviceId) const override;
-    bool slotPreviewSyncQueued() const override;
 
     // ---- slot previews and wired activation (slotpreviews/SlotPreviews) ----
     // Its host (CameraManagerSlotPreviewsHost.cpp).
-    CameraRegistry* slotPreviewRegistry() const override;
-    SlotLayoutController* slotPreviewLayout() const override;
     GstDevice* slotPreviewDevice(const QString& deviceId) const override;
     QVariantList slotPreviewDeviceRecords() const override;
     QString slotPreviewBoundDevice(const QString& registeredCameraId) const override;
     QVariantList slotPreviewReconnectCandidates() const override;
     QString slotPreviewSourceCaps(const QString& cameraId, const QString& registeredCameraId) const override;
 
-    // ---- recording (CameraManagerRecording.cpp, CameraManagerRecordingHost.cpp) ----
+    // ---- recording (CameraManagerRecording.cpp) ----
     // Connects the players' recording signals to the recording controller.
     void connectRecordingSignals();
     // Connects the slot previews' requests to the concerns they are for.
@@ -323,40 +306,16 @@ private:
     void connectDiscoveryRequests();
     // Connects what the wireless life cycle asks of the other concerns.
     void connectWirelessRequests();
-    // What the recording classes reach of this object.
-    class RecordingHostAdapter;
-    std::unique_ptr<RecordingHost> makeRecordingHost();
-
-    // ---- wireless cameras: the host of WirelessCameras (CameraManagerWirelessHost.cpp) ----
-    WifiConnectService* wifiConnectService() const override;
-    LocalSettingsStore* settingsStore() const override;
-    SlotLayoutController* layoutController() const override;
-    CameraSettingsService* cameraSettingsService() const override;
-    QNetworkAccessManager* networkAccess() const override;
-    bool slotPreviewSyncRunning() const override;
-    bool wiredRegistrationLinkOk(const QString& registeredCameraId) const override;
-
-    // ---- input modes and preview output: the controller's host (CameraManagerInputModeHost.cpp) ----
-    LocalSettingsStore* inputModeSettingsStore() const override;
 
     // ---- wired reconnect (CameraManagerReconnect.cpp forwards to WiredReconnect) ----
     // The listed device a registration is bound to (kept by the device records).
     QString wiredDeviceIdFor(const QString& registeredCameraId) const;
-    // WiredReconnectHost (CameraManagerWiredReconnectHost.cpp; registry()
-    // is shared
-    // with the discovery host)
-    const QVariantList& discoveredDevices() const override;
 
-    // ---- collaborators ----
+    // ---- collaborators (and the owned network access manager) ----
     mavo::video::VideoImageProvider* m_imageProvider = nullptr;
-    QPointer<LocalSettingsStore> m_settingsStore;
-    QPointer<CameraRegistry> m_registry;
-    QPointer<SlotLayoutController> m_layoutController;
-    QPointer<WifiConnectService> m_wifiConnect;
-    QPointer<CameraSettingsService> m_cameraSettings;
+    ManagerServices m_services;
 
     // ---- owned objects ----
-    QNetworkAccessManager* m_networkAccess = nullptr;
     StatusLine* m_status = nullptr;
     ShownCameras* m_shown = nullptr;
     FirstConnectGraces* m_graces = nullptr;
@@ -373,7 +332,7 @@ private:
     std::unique_ptr<RecordingController> m_recording;
     std::unique_ptr<WirelessCameras> m_wireless;
 
-    // Tests reach the player map and the active list through this.
+    // Tests reach the players and the shown cameras through this.
     friend class CameraManagerTestAccess;
 };
 

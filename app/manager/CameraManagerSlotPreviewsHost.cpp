@@ -1,30 +1,11 @@
-// The camera manager as the host of its slot previews.
+// The camera manager as the host of its slot previews: the answers of the
+// concerns made after them.
 #include "manager/CameraManager.h"
-#include "manager/wireless/WirelessCameras.h"
-#include "manager/recording/RecordingController.h"
 #include "manager/discovery/DeviceDiscovery.h"
-#include "manager/reconnect/WiredReconnect.h"
 #include "manager/inputmodes/InputModeController.h"
-
-#include "registry/CameraRegistry.h"
-#include "registry/SlotLayoutController.h"
-#include "settings/LocalSettingsStore.h"
-
-#include "CameraPreviewPlayer.h"
+#include "manager/reconnect/WiredReconnect.h"
 
 namespace mavo::app {
-
-// ---- shared core ----
-
-CameraRegistry* CameraManager::slotPreviewRegistry() const
-{
-    return m_registry.data();
-}
-
-SlotLayoutController* CameraManager::slotPreviewLayout() const
-{
-    return m_layoutController.data();
-}
 
 // ---- discovery and wired reconnect ----
 

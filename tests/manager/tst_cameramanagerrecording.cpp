@@ -73,9 +73,9 @@ public:
         camera.type = type;
         camera.status = status;
         camera.registeredCameraId = regId;
-        if (camera.isWireless() && m->m_registry) {
+        if (camera.isWireless() && m->m_services.registry) {
             const QString model = normalizeCameraModel(
-                m->m_registry->cameraById(regId).value(QStringLiteral("cameraModel")).toString());
+                m->m_services.registry->cameraById(regId).value(QStringLiteral("cameraModel")).toString());
             if (!model.isEmpty())
                 camera.cameraModel = model;
         }

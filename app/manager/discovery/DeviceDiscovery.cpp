@@ -1,11 +1,14 @@
 #include "manager/discovery/DeviceDiscovery.h"
+#include "manager/ManagerLog.h"
+#include "manager/core/ManagerServices.h"
+#include "manager/slotpreviews/SlotPreviews.h"
+#include "registry/SlotLayoutController.h"
 #include "manager/core/PreviewPlayers.h"
 #include "manager/core/ShownCameras.h"
 #include "manager/core/FirstConnectGraces.h"
 
 #include "manager/discovery/DiscoveredDevices.h"
 #include "manager/discovery/DeviceRecords.h"
-#include "manager/discovery/DiscoveryHost.h"
 #include "manager/slotpreviews/AutoActivateSuppressionRules.h"
 #include "registry/CameraRegistry.h"
 
@@ -13,15 +16,17 @@
 
 namespace mavo::app {
 
-DeviceDiscovery::DeviceDiscovery(DiscoveryHost* host, const ShownCameras& shown, const PreviewPlayers& players,
+DeviceDiscovery::DeviceDiscovery(const ManagerServices& services, const ShownCameras& shown,
+                                 const PreviewPlayers& players, const SlotPreviews& previews,
                                  FirstConnectGraces& graces, QObject* parent)
     : QObject(parent)
-    , m_host(host)
+    , m_services(services)
+    , m_previews(previews)
     , m_shown(shown)
     , m_players(players)
     , m_graces(graces)
     , m_monitor(new DeviceMonitor(this))
-    , m_records(new DeviceRecords(host, this))
+    , m_records(new DeviceRecords(services, this))
 {
     connect(m_monitor, &DeviceMonitor::hotplugReported, this, &DeviceDiscovery::scheduleHotplugRefresh);
     connect(m_monitor, &DeviceMonitor::listed, this, &DeviceDiscovery::applyListing);
@@ -111,7 +116,7 @@ void DeviceDiscovery::requestRefresh(bool userInitiated, bool hotplug)
         setRefreshing(true);
         if (m_refreshIndicatorTimer)
             m_refreshIndicatorTimer->stop();
-    } else if (hotplug && m_host->wiredPlayTransitionPending()) {
+    } else if (hotplug && m_previews.wiredPlayPending()) {
         m_refreshDeferredForPlayTransition = true;
         // A first-connect error seen while the listing waits is not yet a
         // failure to show.
@@ -146,7 +151,7 @@ void DeviceDiscovery::onListingFinished()
 
 void DeviceDiscovery::flushDeferredRefresh()
 {
-    if (!m_refreshDeferredForPlayTransition || m_host->wiredPlayTransitionPending() || m_host->slotPreviewSyncQueued())
+    if (!m_refreshDeferredForPlayTransition || m_previews.wiredPlayPending() || m_previews.syncPending())
         return;
     m_refreshDeferredForPlayTransition = false;
     qCInfo(lcCameraManager, "device-refresh-deferred-flush reason=play-transition-finished");
@@ -279,7 +284,7 @@ void DeviceDiscovery::syncSlotPreviewsFor(const QString& signature)
         qCInfo(lcCameraManager, "wired-reconnect force-sync reason=assigned-device-without-preview");
         synchronise = true;
     }
-    if (synchronise && m_host->hasSlotLayout()) {
+    if (synchronise && !m_services.layout.isNull()) {
         m_lastSyncedDeviceSignature = signature;
         Q_EMIT slotSyncDue();
     }
@@ -287,9 +292,9 @@ void DeviceDiscovery::syncSlotPreviewsFor(const QString& signature)
 
 bool DeviceDiscovery::wiredSlotNeedsPreviewResync() const
 {
-    if (!m_host->hasSlotLayout() || !m_host->registry())
+    if (!!m_services.layout.isNull() || !m_services.registry.data())
         return false;
-    for (const QVariant& s : m_host->layoutSlots()) {
+    for (const QVariant& s : m_services.layout->layoutSlots()) {
         const QString regId = s.toMap().value(QStringLiteral("registeredCameraId")).toString();
         if (!regId.isEmpty() && slotNeedsPreviewResync(regId))
             return true;
@@ -301,16 +306,16 @@ bool DeviceDiscovery::wiredSlotNeedsPreviewResync() const
 // streams nor connects, nor settled on an error.
 bool DeviceDiscovery::slotNeedsPreviewResync(const QString& registeredCameraId) const
 {
-    const QVariantMap camera = m_host->registry()->cameraById(registeredCameraId);
+    const QVariantMap camera = m_services.registry.data()->cameraById(registeredCameraId);
     if (camera.isEmpty() || camera.value(QStringLiteral("type")).toString() == QLatin1String("wireless"))
         return false;
     // A suppressed camera waits for the user; one offered for pairing
     // waits for the claim; a pending retry starts it on its own.
-    if ((m_graces.isSuppressed(registeredCameraId) && !m_host->wiredPlayTransitionPending())
-        || m_host->offeredForWiredReconnect(registeredCameraId))
+    if ((m_graces.isSuppressed(registeredCameraId) && !m_previews.wiredPlayPending())
+        || m_previews.isOfferedForWiredReconnect(registeredCameraId))
         return false;
     const QString deviceId = m_records->wiredDeviceIdFor(registeredCameraId);
-    if (deviceId.isEmpty() || m_host->previewRetryPending(deviceId))
+    if (deviceId.isEmpty() || m_previews.isPreviewRetryPending(deviceId))
         return false;
     const int index = m_shown.indexOf(deviceId);
     if (index < 0)
@@ -318,7 +323,7 @@ bool DeviceDiscovery::slotNeedsPreviewResync(const QString& registeredCameraId) 
     const QString status = m_shown.at(index).status;
     const bool hasPlayer = m_players.contains(deviceId);
     const bool settled = (hasPlayer && (status == QLatin1String("streaming") || status == QLatin1String("connecting")))
-                         || (status == QLatin1String("error") && !m_host->wiredPlayTransitionPending());
+                         || (status == QLatin1String("error") && !m_previews.wiredPlayPending());
     return !settled;
 }
 

@@ -14,7 +14,8 @@ typedef struct _GstDevice GstDevice;
 namespace mavo::app {
 
 class DeviceRecords;
-class DiscoveryHost;
+struct ManagerServices;
+class SlotPreviews;
 class PreviewPlayers;
 class ShownCameras;
 class FirstConnectGraces;
@@ -28,15 +29,15 @@ class FirstConnectGraces;
 // the slot previews were last synced for. GUI thread. An applied listing
 // goes, in order: device records, ordinals and key migration, the
 // registration sync, the registry's match, wired reconnect candidates,
-// devicesChanged and formatsChanged, then through the host the end of wired
+// devicesChanged and formatsChanged, then by its signals the end of wired
 // previews whose device is gone and the slot preview sync.
 class DeviceDiscovery : public QObject
 {
     Q_OBJECT
 
 public:
-    DeviceDiscovery(DiscoveryHost* host, const ShownCameras& shown, const PreviewPlayers& players,
-                    FirstConnectGraces& graces, QObject* parent = nullptr);
+    DeviceDiscovery(const ManagerServices& services, const ShownCameras& shown, const PreviewPlayers& players,
+                    const SlotPreviews& previews, FirstConnectGraces& graces, QObject* parent = nullptr);
 
     DeviceRecords& records() const { return *m_records; }
     const QVariantList& devices() const;
@@ -92,7 +93,8 @@ private:
     bool wiredSlotNeedsPreviewResync() const;
     bool slotNeedsPreviewResync(const QString& registeredCameraId) const;
 
-    DiscoveryHost* m_host = nullptr;
+    const ManagerServices& m_services;
+    const SlotPreviews& m_previews;
     const ShownCameras& m_shown;
     const PreviewPlayers& m_players;
     FirstConnectGraces& m_graces;

@@ -1,7 +1,8 @@
 #include "manager/discovery/DeviceRecords.h"
+#include "manager/ManagerLog.h"
 
 #include "manager/discovery/WiredKeyForms.h"
-#include "manager/discovery/DiscoveryHost.h"
+#include "manager/core/ManagerServices.h"
 #include "registry/CameraRegistry.h"
 #include "registry/DeviceIdentity.h"
 #include "registry/DeviceNameClassification.h"
@@ -55,15 +56,15 @@ QString orDash(const QString& text)
 
 } // namespace
 
-DeviceRecords::DeviceRecords(DiscoveryHost* host, QObject* parent)
+DeviceRecords::DeviceRecords(const ManagerServices& services, QObject* parent)
     : QObject(parent)
-    , m_host(host)
+    , m_services(services)
 {
 }
 
 CameraRegistry* DeviceRecords::registry() const
 {
-    return m_host->registry();
+    return m_services.registry.data();
 }
 
 GstDevice* DeviceRecords::deviceObject(const QString& deviceId) const

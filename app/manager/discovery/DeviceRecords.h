@@ -16,7 +16,7 @@ typedef struct _GstDevice GstDevice;
 namespace mavo::app {
 
 class CameraRegistry;
-class DiscoveryHost;
+struct ManagerServices;
 
 // The records of the listed wired devices (the `devices` QML sees) and their
 // identity: the stable key of each device, its id ("cam_" and 12 hex digits),
@@ -24,13 +24,14 @@ class DiscoveryHost;
 // migration of older registration keys and the matching of wired
 // registrations against the listing. Owns the records, one reference on each
 // listed GstDevice (given back when a listing replaces it or on release())
-// and the USB identity reader. GUI thread; the registry comes from the host.
+// and the USB identity reader. GUI thread; the registry comes from the
+// manager's services.
 class DeviceRecords : public QObject
 {
     Q_OBJECT
 
 public:
-    explicit DeviceRecords(DiscoveryHost* host, QObject* parent = nullptr);
+    explicit DeviceRecords(const ManagerServices& services, QObject* parent = nullptr);
 
     const QVariantList& devices() const { return m_devices; }
     // Borrowed; valid until the next listing is applied.
@@ -83,7 +84,7 @@ private:
     void preremitRebind(const QString& registeredCameraId, const QVariantMap& record);
     QVariantList liveWiredRegistrationsFor(const QVariantMap& record) const;
 
-    DiscoveryHost* m_host = nullptr;
+    const ManagerServices& m_services;
     QVariantList m_devices;
     QHash<QString, GstObjectRef<GstDevice>> m_deviceObjects;
     QHash<QString, QString> m_deviceStableKeys;

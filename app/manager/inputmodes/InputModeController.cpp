@@ -1,11 +1,11 @@
 #include "manager/inputmodes/InputModeController.h"
+#include "manager/core/ManagerServices.h"
 #include "manager/core/PreviewPlayers.h"
 #include "manager/core/ShownCameras.h"
 #include "manager/slotpreviews/SlotPreviews.h"
 #include "manager/discovery/DeviceDiscovery.h"
 #include "manager/core/StatusLine.h"
 
-#include "manager/inputmodes/InputModeHost.h"
 
 #include "settings/LocalSettingsStore.h"
 
@@ -33,11 +33,11 @@ bool isWired(const QString& cameraType)
 }
 } // namespace
 
-InputModeController::InputModeController(InputModeHost* host, ShownCameras& shown, PreviewPlayers& players,
+InputModeController::InputModeController(const ManagerServices& services, ShownCameras& shown, PreviewPlayers& players,
                                          StatusLine& status, const DeviceDiscovery& discovery,
                                          SlotPreviews& previews, QObject* parent)
     : QObject(parent)
-    , m_host(host)
+    , m_services(services)
     , m_shown(shown)
     , m_players(players)
     , m_status(status)
@@ -68,7 +68,7 @@ QVariantMap InputModeController::currentFormat(const QString& cameraId) const
     if (auto* player = m_players.value(cameraId))
         sources.playerSourceFormat = player->sourceFormat();
     const QString regId = m_shown.registrationOf(cameraId);
-    LocalSettingsStore* store = m_host->inputModeSettingsStore();
+    LocalSettingsStore* store = m_services.settingsStore.data();
     if (store && !regId.isEmpty())
         sources.storedFormat = store->cameraFormatFor(regId);
     sources.supportedFormats = supportedFormats(cameraId);
@@ -89,7 +89,7 @@ QVariantList InputModeController::supportedFpsOptions(const QString& cameraId, i
 
 QString InputModeController::sourceCapsForCamera(const QString& cameraId, const QString& registeredCameraId) const
 {
-    LocalSettingsStore* store = m_host->inputModeSettingsStore();
+    LocalSettingsStore* store = m_services.settingsStore.data();
     if (!store || registeredCameraId.isEmpty())
         return {};
     const CaptureFormatRecord stored = store->cameraFormatFor(registeredCameraId);
@@ -217,7 +217,7 @@ void InputModeController::fallBackToPreviousInputMode(const QString& cameraId, c
 
 void InputModeController::onStartedInStoredMode(const QString& cameraId, const QString& registeredCameraId)
 {
-    LocalSettingsStore* store = m_host->inputModeSettingsStore();
+    LocalSettingsStore* store = m_services.settingsStore.data();
     if (!store || registeredCameraId.isEmpty())
         return;
     const QVariantList supported = supportedFormats(cameraId);
@@ -319,7 +319,7 @@ void InputModeController::storeCameraFormat(const QString& cameraId, const QVari
 {
     const QString reg = m_shown.registrationOf(cameraId);
     const CaptureFormatRecord stored = storedCameraFormat(format);
-    LocalSettingsStore* store = m_host->inputModeSettingsStore();
+    LocalSettingsStore* store = m_services.settingsStore.data();
     if (!store || reg.isEmpty() || stored.isEmpty())
         return;
     store->setCameraFormatFor(reg, stored);
@@ -395,7 +395,7 @@ QVariantMap InputModeController::previewOutput(const QString& cameraId) const
 {
     PreviewOutputSelectionRecord stored;
     const QString reg = m_shown.registrationOf(cameraId);
-    LocalSettingsStore* store = m_host->inputModeSettingsStore();
+    LocalSettingsStore* store = m_services.settingsStore.data();
     if (store && !reg.isEmpty())
         stored = store->previewOutputFor(reg);
     return previewOutputSelection(stored);
@@ -407,7 +407,7 @@ void InputModeController::applyPreviewOutput(const QString& cameraId, const QStr
     if (!m_players.value(cameraId))
         return;
     const QString reg = m_shown.registrationOf(cameraId);
-    LocalSettingsStore* store = m_host->inputModeSettingsStore();
+    LocalSettingsStore* store = m_services.settingsStore.data();
     if (store && !reg.isEmpty())
         store->setPreviewOutputFor(reg, previewOutputSelectionFor(resolutionPreset, fpsPreset));
     applyPreviewOutputToPlayer(cameraId);

@@ -17,7 +17,7 @@ namespace mavo::app {
 
 class StatusLine;
 class DeviceDiscovery;
-class InputModeHost;
+struct ManagerServices;
 class PreviewPlayers;
 class ShownCameras;
 class SlotPreviews;
@@ -38,7 +38,7 @@ class InputModeController : public QObject
     Q_OBJECT
 
 public:
-    InputModeController(InputModeHost* host, ShownCameras& shown, PreviewPlayers& players, StatusLine& status, const DeviceDiscovery& discovery,
+    InputModeController(const ManagerServices& services, ShownCameras& shown, PreviewPlayers& players, StatusLine& status, const DeviceDiscovery& discovery,
                         SlotPreviews& previews, QObject* parent = nullptr);
 
     // ---- capture formats, read from the device's caps on every query ----
@@ -94,7 +94,7 @@ private:
     void startFrameRateMeter(const QString& cameraId, const QVariantMap& format);
     void flushFrameStatusNotices();
 
-    InputModeHost* m_host = nullptr;
+    const ManagerServices& m_services;
     ShownCameras& m_shown;
     PreviewPlayers& m_players;
     StatusLine& m_status;

@@ -1,11 +1,13 @@
 #include "manager/reconnect/WiredReconnect.h"
+#include "manager/ManagerLog.h"
+#include "manager/core/ManagerServices.h"
+#include "manager/discovery/DeviceDiscovery.h"
 #include "manager/core/PreviewPlayers.h"
 #include "manager/core/ShownCameras.h"
 #include "manager/core/FirstConnectGraces.h"
 
 #include "manager/discovery/DiscoveredDevices.h"
 #include "manager/reconnect/WiredReconnectCandidates.h"
-#include "manager/reconnect/WiredReconnectHost.h"
 #include "registry/CameraIdentifiers.h"
 #include "registry/CameraRegistry.h"
 #include "registry/DeviceIdentity.h"
@@ -14,10 +16,12 @@
 
 namespace mavo::app {
 
-WiredReconnect::WiredReconnect(WiredReconnectHost* host, const ShownCameras& shown, const PreviewPlayers& players,
-                               FirstConnectGraces& graces, QObject* parent)
+WiredReconnect::WiredReconnect(const ManagerServices& services, const DeviceDiscovery& discovery,
+                               const ShownCameras& shown, const PreviewPlayers& players, FirstConnectGraces& graces,
+                               QObject* parent)
     : QObject(parent)
-    , m_host(host)
+    , m_services(services)
+    , m_discovery(discovery)
     , m_shown(shown)
     , m_players(players)
     , m_graces(graces)
@@ -28,19 +32,19 @@ WiredReconnect::WiredReconnect(WiredReconnectHost* host, const ShownCameras& sho
 
 void WiredReconnect::rebuildCandidates()
 {
-    if (!m_host->registry()) {
+    if (!m_services.registry.data()) {
         if (!m_candidates.isEmpty()) {
             m_candidates.clear();
             Q_EMIT candidatesChanged();
         }
         return;
     }
-    const int learnt = m_host->registry()->bootstrapWiredCableSerialFromDiscovery(m_host->discoveredDevices());
+    const int learnt = m_services.registry.data()->bootstrapWiredCableSerialFromDiscovery(m_discovery.devices());
     if (learnt >= 1)
         qCInfo(lcCameraManager).noquote() << wiredCableSerialMigrateLogLine(learnt);
 
     // The registry may emit while it unbinds keys; the lookups re-check it.
-    const QPointer<CameraRegistry> registry = m_host->registry();
+    const QPointer<CameraRegistry> registry = m_services.registry.data();
     WiredReconnectLookups lookups;
     lookups.offlineWiredRegistrations = [registry] {
         return registry ? registry->offlineWiredRegistrations() : QStringList();
@@ -61,7 +65,7 @@ void WiredReconnect::rebuildCandidates()
     lookups.deviceLabelOf = [](const QString& name) { return wiredDeviceLabel(name); };
     lookups.log = [](const QString& line) { qCInfo(lcCameraManager).noquote() << line; };
 
-    const WiredReconnectRebuild rebuild = buildWiredReconnectCandidates(m_host->discoveredDevices(), lookups);
+    const WiredReconnectRebuild rebuild = buildWiredReconnectCandidates(m_discovery.devices(), lookups);
     m_prompts.keepOnlyOccurrences(rebuild.occurrenceKeys);
     if (rebuild.candidates == m_candidates)
         return;
@@ -71,7 +75,7 @@ void WiredReconnect::rebuildCandidates()
 
 void WiredReconnect::maybeAutoPrompt()
 {
-    if (!m_host->registry())
+    if (!m_services.registry.data())
         return;
     const QString key = m_prompts.autoPrompt(m_candidates);
     if (key.isEmpty())
@@ -82,7 +86,7 @@ void WiredReconnect::maybeAutoPrompt()
 
 void WiredReconnect::openDialog()
 {
-    if (!m_host->registry() || !m_prompts.manualPrompt(m_candidates))
+    if (!m_services.registry.data() || !m_prompts.manualPrompt(m_candidates))
         return;
     qCInfo(lcCameraManager).noquote() << wiredReconnectManualPromptLogLine();
     Q_EMIT dialogRequested();
@@ -114,7 +118,7 @@ bool WiredReconnect::confirmCandidate(const QString& registeredCameraId, const Q
                                       const QString& stableKey, const QString& deviceId,
                                       const QString& wiredCableSerial, bool syncAfter)
 {
-    CameraRegistry* registry = m_host->registry();
+    CameraRegistry* registry = m_services.registry.data();
     if (!registry) {
         qCWarning(lcCameraManager, "wired-reconnect-claim-result ok=false reason=no-registry");
         return false;
@@ -147,7 +151,7 @@ bool WiredReconnect::confirmCandidate(const QString& registeredCameraId, const Q
     if (claimed.isEmpty()) {
         qCWarning(lcCameraManager).noquote()
             << QStringLiteral("wired-reconnect-claim-result ok=false regId=%1 syncAfter=%2 status=%3")
-                   .arg(regId, boolText(syncAfter), m_host->registry() ? m_host->registry()->statusMessage() : QString());
+                   .arg(regId, boolText(syncAfter), m_services.registry.data() ? m_services.registry.data()->statusMessage() : QString());
         return false;
     }
     qCInfo(lcCameraManager).noquote()
@@ -162,7 +166,7 @@ bool WiredReconnect::confirmCandidate(const QString& registeredCameraId, const Q
 bool WiredReconnect::refusesProvisionalDevice(const QString& registeredCameraId, const QString& deviceId,
                                               const QString& stableKey) const
 {
-    for (const QVariant& d : m_host->discoveredDevices()) {
+    for (const QVariant& d : m_discovery.devices()) {
         const QVariantMap device = d.toMap();
         if (recordText(device, "id") != deviceId && recordText(device, "stableKey").trimmed() != stableKey)
             continue;

@@ -11,7 +11,8 @@ namespace mavo::app {
 class FirstConnectGraces;
 class PreviewPlayers;
 class ShownCameras;
-class WiredReconnectHost;
+class DeviceDiscovery;
+struct ManagerServices;
 
 // Wired reconnect: the listed devices that no registration claims, offered
 // to the offline wired registrations they may be (`wiredReconnectCandidates`),
@@ -26,8 +27,8 @@ class WiredReconnect : public QObject
     Q_OBJECT
 
 public:
-    WiredReconnect(WiredReconnectHost* host, const ShownCameras& shown, const PreviewPlayers& players,
-                   FirstConnectGraces& graces, QObject* parent = nullptr);
+    WiredReconnect(const ManagerServices& services, const DeviceDiscovery& discovery, const ShownCameras& shown,
+                   const PreviewPlayers& players, FirstConnectGraces& graces, QObject* parent = nullptr);
 
     const QVariantList& candidates() const { return m_candidates; }
     bool candidatesAvailable() const { return !m_candidates.isEmpty(); }
@@ -63,7 +64,8 @@ private:
     void afterClaim(const QString& registeredCameraId, const QString& oldPreviewId, const QString& deviceId,
                     bool syncAfter);
 
-    WiredReconnectHost* m_host = nullptr;
+    const ManagerServices& m_services;
+    const DeviceDiscovery& m_discovery;
     const ShownCameras& m_shown;
     const PreviewPlayers& m_players;
     FirstConnectGraces& m_graces;

@@ -1,4 +1,5 @@
 #include "manager/recording/CameraOutputProfiles.h"
+#include "manager/ManagerLog.h"
 #include "manager/core/ShownCameras.h"
 #include "manager/inputmodes/InputModeController.h"
 #include "manager/slotpreviews/SlotPreviews.h"
@@ -6,7 +7,7 @@
 
 #include "manager/recording/RecordingPaths.h"
 #include "manager/recording/RecordingProfileRules.h"
-#include "manager/recording/RecordingHost.h"
+#include "manager/core/ManagerServices.h"
 #include "registry/CameraRegistry.h"
 #include "settings/LocalSettingsStore.h"
 #include "settings/RecordingPresets.h"
@@ -36,11 +37,11 @@ RecordingPrefsSnapshot prefsSnapshot(LocalSettingsStore* store, const QString& r
 
 } // namespace
 
-CameraOutputProfiles::CameraOutputProfiles(RecordingHost& host, const ShownCameras& shown, FirstConnectGraces& graces,
+CameraOutputProfiles::CameraOutputProfiles(const ManagerServices& services, const ShownCameras& shown, FirstConnectGraces& graces,
                                            const SlotPreviews& previews, const InputModeController& modes,
                                            QObject* parent)
     : QObject(parent)
-    , m_host(host)
+    , m_services(services)
     , m_shown(shown)
     , m_graces(graces)
     , m_previews(previews)
@@ -50,25 +51,25 @@ CameraOutputProfiles::CameraOutputProfiles(RecordingHost& host, const ShownCamer
 
 QString CameraOutputProfiles::qualityPreset() const
 {
-    const LocalSettingsStore* store = m_host.settingsStore();
+    const LocalSettingsStore* store = m_services.settingsStore.data();
     return store ? store->recordingQualityPreset() : QString::fromLatin1(kDefaultEncodingQuality);
 }
 
 QString CameraOutputProfiles::outputProfile() const
 {
-    const LocalSettingsStore* store = m_host.settingsStore();
+    const LocalSettingsStore* store = m_services.settingsStore.data();
     return store ? store->recordingOutputProfile() : QString::fromLatin1(kDefaultRecordingOutputProfileId);
 }
 
 QString CameraOutputProfiles::outputProfileFor(const QString& cameraId) const
 {
-    return resolveRecordingOutputProfile(prefsSnapshot(m_host.settingsStore(), m_shown.registrationOf(cameraId),
+    return resolveRecordingOutputProfile(prefsSnapshot(m_services.settingsStore.data(), m_shown.registrationOf(cameraId),
                                                        m_previews.slotIndexForCameraId(cameraId)));
 }
 
 QString CameraOutputProfiles::qualityPresetFor(const QString& cameraId) const
 {
-    return resolveRecordingQualityPreset(prefsSnapshot(m_host.settingsStore(), m_shown.registrationOf(cameraId),
+    return resolveRecordingQualityPreset(prefsSnapshot(m_services.settingsStore.data(), m_shown.registrationOf(cameraId),
                                                        m_previews.slotIndexForCameraId(cameraId)));
 }
 
@@ -96,7 +97,7 @@ QString CameraOutputProfiles::activeCameraIdForRegistered(const QString& registe
 
 void CameraOutputProfiles::tryReset(int slotIndex, const QString& registeredCameraId)
 {
-    LocalSettingsStore* store = m_host.settingsStore();
+    LocalSettingsStore* store = m_services.settingsStore.data();
     const QString id = registeredCameraId.trimmed();
     RecordingProfileResetInputs inputs;
     inputs.hasStore = store != nullptr;
@@ -106,7 +107,7 @@ void CameraOutputProfiles::tryReset(int slotIndex, const QString& registeredCame
     inputs.hasActiveEntry = !activeId.isEmpty();
     if (inputs.hasActiveEntry)
         inputs.preferredProfile = preferredOutputProfileForCamera(activeId);
-    else if (const CameraRegistry* registry = m_host.registry())
+    else if (const CameraRegistry* registry = m_services.registry.data())
         inputs.registeredAsWireless =
             registry->cameraById(id).value(QStringLiteral("type")).toString() == QLatin1String("wireless");
     inputs.storeHasProfile = store && !id.isEmpty() && store->hasRecordingOutputProfileForCamera(id);
@@ -133,7 +134,7 @@ void CameraOutputProfiles::tryReset(int slotIndex, const QString& registeredCame
 
 void CameraOutputProfiles::flushPendingResets()
 {
-    if (m_pendingResets.isEmpty() || !m_host.settingsStore())
+    if (m_pendingResets.isEmpty() || !m_services.settingsStore.data())
         return;
     const QHash<int, QString> pending = m_pendingResets;
     for (auto it = pending.cbegin(); it != pending.cend(); ++it)

@@ -8,7 +8,7 @@ namespace mavo::app {
 
 class FirstConnectGraces;
 class InputModeController;
-class RecordingHost;
+struct ManagerServices;
 class ShownCameras;
 class SlotPreviews;
 
@@ -22,7 +22,7 @@ class CameraOutputProfiles : public QObject
     Q_OBJECT
 
 public:
-    CameraOutputProfiles(RecordingHost& host, const ShownCameras& shown, FirstConnectGraces& graces, const SlotPreviews& previews,
+    CameraOutputProfiles(const ManagerServices& services, const ShownCameras& shown, FirstConnectGraces& graces, const SlotPreviews& previews,
                          const InputModeController& modes, QObject* parent = nullptr);
 
     // The global presets of the settings store, else the defaults.
@@ -42,7 +42,7 @@ private:
     void tryReset(int slotIndex, const QString& registeredCameraId);
     QString activeCameraIdForRegistered(const QString& registeredCameraId) const;
 
-    RecordingHost& m_host;
+    const ManagerServices& m_services;
     const ShownCameras& m_shown;
     FirstConnectGraces& m_graces;
     const SlotPreviews& m_previews;

@@ -1,8 +1,9 @@
 #include "manager/recording/DiskFullBatch.h"
+#include "manager/ManagerLog.h"
 #include "manager/core/ShownCameras.h"
 #include "manager/slotpreviews/SlotPreviews.h"
 
-#include "manager/recording/RecordingHost.h"
+#include "manager/core/ManagerServices.h"
 #include "registry/CameraRegistry.h"
 #include "settings/BoolText.h"
 #include "settings/RecordingPresets.h"
@@ -17,9 +18,9 @@
 
 namespace mavo::app {
 
-DiskFullBatch::DiskFullBatch(RecordingHost& host, const ShownCameras& shown, const SlotPreviews& previews, QObject* parent)
+DiskFullBatch::DiskFullBatch(const ManagerServices& services, const ShownCameras& shown, const SlotPreviews& previews, QObject* parent)
     : QObject(parent)
-    , m_host(host)
+    , m_services(services)
     , m_shown(shown)
     , m_previews(previews)
     , m_dialogTimer(new QTimer(this))
@@ -56,7 +57,7 @@ void DiskFullBatch::appendRow(const QString& cameraId, const QString& filePath, 
     const bool salvaged = ok && recordingFileUsable(filePath);
     QString name;
     const QString regId = m_shown.registrationOf(cameraId);
-    if (const CameraRegistry* registry = m_host.registry(); registry && !regId.isEmpty())
+    if (const CameraRegistry* registry = m_services.registry.data(); registry && !regId.isEmpty())
         name = registry->displayNameForUiOf(regId).trimmed();
     if (name.isEmpty())
         name = m_shown.displayNameOf(cameraId);

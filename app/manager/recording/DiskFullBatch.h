@@ -10,7 +10,7 @@ class QTimer;
 
 namespace mavo::app {
 
-class RecordingHost;
+struct ManagerServices;
 class ShownCameras;
 class SlotPreviews;
 
@@ -25,7 +25,7 @@ class DiskFullBatch : public QObject
     Q_OBJECT
 
 public:
-    DiskFullBatch(RecordingHost& host, const ShownCameras& shown, const SlotPreviews& previews, QObject* parent = nullptr);
+    DiskFullBatch(const ManagerServices& services, const ShownCameras& shown, const SlotPreviews& previews, QObject* parent = nullptr);
 
     // The camera's recording was asked to stop for a full disk.
     void addPending(const QString& cameraId);
@@ -41,7 +41,7 @@ private:
     void appendRow(const QString& cameraId, const QString& filePath, bool ok);
     void emitDialog();
 
-    RecordingHost& m_host;
+    const ManagerServices& m_services;
     const ShownCameras& m_shown;
     const SlotPreviews& m_previews;
     QTimer* m_dialogTimer = nullptr;

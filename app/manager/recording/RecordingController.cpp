@@ -1,4 +1,5 @@
 #include "manager/recording/RecordingController.h"
+#include "manager/ManagerLog.h"
 #include "manager/core/PreviewPlayers.h"
 #include "manager/core/ShownCameras.h"
 #include "manager/inputmodes/InputModeController.h"
@@ -7,7 +8,7 @@
 
 #include "camerasettings/CameraSettingsService.h"
 #include "manager/recording/RecordingProfileRules.h"
-#include "manager/recording/RecordingHost.h"
+#include "manager/core/ManagerServices.h"
 #include "settings/RecordingPresets.h"
 
 #include "CameraPreviewPlayer.h"
@@ -80,20 +81,19 @@ RecordingPlayerDiagnostics diagnosticsOf(const CameraPreviewPlayer& player)
 
 } // namespace
 
-RecordingController::RecordingController(std::unique_ptr<RecordingHost> host, ShownCameras& shown,
+RecordingController::RecordingController(const ManagerServices& services, ShownCameras& shown,
                                          const PreviewPlayers& players, StatusLine& status,
                                          FirstConnectGraces& graces, const SlotPreviews& previews,
                                          const InputModeController& modes)
-    : m_hostOwner(std::move(host))
-    , m_host(*m_hostOwner)
+    : m_services(services)
     , m_shown(shown)
     , m_players(players)
     , m_status(status)
     , m_previews(previews)
     , m_modes(modes)
-    , m_folders(m_host, shown, status)
-    , m_profiles(m_host, shown, graces, previews, modes)
-    , m_diskFull(m_host, shown, previews)
+    , m_folders(services, shown, status)
+    , m_profiles(services, shown, graces, previews, modes)
+    , m_diskFull(services, shown, previews)
 {
 }
 
@@ -299,7 +299,7 @@ bool RecordingController::checkStartable(const QString& cameraId, ShownCamera* e
 
 bool RecordingController::fetchImageSettings(const QString& cameraId, const ShownCamera& entry)
 {
-    CameraSettingsService* settings = m_host.cameraSettings();
+    CameraSettingsService* settings = m_services.cameraSettings.data();
     if (!settings)
         return true;
     const QString type = entry.isWireless() ? QStringLiteral("wireless") : QStringLiteral("wired");

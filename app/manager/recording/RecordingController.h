@@ -8,7 +8,6 @@
 #include <QStringList>
 #include <QVariantMap>
 
-#include <memory>
 
 namespace mavo::video {
 class CameraPreviewPlayer;
@@ -18,7 +17,7 @@ namespace mavo::app {
 
 class FirstConnectGraces;
 class InputModeController;
-class RecordingHost;
+struct ManagerServices;
 class PreviewPlayers;
 class ShownCameras;
 struct ShownCamera;
@@ -27,17 +26,16 @@ class StatusLine;
 
 // Recording start and stop of one camera or of all, the questions the user
 // interface and the registry ask about recordings, and the recording fields
-// of the active-camera entries ("recording", "recordingPending",
-// "recordingStatus", "recordingStartedAtMs"), which the players' recording
-// signals drive. The player records; this class decides. A full disk stops
-// every recording on the same storage root and hands the ends to the
-// disk-full batch. Owns the host it reaches the manager through and the
-// folders, profiles and disk-full batch the manager hands its other
-// recording calls to. GUI thread only.
+// of the shown cameras (ShownCameras), which the players' recording signals
+// drive. The player records; this class decides. A full disk stops every
+// recording on the same storage root and hands the ends to the disk-full
+// batch. Owns the folders, profiles and disk-full batch the manager hands its
+// other recording calls to; reads the services, shown cameras and players of
+// core/ directly. GUI thread only.
 class RecordingController
 {
 public:
-    RecordingController(std::unique_ptr<RecordingHost> host, ShownCameras& shown, const PreviewPlayers& players,
+    RecordingController(const ManagerServices& services, ShownCameras& shown, const PreviewPlayers& players,
                         StatusLine& status, FirstConnectGraces& graces,
                         const SlotPreviews& previews, const InputModeController& modes);
     ~RecordingController();
@@ -95,9 +93,7 @@ private:
     void startPlayerRecording(const QString& cameraId);
     void stopRecordingsOnSameVolume(mavo::video::CameraPreviewPlayer* sender, const QString& cameraId);
 
-    // The parts reach the host until they are gone: it is declared first.
-    std::unique_ptr<RecordingHost> m_hostOwner;
-    RecordingHost& m_host;
+    const ManagerServices& m_services;
     ShownCameras& m_shown;
     const PreviewPlayers& m_players;
     StatusLine& m_status;

@@ -1,10 +1,11 @@
 #include "manager/recording/RecordingFolders.h"
+#include "manager/ManagerLog.h"
 #include "manager/core/ShownCameras.h"
 #include "manager/core/StatusLine.h"
 
 #include "camerasettings/CameraSettingsService.h"
 #include "manager/recording/RecordingPaths.h"
-#include "manager/recording/RecordingHost.h"
+#include "manager/core/ManagerServices.h"
 #include "settings/LocalSettingsStore.h"
 #include "settings/ShownCameraLimit.h"
 
@@ -32,9 +33,9 @@ bool isSlotIndex(int slotIndex)
 
 } // namespace
 
-RecordingFolders::RecordingFolders(RecordingHost& host, const ShownCameras& shown, StatusLine& status, QObject* parent)
+RecordingFolders::RecordingFolders(const ManagerServices& services, const ShownCameras& shown, StatusLine& status, QObject* parent)
     : QObject(parent)
-    , m_host(host)
+    , m_services(services)
     , m_shown(shown)
     , m_status(status)
 {
@@ -44,7 +45,7 @@ RecordingFolders::RecordingFolders(RecordingHost& host, const ShownCameras& show
 
 void RecordingFolders::load()
 {
-    LocalSettingsStore* store = m_host.settingsStore();
+    LocalSettingsStore* store = m_services.settingsStore.data();
     const bool hasStore = store != nullptr;
     const QString storeValue = hasStore ? store->recordingBasePath() : QString();
     // The older QSettings places count only while the store holds nothing.
@@ -82,7 +83,7 @@ void RecordingFolders::recoverInterruptedRecordings()
 void RecordingFolders::persistBasePath()
 {
     const QString value = storedRecordingBasePathValue(m_basePath);
-    if (LocalSettingsStore* store = m_host.settingsStore())
+    if (LocalSettingsStore* store = m_services.settingsStore.data())
         store->setRecordingBasePath(value);
     else
         writeFallbackRecordingBasePath(value);
@@ -100,7 +101,7 @@ QUrl RecordingFolders::basePathUrl() const
 
 QString RecordingFolders::storedSlotPath(int slotIndex) const
 {
-    LocalSettingsStore* store = m_host.settingsStore();
+    LocalSettingsStore* store = m_services.settingsStore.data();
     return isSlotIndex(slotIndex) && store ? store->recordingSlotBasePath(slotIndex) : QString();
 }
 
@@ -136,7 +137,7 @@ bool RecordingFolders::setBasePath(const QString& path)
 
 bool RecordingFolders::setBasePathForSlot(int slotIndex, const QString& path)
 {
-    LocalSettingsStore* store = m_host.settingsStore();
+    LocalSettingsStore* store = m_services.settingsStore.data();
     const RecordingFolderChange change =
         planRecordingSlotPathChange(slotIndex, path, store != nullptr, storedSlotPath(slotIndex));
     if (!change.ok && !change.failureReason.isEmpty())
@@ -161,7 +162,7 @@ void RecordingFolders::clearBasePathForSlot(int slotIndex)
 {
     if (storedSlotPath(slotIndex).isEmpty())
         return;
-    m_host.settingsStore()->clearRecordingSlotBasePath(slotIndex);
+    m_services.settingsStore.data()->clearRecordingSlotBasePath(slotIndex);
     m_status.show(recordingSlotPathResetText(), {QString::number(slotIndex)});
 }
 
@@ -214,13 +215,13 @@ QString RecordingFolders::filePathFor(const QString& cameraId) const
     const RecordingTarget target = recordingTargetFor(cameraId, entry);
 
     RecordingImageSettingsLookup lookup;
-    if (LocalSettingsStore* settings = m_host.settingsStore()) {
+    if (LocalSettingsStore* settings = m_services.settingsStore.data()) {
         QPointer<LocalSettingsStore> store = settings;
         lookup.storedWired = [store](const QString& id) {
             return store ? store->wiredImageSettingsFor(id) : QVariantMap();
         };
     }
-    if (CameraSettingsService* settingsService = m_host.cameraSettings()) {
+    if (CameraSettingsService* settingsService = m_services.cameraSettings.data()) {
         QPointer<CameraSettingsService> service = settingsService;
         lookup.known = [service](const QString& id, const QString& regId) {
             return service ? service->imageSettingsFor(id, regId) : QVariantMap();

@@ -7,7 +7,7 @@
 
 namespace mavo::app {
 
-class RecordingHost;
+struct ManagerServices;
 class ShownCameras;
 class StatusLine;
 
@@ -22,9 +22,9 @@ class RecordingFolders : public QObject
     Q_OBJECT
 
 public:
-    RecordingFolders(RecordingHost& host, const ShownCameras& shown, StatusLine& status, QObject* parent = nullptr);
+    RecordingFolders(const ManagerServices& services, const ShownCameras& shown, StatusLine& status, QObject* parent = nullptr);
 
-    // Reads the base folder from the host's settings store (or the older
+    // Reads the base folder from the settings store (or the older
     // place), then recovers what the folder holds.
     void load();
 
@@ -59,7 +59,7 @@ private:
     // The slot's own folder as stored (slots 1 and 2), else empty.
     QString storedSlotPath(int slotIndex) const;
 
-    RecordingHost& m_host;
+    const ManagerServices& m_services;
     const ShownCameras& m_shown;
     StatusLine& m_status;
     // The global base folder, absolute and clean; empty means the default one.

@@ -1,4 +1,5 @@
 #include "manager/slotpreviews/PreviewStartRetries.h"
+#include "manager/core/ManagerServices.h"
 #include "manager/core/PreviewPlayers.h"
 #include "manager/ManagerLog.h"
 
@@ -14,9 +15,11 @@
 
 namespace mavo::app {
 
-PreviewStartRetries::PreviewStartRetries(SlotPreviewsHost* host, const PreviewPlayers& players, QObject* parent)
+PreviewStartRetries::PreviewStartRetries(SlotPreviewsHost* host, const ManagerServices& services,
+                                         const PreviewPlayers& players, QObject* parent)
     : QObject(parent)
     , m_host(host)
+    , m_services(services)
     , m_players(players)
 {
 }
@@ -31,8 +34,8 @@ bool PreviewStartRetries::schedule(const QString& cameraId, const QString& messa
 
     QString reg;
     QString name;
-    CameraRegistry* registry = m_host->slotPreviewRegistry();
-    SlotLayoutController* layout = m_host->slotPreviewLayout();
+    CameraRegistry* registry = m_services.registry.data();
+    SlotLayoutController* layout = m_services.layout.data();
     if (registry && layout) {
         QPointer<CameraRegistry> guarded = registry;
         reg = registrationOwningWiredDevice(
@@ -55,7 +58,7 @@ void PreviewStartRetries::run(const QString& cameraId, const QString& registered
         m_attempts.remove(cameraId);
         return;
     }
-    SlotLayoutController* layout = m_host->slotPreviewLayout();
+    SlotLayoutController* layout = m_services.layout.data();
     if (!registeredCameraId.isEmpty() && layout && !layoutHoldsRegistration(layout->layoutSlots(), registeredCameraId)) {
         qCInfo(lcCameraManager).noquote() << previewRetryAbortedLogLine(cameraId, QStringLiteral("slot-unassigned"));
         m_attempts.remove(cameraId);

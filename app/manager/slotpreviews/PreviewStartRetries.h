@@ -7,6 +7,7 @@
 
 namespace mavo::app {
 
+struct ManagerServices;
 class PreviewPlayers;
 class SlotPreviewsHost;
 
@@ -20,7 +21,8 @@ class PreviewStartRetries : public QObject
     Q_OBJECT
 
 public:
-    PreviewStartRetries(SlotPreviewsHost* host, const PreviewPlayers& players, QObject* parent = nullptr);
+    PreviewStartRetries(SlotPreviewsHost* host, const ManagerServices& services, const PreviewPlayers& players,
+                        QObject* parent = nullptr);
 
     // True when the error is retried (a retry was scheduled or already waits).
     bool schedule(const QString& cameraId, const QString& message);
@@ -38,6 +40,7 @@ private:
     void run(const QString& cameraId, const QString& registeredCameraId, const QString& displayName);
 
     SlotPreviewsHost* m_host = nullptr;
+    const ManagerServices& m_services;
     const PreviewPlayers& m_players;
     QHash<QString, int> m_attempts;
     QSet<QString> m_pending;

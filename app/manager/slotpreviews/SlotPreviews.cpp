@@ -1,4 +1,5 @@
 // A wired start hands the switch to PLAYING to a pool worker inside the
+#include "manager/core/ManagerServices.h"
 // player; the next start waits for that player's playTransitionFinished, so
 // at most one such switch started here is in flight. A player that must go
 // while its worker still runs is parked and deleted only on its own result.
@@ -46,15 +47,16 @@ ShownCamera wiredConnectingCamera(const QString& id, const QString& name, const 
 }
 } // namespace
 
-SlotPreviews::SlotPreviews(SlotPreviewsHost* host, ShownCameras& shown, PreviewPlayers& players, StatusLine& status,
-                           FirstConnectGraces& graces, QObject* parent)
+SlotPreviews::SlotPreviews(SlotPreviewsHost* host, const ManagerServices& services, ShownCameras& shown,
+                           PreviewPlayers& players, StatusLine& status, FirstConnectGraces& graces, QObject* parent)
     : QObject(parent)
     , m_host(host)
+    , m_services(services)
     , m_shown(shown)
     , m_players(players)
     , m_status(status)
     , m_graces(graces)
-    , m_retries(new PreviewStartRetries(host, players, this))
+    , m_retries(new PreviewStartRetries(host, services, players, this))
 {
     connect(&m_players, &PreviewPlayers::streaming, this, &SlotPreviews::onPreviewStreaming);
     connect(&m_players, &PreviewPlayers::errorOccurred, this, &SlotPreviews::onPlayerError);
@@ -111,13 +113,13 @@ void SlotPreviews::syncOrMarkPending()
 
 void SlotPreviews::syncIfLaidOut()
 {
-    if (m_host->slotPreviewLayout())
+    if (m_services.layout.data())
         syncSlotPreviews();
 }
 
 void SlotPreviews::syncSlotPreviews()
 {
-    if (!m_host->slotPreviewLayout())
+    if (!m_services.layout.data())
         return;
     if (m_slotSyncInProgress) {
         syncNested();
@@ -166,7 +168,7 @@ void SlotPreviews::syncNested()
 
 void SlotPreviews::armGraceOfWiredSlotsWithoutPlayer()
 {
-    CameraRegistry* registry = m_host->slotPreviewRegistry();
+    CameraRegistry* registry = m_services.registry.data();
     if (!registry)
         return;
     const PreviewPlayers& players = m_players;
@@ -209,9 +211,9 @@ QString SlotPreviews::WantedPreviews::previewOf(const QString& registeredCameraI
 SlotPreviews::WantedPreviews SlotPreviews::collectWantedPreviews()
 {
     WantedPreviews wanted;
-    for (const QVariant& slot : m_host->slotPreviewLayout()->layoutSlots()) {
+    for (const QVariant& slot : m_services.layout.data()->layoutSlots()) {
         const QString regId = slot.toMap().value(QStringLiteral("registeredCameraId")).toString();
-        if (regId.isEmpty() || !m_host->slotPreviewRegistry())
+        if (regId.isEmpty() || !m_services.registry.data())
             continue;
         wantSlotCamera(wanted, regId);
     }
@@ -220,7 +222,7 @@ SlotPreviews::WantedPreviews SlotPreviews::collectWantedPreviews()
 
 void SlotPreviews::wantSlotCamera(WantedPreviews& wanted, const QString& regId)
 {
-    CameraRegistry* registry = m_host->slotPreviewRegistry();
+    CameraRegistry* registry = m_services.registry.data();
     const QVariantMap record = registry->cameraById(regId);
     if (record.isEmpty())
         return;
@@ -282,14 +284,14 @@ void SlotPreviews::keepTileOfMovedPreview(const QString& activeId, const WantedP
     const QString moved = wanted.previewOf(regId);
     if (!moved.isEmpty() && moved != activeId && m_shown.indexOf(moved) < 0
         && m_shown.size() < kMaxShownCameras) {
-        CameraRegistry* registry = m_host->slotPreviewRegistry();
+        CameraRegistry* registry = m_services.registry.data();
         m_shown.append(wiredConnectingCamera(moved, registry ? registry->displayNameForUiOf(regId) : QString(), regId));
     }
 }
 
 void SlotPreviews::queueWantedPreviews(const WantedPreviews& wanted)
 {
-    CameraRegistry* registry = m_host->slotPreviewRegistry();
+    CameraRegistry* registry = m_services.registry.data();
     for (const QString& previewId : wanted.previewIds) {
         const QString regId = wanted.regOfPreview.value(previewId);
         const QVariantMap record = wanted.records.value(regId);
@@ -332,7 +334,7 @@ void SlotPreviews::selectWantedPreview(const WantedPreviews& wanted)
     const QString selected = m_shown.selected();
     if ((!selected.isEmpty() && m_shown.indexOf(selected) >= 0) || wanted.previewIds.isEmpty())
         return;
-    SlotLayoutController* layout = m_host->slotPreviewLayout();
+    SlotLayoutController* layout = m_services.layout.data();
     const QString selectedReg = layout->registeredCameraIdInSlot(layout->selectedSlotId());
     QString candidate = selectedReg.isEmpty() ? QString() : wanted.previewOf(selectedReg);
     if (candidate.isEmpty())
@@ -580,7 +582,7 @@ void SlotPreviews::copyDeviceFields(const QString& id, const QString& reg, const
     copy(kModelSource, camera.modelSource);
     copy(kStableKey, camera.stableKey);
     // A model the user chose for the registration stands over the guess.
-    CameraRegistry* registry = m_host->slotPreviewRegistry();
+    CameraRegistry* registry = m_services.registry.data();
     if (registry && !reg.isEmpty()) {
         const QString model =
             normalizeCameraModel(registry->cameraById(reg).value(QStringLiteral("cameraModel")).toString());
@@ -642,7 +644,7 @@ void SlotPreviews::failWiredStart(const QString& id, const QString& reg, Player*
 
 void SlotPreviews::ensureWiredConnectingEntry(const QString& registeredCameraId)
 {
-    CameraRegistry* registry = m_host->slotPreviewRegistry();
+    CameraRegistry* registry = m_services.registry.data();
     if (!registry || registeredCameraId.isEmpty())
         return;
     const QString previewId = registry->previewCameraId(registeredCameraId);
@@ -796,7 +798,7 @@ void SlotPreviews::pruneRetriesOfGoneDevices()
 
 void SlotPreviews::onGraceArmed(const QString& registeredCameraId, bool wireless)
 {
-    CameraRegistry* registry = m_host->slotPreviewRegistry();
+    CameraRegistry* registry = m_services.registry.data();
     if (wireless || !registry)
         return;
     const QString previewId = registry->previewCameraId(registeredCameraId);
@@ -807,7 +809,7 @@ void SlotPreviews::onGraceArmed(const QString& registeredCameraId, bool wireless
 QSet<QString> SlotPreviews::slotRegisteredIds() const
 {
     QSet<QString> ids;
-    SlotLayoutController* layout = m_host->slotPreviewLayout();
+    SlotLayoutController* layout = m_services.layout.data();
     if (!layout)
         return ids;
     for (const QVariant& slot : layout->layoutSlots()) {
@@ -827,8 +829,8 @@ void SlotPreviews::adoptLayout()
 
 void SlotPreviews::armFirstConnectForNewSlotCameras()
 {
-    CameraRegistry* registry = m_host->slotPreviewRegistry();
-    if (!m_host->slotPreviewLayout() || !registry)
+    CameraRegistry* registry = m_services.registry.data();
+    if (!m_services.layout.data() || !registry)
         return;
     const QSet<QString> current = slotRegisteredIds();
     for (const QString& id : current) {
@@ -842,8 +844,8 @@ void SlotPreviews::armFirstConnectForNewSlotCameras()
 
 void SlotPreviews::armFirstConnectGraceForSlotCameras()
 {
-    CameraRegistry* registry = m_host->slotPreviewRegistry();
-    if (!m_host->slotPreviewLayout() || !registry)
+    CameraRegistry* registry = m_services.registry.data();
+    if (!m_services.layout.data() || !registry)
         return;
     for (const QString& id : slotRegisteredIds()) {
         if (registry->cameraById(id).value(QStringLiteral("type")).toString() == QLatin1String("wireless"))
@@ -855,7 +857,7 @@ bool SlotPreviews::shouldDeferFirstConnectError(const QString& registeredCameraI
 {
     if (m_graces.isActive(registeredCameraId))
         return !isOfferedForWiredReconnect(registeredCameraId);
-    CameraRegistry* registry = m_host->slotPreviewRegistry();
+    CameraRegistry* registry = m_services.registry.data();
     if (!registry || registeredCameraId.isEmpty())
         return false;
     const QVariantMap record = registry->cameraById(registeredCameraId);
@@ -933,7 +935,7 @@ void SlotPreviews::pruneConnectingWiredTiles(qint64 now, bool& changed)
 
 int SlotPreviews::slotIndexForCameraId(const QString& cameraId) const
 {
-    SlotLayoutController* layout = m_host->slotPreviewLayout();
+    SlotLayoutController* layout = m_services.layout.data();
     if (!layout || cameraId.isEmpty())
         return 0;
     const QString regId = m_shown.registrationOf(cameraId);

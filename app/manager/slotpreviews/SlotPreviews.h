@@ -20,6 +20,7 @@ namespace mavo::app {
 
 class StatusLine;
 class FirstConnectGraces;
+struct ManagerServices;
 class PreviewPlayers;
 class ShownCameras;
 class PreviewStartRetries;
@@ -41,8 +42,8 @@ class SlotPreviews : public QObject
 public:
     using Player = mavo::video::CameraPreviewPlayer;
 
-    SlotPreviews(SlotPreviewsHost* host, ShownCameras& shown, PreviewPlayers& players, StatusLine& status,
-                 FirstConnectGraces& graces, QObject* parent = nullptr);
+    SlotPreviews(SlotPreviewsHost* host, const ManagerServices& services, ShownCameras& shown, PreviewPlayers& players,
+                 StatusLine& status, FirstConnectGraces& graces, QObject* parent = nullptr);
 
     // ---- the synchroniser ----
     void syncSlotPreviews();
@@ -164,6 +165,7 @@ private:
     void pruneConnectingWiredTiles(qint64 nowMs, bool& changed);
 
     SlotPreviewsHost* m_host = nullptr;
+    const ManagerServices& m_services;
     ShownCameras& m_shown;
     PreviewPlayers& m_players;
     StatusLine& m_status;

@@ -9,22 +9,17 @@ typedef struct _GstDevice GstDevice;
 
 namespace mavo::app {
 
-class CameraRegistry;
-class SlotLayoutController;
-
-// What the slot previews ask of the rest of the camera manager: the registry
-// and layout, the listed devices and the answers of discovery, reconnect and
-// input modes (concerns made after the slot previews, which ask these in turn). What a start, a first frame, an error
+// What the slot previews ask of discovery, wired reconnect and input modes:
+// the listed devices, the reconnect candidates and the capture caps a start
+// uses. Those concerns are made after the slot previews and ask them in turn
+// (discovery whether a wired switch to PLAYING is pending, input modes for a
+// start retry; reconnect through discovery), so the answers come through
+// here, which the manager implements. What a start, a first frame, an error
 // or a teardown asks of the other concerns goes out as SlotPreviews' signals.
 // GUI thread.
 class SlotPreviewsHost
 {
 public:
-    // ---- collaborators ----
-    virtual CameraRegistry* slotPreviewRegistry() const = 0;
-    virtual SlotLayoutController* slotPreviewLayout() const = 0;
-
-    // ---- discovery, wired reconnect and input modes ----
     // The listed device of that id, else null; the manager keeps the reference.
     virtual GstDevice* slotPreviewDevice(const QString& deviceId) const = 0;
     virtual QVariantList slotPreviewDeviceRecords() const = 0;

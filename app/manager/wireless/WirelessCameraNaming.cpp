@@ -1,9 +1,10 @@
 #include "manager/wireless/WirelessCameraNaming.h"
+#include "manager/ManagerLog.h"
 
 #include "camerasettings/CameraSettingsService.h"
 #include "manager/core/ShownCameras.h"
 #include "manager/wireless/WirelessNamingRules.h"
-#include "manager/wireless/WirelessHost.h"
+#include "manager/core/ManagerServices.h"
 #include "manager/wireless/WirelessTileKeys.h"
 #include "network/WifiConnectService.h"
 #include "registry/CameraRegistry.h"
@@ -32,9 +33,9 @@ using namespace wirelesstile;
 
 } // namespace
 
-WirelessCameraNaming::WirelessCameraNaming(WirelessHost* host, ShownCameras& shown, QObject* parent)
+WirelessCameraNaming::WirelessCameraNaming(const ManagerServices& services, ShownCameras& shown, QObject* parent)
     : QObject(parent)
-    , m_host(host)
+    , m_services(services)
     , m_shown(shown)
 {
 }
@@ -46,30 +47,30 @@ WirelessCameraNaming::~WirelessCameraNaming()
 
 QString WirelessCameraNaming::expectedWirelessSsid(const QString& registeredCameraId) const
 {
-    CameraRegistry* registry = m_host->registry();
+    CameraRegistry* registry = m_services.registry.data();
     if (!registry || registeredCameraId.isEmpty())
         return {};
     return expectedWirelessSsidOf(registry->cameraById(registeredCameraId), registeredCameraId,
-                                  readingOf(m_host->cameraSettingsService()));
+                                  readingOf(m_services.cameraSettings.data()));
 }
 
 bool WirelessCameraNaming::wirelessDisplayNameNeedsSsid(const QString& registeredCameraId) const
 {
-    CameraRegistry* registry = m_host->registry();
+    CameraRegistry* registry = m_services.registry.data();
     return registry && !registeredCameraId.isEmpty()
         && wirelessDisplayNameNeedsSsidOf(registry->cameraById(registeredCameraId));
 }
 
 void WirelessCameraNaming::followStreamingCamera(const QString& reg)
 {
-    WifiConnectService* wifi = m_host->wifiConnectService();
+    WifiConnectService* wifi = m_services.wifiConnect.data();
     // The network name follows the camera once it streams.
     if (wifi && expectedWirelessSsid(reg).isEmpty()) {
         const QString connected = wifi->connectedSsid().trimmed();
         if (WifiConnectService::isCameraSsid(connected))
             applyWirelessSsidIdentity(reg, connected);
     }
-    if (!m_host->registry() || reg.isEmpty()) {
+    if (!m_services.registry.data() || reg.isEmpty()) {
         syncWirelessNameFromSsid();
     } else if (wirelessDisplayNameNeedsSsid(reg)) {
         cancelWirelessSsidFetch();
@@ -97,8 +98,8 @@ void WirelessCameraNaming::cancelWirelessSsidFetch()
 void WirelessCameraNaming::requestWirelessSsid(const QString& registeredCameraId)
 {
     cancelWirelessSsidFetch();
-    CameraRegistry* registry = m_host->registry();
-    QNetworkAccessManager* network = m_host->networkAccess();
+    CameraRegistry* registry = m_services.registry.data();
+    QNetworkAccessManager* network = m_services.networkAccess;
     if (!network || !registry)
         return;
     QString id = registeredCameraId;
@@ -160,7 +161,7 @@ void WirelessCameraNaming::onWirelessSsidFetchFinished()
 
 void WirelessCameraNaming::applyWirelessSsidIdentity(const QString& registeredCameraId, const QString& ssid)
 {
-    CameraRegistry* registry = m_host->registry();
+    CameraRegistry* registry = m_services.registry.data();
     if (!registry || registeredCameraId.isEmpty())
         return;
     const QString canonical = registry->canonicalWirelessSsid(ssid);
@@ -178,13 +179,13 @@ void WirelessCameraNaming::applyWirelessSsidIdentity(const QString& registeredCa
         m_shown.setName(newPreviewId.isEmpty() ? oldPreviewId : newPreviewId, canonical);
     qCInfo(lcCameraManager).noquote() << wirelessIdentityFromSsidLogLine(
         registeredCameraId, canonical,
-        m_host->registry()->cameraById(registeredCameraId).value(QStringLiteral("stableKey")).toString());
+        m_services.registry.data()->cameraById(registeredCameraId).value(QStringLiteral("stableKey")).toString());
 }
 
 void WirelessCameraNaming::syncWirelessNameFromSsid()
 {
-    CameraRegistry* registry = m_host->registry();
-    if (!registry || !m_host->networkAccess() || m_wirelessNameSyncDone || m_pendingSsidReply
+    CameraRegistry* registry = m_services.registry.data();
+    if (!registry || !m_services.networkAccess || m_wirelessNameSyncDone || m_pendingSsidReply
         || registry->wirelessCount() < 1)
         return;
     for (const QVariant& v : registry->cameras()) {
@@ -209,7 +210,7 @@ void WirelessCameraNaming::syncWirelessNameFromSsid()
 
 void WirelessCameraNaming::refreshWirelessCameraName(const QString& registeredCameraId)
 {
-    CameraRegistry* registry = m_host->registry();
+    CameraRegistry* registry = m_services.registry.data();
     if (!registry || registeredCameraId.isEmpty())
         return;
     const QString name = registry->displayNameForUiOf(registeredCameraId);
@@ -218,7 +219,7 @@ void WirelessCameraNaming::refreshWirelessCameraName(const QString& registeredCa
 
 void WirelessCameraNaming::onRegistryCameraUpdated(const QString& registeredCameraId)
 {
-    CameraRegistry* registry = m_host->registry();
+    CameraRegistry* registry = m_services.registry.data();
     if (!registry || registeredCameraId.isEmpty())
         return;
     const QVariantMap record = registry->cameraById(registeredCameraId);
@@ -237,7 +238,7 @@ void WirelessCameraNaming::onCameraUnregistered()
 
 void WirelessCameraNaming::onNetworkSettingsChanged()
 {
-    const WirelessSettingsReading reading = readingOf(m_host->cameraSettingsService());
+    const WirelessSettingsReading reading = readingOf(m_services.cameraSettings.data());
     const QString changed =
         changedSsidFromNetworkSettings(reading, expectedWirelessSsid(reading.boundRegisteredCameraId));
     if (!changed.isEmpty())
@@ -246,8 +247,8 @@ void WirelessCameraNaming::onNetworkSettingsChanged()
 
 void WirelessCameraNaming::onWirelessCameraRegistered(const QString& registeredCameraId)
 {
-    WifiConnectService* wifi = m_host->wifiConnectService();
-    CameraRegistry* registry = m_host->registry();
+    WifiConnectService* wifi = m_services.wifiConnect.data();
+    CameraRegistry* registry = m_services.registry.data();
     if (wifi && wirelessDisplayNameNeedsSsid(registeredCameraId) && registry
         && !registry->canonicalWirelessSsid(wifi->connectedSsid()).isEmpty())
         applyWirelessSsidIdentity(registeredCameraId, wifi->connectedSsid());

@@ -9,7 +9,7 @@ class QNetworkReply;
 namespace mavo::app {
 
 class ShownCameras;
-class WirelessHost;
+struct ManagerServices;
 
 // The registered wireless camera's identity and name follow the network name
 // (SSID) the camera really has: asked over HTTP, read back by the settings
@@ -22,7 +22,7 @@ class WirelessCameraNaming : public QObject
     Q_OBJECT
 
 public:
-    WirelessCameraNaming(WirelessHost* host, ShownCameras& shown, QObject* parent = nullptr);
+    WirelessCameraNaming(const ManagerServices& services, ShownCameras& shown, QObject* parent = nullptr);
     ~WirelessCameraNaming() override;
 
     // The network name the registration's camera is expected on (from its
@@ -54,7 +54,7 @@ private:
     void applyWirelessSsidIdentity(const QString& registeredCameraId, const QString& ssid);
     void refreshWirelessCameraName(const QString& registeredCameraId);
 
-    WirelessHost* m_host;
+    const ManagerServices& m_services;
     ShownCameras& m_shown;
     QPointer<QNetworkReply> m_pendingSsidReply;
     QString m_pendingSsidRegId;

@@ -1,4 +1,5 @@
 #include "manager/wireless/WirelessCameras.h"
+#include "manager/ManagerLog.h"
 #include "manager/core/PreviewPlayers.h"
 #include "manager/core/FirstConnectGraces.h"
 #include "manager/core/ShownCameras.h"
@@ -8,7 +9,9 @@
 #include "manager/wireless/WirelessNamingRules.h"
 #include "manager/wireless/WirelessRtspRules.h"
 #include "manager/wireless/WirelessCameraNaming.h"
-#include "manager/wireless/WirelessHost.h"
+#include "manager/core/ManagerServices.h"
+#include "manager/discovery/DeviceDiscovery.h"
+#include "manager/discovery/DeviceRecords.h"
 #include "manager/wireless/WirelessLinkWatch.h"
 #include "manager/wireless/WirelessRtspReadiness.h"
 #include "manager/wireless/WirelessTileKeys.h"
@@ -35,18 +38,20 @@ using namespace wirelesstile;
 
 } // namespace
 
-WirelessCameras::WirelessCameras(WirelessHost* host, ShownCameras& shown, PreviewPlayers& players, StatusLine& status,
+WirelessCameras::WirelessCameras(const ManagerServices& services, ShownCameras& shown, PreviewPlayers& players,
+                                 const SlotPreviews& previews, const DeviceDiscovery& discovery, StatusLine& status,
                                  FirstConnectGraces& graces, QObject* parent)
     : QObject(parent)
-    , m_host(host)
+    , m_services(services)
+    , m_discovery(discovery)
     , m_shown(shown)
     , m_players(players)
     , m_status(status)
     , m_graces(graces)
     , m_readiness(new WirelessRtspReadiness(this, this))
-    , m_naming(new WirelessCameraNaming(host, shown, this))
-    , m_wifiAction(new WirelessWifiAction(host, players, status, graces, this, m_readiness, this))
-    , m_linkWatch(new WirelessLinkWatch(host, shown, players, graces, this, m_readiness, m_wifiAction, this))
+    , m_naming(new WirelessCameraNaming(services, shown, this))
+    , m_wifiAction(new WirelessWifiAction(services, players, status, graces, this, m_readiness, this))
+    , m_linkWatch(new WirelessLinkWatch(services, shown, players, previews, graces, this, m_readiness, m_wifiAction, this))
 {
     connect(m_linkWatch, &WirelessLinkWatch::deviceRefreshDue, this, &WirelessCameras::deviceRefreshDue);
 }
@@ -95,14 +100,14 @@ QString WirelessCameras::expectedWirelessSsid(const QString& registeredCameraId)
 
 qint64 WirelessCameras::cameraAssociationElapsedMs() const
 {
-    WifiConnectService* wifi = m_host->wifiConnectService();
+    WifiConnectService* wifi = m_services.wifiConnect.data();
     return mavo::app::cameraAssociationElapsedMs(wifi != nullptr, wifi ? wifi->cameraSsidSinceMs() : 0,
                                                  QDateTime::currentMSecsSinceEpoch());
 }
 
 QString WirelessCameras::wirelessGateReason() const
 {
-    WifiConnectService* wifi = m_host->wifiConnectService();
+    WifiConnectService* wifi = m_services.wifiConnect.data();
     WirelessGateInputs inputs;
     inputs.hasWifiService = wifi != nullptr;
     if (wifi) {
@@ -119,7 +124,7 @@ QString WirelessCameras::wirelessGateReason() const
 
 bool WirelessCameras::wirelessGateHeld() const
 {
-    WifiConnectService* wifi = m_host->wifiConnectService();
+    WifiConnectService* wifi = m_services.wifiConnect.data();
     const bool reachable = wifi && wifi->cameraReachable();
     const bool verifying = wifi && wifi->verifyingCamera();
     const bool httpHold = !reachable && (verifying || !m_wifiAction->pendingRegId().isEmpty());
@@ -130,7 +135,7 @@ bool WirelessCameras::wirelessGateHeld() const
 
 void WirelessCameras::connectWirelessCamera()
 {
-    CameraRegistry* registry = m_host->registry();
+    CameraRegistry* registry = m_services.registry.data();
     if (registry && registry->wirelessCount() > 0) {
         for (const QVariant& v : registry->cameras()) {
             const QVariantMap record = v.toMap();
@@ -147,7 +152,7 @@ void WirelessCameras::connectWirelessCamera()
 
 QString WirelessCameras::previewIdFor(const QString& registeredCameraId) const
 {
-    CameraRegistry* registry = m_host->registry();
+    CameraRegistry* registry = m_services.registry.data();
     return (registry && !registeredCameraId.isEmpty()) ? registry->previewCameraId(registeredCameraId)
                                                        : QString::fromLatin1(kFixedWirelessCameraId);
 }
@@ -272,7 +277,7 @@ void WirelessCameras::restartErroredPlayer(const QString& previewId, const QStri
 
 QString WirelessCameras::playerNameFor(const QString& registeredCameraId, const QString& displayName) const
 {
-    CameraRegistry* registry = m_host->registry();
+    CameraRegistry* registry = m_services.registry.data();
     const QString trimmedName = displayName.trimmed();
     if (registry && !registeredCameraId.isEmpty() && registry->cameraById(registeredCameraId).value(QStringLiteral("nameUserEdited")).toBool())
         return trimmedName.isEmpty() ? CameraRegistry::defaultWirelessName() : trimmedName;
@@ -324,7 +329,7 @@ void WirelessCameras::appendWirelessTile(const QString& previewId, const QString
     camera.type = kWireless;
     camera.status = status;
     camera.registeredCameraId = registeredCameraId;
-    if (CameraRegistry* registry = m_host->registry()) {
+    if (CameraRegistry* registry = m_services.registry.data()) {
         const QString model = normalizeCameraModel(
             registry->cameraById(registeredCameraId).value(QStringLiteral("cameraModel")).toString());
         if (!model.isEmpty())
@@ -337,7 +342,7 @@ void WirelessCameras::appendWirelessTile(const QString& previewId, const QString
 
 void WirelessCameras::ensureWirelessConnectingTile(const QString& registeredCameraId)
 {
-    CameraRegistry* registry = m_host->registry();
+    CameraRegistry* registry = m_services.registry.data();
     if (!registry || registeredCameraId.isEmpty())
         return;
     const QString previewId = registry->previewCameraId(registeredCameraId);
@@ -378,7 +383,7 @@ void WirelessCameras::ensureWirelessConnectingTile(const QString& registeredCame
 
 void WirelessCameras::ensureWirelessErrorTile(const QString& registeredCameraId)
 {
-    CameraRegistry* registry = m_host->registry();
+    CameraRegistry* registry = m_services.registry.data();
     if (!registry || registeredCameraId.isEmpty())
         return;
     if (registeredCameraId == m_wifiAction->pendingRegId()) {
@@ -395,7 +400,7 @@ void WirelessCameras::ensureWirelessErrorTile(const QString& registeredCameraId)
     }
     if (m_players.contains(previewId))
         Q_EMIT playerTeardownDue(previewId);
-    const QString name = m_host->registry()->displayNameForUiOf(registeredCameraId);
+    const QString name = m_services.registry.data()->displayNameForUiOf(registeredCameraId);
     const QString ssid = expectedWirelessSsid(registeredCameraId);
     const bool linkOk = wirelessSystemLinkOk(registeredCameraId);
     const int idx = m_shown.indexOf(previewId);
@@ -466,8 +471,8 @@ void WirelessCameras::pruneWirelessGraces()
     if (!regId.isEmpty() && !m_graces.has(regId)) {
         m_wifiAction->forgetPendingConnect();
         m_graces.bumpDeferEpoch();
-        if (m_host->registry() && !wirelessSystemLinkOk(regId))
-            dropWirelessConnectingOnLinkDown(regId, m_host->registry()->previewCameraId(regId), false);
+        if (m_services.registry.data() && !wirelessSystemLinkOk(regId))
+            dropWirelessConnectingOnLinkDown(regId, m_services.registry.data()->previewCameraId(regId), false);
     }
 }
 
@@ -525,7 +530,7 @@ void WirelessCameras::forgetWirelessPreview(const QString& cameraId)
 
 QString WirelessCameras::registeredRtspUrl(const QString& registeredCameraId) const
 {
-    CameraRegistry* registry = m_host->registry();
+    CameraRegistry* registry = m_services.registry.data();
     if (!registry)
         return {};
     return registry->cameraById(registeredCameraId).value(QStringLiteral("rtspUrl")).toString().trimmed();
@@ -537,7 +542,7 @@ void WirelessCameras::activateReadyPreview(const QString& registeredCameraId, co
         activateWirelessCamera({}, {}, rtspUrl);
         return;
     }
-    CameraRegistry* registry = m_host->registry();
+    CameraRegistry* registry = m_services.registry.data();
     activateWirelessCamera(registeredCameraId, registry ? registry->displayNameForUiOf(registeredCameraId) : QString(),
                            rtspUrl);
 }
@@ -556,7 +561,7 @@ void WirelessCameras::requestWirelessAssociationReconnect()
 
 bool WirelessCameras::wirelessSystemLinkOk(const QString& registeredCameraId) const
 {
-    WifiConnectService* wifi = m_host->wifiConnectService();
+    WifiConnectService* wifi = m_services.wifiConnect.data();
     if (!wifi)
         return true;
     const QString connected = wifi->connectedSsid().trimmed();
@@ -569,7 +574,7 @@ bool WirelessCameras::wirelessSystemLinkOk(const QString& registeredCameraId) co
 bool WirelessCameras::registeredCameraLinkOk(const QString& registeredCameraId) const
 {
     const QString id = registeredCameraId.trimmed();
-    CameraRegistry* registry = m_host->registry();
+    CameraRegistry* registry = m_services.registry.data();
     if (id.isEmpty() || !registry)
         return false;
     const QVariantMap record = registry->cameraById(id);
@@ -577,14 +582,17 @@ bool WirelessCameras::registeredCameraLinkOk(const QString& registeredCameraId) 
         return false;
     if (record.value(kType).toString() == kWireless)
         return wirelessSystemLinkOk(id);
-    return m_host->wiredRegistrationLinkOk(id);
+    // A suppressed camera is not started again, so its slot shows an error
+    // however present its device is; a registration that is not bound to a
+    // listed device (offline, unbound, keyed by caps) has no link either.
+    return !m_graces.isSuppressed(id) && !m_discovery.records().wiredDeviceIdFor(id).isEmpty();
 }
 
 bool WirelessCameras::wirelessWifiConnectPending(const QString& registeredCameraId) const
 {
     if (!registeredCameraId.isEmpty() && registeredCameraId == m_wifiAction->pendingRegId())
         return true;
-    CameraRegistry* registry = m_host->registry();
+    CameraRegistry* registry = m_services.registry.data();
     if (!registry || registeredCameraId.isEmpty())
         return false;
     const QString previewId = registry->previewCameraId(registeredCameraId);
@@ -636,7 +644,7 @@ void WirelessCameras::reconnectWirelessCamera(const QString& cameraId)
     m_reconnectingPreviewId = cameraId;
     m_status.show(QT_TRANSLATE_NOOP("mavo::app::CameraManager", "카메라 재연결 중…"));
     Q_EMIT previewEndDue(cameraId);
-    CameraRegistry* registry = m_host->registry();
+    CameraRegistry* registry = m_services.registry.data();
     if (!registry || registeredCameraId.isEmpty())
         activateWirelessCamera({}, {}, {});
     else

@@ -16,7 +16,9 @@ class FirstConnectGraces;
 class PreviewPlayers;
 class ShownCameras;
 class StatusLine;
-class WirelessHost;
+class DeviceDiscovery;
+struct ManagerServices;
+class SlotPreviews;
 class WirelessLinkWatch;
 class WirelessRtspReadiness;
 class WirelessWifiAction;
@@ -33,8 +35,9 @@ class WirelessWifiAction;
 // association reconnect (WirelessLinkWatch), the Wi-Fi call to action
 // (WirelessWifiAction) and the naming (WirelessCameraNaming); the first three
 // reach this through the host interfaces it implements. Owns them and the
-// state of a user's reconnect; reaches the rest of the manager only through
-// WirelessHost. GUI thread only.
+// state of a user's reconnect; reads the services, shown cameras, players and
+// graces of core/ and asks slot previews and discovery directly; what it asks
+// of other concerns to do goes out as its signals. GUI thread only.
 class WirelessCameras : public QObject,
                         private WirelessReadinessHost,
                         private WirelessLinkHost,
@@ -43,7 +46,8 @@ class WirelessCameras : public QObject,
     Q_OBJECT
 
 public:
-    WirelessCameras(WirelessHost* host, ShownCameras& shown, PreviewPlayers& players, StatusLine& status,
+    WirelessCameras(const ManagerServices& services, ShownCameras& shown, PreviewPlayers& players,
+                    const SlotPreviews& previews, const DeviceDiscovery& discovery, StatusLine& status,
                     FirstConnectGraces& graces, QObject* parent = nullptr);
     ~WirelessCameras() override;
 
@@ -120,7 +124,8 @@ private:
     void endAssociationReconnect() override;
     void requestWirelessAssociationReconnect() override;
 
-    WirelessHost* m_host;
+    const ManagerServices& m_services;
+    const DeviceDiscovery& m_discovery;
     ShownCameras& m_shown;
     PreviewPlayers& m_players;
     StatusLine& m_status;

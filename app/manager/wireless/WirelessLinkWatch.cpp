@@ -1,11 +1,13 @@
 #include "manager/wireless/WirelessLinkWatch.h"
+#include "manager/ManagerLog.h"
 #include "manager/core/PreviewPlayers.h"
 #include "manager/core/FirstConnectGraces.h"
 #include "manager/core/ShownCameras.h"
 
 #include "manager/ManagerText.h"
 #include "manager/wireless/WirelessRtspRules.h"
-#include "manager/wireless/WirelessHost.h"
+#include "manager/core/ManagerServices.h"
+#include "manager/slotpreviews/SlotPreviews.h"
 #include "manager/wireless/WirelessLinkHost.h"
 #include "manager/wireless/WirelessRtspReadiness.h"
 #include "manager/wireless/WirelessTileKeys.h"
@@ -27,13 +29,14 @@ using namespace wirelesstile;
 
 } // namespace
 
-WirelessLinkWatch::WirelessLinkWatch(WirelessHost* host, ShownCameras& shown, const PreviewPlayers& players,
-                                     FirstConnectGraces& graces, WirelessLinkHost* lifecycle,
+WirelessLinkWatch::WirelessLinkWatch(const ManagerServices& services, ShownCameras& shown, const PreviewPlayers& players,
+                                     const SlotPreviews& previews, FirstConnectGraces& graces, WirelessLinkHost* lifecycle,
                                      WirelessRtspReadiness* readiness, WirelessWifiAction* wifiAction, QObject* parent)
     : QObject(parent)
-    , m_host(host)
+    , m_services(services)
     , m_shown(shown)
     , m_players(players)
+    , m_previews(previews)
     , m_graces(graces)
     , m_lifecycle(lifecycle)
     , m_readiness(readiness)
@@ -60,8 +63,8 @@ void WirelessLinkWatch::stop()
 QList<QPair<QString, QVariantMap>> WirelessLinkWatch::slotWirelessRegistrations() const
 {
     QList<QPair<QString, QVariantMap>> held;
-    SlotLayoutController* layout = m_host->layoutController();
-    CameraRegistry* registry = m_host->registry();
+    SlotLayoutController* layout = m_services.layout.data();
+    CameraRegistry* registry = m_services.registry.data();
     if (!layout || !registry)
         return held;
     for (const QVariant& s : layout->layoutSlots()) {
@@ -78,7 +81,7 @@ QList<QPair<QString, QVariantMap>> WirelessLinkWatch::slotWirelessRegistrations(
 
 void WirelessLinkWatch::syncRegistryWirelessOnline()
 {
-    CameraRegistry* registry = m_host->registry();
+    CameraRegistry* registry = m_services.registry.data();
     if (!registry)
         return;
     QHash<QString, bool> states;
@@ -94,14 +97,14 @@ void WirelessLinkWatch::syncRegistryWirelessOnline()
 
 void WirelessLinkWatch::refreshWirelessLinkState()
 {
-    CameraRegistry* registry = m_host->registry();
-    if (!m_host->layoutController() || !registry)
+    CameraRegistry* registry = m_services.registry.data();
+    if (!m_services.layout.data() || !registry)
         return;
     syncRegistryWirelessOnline();
     bool wanted = false;
     for (const auto& [R, record] : slotWirelessRegistrations()) {
         const bool linkOk = m_lifecycle->wirelessSystemLinkOk(R);
-        const QString P = m_host->registry()->previewCameraId(R);
+        const QString P = m_services.registry.data()->previewCameraId(R);
         const int idx = m_shown.indexOf(P);
         bool prevLinkOk = false;
         if (idx >= 0) {
@@ -135,7 +138,7 @@ void WirelessLinkWatch::refreshWirelessLinkState()
 void WirelessLinkWatch::onWirelessReconnectTimer()
 {
     m_lifecycle->pruneWirelessGraces();
-    if (WifiConnectService* wifi = m_host->wifiConnectService())
+    if (WifiConnectService* wifi = m_services.wifiConnect.data())
         wifi->refreshConnectionStatus();
     Q_EMIT deviceRefreshDue();
     refreshWirelessLinkState();
@@ -143,7 +146,7 @@ void WirelessLinkWatch::onWirelessReconnectTimer()
 
 void WirelessLinkWatch::updateWirelessReconnectTimer()
 {
-    if (!m_host->layoutController() || !m_host->registry())
+    if (!m_services.layout.data() || !m_services.registry.data())
         return;
     const bool mustRun = m_graces.any() || !slotWirelessRegistrations().isEmpty();
     if (mustRun && !m_wirelessReconnectTimer->isActive()) {
@@ -159,7 +162,7 @@ void WirelessLinkWatch::updateWirelessReconnectTimer()
 
 void WirelessLinkWatch::requestWirelessAssociationReconnect(bool wanted)
 {
-    WifiConnectService* wifi = m_host->wifiConnectService();
+    WifiConnectService* wifi = m_services.wifiConnect.data();
     const bool statusPending = wifi && wifi->statusRefreshPending();
     const bool held = m_lifecycle->wirelessGateHeld();
     const qint64 e = m_lifecycle->cameraAssociationElapsedMs();
@@ -168,7 +171,7 @@ void WirelessLinkWatch::requestWirelessAssociationReconnect(bool wanted)
         updateWirelessReconnectTimer();
         return;
     }
-    const bool syncing = m_host->slotPreviewSyncRunning();
+    const bool syncing = m_previews.syncInProgress();
     if (statusPending || held || syncing || m_lifecycle->wirelessTeardownInProgress()
         || (e >= 0 && e < kCameraSettleWindowMs)) {
         m_associationReconnectPending = true;
@@ -209,12 +212,12 @@ void WirelessLinkWatch::scheduleWirelessAssociationFlush(int delayMs)
 
 void WirelessLinkWatch::flushWirelessAssociationReconnect()
 {
-    WifiConnectService* wifi = m_host->wifiConnectService();
+    WifiConnectService* wifi = m_services.wifiConnect.data();
     const bool statusPending = wifi && wifi->statusRefreshPending();
     const bool held = m_lifecycle->wirelessGateHeld();
     const qint64 e = m_lifecycle->cameraAssociationElapsedMs();
     if (!m_associationReconnectPending || statusPending || m_lifecycle->wirelessTeardownInProgress() || held
-        || m_host->slotPreviewSyncRunning() || (e >= 0 && e < kCameraSettleWindowMs)) {
+        || m_previews.syncInProgress() || (e >= 0 && e < kCameraSettleWindowMs)) {
         if (m_associationReconnectPending && m_lifecycle->wirelessGateReason() == QLatin1String("settle-left"))
             scheduleWirelessAssociationFlush(settleLeftMs(e));
         return;
@@ -229,7 +232,7 @@ void WirelessLinkWatch::flushWirelessAssociationReconnect()
 bool WirelessLinkWatch::latchReconnect()
 {
     const QString reason = m_lifecycle->wirelessGateReason();
-    if (!m_host->slotPreviewSyncRunning() && reason.isEmpty())
+    if (!m_previews.syncInProgress() && reason.isEmpty())
         return false;
     m_associationReconnectPending = true;
     const qint64 e = m_lifecycle->cameraAssociationElapsedMs();
@@ -245,17 +248,17 @@ bool WirelessLinkWatch::latchReconnect()
 
 void WirelessLinkWatch::performWirelessAssociationReconnect()
 {
-    if (!m_host->layoutController() || !m_host->registry() || latchReconnect())
+    if (!m_services.layout.data() || !m_services.registry.data() || latchReconnect())
         return;
     QString target;
     QString rejoinRegId;
-    LocalSettingsStore* store = m_host->settingsStore();
+    LocalSettingsStore* store = m_services.settingsStore.data();
     if (store && store->hasPendingWifiRejoin()) {
         const QVariantMap rejoin = store->pendingWifiRejoin();
         target = rejoin.value(QStringLiteral("targetSsid")).toString().trimmed();
         rejoinRegId = rejoin.value(QStringLiteral("registeredCameraId")).toString().trimmed();
     }
-    WifiConnectService* wifi = m_host->wifiConnectService();
+    WifiConnectService* wifi = m_services.wifiConnect.data();
     const QString connected = wifi ? wifi->connectedSsid() : QString();
     for (const auto& [R, record] : slotWirelessRegistrations()) {
         if (!target.isEmpty() && (rejoinRegId.isEmpty() || rejoinRegId == R)) {
@@ -263,7 +266,7 @@ void WirelessLinkWatch::performWirelessAssociationReconnect()
             if (!rejoined)
                 continue;
         }
-        const QString P = m_host->registry()->previewCameraId(R);
+        const QString P = m_services.registry.data()->previewCameraId(R);
         const QString S = m_lifecycle->expectedWirelessSsid(R);
         if (!m_lifecycle->wirelessSystemLinkOk(R)) {
             qCInfo(lcCameraManager).noquote()

@@ -13,8 +13,9 @@ namespace mavo::app {
 
 class FirstConnectGraces;
 class PreviewPlayers;
+class SlotPreviews;
 class ShownCameras;
-class WirelessHost;
+struct ManagerServices;
 class WirelessLinkHost;
 class WirelessRtspReadiness;
 class WirelessWifiAction;
@@ -32,7 +33,8 @@ class WirelessLinkWatch : public QObject
     Q_OBJECT
 
 public:
-    WirelessLinkWatch(WirelessHost* host, ShownCameras& shown, const PreviewPlayers& players, FirstConnectGraces& graces, WirelessLinkHost* lifecycle,
+    WirelessLinkWatch(const ManagerServices& services, ShownCameras& shown, const PreviewPlayers& players,
+                      const SlotPreviews& previews, FirstConnectGraces& graces, WirelessLinkHost* lifecycle,
                       WirelessRtspReadiness* readiness, WirelessWifiAction* wifiAction, QObject* parent = nullptr);
     ~WirelessLinkWatch() override;
 
@@ -62,9 +64,10 @@ private:
     bool latchReconnect();
     void performWirelessAssociationReconnect();
 
-    WirelessHost* m_host;
+    const ManagerServices& m_services;
     ShownCameras& m_shown;
     const PreviewPlayers& m_players;
+    const SlotPreviews& m_previews;
     FirstConnectGraces& m_graces;
     WirelessLinkHost* m_lifecycle;
     WirelessRtspReadiness* m_readiness;

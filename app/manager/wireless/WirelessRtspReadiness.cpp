@@ -1,8 +1,8 @@
 #include "manager/wireless/WirelessRtspReadiness.h"
+#include "manager/ManagerLog.h"
 
 #include "manager/wireless/WirelessRtspAddress.h"
 #include "manager/wireless/WirelessRtspRules.h"
-#include "manager/wireless/WirelessHost.h"
 #include "manager/wireless/WirelessReadinessHost.h"
 #include "network/WirelessRtspReadyProbe.h"
 #include "settings/CameraAddress.h"

@@ -1,10 +1,11 @@
 #include "manager/wireless/WirelessWifiAction.h"
+#include "manager/ManagerLog.h"
 #include "manager/core/PreviewPlayers.h"
 #include "manager/core/FirstConnectGraces.h"
 #include "manager/core/StatusLine.h"
 
 #include "manager/ManagerText.h"
-#include "manager/wireless/WirelessHost.h"
+#include "manager/core/ManagerServices.h"
 #include "manager/wireless/WirelessRtspReadiness.h"
 #include "manager/wireless/WirelessWifiActionHost.h"
 #include "network/WifiConnectService.h"
@@ -13,11 +14,11 @@
 
 namespace mavo::app {
 
-WirelessWifiAction::WirelessWifiAction(WirelessHost* host, const PreviewPlayers& players, StatusLine& status, FirstConnectGraces& graces,
+WirelessWifiAction::WirelessWifiAction(const ManagerServices& services, const PreviewPlayers& players, StatusLine& status, FirstConnectGraces& graces,
                                        WirelessWifiActionHost* lifecycle, WirelessRtspReadiness* readiness,
                                        QObject* parent)
     : QObject(parent)
-    , m_host(host)
+    , m_services(services)
     , m_players(players)
     , m_status(status)
     , m_graces(graces)
@@ -30,7 +31,7 @@ WirelessWifiAction::~WirelessWifiAction() = default;
 
 QString WirelessWifiAction::previewIdOf(const QString& registeredCameraId) const
 {
-    CameraRegistry* registry = m_host->registry();
+    CameraRegistry* registry = m_services.registry.data();
     return registry ? registry->previewCameraId(registeredCameraId) : QString();
 }
 
@@ -39,7 +40,7 @@ void WirelessWifiAction::reconnectWirelessWifi(const QString& registeredCameraId
     const QString R = registeredCameraId.trimmed();
     if (R.isEmpty())
         return;
-    WifiConnectService* wifi = m_host->wifiConnectService();
+    WifiConnectService* wifi = m_services.wifiConnect.data();
     const QString S = m_lifecycle->expectedWirelessSsid(R);
     const QString P = previewIdOf(R);
     const QString C = wifi ? wifi->connectedSsid() : QString();
@@ -80,7 +81,7 @@ void WirelessWifiAction::onWifiRadioEnableFinished(bool ok)
 {
     if (m_wifiPromptRegId.isEmpty())
         return;
-    WifiConnectService* wifi = m_host->wifiConnectService();
+    WifiConnectService* wifi = m_services.wifiConnect.data();
     const QString R = m_wifiPromptRegId;
     const QString S = m_lifecycle->expectedWirelessSsid(R);
     const QString P = previewIdOf(R);
@@ -116,7 +117,7 @@ void WirelessWifiAction::onWifiRadioEnableFinished(bool ok)
 bool WirelessWifiAction::startWirelessWifiConnect(const QString& registeredCameraId, const QString& password)
 {
     const QString& R = registeredCameraId;
-    WifiConnectService* wifi = m_host->wifiConnectService();
+    WifiConnectService* wifi = m_services.wifiConnect.data();
     if (!wifi || R.isEmpty()) {
         qCWarning(lcCameraManager).noquote()
             << logPieces({QStringLiteral("wireless-wifi-connect-rejected reason=no-service-or-regId"),
@@ -236,7 +237,7 @@ void WirelessWifiAction::cancelWirelessWifiPasswordDialog(const QString& registe
     const QString P = previewIdOf(R);
     qCInfo(lcCameraManager).noquote() << logPieces({QStringLiteral("wireless-wifi-cta-password-cancelled"),
                                                     QStringLiteral("regId="), R, QStringLiteral("previewId="), P});
-    WifiConnectService* wifi = m_host->wifiConnectService();
+    WifiConnectService* wifi = m_services.wifiConnect.data();
     if (!(wifi && wifi->cameraReachable()) && !m_lifecycle->wirelessSystemLinkOk(R))
         m_lifecycle->dropWirelessConnectingOnLinkDown(R, P, true);
 }

@@ -6,7 +6,7 @@
 namespace mavo::app {
 
 class PreviewPlayers;
-class WirelessHost;
+struct ManagerServices;
 class FirstConnectGraces;
 class StatusLine;
 class WirelessRtspReadiness;
@@ -23,7 +23,7 @@ class WirelessWifiAction : public QObject
     Q_OBJECT
 
 public:
-    WirelessWifiAction(WirelessHost* host, const PreviewPlayers& players, StatusLine& status, FirstConnectGraces& graces, WirelessWifiActionHost* lifecycle, WirelessRtspReadiness* readiness,
+    WirelessWifiAction(const ManagerServices& services, const PreviewPlayers& players, StatusLine& status, FirstConnectGraces& graces, WirelessWifiActionHost* lifecycle, WirelessRtspReadiness* readiness,
                        QObject* parent = nullptr);
     ~WirelessWifiAction() override;
 
@@ -50,7 +50,7 @@ Q_SIGNALS:
 private:
     QString previewIdOf(const QString& registeredCameraId) const;
 
-    WirelessHost* m_host;
+    const ManagerServices& m_services;
     const PreviewPlayers& m_players;
     StatusLine& m_status;
     FirstConnectGraces& m_graces;
