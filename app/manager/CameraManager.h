@@ -282,10 +282,7 @@ private:
     void reassignDiscoveryOrdinals();
     void onCameraRegistered(const QString& registeredCameraId);
 
-
     // ---- discovery (CameraManagerDiscovery.cpp forwards to DeviceDiscovery) ----
-    void flushDeferredDeviceRefresh();
-    bool wiredPlayPending() const;
     void mergeRegisteredWiredCameras();
     void refreshDiscoveredRegistrationState();
 
@@ -297,8 +294,9 @@ private:
     QVariantList slotPreviewReconnectCandidates() const override;
     QString slotPreviewSourceCaps(const QString& cameraId, const QString& registeredCameraId) const override;
 
-    // ---- recording (CameraManagerRecording.cpp) ----
-    // Connects the players' recording signals to the recording controller.
+    // ---- wiring of the concerns ----
+    // Connects the players' recording signals to the recording controller
+    // (CameraManagerRecording.cpp).
     void connectRecordingSignals();
     // Connects the slot previews' requests to the concerns they are for.
     void connectSlotPreviewRequests();
@@ -306,10 +304,6 @@ private:
     void connectDiscoveryRequests();
     // Connects what the wireless life cycle asks of the other concerns.
     void connectWirelessRequests();
-
-    // ---- wired reconnect (CameraManagerReconnect.cpp forwards to WiredReconnect) ----
-    // The listed device a registration is bound to (kept by the device records).
-    QString wiredDeviceIdFor(const QString& registeredCameraId) const;
 
     // ---- collaborators (and the owned network access manager) ----
     mavo::video::VideoImageProvider* m_imageProvider = nullptr;

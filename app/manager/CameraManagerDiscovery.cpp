@@ -42,19 +42,9 @@ void CameraManager::scheduleHotplugDeviceRefresh()
     m_discovery->scheduleHotplugRefresh();
 }
 
-void CameraManager::flushDeferredDeviceRefresh()
-{
-    m_discovery->flushDeferredRefresh();
-}
-
 QString CameraManager::stableKeyForDevice(const QString& deviceId) const
 {
     return m_discovery->records().stableKeyForDevice(deviceId);
-}
-
-QString CameraManager::wiredDeviceIdFor(const QString& registeredCameraId) const
-{
-    return m_discovery->records().wiredDeviceIdFor(registeredCameraId);
 }
 
 void CameraManager::mergeRegisteredWiredCameras()

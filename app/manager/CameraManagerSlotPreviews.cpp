@@ -48,9 +48,4 @@ void CameraManager::setFirstConnectGraceTimings(int wiredMs, int wirelessMs)
     m_graces->setLengths(wiredMs, wirelessMs);
 }
 
-bool CameraManager::wiredPlayPending() const
-{
-    return m_slotPreviews->wiredPlayPending();
-}
-
 } // namespace mavo::app

@@ -2,6 +2,7 @@
 // concerns made after them.
 #include "manager/CameraManager.h"
 #include "manager/discovery/DeviceDiscovery.h"
+#include "manager/discovery/DeviceRecords.h"
 #include "manager/inputmodes/InputModeController.h"
 #include "manager/reconnect/WiredReconnect.h"
 
@@ -21,7 +22,7 @@ QVariantList CameraManager::slotPreviewDeviceRecords() const
 
 QString CameraManager::slotPreviewBoundDevice(const QString& registeredCameraId) const
 {
-    return wiredDeviceIdFor(registeredCameraId);
+    return m_discovery->records().wiredDeviceIdFor(registeredCameraId);
 }
 
 QVariantList CameraManager::slotPreviewReconnectCandidates() const

@@ -67,12 +67,7 @@ public:
     static void addEntry(CameraManager* m, const QString& id, const QString& name, const QString& type,
                          const QString& status, const QString& regId)
     {
-        ShownCamera camera;
-        camera.id = id;
-        camera.name = name;
-        camera.type = type;
-        camera.status = status;
-        camera.registeredCameraId = regId;
+        ShownCamera camera = ShownCamera::of(id, name, type, status, regId);
         if (camera.isWireless() && m->m_services.registry) {
             const QString model = normalizeCameraModel(
                 m->m_services.registry->cameraById(regId).value(QStringLiteral("cameraModel")).toString());

@@ -11,13 +11,8 @@ namespace {
 
 ShownCamera wired(const QString& id)
 {
-    ShownCamera camera;
-    camera.id = id;
-    camera.name = QStringLiteral("Cam ") + id;
-    camera.type = QStringLiteral("wired");
-    camera.status = QStringLiteral("connecting");
-    camera.registeredCameraId = QStringLiteral("reg_") + id;
-    return camera;
+    return ShownCamera::of(id, QStringLiteral("Cam ") + id, QStringLiteral("wired"), QStringLiteral("connecting"),
+                           QStringLiteral("reg_") + id);
 }
 
 } // namespace

@@ -14,6 +14,18 @@ void insertIfSet(QVariantMap& row, const QString& key, const QVariant& value)
 
 } // namespace
 
+ShownCamera ShownCamera::of(const QString& id, const QString& name, const QString& type, const QString& status,
+                            const QString& registeredCameraId)
+{
+    ShownCamera camera;
+    camera.id = id;
+    camera.name = name;
+    camera.type = type;
+    camera.status = status;
+    camera.registeredCameraId = registeredCameraId;
+    return camera;
+}
+
 QVariantMap ShownCamera::toVariantMap() const
 {
     using namespace shownkey;

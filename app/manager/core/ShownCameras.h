@@ -60,6 +60,10 @@ struct ShownCamera
     QVariant usbPid;
     QVariant stableKey;
 
+    // A camera newly shown, not recording.
+    static ShownCamera of(const QString& id, const QString& name, const QString& type, const QString& status,
+                          const QString& registeredCameraId);
+
     bool isWireless() const { return type == QLatin1String("wireless"); }
     QVariantMap toVariantMap() const;
     bool operator==(const ShownCamera& other) const;

@@ -37,13 +37,7 @@ constexpr qint64 kWiredActivationWindowMs = 40000;
 
 ShownCamera wiredConnectingCamera(const QString& id, const QString& name, const QString& registeredCameraId)
 {
-    ShownCamera camera;
-    camera.id = id;
-    camera.name = name;
-    camera.type = QStringLiteral("wired");
-    camera.status = QStringLiteral("connecting");
-    camera.registeredCameraId = registeredCameraId;
-    return camera;
+    return ShownCamera::of(id, name, QStringLiteral("wired"), QStringLiteral("connecting"), registeredCameraId);
 }
 } // namespace
 

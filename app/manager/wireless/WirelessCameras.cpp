@@ -323,12 +323,7 @@ void WirelessCameras::startPlayer(const QString& previewId, const QString& regis
 void WirelessCameras::appendWirelessTile(const QString& previewId, const QString& name, const QString& status,
                                          const QString& registeredCameraId, bool linkOk)
 {
-    ShownCamera camera;
-    camera.id = previewId;
-    camera.name = name;
-    camera.type = kWireless;
-    camera.status = status;
-    camera.registeredCameraId = registeredCameraId;
+    ShownCamera camera = ShownCamera::of(previewId, name, kWireless, status, registeredCameraId);
     if (CameraRegistry* registry = m_services.registry.data()) {
         const QString model = normalizeCameraModel(
             registry->cameraById(registeredCameraId).value(QStringLiteral("cameraModel")).toString());
