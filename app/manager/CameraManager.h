@@ -56,12 +56,12 @@ class WiredReconnect;
 // owning its own state, given at construction what it shares and the
 // concerns made before it that answer its questions, calling them directly
 // and handing steps on to later concerns by its signals, which this class
-// connects; the slot previews ask the concerns made after them through the
-// host interface this class implements:
+// connects (the slot previews ask the concerns made after them through the
+// host interface this class implements):
 //   DeviceDiscovery   (discovery/)    device monitor, listing, device records
 //   WiredReconnect    (reconnect/)    reconnect candidates, prompts, claims
 //   SlotPreviews      (slotpreviews/) the slot synchroniser, wired activation,
-//                                     player parking, start retries, graces
+//                                     start retries, graces
 //   InputModeController (inputmodes/) capture formats, input modes, preview
 //                                     output, the frame-status notice
 //   RecordingController (recording/)  folders, profiles, start/stop, disk full
