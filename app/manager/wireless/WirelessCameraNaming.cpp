@@ -41,7 +41,8 @@ bool WirelessCameraNaming::wirelessDisplayNameNeedsSsid(const QString& registere
 void WirelessCameraNaming::followStreamingCamera(const QString& registeredCameraId)
 {
     WifiConnectService* wifi = m_host->wifiConnectService();
-    // The network name follows the camera once it streams.
+    // A streaming camera with no expected network yet is on the camera
+    // network the PC is on.
     if (wifi && m_link.expectedSsid(registeredCameraId).isEmpty()) {
         const QString connected = wifi->connectedSsid().trimmed();
         if (WifiConnectService::isCameraSsid(connected))

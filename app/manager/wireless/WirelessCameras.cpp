@@ -24,6 +24,9 @@ namespace mavo::app {
 
 namespace {
 
+// The RTSP player's start limit: a camera that answered DESCRIBE but sends
+// no frame by then fails with the player's timeout, so its tile turns to
+// "error" (tried again by the link watch) instead of staying "connecting".
 constexpr int kRtspStartTimeoutMs = 8000;
 
 using namespace wirelesstile;
@@ -83,7 +86,7 @@ void WirelessCameras::shutdown()
     m_naming->cancelWirelessSsidFetch();
 }
 
-// ---- properties ----
+// ---- what QML asks ----
 
 bool WirelessCameras::wirelessActive() const
 {
@@ -498,6 +501,8 @@ void WirelessCameras::forgetWirelessPreview(const QString& cameraId)
     m_naming->cancelWirelessSsidFetch();
 }
 
+// ---- the readiness queue's report ----
+
 void WirelessCameras::activateReadyPreview(const QString& registeredCameraId, const QString& rtspUrl)
 {
     if (registeredCameraId.isEmpty()) {
@@ -553,6 +558,8 @@ void WirelessCameras::flushWirelessAssociationReconnect()
     m_linkWatch->flushWirelessAssociationReconnect();
 }
 
+// ---- the Wi-Fi service's reports ----
+
 void WirelessCameras::setWifiConnectService(WifiConnectService* service)
 {
     if (m_wifiService)
@@ -571,6 +578,8 @@ void WirelessCameras::setWifiConnectService(WifiConnectService* service)
     connect(service, &WifiConnectService::wifiRadioEnableFinished, this,
             [this](bool ok) { m_wifiAction->onWifiRadioEnableFinished(ok); });
 }
+
+// ---- a user's reconnect ----
 
 void WirelessCameras::reconnectWirelessCamera(const QString& cameraId)
 {
