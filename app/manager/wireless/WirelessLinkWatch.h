@@ -50,7 +50,8 @@ public:
     QString gateReason() const;
     // The time since the PC joined a camera network; -1 when unknown.
     qint64 associationElapsedMs() const;
-    // An erroring player is being torn down: nothing restarts it meanwhile.
+    // An erroring player is being torn down: the gate holds meanwhile, so
+    // what the teardown sets off does not start it again.
     void setTeardownInProgress(bool inProgress) { m_teardownInProgress = inProgress; }
 
     // ---- the association reconnect ----
@@ -64,8 +65,9 @@ public:
 
 Q_SIGNALS:
     void deviceRefreshDue();
-    // The PC is not on the camera's network; `prevLinkOk`: its tile's link
-    // before. The owner decides what the tile shows.
+    // The PC is not on the camera's network; `prevLinkOk`: whether the link
+    // was up before as far as the watch knows (its tile's link, or a running
+    // wait). The owner decides what the tile shows.
     void linkLost(const QString& registeredCameraId, const QString& previewId, bool prevLinkOk);
 
 private:
