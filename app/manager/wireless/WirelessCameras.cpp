@@ -63,8 +63,9 @@ void WirelessCameras::connectParts()
     connect(m_wifiAction, &WirelessWifiAction::connectingTileDue, this, &WirelessCameras::ensureWirelessConnectingTile);
     connect(m_wifiAction, &WirelessWifiAction::errorTileDue, this, &WirelessCameras::ensureWirelessErrorTile);
     connect(m_wifiAction, &WirelessWifiAction::linkLost, this, &WirelessCameras::dropWirelessConnectingOnLinkDown);
-    connect(m_wifiAction, &WirelessWifiAction::linkWatchDue, this, &WirelessCameras::updateWirelessReconnectTimer);
-    connect(m_wifiAction, &WirelessWifiAction::associationReconnectDue, this,
+    connect(m_wifiAction, &WirelessWifiAction::linkWatchDue, m_linkWatch,
+            &WirelessLinkWatch::updateWirelessReconnectTimer);
+    connect(m_wifiAction, &WirelessWifiAction::associationReconnectDue, m_linkWatch,
             [this] { m_linkWatch->requestWirelessAssociationReconnect(true); });
 
     connect(m_linkWatch, &WirelessLinkWatch::linkLost, this, &WirelessCameras::dropWirelessConnectingOnLinkDown);
