@@ -1,8 +1,8 @@
 #include "manager/wireless/WirelessCameraNaming.h"
 
-#include "camerasettings/CameraSettingsService.h"
-#include "manager/wireless/WirelessNamingRules.h"
 #include "manager/wireless/WirelessHost.h"
+#include "manager/wireless/WirelessLink.h"
+#include "manager/wireless/WirelessNamingRules.h"
 #include "manager/wireless/WirelessTileKeys.h"
 #include "network/WifiConnectService.h"
 #include "registry/CameraRegistry.h"
@@ -15,40 +15,20 @@ namespace mavo::app {
 
 namespace {
 
-WirelessSettingsReading readingOf(const CameraSettingsService* service)
-{
-    WirelessSettingsReading reading;
-    if (!service)
-        return reading;
-    reading.wifiSsidKnown = service->wifiSsidKnown();
-    reading.wifiSsid = service->wifiSsid();
-    reading.boundCameraType = service->cameraType();
-    reading.boundRegisteredCameraId = service->registeredCameraId();
-    return reading;
-}
-
 using namespace wirelesstile;
 
 } // namespace
 
-WirelessCameraNaming::WirelessCameraNaming(WirelessHost* host, QObject* parent)
+WirelessCameraNaming::WirelessCameraNaming(WirelessHost* host, const WirelessLink& link, QObject* parent)
     : QObject(parent)
     , m_host(host)
+    , m_link(link)
 {
 }
 
 WirelessCameraNaming::~WirelessCameraNaming()
 {
     cancelWirelessSsidFetch();
-}
-
-QString WirelessCameraNaming::expectedWirelessSsid(const QString& registeredCameraId) const
-{
-    CameraRegistry* registry = m_host->registry();
-    if (!registry || registeredCameraId.isEmpty())
-        return {};
-    return expectedWirelessSsidOf(registry->cameraById(registeredCameraId), registeredCameraId,
-                                  readingOf(m_host->cameraSettingsService()));
 }
 
 bool WirelessCameraNaming::wirelessDisplayNameNeedsSsid(const QString& registeredCameraId) const
@@ -58,23 +38,24 @@ bool WirelessCameraNaming::wirelessDisplayNameNeedsSsid(const QString& registere
         && wirelessDisplayNameNeedsSsidOf(registry->cameraById(registeredCameraId));
 }
 
-void WirelessCameraNaming::followStreamingCamera(const QString& reg)
+void WirelessCameraNaming::followStreamingCamera(const QString& registeredCameraId)
 {
     WifiConnectService* wifi = m_host->wifiConnectService();
-    // The network name follows the camera once it streams.
-    if (wifi && expectedWirelessSsid(reg).isEmpty()) {
+    // A streaming camera with no expected network yet is on the camera
+    // network the PC is on.
+    if (wifi && m_link.expectedSsid(registeredCameraId).isEmpty()) {
         const QString connected = wifi->connectedSsid().trimmed();
         if (WifiConnectService::isCameraSsid(connected))
-            applyWirelessSsidIdentity(reg, connected);
+            applyWirelessSsidIdentity(registeredCameraId, connected);
     }
-    if (!m_host->registry() || reg.isEmpty()) {
+    if (!m_host->registry() || registeredCameraId.isEmpty()) {
         syncWirelessNameFromSsid();
-    } else if (wirelessDisplayNameNeedsSsid(reg)) {
+    } else if (wirelessDisplayNameNeedsSsid(registeredCameraId)) {
         cancelWirelessSsidFetch();
         m_wirelessNameSyncDone = false;
-        requestWirelessSsid(reg);
+        requestWirelessSsid(registeredCameraId);
     } else {
-        refreshWirelessCameraName(reg);
+        refreshWirelessCameraName(registeredCameraId);
         m_wirelessNameSyncDone = true;
     }
 }
@@ -235,9 +216,9 @@ void WirelessCameraNaming::onCameraUnregistered()
 
 void WirelessCameraNaming::onNetworkSettingsChanged()
 {
-    const WirelessSettingsReading reading = readingOf(m_host->cameraSettingsService());
+    const WirelessSettingsReading reading = wirelessSettingsReadingOf(m_host->cameraSettingsService());
     const QString changed =
-        changedSsidFromNetworkSettings(reading, expectedWirelessSsid(reading.boundRegisteredCameraId));
+        changedSsidFromNetworkSettings(reading, m_link.expectedSsid(reading.boundRegisteredCameraId));
     if (!changed.isEmpty())
         applyWirelessSsidIdentity(reading.boundRegisteredCameraId, changed);
 }

@@ -9,11 +9,13 @@ class QNetworkReply;
 namespace mavo::app {
 
 class WirelessHost;
+class WirelessLink;
 
 // The registered wireless camera's identity and name follow the network name
 // (SSID) the camera really has: asked over HTTP, read back by the settings
 // service or taken from the PC's current network. The registry decides what
-// an SSID may be and re-keys or renames; this decides when. Owns the one
+// an SSID may be and re-keys or renames; this decides when, comparing with
+// the network the link expects. Owns the one
 // network-name request in flight and whether the names are in step. GUI
 // thread only (the reply arrives there).
 class WirelessCameraNaming : public QObject
@@ -21,13 +23,8 @@ class WirelessCameraNaming : public QObject
     Q_OBJECT
 
 public:
-    explicit WirelessCameraNaming(WirelessHost* host, QObject* parent = nullptr);
+    WirelessCameraNaming(WirelessHost* host, const WirelessLink& link, QObject* parent = nullptr);
     ~WirelessCameraNaming() override;
-
-    // The network name the registration's camera is expected on (from its
-    // stable key or display name, else what the settings service bound to it
-    // read); empty when unknown.
-    QString expectedWirelessSsid(const QString& registeredCameraId) const;
 
     // A camera streams: its name and identity follow its network name.
     void followStreamingCamera(const QString& registeredCameraId);
@@ -54,6 +51,7 @@ private:
     void refreshWirelessCameraName(const QString& registeredCameraId);
 
     WirelessHost* m_host;
+    const WirelessLink& m_link;
     QPointer<QNetworkReply> m_pendingSsidReply;
     QString m_pendingSsidRegId;
     bool m_wirelessNameSyncDone = false;
