@@ -97,11 +97,11 @@ void WirelessRtspReadiness::enqueueWirelessRtspProbe(const QString& previewId, c
     }
     const bool waiting = m_rtspProbeDeadlines.contains(previewId);
     const qint64 now = nowMs();
-    bool reset = false;
-    if (resetCap || !waiting) {
-        m_rtspProbeDeadlines.insert(previewId, now + m_rtspCapMs);
-        reset = true;
-    }
+    const RtspProbeWaitUpdate update = planRtspProbeWait(
+        waiting ? std::optional<qint64>(m_rtspProbeDeadlines.value(previewId)) : std::nullopt, resetCap, now,
+        m_rtspCapMs);
+    m_rtspProbeDeadlines.insert(previewId, update.deadlineMs);
+    const bool reset = update.reset;
     m_rtspProbeRegIds.insert(previewId, registeredCameraId);
     m_rtspProbeUrls.insert(previewId, resolveWirelessRtspUrl(previewId, registeredCameraId, rtspUrl));
     m_rtspReadyPreviewIds.remove(previewId);
@@ -109,7 +109,7 @@ void WirelessRtspReadiness::enqueueWirelessRtspProbe(const QString& previewId, c
         Q_EMIT connectingTileDue(registeredCameraId);
     qCInfo(lcCameraManager).noquote() << rtspProbeWaitLogLine(
         previewId, registeredCameraId, m_link.expectedSsid(registeredCameraId),
-        rtspUrlForLog(m_rtspProbeUrls.value(previewId)), now + m_rtspCapMs - m_rtspProbeDeadlines.value(previewId),
+        rtspUrlForLog(m_rtspProbeUrls.value(previewId)), rtspProbeElapsedMs(now, update.deadlineMs, m_rtspCapMs),
         reset);
     armWirelessRtspProbeCap(previewId);
     if (!waiting || reset) {
@@ -186,7 +186,7 @@ void WirelessRtspReadiness::onWirelessRtspProbeFinished(const QString& rtspUrl, 
     const qint64 now = nowMs();
     qCInfo(lcCameraManager).noquote() << rtspProbeResultLogLine(
         previewId, registeredCameraId, m_link.expectedSsid(registeredCameraId), rtspUrlForLog(rtspUrl), ready, status,
-        detail, now - deadline + m_rtspCapMs);
+        detail, rtspProbeElapsedMs(now, deadline, m_rtspCapMs));
     switch (planRtspProbeResult(ready, deadline, now)) {
     case RtspProbeResultAction::Activate:
         m_rtspReadyPreviewIds.insert(previewId);

@@ -72,16 +72,18 @@ QString wirelessPreviewHeldLogLine(const QString& reason, const QString& preview
 
 // ---- Readiness wait ----
 
-// A request for a wait: a new or reset wait gets now + 30000 and is probed at
-// once; a repeated request keeps its deadline and is pumped 750 ms later.
+// A request for a wait: a new or reset wait gets now + the cap (30000) and is
+// probed at once; a repeated request keeps its deadline and is pumped 750 ms
+// later. Tests shorten the cap.
 struct RtspProbeWaitUpdate
 {
     qint64 deadlineMs = 0;
     bool reset = false;
 };
-RtspProbeWaitUpdate planRtspProbeWait(std::optional<qint64> currentDeadlineMs, bool resetCap, qint64 nowMs);
-// The "elapsedMs=" of the wait lines: now + 30000 − deadline.
-qint64 rtspProbeElapsedMs(qint64 nowMs, qint64 deadlineMs);
+RtspProbeWaitUpdate planRtspProbeWait(std::optional<qint64> currentDeadlineMs, bool resetCap, qint64 nowMs,
+                                      qint64 capMs = kRtspReadinessCapMs);
+// The "elapsedMs=" of the wait lines: now + the cap − deadline.
+qint64 rtspProbeElapsedMs(qint64 nowMs, qint64 deadlineMs, qint64 capMs = kRtspReadinessCapMs);
 // How long the cap timer runs; 0: the cap has passed, fail at once.
 qint64 rtspCapRemainingMs(qint64 deadlineMs, qint64 nowMs);
 
