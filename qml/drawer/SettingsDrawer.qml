@@ -62,14 +62,18 @@ Item {
         return cameraSettings.imageSettingsSourceLabel || ""
     }
 
-    // ---- image drafts ----
-    property int draftFlip: -1
-    property int draftMirror: -1
-    property int draftFocus: -1
-    property int draftShading: 0
-    property int draftSense: 0
-    property bool syncingDraft: false
-    property bool wiredApplyLatch: false
+    // ---- drafts ----
+    property alias draftFlip: drafts.flip
+    property alias draftMirror: drafts.mirror
+    property alias draftFocus: drafts.focus
+    property alias draftShading: drafts.shading
+    property alias draftSense: drafts.sense
+    property alias syncingDraft: drafts.syncing
+    property alias wiredApplyLatch: drafts.wiredApplyLatch
+    property alias draftSsid: drafts.ssid
+    property alias draftWifiChannel: drafts.wifiChannel
+    property alias draftWifiSsid: drafts.wifiSsid
+    property alias wifiSsidPrefix: drafts.ssidPrefix
 
     readonly property bool imageEnabled: {
         if (!selectedCam || cameraSettings.busy || !panelControlsEnabled)
@@ -79,7 +83,7 @@ Item {
         return cameraSettings.supportsWiredSettings && cameraSettings.wiredWriteArmed
                && !cameraSettings.serialAccessDenied
     }
-    readonly property bool wiredSelectionComplete: !isWired || (draftFlip >= 0 && draftMirror >= 0 && draftFocus >= 0)
+    readonly property bool wiredSelectionComplete: drafts.wiredSelectionComplete
     readonly property bool wiredApplyEnabled: isWired && !!selectedCam && !cameraSettings.busy && !wiredApplyLatch
                                               && panelControlsEnabled && cameraSettings.supportsWiredSettings
                                               && cameraSettings.wiredWriteArmed && !cameraSettings.serialAccessDenied
@@ -173,10 +177,6 @@ Item {
 
     // ---- wireless network state ----
     readonly property bool wifiChannelUiVisible: isWireless
-    readonly property string wifiSsidPrefix: "NOLT_"
-    property string draftSsid: ""
-    readonly property string draftWifiSsid: wifiSsidPrefix + draftSsid.trim()
-    property int draftWifiChannel: 0
     readonly property var wifiChannelModel: {
         i18nRev
         if (!cameraSettings.wifiChannelKnown)
@@ -246,64 +246,14 @@ Item {
             cameraSettings.bindCamera(row.id, row.type, identityFor(row))
         else
             cameraSettings.bindCamera("", "", ({}))
-        clearSsidDraft()
+        drafts.clearSsid()
         cameraSettings.clearWifiChannelApplyState()
-        syncDraftWifiChannel()
-        syncDraftFromService()
-    }
-
-    function onOffDraft(settings, key, unset) {
-        if (!settings || settings[key] === undefined || settings[key] === null)
-            return unset
-        return Number(settings[key]) > 0 ? 1 : 0
-    }
-
-    function levelDraft(settings, key) {
-        if (!settings || settings[key] === undefined || settings[key] === null)
-            return 0
-        const n = Math.round(Number(settings[key]))
-        return isNaN(n) ? 0 : n
-    }
-
-    function syncDraftFromService() {
-        const s = cameraSettings.imageSettings
-        const unset = isWired ? -1 : 0
-        draftFlip = onOffDraft(s, "flip", unset)
-        draftMirror = onOffDraft(s, "mirror", unset)
-        draftFocus = onOffDraft(s, "focus", unset)
-        draftShading = levelDraft(s, "shading")
-        draftSense = levelDraft(s, "sense")
-        if (syncingDraft)
-            return
-        syncingDraft = true
-        Qt.callLater(drawer.reassertImageControls)
-    }
-
-    function reassertImageControls() {
-        devicePage.flipRow.toggle.checked = draftFlip > 0
-        devicePage.mirrorRow.toggle.checked = draftMirror > 0
-        devicePage.focusRow.toggle.checked = draftFocus > 0
-        devicePage.shadingRow.slider.value = draftShading
-        devicePage.senseRow.slider.value = draftSense
-        syncingDraft = false
+        drafts.reloadWifiChannel()
+        drafts.reloadImage()
     }
 
     function applyWiredDraft() {
-        if (!wiredSelectionComplete || cameraSettings.busy || wiredApplyLatch)
-            return
-        wiredApplyLatch = true
-        cameraSettings.applyWiredImageSettings({
-            flip: draftFlip > 0 ? 1 : 0,
-            mirror: draftMirror > 0 ? 1 : 0,
-            focus: draftFocus > 0 ? 1 : 0,
-            shading: draftShading,
-            sense: draftSense
-        })
-        Qt.callLater(drawer.releaseWiredApplyLatch)
-    }
-
-    function releaseWiredApplyLatch() {
-        wiredApplyLatch = false
+        drafts.applyWired()
     }
 
     // The stored preferences that apply to the drawer's camera, read from the
@@ -371,39 +321,12 @@ Item {
         return model === undefined || model === null ? "" : String(model)
     }
 
-    // The network name suffix: one leading prefix dropped, then only the
-    // characters a camera's network name may hold.
     function normalizeSsidSuffix(text) {
-        let value = (text === undefined || text === null) ? "" : String(text)
-        if (value.indexOf(wifiSsidPrefix) === 0)
-            value = value.substring(wifiSsidPrefix.length)
-        return value.replace(/[^A-Za-z0-9_-]/g, "")
-    }
-
-    function syncSsidSuffixFromService() {
-        const current = String(cameraSettings.wifiSsid || "").trim()
-        draftSsid = normalizeSsidSuffix(current)
-        devicePage.networkSection.setSuffixField(draftSsid)
-    }
-
-    function clearSsidDraft() {
-        draftSsid = ""
-        devicePage.networkSection.clearSuffixField()
-        if (cameraSettings.wifiSsidKnown)
-            syncSsidSuffixFromService()
+        return drafts.normalizeSsidSuffix(text)
     }
 
     function syncDraftWifiChannel() {
-        if (!cameraSettings.wifiChannelKnown) {
-            draftWifiChannel = -1
-            return
-        }
-        let n = Number(cameraSettings.wifiChannel || 0)
-        if (!isFinite(n) || n < 0)
-            n = 0
-        if (n > 11)
-            n = 11
-        draftWifiChannel = Math.floor(n)
+        drafts.reloadWifiChannel()
     }
 
     function requestWifiChannelApply() {
@@ -469,23 +392,36 @@ Item {
 
     Connections {
         target: cameraSettings
-        function onImageSettingsChanged() { drawer.syncDraftFromService() }
+        function onImageSettingsChanged() { drafts.reloadImage() }
         function onNetworkSettingsChanged() {
             if (!drawer.open || !drawer.isWireless)
                 return
             if (!cameraSettings.wifiChannelApplying)
-                drawer.syncDraftWifiChannel()
+                drafts.reloadWifiChannel()
             if (cameraSettings.wifiSsidKnown && !cameraSettings.wifiSsidApplying)
-                drawer.syncSsidSuffixFromService()
+                drafts.reloadSsid()
         }
         function onWifiSsidApplyStateChanged() {
             if (cameraSettings.wifiSsidApplyState === "success")
-                drawer.clearSsidDraft()
+                drafts.clearSsid()
         }
         function onWifiChannelApplyStateChanged() {
             if (cameraSettings.wifiChannelApplyState === "success")
-                drawer.syncDraftWifiChannel()
+                drafts.reloadWifiChannel()
         }
+    }
+
+    DrawerDrafts {
+        id: drafts
+        wired: drawer.isWired
+        onImageReloaded: {
+            devicePage.flipRow.toggle.checked = drafts.flip > 0
+            devicePage.mirrorRow.toggle.checked = drafts.mirror > 0
+            devicePage.focusRow.toggle.checked = drafts.focus > 0
+            devicePage.shadingRow.slider.value = drafts.shading
+            devicePage.senseRow.slider.value = drafts.sense
+        }
+        onSsidReloaded: (suffix) => devicePage.networkSection.setSuffixField(suffix)
     }
 
     // ---- look ----
@@ -567,52 +503,12 @@ Item {
                 wrapMode: Text.WordWrap
             }
 
-            RowLayout {
-                objectName: "drawerTabRow"
+            DrawerTabRow {
                 Layout.fillWidth: true
                 visible: !!drawer.selectedCam
-                spacing: Theme.spacingXs
-
-                Repeater {
-                    model: { drawer.i18nRev; return [drawer.imageTabLabel, drawer.recordingTabLabel] }
-
-                    Rectangle {
-                        id: tab
-                        required property var modelData
-                        required property int index
-                        readonly property bool current: drawer.tabIndex === index
-
-                        objectName: "drawerTab" + index
-                        Layout.fillWidth: true
-                        Layout.preferredWidth: 1
-                        Layout.preferredHeight: 32
-                        radius: Theme.radiusMd
-                        border.width: 1
-                        color: current ? Theme.primary : tabHover.hovered ? Theme.controlHover : Theme.surfaceRaised
-                        border.color: current ? Theme.primary : Theme.borderSubtle
-
-                        Label {
-                            anchors.fill: parent
-                            anchors.leftMargin: Theme.spacingXs
-                            anchors.rightMargin: Theme.spacingXs
-                            text: tab.modelData
-                            color: tab.current ? Theme.textOnPrimary : Theme.textSecondary
-                            font.pixelSize: Theme.fontSizeCaption
-                            horizontalAlignment: Text.AlignHCenter
-                            verticalAlignment: Text.AlignVCenter
-                            elide: Text.ElideRight
-                        }
-
-                        HoverHandler {
-                            id: tabHover
-                            cursorShape: Qt.PointingHandCursor
-                        }
-
-                        TapHandler {
-                            onTapped: drawer.tabIndex = tab.index
-                        }
-                    }
-                }
+                titles: { drawer.i18nRev; return [drawer.imageTabLabel, drawer.recordingTabLabel] }
+                currentIndex: drawer.tabIndex
+                onTabClicked: (index) => drawer.tabIndex = index
             }
 
             Label {
