@@ -25,7 +25,7 @@ QtObject {
     property bool wiredApplyLatch: false
     readonly property bool wiredSelectionComplete: !wired || (flip >= 0 && mirror >= 0 && focus >= 0)
 
-    readonly property string ssidPrefix: "NOLT_"
+    readonly property string ssidPrefix: registry.wifiSsidPrefix
     // The network name behind the fixed prefix, as typed.
     property string ssid: ""
     readonly property string wifiSsid: ssidPrefix + ssid.trim()
@@ -88,13 +88,8 @@ QtObject {
         wiredApplyLatch = false
     }
 
-    // The network name suffix: one leading prefix dropped, then only the
-    // characters a camera's network name may hold.
     function normalizeSsidSuffix(text) {
-        let value = (text === undefined || text === null) ? "" : String(text)
-        if (value.indexOf(ssidPrefix) === 0)
-            value = value.substring(ssidPrefix.length)
-        return value.replace(/[^A-Za-z0-9_-]/g, "")
+        return registry.editableWifiSsidSuffix((text === undefined || text === null) ? "" : String(text))
     }
 
     function reloadSsid() {
