@@ -285,35 +285,10 @@ Item {
             settingsStore.recordingQualityPreset = key
     }
 
-    function sourceOutputDims() {
-        if (isWireless)
-            return { width: 1920, height: 1080, fps: 30 }
-        if (selectedCameraId !== "") {
-            const f = camera.currentFormat(selectedCameraId) || ({})
-            if (Number(f.width) > 0 && Number(f.height) > 0 && Number(f.fps) > 0)
-                return { width: Number(f.width), height: Number(f.height), fps: Number(f.fps) }
-        }
-        const parts = String(recInfo.resolution === undefined ? "" : recInfo.resolution).split(/[×xX]/)
-        const fps = parseInt(String(recInfo.fps === undefined ? "" : recInfo.fps), 10)
-        if (parts.length >= 2) {
-            const w = parseInt(parts[0], 10)
-            const h = parseInt(parts[1], 10)
-            if (w > 0 && h > 0 && fps > 0)
-                return { width: w, height: h, fps: fps }
-        }
-        return { width: 0, height: 0, fps: 0 }
-    }
-
     function preferredOutputProfileKey() {
-        if (selectedCameraId !== "") {
-            const preferred = camera.preferredRecordingOutputProfileForCamera(selectedCameraId)
-            if (preferred)
-                return String(preferred)
-        }
-        const dims = sourceOutputDims()
-        if (dims.width > 0 && dims.height > 0 && dims.fps > 0)
-            return String(camera.recordingOutputProfileIdForSource(dims.width, dims.height, dims.fps))
-        return ""
+        if (selectedCameraId === "")
+            return ""
+        return String(camera.preferredRecordingOutputProfileForCamera(selectedCameraId) || "")
     }
 
     function modelText(entry) {
