@@ -5,7 +5,7 @@ import MAVOCameraManager
 
 // The settings panel of one camera at the right edge of the preview. The host
 // drives it through open, the target ids and bindSelected(); everything it
-// shows belongs to the services, and all it keeps is its drafts.
+// shows belongs to the services, and all it keeps is its drafts (DrawerDrafts).
 Item {
     id: drawer
     objectName: "settingsDrawer"
@@ -63,6 +63,7 @@ Item {
     }
 
     // ---- drafts ----
+    // The pages, their rows and the tests reach the drafts by these names.
     property alias draftFlip: drafts.flip
     property alias draftMirror: drafts.mirror
     property alias draftFocus: drafts.focus
@@ -252,8 +253,17 @@ Item {
         drafts.reloadImage()
     }
 
+    // The drafts' functions that the pages call.
     function applyWiredDraft() {
         drafts.applyWired()
+    }
+
+    function normalizeSsidSuffix(text) {
+        return drafts.normalizeSsidSuffix(text)
+    }
+
+    function syncDraftWifiChannel() {
+        drafts.reloadWifiChannel()
     }
 
     // The stored preferences that apply to the drawer's camera, read from the
@@ -294,14 +304,6 @@ Item {
     function modelText(entry) {
         const model = entry ? entry.cameraModel : undefined
         return model === undefined || model === null ? "" : String(model)
-    }
-
-    function normalizeSsidSuffix(text) {
-        return drafts.normalizeSsidSuffix(text)
-    }
-
-    function syncDraftWifiChannel() {
-        drafts.reloadWifiChannel()
     }
 
     function requestWifiChannelApply() {

@@ -73,7 +73,7 @@ ColumnLayout {
         }
     }
 
-    // The tile's texts keep the tile's translation context.
+    // Its texts stay in the tile's translation context.
     Label {
         id: connectionStatusLabel
         objectName: "connectionStatusLabel"
