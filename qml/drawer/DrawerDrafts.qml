@@ -113,8 +113,8 @@ QtObject {
         let n = Number(cameraSettings.wifiChannel || 0)
         if (!isFinite(n) || n < 0)
             n = 0
-        if (n > 11)
-            n = 11
+        if (n > cameraSettings.maxWifiChannel)
+            n = cameraSettings.maxWifiChannel
         wifiChannel = Math.floor(n)
     }
 }

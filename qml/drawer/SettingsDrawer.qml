@@ -183,7 +183,7 @@ Item {
         if (!cameraSettings.wifiChannelKnown)
             return [{ value: -1, label: qsTr("조회 불가") }]
         const rows = [{ value: 0, label: qsTr("AUTO") }]
-        for (let channel = 1; channel <= 11; ++channel)
+        for (let channel = 1; channel <= cameraSettings.maxWifiChannel; ++channel)
             rows.push({ value: channel, label: String(channel) })
         return rows
     }
