@@ -124,17 +124,20 @@ Item {
     }
     readonly property bool cameraRecording: recInfo.recording === true
     readonly property bool recordingPending: recInfo.recordingPending === true
+    // The store names the profiles and their order; the drawer only words them.
     readonly property var outputProfileModel: {
         i18nRev
-        return [
-            { key: "1080p30", label: qsTr("1080p 30fps") },
-            { key: "1080p15", label: qsTr("1080p 15fps") },
-            { key: "720p30", label: qsTr("720p 30fps") },
-            { key: "540p30", label: qsTr("540p 30fps") },
-            { key: "360p30", label: qsTr("360p 30fps") },
-            { key: "480p30", label: qsTr("480p 30fps") },
-            { key: "240p30", label: qsTr("240p 30fps") }
-        ]
+        const labels = {
+            "1080p30": qsTr("1080p 30fps"),
+            "1080p15": qsTr("1080p 15fps"),
+            "720p30": qsTr("720p 30fps"),
+            "540p30": qsTr("540p 30fps"),
+            "360p30": qsTr("360p 30fps"),
+            "480p30": qsTr("480p 30fps"),
+            "240p30": qsTr("240p 30fps")
+        }
+        return settingsStore.fixedOutputProfiles().map(
+            (key) => ({ key: key, label: labels[key] !== undefined ? labels[key] : key }))
     }
     readonly property var encodingQualityModel: {
         i18nRev
