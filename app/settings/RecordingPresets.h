@@ -4,6 +4,7 @@
 #include <QSize>
 #include <QStorageInfo>
 #include <QString>
+#include <QStringList>
 #include <QVariantList>
 #include <QVariantMap>
 
@@ -84,6 +85,9 @@ QString normalizeOutputProfileId(const QString& text);
 // The exact id of a profile with its own size and rate: not "original" or one
 // of its other names, not a text that only normalises to a profile.
 bool isFixedRecordingOutputProfileId(const QString& id);
+// The ids of the profiles with their own size and rate, in the order a user is
+// offered them.
+QStringList fixedRecordingOutputProfileIds();
 RecordingOutputProfile recordingOutputProfileById(const QString& text);
 QString recordingOutputProfileIdForSize(int width, int height, int fps);
 bool reencodeRequired(const RecordingOutputProfile& profile);
