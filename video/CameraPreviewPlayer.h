@@ -175,7 +175,7 @@ private:
     void configureRtspQueue(GstElement* queue);
     bool linkRtspPipeline(GstElement* const* element);
     bool finishAndPlay();
-    bool failStart(GstElement* pipeline, std::vector<GstElement*>& created);
+    bool failStart(GstObjectRef<GstElement> pipeline, std::vector<GstElement*>& created);
 
     // Bus, frames and statistics.
     static GstBusSyncReply onBusMessage(GstBus* bus, GstMessage* message, gpointer data);
@@ -189,9 +189,9 @@ private:
     static void noteRtspFrameGap(PreviewPlayerContext* ctx);
     static GstPadProbeReturn onSourceFrameProbe(GstPad* pad, GstPadProbeInfo* info, gpointer data);
     static GstPadProbeReturn onRateInputProbe(GstPad* pad, GstPadProbeInfo* info, gpointer data);
-    static void runPlayWorker(PreviewPlayerContextPtr ctx, GstElement* pipeline, quint64 session,
+    static void runPlayWorker(PreviewPlayerContextPtr ctx, GstObjectRef<GstElement> handed, quint64 session,
                               QString cameraId, int playWaitMs, int nullWaitMs);
-    static void setPipelineToNull(GstElement* pipeline, const QString& cameraId, int nullWaitMs);
+    static void setPipelineToNull(GstObjectRef<GstElement> pipeline, const QString& cameraId, int nullWaitMs);
     void drainBus();
     void onFirstFrame();
     void installFrameProbes();

@@ -211,7 +211,7 @@ void CameraPreviewPlayer::drainBus()
 {
     if (!m_preview.pipeline)
         return;
-    g_autoptr(GstBus) bus = gst_element_get_bus(m_preview.pipeline);
+    g_autoptr(GstBus) bus = gst_element_get_bus(m_preview.pipeline.get());
     if (!bus)
         return;
     PreviewContextRef ref{m_ctx};

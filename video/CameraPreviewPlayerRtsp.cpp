@@ -108,9 +108,7 @@ bool CameraPreviewPlayer::startRtsp(const QString& rtspUrl, int timeoutMs)
     }
     m_rtsp.decoderName = decoderName;
 
-    GstElement* pipeline = gst_pipeline_new("rtsp-preview-pipeline");
-    if (pipeline)
-        gst_object_ref_sink(pipeline);
+    GstObjectRef<GstElement> pipeline = makePipeline("rtsp-preview-pipeline");
     const QByteArray decoderFactory = decoderName.toLatin1();
     GstElement* element[7] = {};
     std::vector<GstElement*> created;
@@ -128,7 +126,7 @@ bool CameraPreviewPlayer::startRtsp(const QString& rtspUrl, int timeoutMs)
     if (!complete) {
         if (m_lastError.isEmpty())
             m_lastError = QStringLiteral("Failed to create RTSP elements (decoder=%1)").arg(decoderName);
-        return failStart(pipeline, created);
+        return failStart(std::move(pipeline), created);
     }
     GstElement *parse = element[2], *tee = element[3], *rawTee = element[6];
 
@@ -145,8 +143,8 @@ bool CameraPreviewPlayer::startRtsp(const QString& rtspUrl, int timeoutMs)
     m_preview.rawTee = rawTee;
 
     for (GstElement* e : created)
-        gst_bin_add(GST_BIN(pipeline), e);
-    m_preview.pipeline = pipeline;
+        gst_bin_add(GST_BIN(pipeline.get()), e);
+    m_preview.pipeline = std::move(pipeline);
     if (!linkRtspPipeline(element)) {
         stop();
         return false;

@@ -122,10 +122,10 @@ void CameraPreviewPlayer::prepareStart(PreviewSourceKind kind, const QString& ca
     m_lastError.clear();
 }
 
-bool CameraPreviewPlayer::failStart(GstElement* pipeline, std::vector<GstElement*>& created)
+bool CameraPreviewPlayer::failStart(GstObjectRef<GstElement> pipeline, std::vector<GstElement*>& created)
 {
     dropUnaddedElements(created);
-    m_preview.pipeline = pipeline;
+    m_preview.pipeline = std::move(pipeline);
     stop();
     return false;
 }
@@ -139,9 +139,7 @@ bool CameraPreviewPlayer::startDevice(GstDevice* device, const QString& sourceCa
     stop();
     prepareStart(PreviewSourceKind::Usb, QStringLiteral("wired"));
 
-    GstElement* pipeline = gst_pipeline_new("usb-preview-pipeline");
-    if (pipeline)
-        gst_object_ref_sink(pipeline);
+    GstObjectRef<GstElement> pipeline = makePipeline("usb-preview-pipeline");
     GstElement* source = pipeline ? createDeviceSource(device, &m_lastError) : nullptr;
 
     std::vector<GstElement*> created;
@@ -165,7 +163,7 @@ bool CameraPreviewPlayer::startDevice(GstDevice* device, const QString& sourceCa
     if (!complete) {
         if (m_lastError.isEmpty())
             m_lastError = QStringLiteral("Failed to create GStreamer elements");
-        return failStart(pipeline, created);
+        return failStart(std::move(pipeline), created);
     }
     GstElement *tee = element[1], *queue = element[2];
     g_object_set(queue, "max-size-buffers", previewQueueMaxBuffers(), "max-size-bytes", 0, "max-size-time",
@@ -175,7 +173,7 @@ bool CameraPreviewPlayer::startDevice(GstDevice* device, const QString& sourceCa
         g_autoptr(GstCaps) caps = parseSourceCaps(sourceCaps);
         if (!caps) {
             m_lastError = QStringLiteral("Invalid source caps: %1").arg(sourceCaps);
-            return failStart(pipeline, created);
+            return failStart(std::move(pipeline), created);
         }
         g_object_set(srcCaps, "caps", caps, nullptr);
     }
@@ -185,9 +183,9 @@ bool CameraPreviewPlayer::startDevice(GstDevice* device, const QString& sourceCa
     m_preview.padAddedTarget = tee;
     m_preview.sourceCapsFilter = srcCaps;
     for (GstElement* e : created)
-        gst_bin_add(GST_BIN(pipeline), e);
+        gst_bin_add(GST_BIN(pipeline.get()), e);
     created.clear();
-    m_preview.pipeline = pipeline;
+    m_preview.pipeline = std::move(pipeline);
     return finishUsbPipeline(source, srcCaps, element);
 }
 

@@ -93,7 +93,7 @@ bool RecordingBranch::sinkCapsNegotiated(GstElement* element)
 void RecordingBranch::addElement(GstElement* element)
 {
     m_elements.append(element);
-    gst_bin_add(GST_BIN(m_preview.pipeline), element);
+    gst_bin_add(GST_BIN(m_preview.pipeline.get()), element);
 }
 
 GstElement* RecordingBranch::makeQueue()
@@ -180,7 +180,7 @@ bool RecordingBranch::addConvertChain(GstElement* queue, GstElement* convert, bo
         return false;
     }
     g_object_set(scale, "add-borders", FALSE, nullptr);
-    gst_bin_add(GST_BIN(m_preview.pipeline), scale);
+    gst_bin_add(GST_BIN(m_preview.pipeline.get()), scale);
     m_elements.append(scale);
     if (!gst_element_link(convert, scale)) {
         m_lastError = QStringLiteral("Failed to link recording scale chain");
@@ -306,7 +306,7 @@ bool RecordingBranch::linkEncoderChain(GstElement* before, GstElement* encoder, 
                  "outline-color", 0xFF000000u, "xpad", 12, "ypad", 12, nullptr);
     gst_util_set_object_arg(G_OBJECT(clock), "halignment", "left");
     gst_util_set_object_arg(G_OBJECT(clock), "valignment", "top");
-    gst_bin_add_many(GST_BIN(m_preview.pipeline), clock, overlayConvert, nullptr);
+    gst_bin_add_many(GST_BIN(m_preview.pipeline.get()), clock, overlayConvert, nullptr);
     if (gst_element_link_many(before, clock, overlayConvert, encoder, identity, parser, m_capsFilter, mux, sink,
                               nullptr)) {
         m_elements.append(clock);
@@ -318,7 +318,7 @@ bool RecordingBranch::linkEncoderChain(GstElement* before, GstElement* encoder, 
     gst_element_unlink_many(before, clock, overlayConvert, encoder, nullptr);
     for (GstElement* e : {clock, overlayConvert}) {
         gst_element_set_state(e, GST_STATE_NULL);
-        gst_bin_remove(GST_BIN(m_preview.pipeline), e);
+        gst_bin_remove(GST_BIN(m_preview.pipeline.get()), e);
     }
     return linkPlain();
 }
@@ -713,7 +713,7 @@ void RecordingBranch::dropForRebuild()
     m_tee = nullptr;
     for (GstElement* e : m_elements) {
         gst_element_set_state(e, GST_STATE_NULL);
-        gst_bin_remove(GST_BIN(m_preview.pipeline), e);
+        gst_bin_remove(GST_BIN(m_preview.pipeline.get()), e);
     }
     m_elements.clear();
     clearElementPointers();
@@ -745,7 +745,7 @@ void RecordingBranch::teardown(bool asyncNullPending)
             if (!e)
                 continue;
             gst_element_set_state(e, GST_STATE_NULL);
-            gst_bin_remove(GST_BIN(m_preview.pipeline), e);
+            gst_bin_remove(GST_BIN(m_preview.pipeline.get()), e);
         }
         m_elements.clear();
         clearElementPointers();
@@ -764,7 +764,7 @@ void RecordingBranch::sweep()
                 GstState state = GST_STATE_VOID_PENDING;
                 if (*it && gst_element_get_state(*it, &state, nullptr, 0) != GST_STATE_CHANGE_FAILURE
                     && state == GST_STATE_NULL) {
-                    gst_bin_remove(GST_BIN(m_preview.pipeline), *it);
+                    gst_bin_remove(GST_BIN(m_preview.pipeline.get()), *it);
                     it = list->erase(it);
                 } else {
                     ++it;
@@ -776,12 +776,12 @@ void RecordingBranch::sweep()
         clearElementPointers();
 }
 
-QList<GstElement*> RecordingBranch::referencedElements() const
+ElementRefs RecordingBranch::referencedElements() const
 {
-    QList<GstElement*> elements;
+    ElementRefs elements;
     for (GstElement* e : m_elements) {
         if (e)
-            elements.append(GST_ELEMENT(gst_object_ref(e)));
+            elements.push_back(GstObjectRef<GstElement>::retain(e));
     }
     return elements;
 }
