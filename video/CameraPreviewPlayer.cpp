@@ -1,7 +1,10 @@
 #include "CameraPreviewPlayer.h"
 
-#include "GstElementHelpers.h"
+#include "PreviewPipeline.h"
+#include "PreviewPlayerContext.h"
 #include "PreviewRecording.h"
+#include "PreviewStreamingCallbacks.h"
+#include "RtspPreviewStats.h"
 #include "VideoImageProvider.h"
 
 #include "settings/BoolText.h"
@@ -47,7 +50,9 @@ CameraPreviewPlayer::CameraPreviewPlayer(VideoImageProvider* provider, const QSt
       m_ctx(std::make_shared<PreviewPlayerContext>(this, provider, cameraId)),
       m_provider(provider),
       m_cameraId(cameraId),
-      m_recording(std::make_unique<PreviewRecording>(*this, m_ctx, m_preview, m_rtsp, m_lastError))
+      m_preview(std::make_unique<PreviewPipeline>()),
+      m_rtsp(std::make_unique<RtspPreviewStats>()),
+      m_recording(std::make_unique<PreviewRecording>(*this, m_ctx, *m_preview, *m_rtsp, m_lastError))
 {
 }
 
@@ -58,6 +63,18 @@ CameraPreviewPlayer::~CameraPreviewPlayer()
     m_ctx->detachOwner();
 }
 
+QVariantMap CameraPreviewPlayer::sourceFormat() const { return m_preview->sourceFormat; }
+int CameraPreviewPlayer::deliveredFrames() const { return m_ctx->frames.deliveredFrames.load(); }
+qint64 CameraPreviewPlayer::skippedFrames() const { return m_ctx->frames.skippedFrames.load(); }
+qint64 CameraPreviewPlayer::recordingQueueDrops() const { return qint64(m_ctx->flow.droppedRecordingFrames.load()); }
+bool CameraPreviewPlayer::playPending() const { return m_ctx->playPending.load(); }
+bool CameraPreviewPlayer::playWorkerRunning() const { return m_ctx->playWorkerActive.load(); }
+bool CameraPreviewPlayer::recordingActive() const { return m_ctx->recordingActive.load(); }
+quint64 CameraPreviewPlayer::recordingSession() const { return m_ctx->recordingSession.load(); }
+bool CameraPreviewPlayer::isRecordingStopping() const { return m_ctx->recordingStopping.load(); }
+int CameraPreviewPlayer::previewSkippedFrames() const { return m_ctx->frames.skippedFrames.load(); }
+int CameraPreviewPlayer::recordingQueueOverruns() const { return m_ctx->flow.recordingQueueOverruns.load(); }
+
 void CameraPreviewPlayer::setTransitionLimits(int playWaitMs, int nullWaitMs)
 {
     m_playWaitMs = qMax(1, playWaitMs);
@@ -67,12 +84,12 @@ void CameraPreviewPlayer::setTransitionLimits(int playWaitMs, int nullWaitMs)
 void CameraPreviewPlayer::setPreviewPolicy(int maxWidth, int maxHeight, int targetFps, bool preserveSourceSize,
                                            bool preserveSourceFps)
 {
-    m_preview.setPolicy(PreviewPolicy{maxWidth, maxHeight, targetFps, preserveSourceSize, preserveSourceFps});
+    m_preview->setPolicy(PreviewPolicy{maxWidth, maxHeight, targetFps, preserveSourceSize, preserveSourceFps});
 }
 
 int CameraPreviewPlayer::teeSourcePadCount() const
 {
-    return m_preview.teeSourcePadCount();
+    return m_preview->teeSourcePadCount();
 }
 
 // The recording, as the owner sees it.
@@ -129,7 +146,7 @@ QVariant CameraPreviewPlayer::appliedKeyIntMax() const { return m_recording->pla
 
 bool CameraPreviewPlayer::finishAndPlay()
 {
-    GstElement* pipeline = m_preview.pipeline.get();
+    GstElement* pipeline = m_preview->pipeline.get();
     if (!pipeline) {
         m_lastError = QStringLiteral("Failed to set pipeline to PLAYING");
         return false;
@@ -138,7 +155,7 @@ bool CameraPreviewPlayer::finishAndPlay()
     {
         g_autoptr(GstBus) bus = gst_element_get_bus(pipeline);
         if (bus)
-            gst_bus_set_sync_handler(bus, &CameraPreviewPlayer::onBusMessage, PreviewContextRef::make(m_ctx),
+            gst_bus_set_sync_handler(bus, &PreviewStreamingCallbacks::onBusMessage, PreviewContextRef::make(m_ctx),
                                      &PreviewContextRef::destroy);
     }
 
@@ -148,7 +165,7 @@ bool CameraPreviewPlayer::finishAndPlay()
     m_ctx->playPending.store(true);
 
     // The worker's own reference, which it hands on to runPlayWorker.
-    GstObjectRef<GstElement> workerRef = m_preview.pipeline;
+    GstObjectRef<GstElement> workerRef = m_preview->pipeline;
     PreviewPlayerContextPtr ctx = m_ctx;
     const QString cameraId = m_cameraId;
     const int playWaitMs = m_playWaitMs;
@@ -325,7 +342,7 @@ void CameraPreviewPlayer::stop()
     PreviewPlayerContext& ctx = *m_ctx;
     // Only a running pipeline stores frames under the camera id; a player
     // stopped before (and deleted later) leaves its successor's frame alone.
-    const bool hadPipeline = bool(m_preview.pipeline);
+    const bool hadPipeline = bool(m_preview->pipeline);
     ctx.stopping.store(true);
     const quint64 oldSession = ctx.previewSession.fetch_add(1);
     ctx.previewErrorReported.store(false);
@@ -335,19 +352,19 @@ void CameraPreviewPlayer::stop()
     endRecordingForStop();
     endTimers();
 
-    m_rtsp.decoderName.clear();
+    m_rtsp->decoderName.clear();
     ctx.frames.lastDeliveredMs.store(0);
     ctx.frames.lastStallReportMs.store(0);
     ctx.frames.stallCount.store(0);
     ctx.frames.streamWarningCount.store(0);
 
-    m_preview.detachAppSink();
-    m_preview.removeProbes();
+    m_preview->detachAppSink();
+    m_preview->removeProbes();
     releasePipeline(wasPlayPending);
     if (wasPlayPending && !ctx.playWorkerActive.load())
         Q_EMIT playTransitionFinished(m_cameraId, false);
 
-    m_preview.clear();
+    m_preview->clear();
     ctx.branch.recordingSink.store(nullptr);
     ctx.frames.rateInputFrames.store(0);
     ctx.frames.deliveredFrames.store(0);
@@ -360,9 +377,9 @@ void CameraPreviewPlayer::stop()
 
 void CameraPreviewPlayer::detachBus(quint64 oldSession)
 {
-    if (!m_preview.pipeline)
+    if (!m_preview->pipeline)
         return;
-    g_autoptr(GstBus) bus = gst_element_get_bus(m_preview.pipeline.get());
+    g_autoptr(GstBus) bus = gst_element_get_bus(m_preview->pipeline.get());
     if (bus) {
         qInfo().noquote() << QStringLiteral("preview-bus-detach camera=%1 session=%2").arg(m_cameraId).arg(oldSession);
         gst_bus_set_sync_handler(bus, nullptr, nullptr, nullptr);
@@ -408,7 +425,7 @@ void CameraPreviewPlayer::endTimers()
         m_connectTimeoutTimer = nullptr;
     }
     if (m_ctx->sourceKind.load() == PreviewSourceKind::Rtsp && m_ctx->firstFrameSeen.load())
-        m_rtsp.log(QStringLiteral("pipeline-stop"), *m_ctx, m_cameraId);
+        m_rtsp->log(QStringLiteral("pipeline-stop"), *m_ctx, m_cameraId);
     if (m_statsTimer) {
         m_statsTimer->stop();
         m_statsTimer->deleteLater();
@@ -418,9 +435,9 @@ void CameraPreviewPlayer::endTimers()
 
 void CameraPreviewPlayer::releasePipeline(bool wasPlayPending)
 {
-    if (!m_preview.pipeline)
+    if (!m_preview->pipeline)
         return;
-    GstObjectRef<GstElement> pipeline = std::move(m_preview.pipeline);
+    GstObjectRef<GstElement> pipeline = std::move(m_preview->pipeline);
     // While a PLAYING worker runs, it holds its own reference and takes the
     // stale pipeline to NULL itself: the player's reference simply goes.
     if (wasPlayPending)
@@ -430,25 +447,6 @@ void CameraPreviewPlayer::releasePipeline(bool wasPlayPending)
     QThreadPool::globalInstance()->start([pipeline = std::move(pipeline), cameraId, nullWaitMs]() mutable {
         setPipelineToNull(std::move(pipeline), cameraId, nullWaitMs);
     });
-}
-
-QStringList CameraPreviewPlayer::missingRecordingElements()
-{
-    QStringList missing;
-    for (const char* name : {"queue", "h264parse", "mp4mux", "filesink"}) {
-        if (!elementFactoryExists(name))
-            missing << QString::fromLatin1(name);
-    }
-    return missing;
-}
-
-int CameraPreviewPlayer::boundedIntFromEnvironment(const char* name, int fallback, int minimum, int maximum)
-{
-    bool ok = false;
-    const int value = QString::fromLatin1(qgetenv(name)).trimmed().toInt(&ok, 10);
-    if (!ok || value < minimum)
-        return fallback;
-    return qMin(value, maximum);
 }
 
 } // namespace mavo::video

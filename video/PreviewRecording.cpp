@@ -2,6 +2,8 @@
 
 #include "FragmentedMp4.h"
 #include "H264Encoder.h"
+#include "PipelineElementChoice.h"
+#include "PlatformName.h"
 #include "PreviewPipeline.h"
 #include "RecordingMetadata.h"
 #include "RecordingStagingClaims.h"
@@ -135,7 +137,7 @@ bool PreviewRecording::acceptStart()
         qWarning().noquote() << QStringLiteral("recording start rejected camera=%1 reason=unknown-source").arg(cameraId);
         return false;
     }
-    const QStringList missing = CameraPreviewPlayer::missingRecordingElements();
+    const QStringList missing = missingRecordingElements();
     if (!missing.isEmpty()) {
         m_lastError = CameraPreviewPlayer::tr("녹화 구성요소 누락: %1").arg(missing.join(QStringLiteral(", ")));
         qCritical().noquote() << QStringLiteral("recording preflight failed camera=%1 missing=%2")
@@ -744,7 +746,7 @@ void PreviewRecording::writeMetadata(const QString& outputPath, const QString& r
         rtsp.stallCount = ctx.frames.stallCount.load();
         rtsp.deliveredFrames = ctx.frames.deliveredFrames.load();
         rtsp.skippedFrames = ctx.frames.skippedFrames.load();
-        rtsp.osName = CameraPreviewPlayer::osName();
+        rtsp.osName = osName();
         m.rtsp = rtsp;
     }
     // A document that cannot be written is logged by the writer; the

@@ -1,12 +1,12 @@
 #include "RecordingBranch.h"
 
-#include "CameraPreviewPlayer.h"
 #include "GstElementHelpers.h"
 #include "H264Encoder.h"
 #include "PreviewPipeline.h"
 #include "PreviewRecording.h"
 #include "RecordingPlan.h"
 #include "RecordingPtsRebaseProbe.h"
+#include "SourceCaps.h"
 
 #include "settings/BoolText.h"
 
@@ -375,7 +375,7 @@ void RecordingBranch::refreshFrameRate(RecordingPlan& plan)
         g_autoptr(GstPad) pad = gst_element_get_static_pad(m_tee, "sink");
         g_autoptr(GstCaps) caps = pad ? gst_pad_get_current_caps(pad) : nullptr;
         if (caps && gst_caps_get_size(caps) > 0) {
-            const int fps = CameraPreviewPlayer::fpsFromFraction(
+            const int fps = fpsFromFraction(
                 gst_structure_get_value(gst_caps_get_structure(caps, 0), "framerate"));
             if (fps >= 1)
                 rate = fps;
