@@ -5,6 +5,7 @@
 #include "PipelineElementChoice.h"
 #include "PlatformName.h"
 #include "PreviewPipeline.h"
+#include "RecordingFilePublish.h"
 #include "RecordingMetadata.h"
 #include "RecordingStagingClaims.h"
 #include "RtspPreviewStats.h"
