@@ -136,7 +136,7 @@ private:
     friend class PreviewPlayerContext;
     friend struct PreviewStreamingCallbacks;
 
-    // Starts shared by both sources: a fresh source kind and error state.
+    // Starts. prepareStart, shared by both sources: a fresh source kind and error state.
     void prepareStart(PreviewSourceKind kind, const QString& cameraType);
     GstElement* createDeviceSource(GstDevice* device, QString* error);
     bool finishUsbPipeline(GstElement* source, GstElement* srcCaps, GstElement* const* element);
@@ -146,11 +146,14 @@ private:
     bool finishAndPlay();
     bool failStart(GstObjectRef<GstElement> pipeline, std::vector<GstElement*>& created);
 
-    // Bus, frames and statistics; what streaming threads call is in
-    // PreviewStreamingCallbacks.
+    // The PLAYING and NULL transitions on pool workers; each is handed a
+    // pipeline reference of its own.
     static void runPlayWorker(PreviewPlayerContextPtr ctx, GstObjectRef<GstElement> handed, quint64 session,
                               QString cameraId, int playWaitMs, int nullWaitMs);
     static void setPipelineToNull(GstObjectRef<GstElement> pipeline, const QString& cameraId, int nullWaitMs);
+
+    // Bus, frames and statistics on the player's thread, where
+    // PreviewStreamingCallbacks posts them.
     void drainBus();
     void onFirstFrame();
     void installFrameProbes();

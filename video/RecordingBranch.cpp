@@ -614,7 +614,8 @@ void RecordingBranch::cutOffWithEos()
 GstPadProbeReturn RecordingBranch::teePadBlocked(GstPad* pad, GstPadProbeInfo*, gpointer data)
 {
     // Runs on the tee's streaming thread, or at once on the GUI thread when
-    // the pad is idle. It touches only GStreamer objects and the EOS flag.
+    // the pad is idle. It touches only GStreamer objects and the context's
+    // atomics (the branch's links and the EOS flag).
     PreviewPlayerContext* ctx = PreviewContextRef::from(data);
     if (pad != ctx->branch.recordingTeePad.load())
         return GST_PAD_PROBE_REMOVE;
@@ -722,7 +723,8 @@ void RecordingBranch::dropForRebuild()
 
 void RecordingBranch::clearElementPointers()
 {
-    // The branch no longer writes its file; publishing the file flushes it.
+    // The staging file's syncs end with the branch: publishing the finished
+    // file flushes it.
     m_stagingSync.reset();
     m_queue = m_mux = m_capsFilter = m_convert = m_encoder = nullptr;
     m_parse = nullptr;
