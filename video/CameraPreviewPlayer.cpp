@@ -75,12 +75,6 @@ bool CameraPreviewPlayer::isRecordingStopping() const { return m_ctx->recordingS
 int CameraPreviewPlayer::previewSkippedFrames() const { return m_ctx->frames.skippedFrames.load(); }
 int CameraPreviewPlayer::recordingQueueOverruns() const { return m_ctx->flow.recordingQueueOverruns.load(); }
 
-void CameraPreviewPlayer::setTransitionLimits(int playWaitMs, int nullWaitMs)
-{
-    m_playWaitMs = qMax(1, playWaitMs);
-    m_nullWaitMs = qMax(1, nullWaitMs);
-}
-
 void CameraPreviewPlayer::setPreviewPolicy(int maxWidth, int maxHeight, int targetFps, bool preserveSourceSize,
                                            bool preserveSourceFps)
 {
@@ -168,8 +162,8 @@ bool CameraPreviewPlayer::finishAndPlay()
     GstObjectRef<GstElement> workerRef = m_preview->pipeline;
     PreviewPlayerContextPtr ctx = m_ctx;
     const QString cameraId = m_cameraId;
-    const int playWaitMs = m_playWaitMs;
-    const int nullWaitMs = m_nullWaitMs;
+    const int playWaitMs = kPlayWaitMs;
+    const int nullWaitMs = kNullWaitMs;
     QThreadPool::globalInstance()->start(
         [ctx, workerRef = std::move(workerRef), session, cameraId, playWaitMs, nullWaitMs]() mutable {
             runPlayWorker(ctx, std::move(workerRef), session, cameraId, playWaitMs, nullWaitMs);
@@ -443,7 +437,7 @@ void CameraPreviewPlayer::releasePipeline(bool wasPlayPending)
     if (wasPlayPending)
         return;
     const QString cameraId = m_cameraId;
-    const int nullWaitMs = m_nullWaitMs;
+    const int nullWaitMs = kNullWaitMs;
     QThreadPool::globalInstance()->start([pipeline = std::move(pipeline), cameraId, nullWaitMs]() mutable {
         setPipelineToNull(std::move(pipeline), cameraId, nullWaitMs);
     });

@@ -116,9 +116,6 @@ public:
     };
     void setRecordingTimings(const RecordingTimings& timings);
 
-    // Waits the product keeps long; tests shorten them.
-    void setTransitionLimits(int playWaitMs, int nullWaitMs);
-
 Q_SIGNALS:
     void frameReady(const QString& cameraId);
     void sourceFrameReceived(const QString& cameraId, qlonglong wallClockMs);
@@ -183,8 +180,9 @@ private:
     QTimer* m_connectTimeoutTimer = nullptr;
     QTimer* m_statsTimer = nullptr;
     quint64 m_errorReportedSession = 0;
-    int m_playWaitMs = 30000;
-    int m_nullWaitMs = 5000;
+    // How long the pool workers wait for the pipeline to reach PLAYING and NULL.
+    static constexpr int kPlayWaitMs = 30000;
+    static constexpr int kNullWaitMs = 5000;
 };
 
 } // namespace mavo::video
