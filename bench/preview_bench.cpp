@@ -23,6 +23,9 @@
 #include "ResidentMemory.h"
 
 #include "CameraPreviewPlayer.h"
+#include "PipelineElementChoice.h"
+#include "PreviewFrames.h"
+#include "PreviewTuning.h"
 #include "VideoImageProvider.h"
 
 #include <QCommandLineParser>
@@ -280,12 +283,12 @@ QString chainAfterSource(const Case& c)
         "queue max-size-buffers=1 max-size-bytes=0 max-size-time=0 leaky=downstream ! "
         "videoconvert name=convert n-threads=%1 ! videoscale add-borders=false n-threads=%1 ! "
         "videorate name=rate drop-only=true max-rate=120 ! capsfilter caps=video/x-raw,format=BGRA ! "
-        "fakesink name=sink sync=false").arg(CameraPreviewPlayer::previewConversionThreads());
+        "fakesink name=sink sync=false").arg(mavo::video::previewConversionThreads());
     if (c.rtsp) {
         return QStringLiteral("rtph264depay name=head ! h264parse config-interval=-1 ! tee allow-not-linked=true ! "
                               "queue max-size-buffers=1 max-size-bytes=0 max-size-time=0 leaky=downstream ! %1 ! "
                               "tee allow-not-linked=true ! ")
-                   .arg(CameraPreviewPlayer::selectH264Decoder())
+                   .arg(mavo::video::selectH264Decoder())
             + tail.section(QStringLiteral(" ! "), 1);
     }
     return QStringLiteral("capsfilter name=head caps=\"%1\" ! decodebin ! tee allow-not-linked=true ! ")
@@ -324,8 +327,8 @@ public:
             if (m_case.rtsp) {
                 source = gst_element_factory_make("rtspsrc", nullptr);
                 g_object_set(source, "location", m_url.toUtf8().constData(), "latency",
-                             guint(CameraPreviewPlayer::rtspJitterLatencyMs()), "protocols", guint(4),
-                             "drop-on-latency", gboolean(CameraPreviewPlayer::rtspDropOnLatency()), nullptr);
+                             guint(mavo::video::rtspJitterLatencyMs()), "protocols", guint(4),
+                             "drop-on-latency", gboolean(mavo::video::rtspDropOnLatency()), nullptr);
                 gst_bin_add(GST_BIN(pipeline), source);
                 g_signal_connect(source, "pad-added", G_CALLBACK(linkRtspPad), bin);
                 // What the decoder gives is what an RTSP camera delivers.
@@ -333,7 +336,7 @@ public:
                 // As in the player: buffers of a stream without a rate get
                 // a duration before videorate, which aborts on them.
                 if (GstPad* pad = gst_element_get_static_pad(rate, "sink")) {
-                    gst_pad_add_probe(pad, GST_PAD_PROBE_TYPE_BUFFER, &CameraPreviewPlayer::ensureBufferDuration,
+                    gst_pad_add_probe(pad, GST_PAD_PROBE_TYPE_BUFFER, &mavo::video::ensureBufferDuration,
                                       nullptr, nullptr);
                     gst_object_unref(pad);
                 }

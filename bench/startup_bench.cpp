@@ -18,9 +18,9 @@
 // home for every run would rescan them at every start. Everything else (XDG
 // folders, settings, temporary folder) is new for every run.
 
-// The test support's TestEnvironment gives every run the isolated home, XDG
-// folders, settings and plug-in registry that a test of the whole program
-// has; the start-up must be timed in exactly that fresh state.
+// Each run starts from the test support's TestEnvironment (the fresh XDG
+// folders, settings and temporary folder a test of the whole program has),
+// with its home and plug-in registry pointed at the folders all runs share.
 #include "ResidentMemory.h"
 
 #include "TestEnvironment.h"

@@ -1,7 +1,10 @@
 #include "CameraPreviewPlayer.h"
 
-#include "GstElementHelpers.h"
+#include "PreviewPipeline.h"
+#include "PreviewPlayerContext.h"
 #include "PreviewRecording.h"
+#include "PreviewStreamingCallbacks.h"
+#include "RtspPreviewStats.h"
 #include "VideoImageProvider.h"
 
 #include "settings/BoolText.h"
@@ -47,7 +50,9 @@ CameraPreviewPlayer::CameraPreviewPlayer(VideoImageProvider* provider, const QSt
       m_ctx(std::make_shared<PreviewPlayerContext>(this, provider, cameraId)),
       m_provider(provider),
       m_cameraId(cameraId),
-      m_recording(std::make_unique<PreviewRecording>(*this, m_ctx, m_preview, m_rtsp, m_lastError))
+      m_preview(std::make_unique<PreviewPipeline>()),
+      m_rtsp(std::make_unique<RtspPreviewStats>()),
+      m_recording(std::make_unique<PreviewRecording>(*this, m_ctx, *m_preview, *m_rtsp, m_lastError))
 {
 }
 
@@ -58,21 +63,27 @@ CameraPreviewPlayer::~CameraPreviewPlayer()
     m_ctx->detachOwner();
 }
 
-void CameraPreviewPlayer::setTransitionLimits(int playWaitMs, int nullWaitMs)
-{
-    m_playWaitMs = qMax(1, playWaitMs);
-    m_nullWaitMs = qMax(1, nullWaitMs);
-}
+QVariantMap CameraPreviewPlayer::sourceFormat() const { return m_preview->sourceFormat; }
+int CameraPreviewPlayer::deliveredFrames() const { return m_ctx->frames.deliveredFrames.load(); }
+qint64 CameraPreviewPlayer::skippedFrames() const { return m_ctx->frames.skippedFrames.load(); }
+qint64 CameraPreviewPlayer::recordingQueueDrops() const { return qint64(m_ctx->flow.droppedRecordingFrames.load()); }
+bool CameraPreviewPlayer::playPending() const { return m_ctx->playPending.load(); }
+bool CameraPreviewPlayer::playWorkerRunning() const { return m_ctx->playWorkerActive.load(); }
+bool CameraPreviewPlayer::recordingActive() const { return m_ctx->recordingActive.load(); }
+quint64 CameraPreviewPlayer::recordingSession() const { return m_ctx->recordingSession.load(); }
+bool CameraPreviewPlayer::isRecordingStopping() const { return m_ctx->recordingStopping.load(); }
+int CameraPreviewPlayer::previewSkippedFrames() const { return m_ctx->frames.skippedFrames.load(); }
+int CameraPreviewPlayer::recordingQueueOverruns() const { return m_ctx->flow.recordingQueueOverruns.load(); }
 
 void CameraPreviewPlayer::setPreviewPolicy(int maxWidth, int maxHeight, int targetFps, bool preserveSourceSize,
                                            bool preserveSourceFps)
 {
-    m_preview.setPolicy(PreviewPolicy{maxWidth, maxHeight, targetFps, preserveSourceSize, preserveSourceFps});
+    m_preview->setPolicy(PreviewPolicy{maxWidth, maxHeight, targetFps, preserveSourceSize, preserveSourceFps});
 }
 
 int CameraPreviewPlayer::teeSourcePadCount() const
 {
-    return m_preview.teeSourcePadCount();
+    return m_preview->teeSourcePadCount();
 }
 
 // The recording, as the owner sees it.
@@ -129,7 +140,7 @@ QVariant CameraPreviewPlayer::appliedKeyIntMax() const { return m_recording->pla
 
 bool CameraPreviewPlayer::finishAndPlay()
 {
-    GstElement* pipeline = m_preview.pipeline;
+    GstElement* pipeline = m_preview->pipeline.get();
     if (!pipeline) {
         m_lastError = QStringLiteral("Failed to set pipeline to PLAYING");
         return false;
@@ -138,7 +149,7 @@ bool CameraPreviewPlayer::finishAndPlay()
     {
         g_autoptr(GstBus) bus = gst_element_get_bus(pipeline);
         if (bus)
-            gst_bus_set_sync_handler(bus, &CameraPreviewPlayer::onBusMessage, PreviewContextRef::make(m_ctx),
+            gst_bus_set_sync_handler(bus, &PreviewStreamingCallbacks::onBusMessage, PreviewContextRef::make(m_ctx),
                                      &PreviewContextRef::destroy);
     }
 
@@ -147,15 +158,16 @@ bool CameraPreviewPlayer::finishAndPlay()
     const quint64 session = ++m_ctx->previewSession;
     m_ctx->playPending.store(true);
 
-    // The worker's own reference, which runPlayWorker adopts.
-    gst_object_ref(pipeline);
+    // The worker's own reference, which it hands on to runPlayWorker.
+    GstObjectRef<GstElement> workerRef = m_preview->pipeline;
     PreviewPlayerContextPtr ctx = m_ctx;
     const QString cameraId = m_cameraId;
-    const int playWaitMs = m_playWaitMs;
-    const int nullWaitMs = m_nullWaitMs;
-    QThreadPool::globalInstance()->start([ctx, pipeline, session, cameraId, playWaitMs, nullWaitMs]() {
-        runPlayWorker(ctx, pipeline, session, cameraId, playWaitMs, nullWaitMs);
-    });
+    const int playWaitMs = kPlayWaitMs;
+    const int nullWaitMs = kNullWaitMs;
+    QThreadPool::globalInstance()->start(
+        [ctx, workerRef = std::move(workerRef), session, cameraId, playWaitMs, nullWaitMs]() mutable {
+            runPlayWorker(ctx, std::move(workerRef), session, cameraId, playWaitMs, nullWaitMs);
+        });
     return true;
 }
 
@@ -175,13 +187,14 @@ struct PlayWorkerEnd
 
 } // namespace
 
-void CameraPreviewPlayer::runPlayWorker(PreviewPlayerContextPtr ctx, GstElement* pipeline, quint64 session,
+void CameraPreviewPlayer::runPlayWorker(PreviewPlayerContextPtr ctx, GstObjectRef<GstElement> handed, quint64 session,
                                         QString cameraId, int playWaitMs, int nullWaitMs)
 {
     if (ctx->ownerAlive())
         ctx->playWorkerActive.store(true);
     const PlayWorkerEnd end{ctx};
-    g_autoptr(GstElement) owned = pipeline;
+    GstObjectRef<GstElement> owned = std::move(handed);
+    GstElement* const pipeline = owned.get();
 
     qInfo().noquote() << QStringLiteral("pipeline-state-playing-begin camera=%1 session=%2 thread=worker")
                              .arg(cameraId)
@@ -222,17 +235,15 @@ void CameraPreviewPlayer::runPlayWorker(PreviewPlayerContextPtr ctx, GstElement*
 
     if (abandon) {
         qInfo().noquote() << QStringLiteral("pipeline-state-playing-abandon %1").arg(fields);
-        setPipelineToNull(g_steal_pointer(&owned), cameraId, nullWaitMs);
+        setPipelineToNull(std::move(owned), cameraId, nullWaitMs);
         ctx->post([cameraId](CameraPreviewPlayer* player) { Q_EMIT player->playTransitionFinished(cameraId, false); });
         return;
     }
 
     qInfo().noquote() << QStringLiteral("pipeline-state-playing-end %1").arg(fields);
     if (waitRet == GST_STATE_CHANGE_SUCCESS || waitRet == GST_STATE_CHANGE_NO_PREROLL) {
-        {
-            // The player keeps its own reference; this one goes before the result is posted.
-            g_autoptr(GstElement) done = g_steal_pointer(&owned);
-        }
+        // The player keeps its own reference; this one goes before the result is posted.
+        owned.reset();
         ctx->post([session](CameraPreviewPlayer* player) { player->onPlaySucceeded(session); });
         return;
     }
@@ -243,7 +254,7 @@ void CameraPreviewPlayer::runPlayWorker(PreviewPlayerContextPtr ctx, GstElement*
                                  .arg(session)
                                  .arg(stopwatch.elapsed());
     }
-    setPipelineToNull(g_steal_pointer(&owned), cameraId, nullWaitMs);
+    setPipelineToNull(std::move(owned), cameraId, nullWaitMs);
     ctx->post([session, expired](CameraPreviewPlayer* player) { player->onPlayFailed(session, expired); });
 }
 
@@ -264,20 +275,19 @@ void CameraPreviewPlayer::onPlayFailed(quint64 session, bool expired)
     reportPipelineError(m_lastError);
 }
 
-void CameraPreviewPlayer::setPipelineToNull(GstElement* pipeline, const QString& cameraId, int nullWaitMs)
+void CameraPreviewPlayer::setPipelineToNull(GstObjectRef<GstElement> pipeline, const QString& cameraId, int nullWaitMs)
 {
-    g_autoptr(GstElement) owned = pipeline;
     qInfo().noquote() << QStringLiteral("pipeline-state-null-begin camera=%1 thread=worker").arg(cameraId);
     QElapsedTimer stopwatch;
     stopwatch.start();
-    gst_element_set_state(pipeline, GST_STATE_NULL);
+    gst_element_set_state(pipeline.get(), GST_STATE_NULL);
     GstState current = GST_STATE_VOID_PENDING;
     const GstStateChangeReturn ret =
-        gst_element_get_state(pipeline, &current, nullptr, GstClockTime(nullWaitMs) * GST_MSECOND);
+        gst_element_get_state(pipeline.get(), &current, nullptr, GstClockTime(nullWaitMs) * GST_MSECOND);
     if (ret == GST_STATE_CHANGE_ASYNC && current != GST_STATE_NULL) {
         // A pipeline that has not stopped is never destroyed: its threads may
         // still run. Its reference is kept on purpose.
-        (void)g_steal_pointer(&owned);
+        (void)pipeline.steal();
         qWarning().noquote() << QStringLiteral("pipeline-state-null-timeout camera=%1 elapsedMs=%2 state=%3 abandon=true")
                                     .arg(cameraId)
                                     .arg(stopwatch.elapsed())
@@ -285,10 +295,10 @@ void CameraPreviewPlayer::setPipelineToNull(GstElement* pipeline, const QString&
         return;
     }
     {
-        g_autoptr(GstElement) last = g_steal_pointer(&owned);
+        const GstObjectRef<GstElement> last = std::move(pipeline);
         // Messages left on the bus hold references to the pipeline's objects
         // (and to the pipeline itself) and would keep it alive forever.
-        g_autoptr(GstBus) bus = gst_element_get_bus(last);
+        g_autoptr(GstBus) bus = gst_element_get_bus(last.get());
         if (bus)
             gst_bus_set_flushing(bus, TRUE);
     }
@@ -326,7 +336,7 @@ void CameraPreviewPlayer::stop()
     PreviewPlayerContext& ctx = *m_ctx;
     // Only a running pipeline stores frames under the camera id; a player
     // stopped before (and deleted later) leaves its successor's frame alone.
-    const bool hadPipeline = m_preview.pipeline != nullptr;
+    const bool hadPipeline = bool(m_preview->pipeline);
     ctx.stopping.store(true);
     const quint64 oldSession = ctx.previewSession.fetch_add(1);
     ctx.previewErrorReported.store(false);
@@ -336,19 +346,19 @@ void CameraPreviewPlayer::stop()
     endRecordingForStop();
     endTimers();
 
-    m_rtsp.decoderName.clear();
+    m_rtsp->decoderName.clear();
     ctx.frames.lastDeliveredMs.store(0);
     ctx.frames.lastStallReportMs.store(0);
     ctx.frames.stallCount.store(0);
     ctx.frames.streamWarningCount.store(0);
 
-    m_preview.detachAppSink();
-    m_preview.removeProbes();
+    m_preview->detachAppSink();
+    m_preview->removeProbes();
     releasePipeline(wasPlayPending);
     if (wasPlayPending && !ctx.playWorkerActive.load())
         Q_EMIT playTransitionFinished(m_cameraId, false);
 
-    m_preview.clear();
+    m_preview->clear();
     ctx.branch.recordingSink.store(nullptr);
     ctx.frames.rateInputFrames.store(0);
     ctx.frames.deliveredFrames.store(0);
@@ -361,9 +371,9 @@ void CameraPreviewPlayer::stop()
 
 void CameraPreviewPlayer::detachBus(quint64 oldSession)
 {
-    if (!m_preview.pipeline)
+    if (!m_preview->pipeline)
         return;
-    g_autoptr(GstBus) bus = gst_element_get_bus(m_preview.pipeline);
+    g_autoptr(GstBus) bus = gst_element_get_bus(m_preview->pipeline.get());
     if (bus) {
         qInfo().noquote() << QStringLiteral("preview-bus-detach camera=%1 session=%2").arg(m_cameraId).arg(oldSession);
         gst_bus_set_sync_handler(bus, nullptr, nullptr, nullptr);
@@ -409,7 +419,7 @@ void CameraPreviewPlayer::endTimers()
         m_connectTimeoutTimer = nullptr;
     }
     if (m_ctx->sourceKind.load() == PreviewSourceKind::Rtsp && m_ctx->firstFrameSeen.load())
-        m_rtsp.log(QStringLiteral("pipeline-stop"), *m_ctx, m_cameraId);
+        m_rtsp->log(QStringLiteral("pipeline-stop"), *m_ctx, m_cameraId);
     if (m_statsTimer) {
         m_statsTimer->stop();
         m_statsTimer->deleteLater();
@@ -419,37 +429,18 @@ void CameraPreviewPlayer::endTimers()
 
 void CameraPreviewPlayer::releasePipeline(bool wasPlayPending)
 {
-    if (!m_preview.pipeline)
+    if (!m_preview->pipeline)
         return;
-    g_autoptr(GstElement) pipeline = std::exchange(m_preview.pipeline, nullptr);
+    GstObjectRef<GstElement> pipeline = std::move(m_preview->pipeline);
     // While a PLAYING worker runs, it holds its own reference and takes the
     // stale pipeline to NULL itself: the player's reference simply goes.
     if (wasPlayPending)
         return;
-    GstElement* handed = g_steal_pointer(&pipeline);
     const QString cameraId = m_cameraId;
-    const int nullWaitMs = m_nullWaitMs;
-    QThreadPool::globalInstance()->start(
-        [handed, cameraId, nullWaitMs]() { setPipelineToNull(handed, cameraId, nullWaitMs); });
-}
-
-QStringList CameraPreviewPlayer::missingRecordingElements()
-{
-    QStringList missing;
-    for (const char* name : {"queue", "h264parse", "mp4mux", "filesink"}) {
-        if (!elementFactoryExists(name))
-            missing << QString::fromLatin1(name);
-    }
-    return missing;
-}
-
-int CameraPreviewPlayer::boundedIntFromEnvironment(const char* name, int fallback, int minimum, int maximum)
-{
-    bool ok = false;
-    const int value = QString::fromLatin1(qgetenv(name)).trimmed().toInt(&ok, 10);
-    if (!ok || value < minimum)
-        return fallback;
-    return qMin(value, maximum);
+    const int nullWaitMs = kNullWaitMs;
+    QThreadPool::globalInstance()->start([pipeline = std::move(pipeline), cameraId, nullWaitMs]() mutable {
+        setPipelineToNull(std::move(pipeline), cameraId, nullWaitMs);
+    });
 }
 
 } // namespace mavo::video

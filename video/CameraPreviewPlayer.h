@@ -1,31 +1,33 @@
 #pragma once
 
-#include "PreviewPipeline.h"
-#include "PreviewPlayerContext.h"
-#include "RtspPreviewStats.h"
+#include "GstObjectRef.h"
 
 #include <QDateTime>
-#include <QElapsedTimer>
-#include <QImage>
 #include <QObject>
-#include <QPointer>
 #include <QString>
-#include <QStringList>
 #include <QVariant>
 #include <QVariantMap>
-
-#include <gst/app/gstappsink.h>
-#include <gst/gst.h>
 
 #include <memory>
 #include <vector>
 
 class QTimer;
 
+// Its users hand the player devices and never reach into its pipeline, so
+// they see GStreamer's types by name only.
+typedef struct _GstDevice GstDevice;
+typedef struct _GstElement GstElement;
+
 namespace mavo::video {
 
+class PreviewPipeline;
+class PreviewPlayerContext;
 class PreviewRecording;
+class RtspPreviewStats;
 class VideoImageProvider;
+struct PreviewStreamingCallbacks;
+enum class PreviewSourceKind;
+using PreviewPlayerContextPtr = std::shared_ptr<PreviewPlayerContext>;
 
 // One camera's live preview: the USB pipeline "usb-preview-pipeline" or the
 // RTSP pipeline "rtsp-preview-pipeline", frames into the image provider, and
@@ -48,20 +50,20 @@ public:
 
     void setPreviewPolicy(int maxWidth, int maxHeight, int targetFps, bool preserveSourceSize,
                           bool preserveSourceFps);
-    QVariantMap sourceFormat() const { return m_preview.sourceFormat; }
+    QVariantMap sourceFormat() const;
     QString lastError() const { return m_lastError; }
     QString cameraId() const { return m_cameraId; }
     // Frames taken from the appsink since the start.
-    int deliveredFrames() const { return m_ctx->frames.deliveredFrames.load(); }
+    int deliveredFrames() const;
     // Source frames the preview rate limit let go, and frames the recording
     // queue dropped: the output status shows both.
-    qint64 skippedFrames() const { return m_ctx->frames.skippedFrames.load(); }
-    qint64 recordingQueueDrops() const { return qint64(m_ctx->flow.droppedRecordingFrames.load()); }
+    qint64 skippedFrames() const;
+    qint64 recordingQueueDrops() const;
     // The switch to PLAYING was handed to a pool worker and has not ended.
-    bool playPending() const { return m_ctx->playPending.load(); }
+    bool playPending() const;
     // That worker is executing; deleting the player now would drop its result.
-    bool playWorkerRunning() const { return m_ctx->playWorkerActive.load(); }
-    bool recordingActive() const { return m_ctx->recordingActive.load(); }
+    bool playWorkerRunning() const;
+    bool recordingActive() const;
 
     // Recording. The two trailing numbers of startRecording are the caller's
     // bookkeeping and do not change the recording.
@@ -73,14 +75,14 @@ public:
     QString recordingStatus() const;
     QString recordingFilePath() const;
     QString lastStopReason() const;
-    quint64 recordingSession() const { return m_ctx->recordingSession.load(); }
+    quint64 recordingSession() const;
     QString recordingEncoderName() const;
     QString appliedOutputProfileId() const;
     QString requestedQualityPreset() const;
     bool isStreamCopy() const;
     bool fallbackActive() const;
     // What the owner shows of the current (or last) recording.
-    bool isRecordingStopping() const { return m_ctx->recordingStopping.load(); }
+    bool isRecordingStopping() const;
     QDateTime recordingStartedAt() const;
     QString requestedOutputProfileId() const;
     QString appliedQualityPreset() const;
@@ -94,12 +96,12 @@ public:
     QVariant appliedSpeedPreset() const;
     QVariant appliedTune() const;
     QVariant appliedKeyIntMax() const;
-    int previewSkippedFrames() const { return m_ctx->frames.skippedFrames.load(); }
+    int previewSkippedFrames() const;
     // Source pads of the tee a wired recording hangs on (the preview's own
     // link counts as one); 0 without a pipeline.
     int teeSourcePadCount() const;
     // Overruns of the recording queue since the preview started.
-    int recordingQueueOverruns() const { return m_ctx->flow.recordingQueueOverruns.load(); }
+    int recordingQueueOverruns() const;
 
     struct RecordingTimings
     {
@@ -113,43 +115,6 @@ public:
         int errorEosWaitMs = 2000;
     };
     void setRecordingTimings(const RecordingTimings& timings);
-
-    // Waits the product keeps long; tests shorten them.
-    void setTransitionLimits(int playWaitMs, int nullWaitMs);
-
-    // Shared helpers of the video pipeline.
-    static QString selectH264Decoder();
-    static QString rtspJitterProfileName(int latencyMs, bool dropOnLatency);
-    static QString rtspQueueProfileName(int maxBuffers, int leakyMode);
-    static QString leakyModeName(int leakyMode);
-    static int previewQueueMaxBuffers();
-    // Threads the preview's colour conversion and scaling may each use: one
-    // thread cannot convert a 4K frame in a frame's time.
-    static int previewConversionThreads();
-    // An integer variable: unset, not a number or below `minimum` gives
-    // `fallback`; above `maximum` it is held at `maximum`.
-    static int boundedIntFromEnvironment(const char* name, int fallback, int minimum, int maximum);
-    static int previewQueueLeakyMode();
-    static int rtspJitterLatencyMs();
-    static bool rtspDropOnLatency();
-    static QString osName();
-    static QString gcharToQString(const gchar* text);
-    static int fpsFromFraction(const GValue* value);
-    static bool isRtspStreamWarning(const QString& source, const QString& text);
-    // The text with the user information of every URL in it removed
-    // ("rtsp://user:pw@host" becomes "rtsp://host").
-    static QString scrubCredentials(const QString& text);
-    static QString v4l2DevicePath(const GstStructure* properties);
-    static QStringList missingRecordingElements();
-    // Copies one BGRA plane into a fresh ARGB32 image; a null image for a
-    // frame outside the bounds (size 1..8192, stride of at least 4 x width).
-    static QImage copyBgraFrame(const uchar* data, int width, int height, int stride);
-    // Source caps text to caps: null for text that does not parse, empty caps
-    // or a structure without a media type.
-    static GstCaps* parseSourceCaps(const QString& text);
-    // A pad probe giving buffers without a duration one of a 30th of a second,
-    // before videorate, which aborts the process on such a buffer.
-    static GstPadProbeReturn ensureBufferDuration(GstPad* pad, GstPadProbeInfo* info, gpointer data);
 
 Q_SIGNALS:
     void frameReady(const QString& cameraId);
@@ -166,8 +131,9 @@ Q_SIGNALS:
 
 private:
     friend class PreviewPlayerContext;
+    friend struct PreviewStreamingCallbacks;
 
-    // Starts shared by both sources: a fresh source kind and error state.
+    // Starts. prepareStart, shared by both sources: a fresh source kind and error state.
     void prepareStart(PreviewSourceKind kind, const QString& cameraType);
     GstElement* createDeviceSource(GstDevice* device, QString* error);
     bool finishUsbPipeline(GstElement* source, GstElement* srcCaps, GstElement* const* element);
@@ -175,23 +141,16 @@ private:
     void configureRtspQueue(GstElement* queue);
     bool linkRtspPipeline(GstElement* const* element);
     bool finishAndPlay();
-    bool failStart(GstElement* pipeline, std::vector<GstElement*>& created);
+    bool failStart(GstObjectRef<GstElement> pipeline, std::vector<GstElement*>& created);
 
-    // Bus, frames and statistics.
-    static GstBusSyncReply onBusMessage(GstBus* bus, GstMessage* message, gpointer data);
-    static void onBusError(PreviewPlayerContext* ctx, GstMessage* message, const QString& source);
-    static void onBusWarning(PreviewPlayerContext* ctx, GstMessage* message, const QString& source);
-    static void onBusEos(PreviewPlayerContext* ctx, GstMessage* message, const QString& source);
-    static void onBusForwarded(PreviewPlayerContext* ctx, GstMessage* message);
-    static void reportPreviewBusError(PreviewPlayerContext* ctx, const QString& text, const QString& details,
-                                      const QString& source, const QString& domainAndCode);
-    static GstFlowReturn onNewSample(GstAppSink* sink, gpointer data);
-    static void noteRtspFrameGap(PreviewPlayerContext* ctx);
-    static GstPadProbeReturn onSourceFrameProbe(GstPad* pad, GstPadProbeInfo* info, gpointer data);
-    static GstPadProbeReturn onRateInputProbe(GstPad* pad, GstPadProbeInfo* info, gpointer data);
-    static void runPlayWorker(PreviewPlayerContextPtr ctx, GstElement* pipeline, quint64 session,
+    // The PLAYING and NULL transitions on pool workers; each is handed a
+    // pipeline reference of its own.
+    static void runPlayWorker(PreviewPlayerContextPtr ctx, GstObjectRef<GstElement> handed, quint64 session,
                               QString cameraId, int playWaitMs, int nullWaitMs);
-    static void setPipelineToNull(GstElement* pipeline, const QString& cameraId, int nullWaitMs);
+    static void setPipelineToNull(GstObjectRef<GstElement> pipeline, const QString& cameraId, int nullWaitMs);
+
+    // Bus, frames and statistics on the player's thread, where
+    // PreviewStreamingCallbacks posts them.
     void drainBus();
     void onFirstFrame();
     void installFrameProbes();
@@ -214,15 +173,16 @@ private:
     VideoImageProvider* m_provider;
     QString m_cameraId;
     QString m_lastError;
-    PreviewPipeline m_preview;
-    RtspPreviewStats m_rtsp;
+    const std::unique_ptr<PreviewPipeline> m_preview;
+    const std::unique_ptr<RtspPreviewStats> m_rtsp;
     std::unique_ptr<PreviewRecording> m_recording;
 
     QTimer* m_connectTimeoutTimer = nullptr;
     QTimer* m_statsTimer = nullptr;
     quint64 m_errorReportedSession = 0;
-    int m_playWaitMs = 30000;
-    int m_nullWaitMs = 5000;
+    // How long the pool workers wait for the pipeline to reach PLAYING and NULL.
+    static constexpr int kPlayWaitMs = 30000;
+    static constexpr int kNullWaitMs = 5000;
 };
 
 } // namespace mavo::video

@@ -2,15 +2,15 @@
 // branch, the first-error-per-session rule and the sampled RTSP warnings.
 #include "CameraPreviewPlayer.h"
 
+#include "PipelineMessageText.h"
+#include "PreviewPipeline.h"
 #include "PreviewRecording.h"
+#include "PreviewStreamingCallbacks.h"
 
 #include "settings/BoolText.h"
 #include "settings/RecordingPresets.h"
 
 #include <QCoreApplication>
-#include <QRegularExpression>
-
-#include <cstring>
 
 namespace mavo::video {
 
@@ -25,39 +25,7 @@ QString shortenDebug(const QString& debug)
 
 } // namespace
 
-QString CameraPreviewPlayer::gcharToQString(const gchar* text)
-{
-    if (!text || !*text)
-        return QString();
-    const size_t length = std::strlen(text);
-    if (length <= 4096)
-        return QString::fromUtf8(text, qsizetype(length));
-    return QString::fromUtf8(text, 4096) + QChar(0x2026);
-}
-
-QString CameraPreviewPlayer::scrubCredentials(const QString& text)
-{
-    static const QRegularExpression userInfo(QStringLiteral("([A-Za-z][A-Za-z0-9+.-]*://)[^/@\\s]*@"));
-    QString result = text;
-    return result.replace(userInfo, QStringLiteral("\\1"));
-}
-
-bool CameraPreviewPlayer::isRtspStreamWarning(const QString& source, const QString& text)
-{
-    const QString s = source.toLower();
-    const QString t = text.toLower();
-    for (const char* word : {"rtp", "rtsp", "depay", "decoder", "h264"}) {
-        if (s.contains(QLatin1String(word)))
-            return true;
-    }
-    for (const char* word : {"late", "jitter", "timestamp", "discont", "corrupt"}) {
-        if (t.contains(QLatin1String(word)))
-            return true;
-    }
-    return false;
-}
-
-GstBusSyncReply CameraPreviewPlayer::onBusMessage(GstBus* /*bus*/, GstMessage* message, gpointer data)
+GstBusSyncReply PreviewStreamingCallbacks::onBusMessage(GstBus* /*bus*/, GstMessage* message, gpointer data)
 {
     // Nothing reads the queue while the handler is installed; keeping the
     // messages would only grow it. A dropping sync handler owns the message.
@@ -84,8 +52,9 @@ GstBusSyncReply CameraPreviewPlayer::onBusMessage(GstBus* /*bus*/, GstMessage* m
     return GST_BUS_DROP;
 }
 
-void CameraPreviewPlayer::reportPreviewBusError(PreviewPlayerContext* ctx, const QString& text, const QString& details,
-                                                const QString& source, const QString& domainAndCode)
+void PreviewStreamingCallbacks::reportPreviewBusError(PreviewPlayerContext* ctx, const QString& text,
+                                                      const QString& details, const QString& source,
+                                                      const QString& domainAndCode)
 {
     bool expected = false;
     const quint64 session = ctx->previewSession.load();
@@ -99,7 +68,7 @@ void CameraPreviewPlayer::reportPreviewBusError(PreviewPlayerContext* ctx, const
     }
 }
 
-void CameraPreviewPlayer::onBusError(PreviewPlayerContext* ctx, GstMessage* message, const QString& source)
+void PreviewStreamingCallbacks::onBusError(PreviewPlayerContext* ctx, GstMessage* message, const QString& source)
 {
     if (ctx->stopping.load())
         return;
@@ -141,7 +110,7 @@ void CameraPreviewPlayer::onBusError(PreviewPlayerContext* ctx, GstMessage* mess
                           QStringLiteral("domain=%1 code=%2").arg(domain, QString::number(code)));
 }
 
-void CameraPreviewPlayer::onBusWarning(PreviewPlayerContext* ctx, GstMessage* message, const QString& source)
+void PreviewStreamingCallbacks::onBusWarning(PreviewPlayerContext* ctx, GstMessage* message, const QString& source)
 {
     if (ctx->sourceKind.load() != PreviewSourceKind::Rtsp || ctx->stopping.load())
         return;
@@ -160,7 +129,7 @@ void CameraPreviewPlayer::onBusWarning(PreviewPlayerContext* ctx, GstMessage* me
     }
 }
 
-void CameraPreviewPlayer::onBusEos(PreviewPlayerContext* ctx, GstMessage* message, const QString& source)
+void PreviewStreamingCallbacks::onBusEos(PreviewPlayerContext* ctx, GstMessage* message, const QString& source)
 {
     // A live preview never ends by itself: the camera closed the stream
     // (an RTSP server that went away sends only a warning and then EOS).
@@ -173,7 +142,7 @@ void CameraPreviewPlayer::onBusEos(PreviewPlayerContext* ctx, GstMessage* messag
     reportPreviewBusError(ctx, text, QString(), source, QStringLiteral("domain=eos code=-1"));
 }
 
-void CameraPreviewPlayer::onBusForwarded(PreviewPlayerContext* ctx, GstMessage* message)
+void PreviewStreamingCallbacks::onBusForwarded(PreviewPlayerContext* ctx, GstMessage* message)
 {
     const GstStructure* s = gst_message_get_structure(message);
     if (!s || !gst_structure_has_name(s, "GstBinForwarded"))
@@ -209,14 +178,14 @@ void CameraPreviewPlayer::onPreviewBusError(const QString& message, quint64 sess
 
 void CameraPreviewPlayer::drainBus()
 {
-    if (!m_preview.pipeline)
+    if (!m_preview->pipeline)
         return;
-    g_autoptr(GstBus) bus = gst_element_get_bus(m_preview.pipeline);
+    g_autoptr(GstBus) bus = gst_element_get_bus(m_preview->pipeline.get());
     if (!bus)
         return;
     PreviewContextRef ref{m_ctx};
     while (GstMessage* message = gst_bus_pop(bus))
-        onBusMessage(bus, message, &ref); // consumes the message
+        PreviewStreamingCallbacks::onBusMessage(bus, message, &ref); // consumes the message
 }
 
 } // namespace mavo::video

@@ -3,6 +3,11 @@
 #include "CameraPreviewPlayer.h"
 
 #include "MappedVideoSample.h"
+#include "PlatformName.h"
+#include "PreviewFrames.h"
+#include "PreviewPipeline.h"
+#include "PreviewStreamingCallbacks.h"
+#include "RtspPreviewStats.h"
 #include "VideoImageProvider.h"
 
 #include "settings/BoolText.h"
@@ -10,11 +15,8 @@
 #include <QDateTime>
 #include <QTimer>
 
-#include <gst/video/video.h>
 
 #include <chrono>
-#include <cstring>
-#include <limits>
 #include <memory>
 #include <utility>
 
@@ -35,24 +37,7 @@ qint64 monotonicMs()
 
 } // namespace
 
-QImage CameraPreviewPlayer::copyBgraFrame(const uchar* data, int width, int height, int stride)
-{
-    if (!data || width < 1 || width > 8192 || height < 1 || height > 8192)
-        return QImage();
-    const qint64 rowBytes = qint64(width) * 4;
-    if (rowBytes > std::numeric_limits<qint32>::max() || qAbs(qint64(stride)) < rowBytes)
-        return QImage();
-    QImage image(width, height, QImage::Format_ARGB32);
-    if (image.isNull())
-        return QImage();
-    const int rows = qMin(height, image.height());
-    const size_t bytes = size_t(qMin<qint64>(qMin<qint64>(rowBytes, image.bytesPerLine()), qAbs(qint64(stride))));
-    for (int row = 0; row < rows; ++row)
-        std::memcpy(image.scanLine(row), data + qint64(row) * stride, bytes);
-    return image;
-}
-
-GstFlowReturn CameraPreviewPlayer::onNewSample(GstAppSink* sink, gpointer data)
+GstFlowReturn PreviewStreamingCallbacks::onNewSample(GstAppSink* sink, gpointer data)
 {
     PreviewPlayerContext* ctx = data ? PreviewContextRef::from(data) : nullptr;
     if (!ctx || ctx->stopping.load() || !ctx->provider)
@@ -90,7 +75,7 @@ GstFlowReturn CameraPreviewPlayer::onNewSample(GstAppSink* sink, gpointer data)
     return GST_FLOW_OK;
 }
 
-void CameraPreviewPlayer::noteRtspFrameGap(PreviewPlayerContext* ctx)
+void PreviewStreamingCallbacks::noteRtspFrameGap(PreviewPlayerContext* ctx)
 {
     const qint64 now = QDateTime::currentMSecsSinceEpoch();
     const qint64 previous = ctx->frames.lastDeliveredMs.exchange(now);
@@ -109,7 +94,7 @@ void CameraPreviewPlayer::noteRtspFrameGap(PreviewPlayerContext* ctx)
     }
 }
 
-GstPadProbeReturn CameraPreviewPlayer::onSourceFrameProbe(GstPad*, GstPadProbeInfo*, gpointer data)
+GstPadProbeReturn PreviewStreamingCallbacks::onSourceFrameProbe(GstPad*, GstPadProbeInfo*, gpointer data)
 {
     PreviewPlayerContext* ctx = PreviewContextRef::from(data);
     if (!ctx->stopping.load()) {
@@ -120,7 +105,7 @@ GstPadProbeReturn CameraPreviewPlayer::onSourceFrameProbe(GstPad*, GstPadProbeIn
     return GST_PAD_PROBE_OK;
 }
 
-GstPadProbeReturn CameraPreviewPlayer::onRateInputProbe(GstPad*, GstPadProbeInfo*, gpointer data)
+GstPadProbeReturn PreviewStreamingCallbacks::onRateInputProbe(GstPad*, GstPadProbeInfo*, gpointer data)
 {
     PreviewPlayerContext* ctx = PreviewContextRef::from(data);
     if (!ctx->stopping.load())
@@ -128,86 +113,62 @@ GstPadProbeReturn CameraPreviewPlayer::onRateInputProbe(GstPad*, GstPadProbeInfo
     return GST_PAD_PROBE_OK;
 }
 
-// A stream without a frame rate (an H.264 stream whose parameter sets carry
-// no timing, for instance) gives buffers without a duration, and videorate
-// aborts the whole process on such a buffer at a variable output rate.
-GstPadProbeReturn CameraPreviewPlayer::ensureBufferDuration(GstPad*, GstPadProbeInfo* info, gpointer)
-{
-    GstBuffer* buffer = gst_pad_probe_info_get_buffer(info);
-    if (buffer && (!GST_BUFFER_DURATION_IS_VALID(buffer) || GST_BUFFER_DURATION(buffer) == 0)) {
-        buffer = gst_buffer_make_writable(buffer);
-        GST_BUFFER_DURATION(buffer) = GST_SECOND / 30;
-        GST_PAD_PROBE_INFO_DATA(info) = buffer;
-    }
-    return GST_PAD_PROBE_OK;
-}
-
-int CameraPreviewPlayer::fpsFromFraction(const GValue* value)
-{
-    if (!value || !GST_VALUE_HOLDS_FRACTION(value))
-        return 0;
-    const int num = gst_value_get_fraction_numerator(value);
-    const int den = gst_value_get_fraction_denominator(value);
-    if (num <= 0 || den <= 0)
-        return 0;
-    const qint64 rounded = (2 * qint64(num) + den) / (2 * qint64(den));
-    return int(qMax<qint64>(1, rounded));
-}
-
 void CameraPreviewPlayer::onFirstFrame()
 {
     PreviewPlayerContext& ctx = *m_ctx;
     if (m_connectTimeoutTimer)
         m_connectTimeoutTimer->stop();
-    if (m_preview.sourceCapsFilter) {
-        g_autoptr(GstPad) pad = gst_element_get_static_pad(m_preview.sourceCapsFilter, "src");
+    if (m_preview->sourceCapsFilter) {
+        g_autoptr(GstPad) pad = gst_element_get_static_pad(m_preview->sourceCapsFilter, "src");
         if (pad)
-            m_preview.updateSourceFormat(pad);
+            m_preview->updateSourceFormat(pad);
     }
     if (ctx.sourceKind.load() == PreviewSourceKind::Rtsp) {
-        if (m_preview.bgraFilter) {
-            g_autoptr(GstPad) pad = gst_element_get_static_pad(m_preview.bgraFilter, "sink");
+        if (m_preview->bgraFilter) {
+            g_autoptr(GstPad) pad = gst_element_get_static_pad(m_preview->bgraFilter, "sink");
             if (pad)
-                m_preview.updateSourceFormat(pad);
+                m_preview->updateSourceFormat(pad);
         }
-        const QVariantMap& format = m_preview.sourceFormat;
+        const QVariantMap& format = m_preview->sourceFormat;
         qInfo().noquote() << QStringLiteral("rtsp-first-frame cameraId=%1 profile=%2 sinceStartMs=%3 decoder=%4 "
                                             "size=%5x%6 fps=%7 os=%8")
-                                 .arg(m_cameraId, ctx.jitterProfile, QString::number(m_rtsp.sinceStartMs()),
-                                      m_rtsp.decoderName, format.value(QStringLiteral("width")).toString(),
+                                 .arg(m_cameraId, ctx.jitterProfile, QString::number(m_rtsp->sinceStartMs()),
+                                      m_rtsp->decoderName, format.value(QStringLiteral("width")).toString(),
                                       format.value(QStringLiteral("height")).toString(),
                                       format.value(QStringLiteral("fps")).toString(), osName());
         if (!m_statsTimer) {
-            m_rtsp.takeBaselines(ctx);
+            m_rtsp->takeBaselines(ctx);
             m_statsTimer = new QTimer(this);
             m_statsTimer->setInterval(10000);
             connect(m_statsTimer, &QTimer::timeout, this,
-                    [this]() { m_rtsp.log(QStringLiteral("periodic"), *m_ctx, m_cameraId); });
+                    [this]() { m_rtsp->log(QStringLiteral("periodic"), *m_ctx, m_cameraId); });
             m_statsTimer->start();
         }
     }
     if (!ctx.stopping.load())
         installFrameProbes();
-    m_preview.applyPolicy();
+    m_preview->applyPolicy();
     Q_EMIT streaming(m_cameraId);
 }
 
 void CameraPreviewPlayer::installFrameProbes()
 {
-    PreviewPipeline& p = m_preview;
+    PreviewPipeline& p = *m_preview;
     if (m_ctx->sourceKind.load() == PreviewSourceKind::Usb && !p.sourceProbeId) {
         GstElement* element = p.sourceCapsFilter ? p.sourceCapsFilter : p.tee;
         if (element) {
             g_autoptr(GstPad) pad = gst_element_get_static_pad(element, p.sourceCapsFilter ? "src" : "sink");
             if (pad)
-                p.sourceProbeId = gst_pad_add_probe(pad, GST_PAD_PROBE_TYPE_BUFFER, &onSourceFrameProbe,
+                p.sourceProbeId = gst_pad_add_probe(pad, GST_PAD_PROBE_TYPE_BUFFER,
+                                                    &PreviewStreamingCallbacks::onSourceFrameProbe,
                                                     PreviewContextRef::make(m_ctx), &PreviewContextRef::destroy);
         }
     }
     if (!p.rateProbeId && p.previewRate) {
         g_autoptr(GstPad) pad = gst_element_get_static_pad(p.previewRate, "sink");
         if (pad)
-            p.rateProbeId = gst_pad_add_probe(pad, GST_PAD_PROBE_TYPE_BUFFER, &onRateInputProbe,
+            p.rateProbeId = gst_pad_add_probe(pad, GST_PAD_PROBE_TYPE_BUFFER,
+                                              &PreviewStreamingCallbacks::onRateInputProbe,
                                               PreviewContextRef::make(m_ctx), &PreviewContextRef::destroy);
     }
 }

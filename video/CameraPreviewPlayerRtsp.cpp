@@ -2,7 +2,12 @@
 #include "CameraPreviewPlayer.h"
 
 #include "GstElementHelpers.h"
-#include "H264ElementNames.h"
+#include "PreviewPipeline.h"
+#include "PreviewStreamingCallbacks.h"
+#include "PipelineElementChoice.h"
+#include "PlatformName.h"
+#include "PreviewTuning.h"
+#include "RtspPreviewStats.h"
 
 #include <QSysInfo>
 #include <QTimer>
@@ -21,82 +26,12 @@ bool hasProperty(GstElement* element, const char* name)
 
 } // namespace
 
-QString CameraPreviewPlayer::osName()
-{
-    return QStringLiteral("linux");
-}
-
-QString CameraPreviewPlayer::selectH264Decoder()
-{
-    const QString override = QString::fromLatin1(qgetenv("MAVO_H264_DECODER")).trimmed();
-    if (!override.isEmpty()) {
-        if (elementFactoryExists(override))
-            return override;
-        qWarning().noquote() << QStringLiteral("h264-decoder-override-unavailable name=%1 fallingBack=auto").arg(override);
-    }
-    for (const QString& name : previewH264DecoderNames()) {
-        if (elementFactoryExists(name))
-            return name;
-    }
-    return QString();
-}
-
-int CameraPreviewPlayer::rtspJitterLatencyMs()
-{
-    return boundedIntFromEnvironment("MAVO_RTSP_JITTER_LATENCY_MS", 200, 0, 2000);
-}
-
-bool CameraPreviewPlayer::rtspDropOnLatency()
-{
-    const QByteArray raw = qgetenv("MAVO_RTSP_DROP_ON_LATENCY");
-    if (raw.isEmpty())
-        return true;
-    const QString text = QString::fromLatin1(raw).trimmed().toLower();
-    return !(text == QLatin1String("0") || text == QLatin1String("false") || text == QLatin1String("off")
-             || text == QLatin1String("no"));
-}
-
-QString CameraPreviewPlayer::rtspJitterProfileName(int latencyMs, bool dropOnLatency)
-{
-    if (latencyMs == 0)
-        return dropOnLatency ? QStringLiteral("baseline") : QStringLiteral("custom");
-    if (latencyMs == 200)
-        return dropOnLatency ? QStringLiteral("B1") : QStringLiteral("B2");
-    if (latencyMs == 100 && dropOnLatency)
-        return QStringLiteral("B3");
-    return QStringLiteral("custom");
-}
-
-QString CameraPreviewPlayer::rtspQueueProfileName(int maxBuffers, int leakyMode)
-{
-    if (maxBuffers == 1) {
-        if (leakyMode == 2)
-            return QStringLiteral("Q1");
-        if (leakyMode == 0)
-            return QStringLiteral("Qblock");
-        return QStringLiteral("Qcustom");
-    }
-    if (maxBuffers > 7 && leakyMode == 2)
-        return QStringLiteral("Qdeep");
-    return QStringLiteral("Qcustom");
-}
-
-QString CameraPreviewPlayer::leakyModeName(int leakyMode)
-{
-    switch (leakyMode) {
-    case 0: return QStringLiteral("none");
-    case 1: return QStringLiteral("upstream");
-    case 2: return QStringLiteral("downstream");
-    default: return QStringLiteral("unknown");
-    }
-}
-
 bool CameraPreviewPlayer::startRtsp(const QString& rtspUrl, int timeoutMs)
 {
     stop();
     PreviewPlayerContext& ctx = *m_ctx;
     prepareStart(PreviewSourceKind::Rtsp, QStringLiteral("wireless"));
-    m_rtsp.reset();
+    m_rtsp->reset();
     ctx.frames.lastDeliveredMs.store(0);
     ctx.frames.lastStallReportMs.store(0);
     ctx.frames.stallCount.store(0);
@@ -106,11 +41,9 @@ bool CameraPreviewPlayer::startRtsp(const QString& rtspUrl, int timeoutMs)
         m_lastError = QStringLiteral("No H.264 decoder available");
         return false;
     }
-    m_rtsp.decoderName = decoderName;
+    m_rtsp->decoderName = decoderName;
 
-    GstElement* pipeline = gst_pipeline_new("rtsp-preview-pipeline");
-    if (pipeline)
-        gst_object_ref_sink(pipeline);
+    GstObjectRef<GstElement> pipeline = makePipeline("rtsp-preview-pipeline");
     const QByteArray decoderFactory = decoderName.toLatin1();
     GstElement* element[7] = {};
     std::vector<GstElement*> created;
@@ -128,31 +61,31 @@ bool CameraPreviewPlayer::startRtsp(const QString& rtspUrl, int timeoutMs)
     if (!complete) {
         if (m_lastError.isEmpty())
             m_lastError = QStringLiteral("Failed to create RTSP elements (decoder=%1)").arg(decoderName);
-        return failStart(pipeline, created);
+        return failStart(std::move(pipeline), created);
     }
     GstElement *parse = element[2], *tee = element[3], *rawTee = element[6];
 
-    m_rtsp.jitterLatencyMs = rtspJitterLatencyMs();
-    m_rtsp.dropOnLatency = rtspDropOnLatency();
+    m_rtsp->jitterLatencyMs = rtspJitterLatencyMs();
+    m_rtsp->dropOnLatency = rtspDropOnLatency();
     ctx.frames.streamWarningCount.store(0);
     configureRtspSource(element[0], rtspUrl, timeoutMs);
     configureRtspQueue(element[4]);
     g_object_set(tee, "allow-not-linked", TRUE, nullptr);
     g_object_set(rawTee, "allow-not-linked", TRUE, nullptr);
     g_object_set(parse, "config-interval", -1, nullptr);
-    m_preview.adoptTail(tail, m_ctx, &CameraPreviewPlayer::onNewSample);
-    m_preview.tee = tee;
-    m_preview.rawTee = rawTee;
+    m_preview->adoptTail(tail, m_ctx, &PreviewStreamingCallbacks::onNewSample);
+    m_preview->tee = tee;
+    m_preview->rawTee = rawTee;
 
     for (GstElement* e : created)
-        gst_bin_add(GST_BIN(pipeline), e);
-    m_preview.pipeline = pipeline;
+        gst_bin_add(GST_BIN(pipeline.get()), e);
+    m_preview->pipeline = std::move(pipeline);
     if (!linkRtspPipeline(element)) {
         stop();
         return false;
     }
-    m_preview.installDurationGuard();
-    m_preview.applyPolicy();
+    m_preview->installDurationGuard();
+    m_preview->applyPolicy();
 
     m_connectTimeoutTimer = new QTimer(this);
     m_connectTimeoutTimer->setSingleShot(true);
@@ -166,9 +99,9 @@ bool CameraPreviewPlayer::startRtsp(const QString& rtspUrl, int timeoutMs)
 
 void CameraPreviewPlayer::configureRtspSource(GstElement* src, const QString& rtspUrl, int timeoutMs)
 {
-    const int latencyMs = m_rtsp.jitterLatencyMs;
-    const bool dropOnLatency = m_rtsp.dropOnLatency;
-    const QString& decoderName = m_rtsp.decoderName;
+    const int latencyMs = m_rtsp->jitterLatencyMs;
+    const bool dropOnLatency = m_rtsp->dropOnLatency;
+    const QString& decoderName = m_rtsp->decoderName;
     const guint64 timeoutUs = guint64(qMax(0, timeoutMs)) * 1000;
     g_object_set(src, "location", rtspUrl.toUtf8().constData(), "latency", guint(latencyMs), "protocols", guint(4),
                  "timeout", timeoutUs, "tcp-timeout", timeoutUs, "drop-on-latency", gboolean(dropOnLatency), nullptr);
@@ -187,7 +120,7 @@ void CameraPreviewPlayer::configureRtspSource(GstElement* src, const QString& rt
     m_ctx->jitterProfile = profile;
     const QString host = QUrl(rtspUrl.trimmed()).host(QUrl::FullyDecoded);
     const bool decoderOverride = !QString::fromLatin1(qgetenv("MAVO_H264_DECODER")).trimmed().isEmpty();
-    m_rtsp.startTimer.start();
+    m_rtsp->startTimer.start();
     const QString yes = QStringLiteral("true"), no = QStringLiteral("false");
 
     qInfo().noquote() << (QStringLiteral("startRtsp rtspsrc camera=") + m_cameraId + QStringLiteral(" os=") + osName()
@@ -220,7 +153,7 @@ void CameraPreviewPlayer::configureRtspQueue(GstElement* queue)
                                         "leaky=%5 decoder=%6 (override: MAVO_RTSP_PREVIEW_QUEUE_BUFFERS / "
                                         "MAVO_RTSP_PREVIEW_QUEUE_LEAKY)")
                              .arg(m_cameraId, m_ctx->jitterProfile, rtspQueueProfileName(maxBuffers, leaky),
-                                  QString::number(maxBuffers), leakyModeName(leaky), m_rtsp.decoderName);
+                                  QString::number(maxBuffers), leakyModeName(leaky), m_rtsp->decoderName);
 }
 
 bool CameraPreviewPlayer::linkRtspPipeline(GstElement* const* element)
@@ -231,11 +164,11 @@ bool CameraPreviewPlayer::linkRtspPipeline(GstElement* const* element)
         m_lastError = QStringLiteral("Failed to link depay -> parse -> tee");
         return false;
     }
-    if (!gst_element_link_many(tee, queue, decoder, rawTee, nullptr) || !m_preview.linkTail(rawTee)) {
+    if (!gst_element_link_many(tee, queue, decoder, rawTee, nullptr) || !m_preview->linkTail(rawTee)) {
         m_lastError = QStringLiteral("Failed to link tee -> preview decode chain");
         return false;
     }
-    m_preview.padAddedTarget = depay;
+    m_preview->padAddedTarget = depay;
     PreviewPipeline::linkAddedPads(src, depay);
     return true;
 }

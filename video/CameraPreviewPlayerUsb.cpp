@@ -1,45 +1,15 @@
-// USB preview pipeline and the pieces both pipelines share.
+// USB preview pipeline and the start steps both pipelines share.
 #include "CameraPreviewPlayer.h"
 
 #include "GstElementHelpers.h"
-
-#include "settings/RecordingPresets.h"
-
-#include <QThread>
-#include <QtGlobal>
-
-#include <cstring>
+#include "PreviewPipeline.h"
+#include "PreviewStreamingCallbacks.h"
+#include "PreviewTuning.h"
+#include "SourceCaps.h"
 
 #include <vector>
 
 namespace mavo::video {
-
-namespace {
-
-QString structureString(const GstStructure* s, const char* field)
-{
-    if (!s)
-        return QString();
-    const gchar* value = gst_structure_get_string(s, field);
-    return value ? QString::fromUtf8(value) : QString();
-}
-
-} // namespace
-
-QString CameraPreviewPlayer::v4l2DevicePath(const GstStructure* properties)
-{
-    const QString apiPath = structureString(properties, "api.v4l2.path");
-    if (apiPath.startsWith(QLatin1String("/dev/")))
-        return apiPath;
-    for (const char* field : {"device.path", "object.path"}) {
-        const QString value = structureString(properties, field);
-        if (value.startsWith(QLatin1String("v4l2:")))
-            return value.mid(5);
-        if (value.startsWith(QLatin1String("/dev/")))
-            return value;
-    }
-    return QString();
-}
 
 GstElement* CameraPreviewPlayer::createDeviceSource(GstDevice* device, QString* error)
 {
@@ -65,67 +35,20 @@ GstElement* CameraPreviewPlayer::createDeviceSource(GstDevice* device, QString* 
     return source;
 }
 
-GstCaps* CameraPreviewPlayer::parseSourceCaps(const QString& text)
-{
-    g_autoptr(GstCaps) caps = gst_caps_from_string(text.toUtf8().constData());
-    if (!caps)
-        return nullptr;
-    bool valid = !gst_caps_is_empty(caps);
-    // A bare word parses as a structure name, but a source only ever
-    // produces "type/subtype" media.
-    for (guint i = 0; valid && !gst_caps_is_any(caps) && i < gst_caps_get_size(caps); ++i) {
-        const gchar* name = gst_structure_get_name(gst_caps_get_structure(caps, i));
-        valid = name && std::strchr(name, '/') != nullptr;
-    }
-    if (!valid)
-        return nullptr;
-    return g_steal_pointer(&caps);
-}
-
-int CameraPreviewPlayer::previewQueueMaxBuffers()
-{
-    return boundedIntFromEnvironment("MAVO_RTSP_PREVIEW_QUEUE_BUFFERS", 1, 1, 120);
-}
-
-int CameraPreviewPlayer::previewConversionThreads()
-{
-    return qBound(1, QThread::idealThreadCount(), 4);
-}
-
-int CameraPreviewPlayer::previewQueueLeakyMode()
-{
-    const QByteArray raw = qgetenv("MAVO_RTSP_PREVIEW_QUEUE_LEAKY");
-    if (raw.isEmpty())
-        return 2;
-    const QString text = QString::fromLatin1(raw).trimmed().toLower();
-    if (text == QLatin1String("0") || text == QLatin1String("none") || text == QLatin1String("no"))
-        return 0;
-    if (text == QLatin1String("1") || text == QLatin1String("upstream"))
-        return 1;
-    if (text == QLatin1String("2") || text == QLatin1String("downstream") || text == QLatin1String("yes")
-        || text == QLatin1String("true"))
-        return 2;
-    bool ok = false;
-    const int value = text.toInt(&ok, 10);
-    if (ok && value >= 0 && value <= 2)
-        return value;
-    return 2;
-}
-
 void CameraPreviewPlayer::prepareStart(PreviewSourceKind kind, const QString& cameraType)
 {
     m_ctx->stopping.store(false);
     m_ctx->previewErrorReported.store(false);
     m_ctx->firstFrameSeen.store(false);
     m_ctx->sourceKind.store(kind);
-    m_preview.cameraType = cameraType;
+    m_preview->cameraType = cameraType;
     m_lastError.clear();
 }
 
-bool CameraPreviewPlayer::failStart(GstElement* pipeline, std::vector<GstElement*>& created)
+bool CameraPreviewPlayer::failStart(GstObjectRef<GstElement> pipeline, std::vector<GstElement*>& created)
 {
     dropUnaddedElements(created);
-    m_preview.pipeline = pipeline;
+    m_preview->pipeline = std::move(pipeline);
     stop();
     return false;
 }
@@ -139,9 +62,7 @@ bool CameraPreviewPlayer::startDevice(GstDevice* device, const QString& sourceCa
     stop();
     prepareStart(PreviewSourceKind::Usb, QStringLiteral("wired"));
 
-    GstElement* pipeline = gst_pipeline_new("usb-preview-pipeline");
-    if (pipeline)
-        gst_object_ref_sink(pipeline);
+    GstObjectRef<GstElement> pipeline = makePipeline("usb-preview-pipeline");
     GstElement* source = pipeline ? createDeviceSource(device, &m_lastError) : nullptr;
 
     std::vector<GstElement*> created;
@@ -165,7 +86,7 @@ bool CameraPreviewPlayer::startDevice(GstDevice* device, const QString& sourceCa
     if (!complete) {
         if (m_lastError.isEmpty())
             m_lastError = QStringLiteral("Failed to create GStreamer elements");
-        return failStart(pipeline, created);
+        return failStart(std::move(pipeline), created);
     }
     GstElement *tee = element[1], *queue = element[2];
     g_object_set(queue, "max-size-buffers", previewQueueMaxBuffers(), "max-size-bytes", 0, "max-size-time",
@@ -175,19 +96,19 @@ bool CameraPreviewPlayer::startDevice(GstDevice* device, const QString& sourceCa
         g_autoptr(GstCaps) caps = parseSourceCaps(sourceCaps);
         if (!caps) {
             m_lastError = QStringLiteral("Invalid source caps: %1").arg(sourceCaps);
-            return failStart(pipeline, created);
+            return failStart(std::move(pipeline), created);
         }
         g_object_set(srcCaps, "caps", caps, nullptr);
     }
 
-    m_preview.adoptTail(tail, m_ctx, &CameraPreviewPlayer::onNewSample);
-    m_preview.tee = tee;
-    m_preview.padAddedTarget = tee;
-    m_preview.sourceCapsFilter = srcCaps;
+    m_preview->adoptTail(tail, m_ctx, &PreviewStreamingCallbacks::onNewSample);
+    m_preview->tee = tee;
+    m_preview->padAddedTarget = tee;
+    m_preview->sourceCapsFilter = srcCaps;
     for (GstElement* e : created)
-        gst_bin_add(GST_BIN(pipeline), e);
+        gst_bin_add(GST_BIN(pipeline.get()), e);
     created.clear();
-    m_preview.pipeline = pipeline;
+    m_preview->pipeline = std::move(pipeline);
     return finishUsbPipeline(source, srcCaps, element);
 }
 
@@ -202,15 +123,15 @@ bool CameraPreviewPlayer::finishUsbPipeline(GstElement* source, GstElement* srcC
         stop();
         return false;
     }
-    if (!gst_element_link(tee, queue) || !m_preview.linkTail(queue)) {
+    if (!gst_element_link(tee, queue) || !m_preview->linkTail(queue)) {
         m_lastError = QStringLiteral("Failed to link tee -> preview appsink");
         stop();
         return false;
     }
     PreviewPipeline::linkAddedPads(decode, tee);
 
-    m_preview.installDurationGuard();
-    m_preview.applyPolicy();
+    m_preview->installDurationGuard();
+    m_preview->applyPolicy();
     return finishAndPlay();
 }
 

@@ -664,8 +664,8 @@ bool writeBoxHeader(QFile& file, qint64 at, qint64 size, const char* type)
 // Undoes a cut finalisation: the first fragment's mdat gets its own header
 // back (the "free" in front of it too, where the covering header took its
 // room), the first moov its name, and the start of an index that never was
-// whole goes. What is left
-// is the fragmented file as it was before the end of its stream.
+// whole goes. What is left is the fragmented file as it was before the end
+// of its stream.
 bool restoreFragmentedLayout(QFile& file, const Layout& layout)
 {
     bool written = true;

@@ -2,6 +2,14 @@
 
 namespace mavo::video {
 
+GstObjectRef<GstElement> makePipeline(const char* name)
+{
+    GstElement* pipeline = gst_pipeline_new(name);
+    if (pipeline)
+        gst_object_ref_sink(pipeline);
+    return GstObjectRef<GstElement>::adopt(pipeline);
+}
+
 GstElement* createElement(const char* factory, const char* name, QString* error)
 {
     GstElement* element = gst_element_factory_make(factory, name);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ElementAvailability.h"
+#include "GstObjectRef.h"
 
 #include <QString>
 
@@ -15,6 +16,10 @@
 namespace mavo::video {
 
 using ElementRecipe = std::pair<const char*, const char*>; // factory, element name
+
+// A new pipeline under that name, its floating reference taken over by the
+// holder; empty when none can be made.
+GstObjectRef<GstElement> makePipeline(const char* name);
 
 // An element of that factory under that name; null with "Failed to create
 // element '<factory>'" in *error when the factory is missing.

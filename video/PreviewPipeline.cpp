@@ -1,7 +1,9 @@
 #include "PreviewPipeline.h"
 
-#include "CameraPreviewPlayer.h"
 #include "GstElementHelpers.h"
+#include "PreviewFrames.h"
+#include "PreviewTuning.h"
+#include "SourceCaps.h"
 
 #include <gst/video/video.h>
 
@@ -97,7 +99,7 @@ void PreviewPipeline::linkAddedPads(GstElement* from, GstElement* target)
 
 void PreviewPipeline::spreadConversion(GstElement* convert, GstElement* scale)
 {
-    const guint threads = guint(CameraPreviewPlayer::previewConversionThreads());
+    const guint threads = guint(previewConversionThreads());
     g_object_set(convert, "n-threads", threads, nullptr);
     g_object_set(scale, "n-threads", threads, nullptr);
 }
@@ -156,7 +158,7 @@ void PreviewPipeline::updateSourceFormat(GstPad* pad)
         }
         gst_structure_get_int(s, "width", &width);
         gst_structure_get_int(s, "height", &height);
-        fps = CameraPreviewPlayer::fpsFromFraction(gst_structure_get_value(s, "framerate"));
+        fps = fpsFromFraction(gst_structure_get_value(s, "framerate"));
     }
     if (width <= 0 || height <= 0)
         return;
@@ -174,7 +176,7 @@ void PreviewPipeline::installDurationGuard()
         return;
     g_autoptr(GstPad) pad = gst_element_get_static_pad(previewRate, "sink");
     if (pad)
-        gst_pad_add_probe(pad, GST_PAD_PROBE_TYPE_BUFFER, &CameraPreviewPlayer::ensureBufferDuration, nullptr, nullptr);
+        gst_pad_add_probe(pad, GST_PAD_PROBE_TYPE_BUFFER, &ensureBufferDuration, nullptr, nullptr);
 }
 
 void PreviewPipeline::removeProbes()

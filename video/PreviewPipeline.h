@@ -1,5 +1,6 @@
 #pragma once
 
+#include "GstObjectRef.h"
 #include "PreviewPlayerContext.h"
 #include "PreviewPolicy.h"
 
@@ -65,7 +66,9 @@ public:
     int sourceHeight() const { return sourceFormat.value(QStringLiteral("height")).toInt(); }
     int sourceFps() const { return sourceFormat.value(QStringLiteral("fps")).toInt(); }
 
-    GstElement* pipeline = nullptr;
+    // The player's own reference on the pipeline.
+    GstObjectRef<GstElement> pipeline;
+    // Borrowed: the pipeline holds these elements as long as it is there.
     GstElement* tee = nullptr;
     GstElement* rawTee = nullptr;
     GstElement* padAddedTarget = nullptr;

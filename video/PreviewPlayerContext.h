@@ -126,10 +126,12 @@ public:
     };
     RecordingFlow flow;
 
-    // What the recording branch's streaming threads reach for.
+    // What the recording branch's streaming threads and the bus handler
+    // reach for. Borrowed: the pipeline holds these while the branch is in it.
     struct BranchLinks
     {
-        // Set before the pipeline plays and fixed while it runs.
+        // Set while the branch is built, before it joins the tee, and
+        // cleared once it is let go.
         std::atomic<GstElement*> recordingSink{nullptr};
         // The branch's tee pad and first element, for the stop's pad probe.
         std::atomic<GstPad*> recordingTeePad{nullptr};

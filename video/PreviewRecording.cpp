@@ -2,7 +2,10 @@
 
 #include "FragmentedMp4.h"
 #include "H264Encoder.h"
+#include "PipelineElementChoice.h"
+#include "PlatformName.h"
 #include "PreviewPipeline.h"
+#include "RecordingFilePublish.h"
 #include "RecordingMetadata.h"
 #include "RecordingStagingClaims.h"
 #include "RtspPreviewStats.h"
@@ -37,11 +40,12 @@ void completeStagingFile(const QString& cameraId, const QString& staging, int fr
 
 // Takes the elements to NULL, last first, on a pool worker; the reference
 // taken for the worker goes only once its element reached NULL.
-void setElementsToNull(const QList<GstElement*>& elements, const QString& cameraId, quint64 session)
+void setElementsToNull(ElementRefs elements, const QString& cameraId, quint64 session)
 {
-    for (auto it = elements.crbegin(); it != elements.crend(); ++it) {
-        g_autoptr(GstElement) e = *it;
-        const QString elementName = [&e] {
+    for (auto it = elements.rbegin(); it != elements.rend(); ++it) {
+        const GstObjectRef<GstElement> ref = std::move(*it);
+        GstElement* const e = ref.get();
+        const QString elementName = [e] {
             g_autofree gchar* name = gst_element_get_name(e);
             return QString::fromUtf8(name ? name : "unknown");
         }();
@@ -134,7 +138,7 @@ bool PreviewRecording::acceptStart()
         qWarning().noquote() << QStringLiteral("recording start rejected camera=%1 reason=unknown-source").arg(cameraId);
         return false;
     }
-    const QStringList missing = CameraPreviewPlayer::missingRecordingElements();
+    const QStringList missing = missingRecordingElements();
     if (!missing.isEmpty()) {
         m_lastError = CameraPreviewPlayer::tr("녹화 구성요소 누락: %1").arg(missing.join(QStringLiteral(", ")));
         qCritical().noquote() << QStringLiteral("recording preflight failed camera=%1 missing=%2")
@@ -398,7 +402,7 @@ void PreviewRecording::beginBranchClose(quint64 session, const QString& reason)
     releaseTeePad();
     qInfo().noquote() << QStringLiteral("recording-branch-close-unlink camera=%1 session=%2 elements=%3")
                              .arg(cameraId, QString::number(session), QString::number(m_branch.elementCount()));
-    const QList<GstElement*> elements = m_branch.referencedElements();
+    ElementRefs elements = m_branch.referencedElements();
     m_asyncNullPending = true;
     m_closeStopwatch.start();
     m_closePollTimer = makePollTimer();
@@ -408,8 +412,8 @@ void PreviewRecording::beginBranchClose(quint64 session, const QString& reason)
     m_closePollTimer->start();
 
     PreviewPlayerContextPtr context = m_ctx;
-    QThreadPool::globalInstance()->start([context, session, reason, cameraId, elements]() {
-        setElementsToNull(elements, cameraId, session);
+    QThreadPool::globalInstance()->start([context, session, reason, cameraId, elements = std::move(elements)]() mutable {
+        setElementsToNull(std::move(elements), cameraId, session);
         context->postToRecording(
             [session, reason](PreviewRecording& recording) { recording.onBranchCloseFinished(session, reason); });
     });
@@ -743,7 +747,7 @@ void PreviewRecording::writeMetadata(const QString& outputPath, const QString& r
         rtsp.stallCount = ctx.frames.stallCount.load();
         rtsp.deliveredFrames = ctx.frames.deliveredFrames.load();
         rtsp.skippedFrames = ctx.frames.skippedFrames.load();
-        rtsp.osName = CameraPreviewPlayer::osName();
+        rtsp.osName = osName();
         m.rtsp = rtsp;
     }
     // A document that cannot be written is logged by the writer; the

@@ -1,12 +1,12 @@
 #include "RecordingBranch.h"
 
-#include "CameraPreviewPlayer.h"
 #include "GstElementHelpers.h"
 #include "H264Encoder.h"
 #include "PreviewPipeline.h"
 #include "PreviewRecording.h"
 #include "RecordingPlan.h"
 #include "RecordingPtsRebaseProbe.h"
+#include "SourceCaps.h"
 
 #include "settings/BoolText.h"
 
@@ -93,7 +93,7 @@ bool RecordingBranch::sinkCapsNegotiated(GstElement* element)
 void RecordingBranch::addElement(GstElement* element)
 {
     m_elements.append(element);
-    gst_bin_add(GST_BIN(m_preview.pipeline), element);
+    gst_bin_add(GST_BIN(m_preview.pipeline.get()), element);
 }
 
 GstElement* RecordingBranch::makeQueue()
@@ -180,7 +180,7 @@ bool RecordingBranch::addConvertChain(GstElement* queue, GstElement* convert, bo
         return false;
     }
     g_object_set(scale, "add-borders", FALSE, nullptr);
-    gst_bin_add(GST_BIN(m_preview.pipeline), scale);
+    gst_bin_add(GST_BIN(m_preview.pipeline.get()), scale);
     m_elements.append(scale);
     if (!gst_element_link(convert, scale)) {
         m_lastError = QStringLiteral("Failed to link recording scale chain");
@@ -306,7 +306,7 @@ bool RecordingBranch::linkEncoderChain(GstElement* before, GstElement* encoder, 
                  "outline-color", 0xFF000000u, "xpad", 12, "ypad", 12, nullptr);
     gst_util_set_object_arg(G_OBJECT(clock), "halignment", "left");
     gst_util_set_object_arg(G_OBJECT(clock), "valignment", "top");
-    gst_bin_add_many(GST_BIN(m_preview.pipeline), clock, overlayConvert, nullptr);
+    gst_bin_add_many(GST_BIN(m_preview.pipeline.get()), clock, overlayConvert, nullptr);
     if (gst_element_link_many(before, clock, overlayConvert, encoder, identity, parser, m_capsFilter, mux, sink,
                               nullptr)) {
         m_elements.append(clock);
@@ -318,7 +318,7 @@ bool RecordingBranch::linkEncoderChain(GstElement* before, GstElement* encoder, 
     gst_element_unlink_many(before, clock, overlayConvert, encoder, nullptr);
     for (GstElement* e : {clock, overlayConvert}) {
         gst_element_set_state(e, GST_STATE_NULL);
-        gst_bin_remove(GST_BIN(m_preview.pipeline), e);
+        gst_bin_remove(GST_BIN(m_preview.pipeline.get()), e);
     }
     return linkPlain();
 }
@@ -375,7 +375,7 @@ void RecordingBranch::refreshFrameRate(RecordingPlan& plan)
         g_autoptr(GstPad) pad = gst_element_get_static_pad(m_tee, "sink");
         g_autoptr(GstCaps) caps = pad ? gst_pad_get_current_caps(pad) : nullptr;
         if (caps && gst_caps_get_size(caps) > 0) {
-            const int fps = CameraPreviewPlayer::fpsFromFraction(
+            const int fps = fpsFromFraction(
                 gst_structure_get_value(gst_caps_get_structure(caps, 0), "framerate"));
             if (fps >= 1)
                 rate = fps;
@@ -614,7 +614,8 @@ void RecordingBranch::cutOffWithEos()
 GstPadProbeReturn RecordingBranch::teePadBlocked(GstPad* pad, GstPadProbeInfo*, gpointer data)
 {
     // Runs on the tee's streaming thread, or at once on the GUI thread when
-    // the pad is idle. It touches only GStreamer objects and the EOS flag.
+    // the pad is idle. It touches only GStreamer objects and the context's
+    // atomics (the branch's links and the EOS flag).
     PreviewPlayerContext* ctx = PreviewContextRef::from(data);
     if (pad != ctx->branch.recordingTeePad.load())
         return GST_PAD_PROBE_REMOVE;
@@ -713,7 +714,7 @@ void RecordingBranch::dropForRebuild()
     m_tee = nullptr;
     for (GstElement* e : m_elements) {
         gst_element_set_state(e, GST_STATE_NULL);
-        gst_bin_remove(GST_BIN(m_preview.pipeline), e);
+        gst_bin_remove(GST_BIN(m_preview.pipeline.get()), e);
     }
     m_elements.clear();
     clearElementPointers();
@@ -722,7 +723,8 @@ void RecordingBranch::dropForRebuild()
 
 void RecordingBranch::clearElementPointers()
 {
-    // The branch no longer writes its file; publishing the file flushes it.
+    // The staging file's syncs end with the branch: publishing the finished
+    // file flushes it.
     m_stagingSync.reset();
     m_queue = m_mux = m_capsFilter = m_convert = m_encoder = nullptr;
     m_parse = nullptr;
@@ -745,7 +747,7 @@ void RecordingBranch::teardown(bool asyncNullPending)
             if (!e)
                 continue;
             gst_element_set_state(e, GST_STATE_NULL);
-            gst_bin_remove(GST_BIN(m_preview.pipeline), e);
+            gst_bin_remove(GST_BIN(m_preview.pipeline.get()), e);
         }
         m_elements.clear();
         clearElementPointers();
@@ -764,7 +766,7 @@ void RecordingBranch::sweep()
                 GstState state = GST_STATE_VOID_PENDING;
                 if (*it && gst_element_get_state(*it, &state, nullptr, 0) != GST_STATE_CHANGE_FAILURE
                     && state == GST_STATE_NULL) {
-                    gst_bin_remove(GST_BIN(m_preview.pipeline), *it);
+                    gst_bin_remove(GST_BIN(m_preview.pipeline.get()), *it);
                     it = list->erase(it);
                 } else {
                     ++it;
@@ -776,12 +778,12 @@ void RecordingBranch::sweep()
         clearElementPointers();
 }
 
-QList<GstElement*> RecordingBranch::referencedElements() const
+ElementRefs RecordingBranch::referencedElements() const
 {
-    QList<GstElement*> elements;
+    ElementRefs elements;
     for (GstElement* e : m_elements) {
         if (e)
-            elements.append(GST_ELEMENT(gst_object_ref(e)));
+            elements.push_back(GstObjectRef<GstElement>::retain(e));
     }
     return elements;
 }

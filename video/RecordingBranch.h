@@ -1,6 +1,7 @@
 #pragma once
 
 #include "GstElementHelpers.h"
+#include "GstObjectRef.h"
 #include "PreviewPlayerContext.h"
 #include "StagingFileSync.h"
 #include "TeeRequestPad.h"
@@ -12,11 +13,16 @@
 
 #include <initializer_list>
 #include <memory>
+#include <vector>
 
 namespace mavo::video {
 
 class PreviewPipeline;
 class RecordingPlan;
+
+// References of their own on a branch's elements, for a worker that must
+// reach them after the branch let them go.
+using ElementRefs = std::vector<GstObjectRef<GstElement>>;
 
 // The GStreamer side of one recording: the branch's elements in the running
 // preview pipeline ("q_rec", "rec_*"), its link to a tee through a request
@@ -58,8 +64,8 @@ public:
     void teardown(bool asyncNullPending);
     // Elements that reached NULL leave the pipeline.
     void sweep();
-    // New references to the elements, for a close worker.
-    QList<GstElement*> referencedElements() const;
+    // A reference of its own on each element, for a close worker.
+    ElementRefs referencedElements() const;
     // True once every element is at NULL.
     bool elementsAtNull() const;
 
@@ -104,6 +110,9 @@ private:
     PreviewPipeline& m_preview;
     QString& m_lastError;
 
+    // Borrowed: the pipeline holds the tee and, while they are in it, the
+    // branch's elements; the branch lets an element go only by taking it
+    // out of the pipeline.
     GstElement* m_tee = nullptr;
     TeeRequestPad m_teePad;
     GstElement* m_queue = nullptr;
@@ -119,6 +128,8 @@ private:
     gulong m_encSrcProbeId = 0;
     gulong m_muxFlowProbeId = 0;
     QList<GstElement*> m_elements;
+    // Elements a close worker still takes to NULL, left in the pipeline until
+    // a sweep finds them there.
     QList<GstElement*> m_abandoned;
     // Brings the staging file to storage while this branch writes it.
     std::unique_ptr<StagingFileSync> m_stagingSync;

@@ -1,7 +1,8 @@
 #include "RecordingMetadata.h"
 
+#include "RecordingFilePublish.h"
+
 #include "settings/AppFolders.h"
-#include "settings/RecordingPresets.h"
 
 #include <QDebug>
 #include <QFileInfo>
@@ -221,7 +222,7 @@ bool writeRecordingMetadataFile(const RecordingMetadata& metadata, QString* writ
             *errorText = failure;
         return false;
     }
-    mavo::app::flushFileToStorage(path);
+    flushFileToStorage(path);
     if (writtenPath)
         *writtenPath = path;
     return true;

@@ -71,7 +71,6 @@ struct RecordingMetadata : RecordingEncoding, PreviewPolicy
     // Keys "media", "pixelFormat", "width", "height", "fps"; missing ones are null.
     QVariantMap sourceFormat;
 
-
     // Set exactly for a recording of an RTSP pipeline.
     std::optional<RecordingRtspMetadata> rtsp;
 };

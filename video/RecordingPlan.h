@@ -16,7 +16,7 @@ namespace mavo::video {
 class RecordingPlan : public RecordingEncoding
 {
 public:
-    // A new recording to filePath: everything planned afresh from the
+    // A new recording to `path`: everything planned afresh from the
     // requested profile and preset and the source's size and rate.
     void begin(const QString& path, const QString& outputProfileId, const QString& qualityPreset, int sourceWidth,
                int sourceHeight, int sourceFps);

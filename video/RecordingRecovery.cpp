@@ -1,10 +1,9 @@
 #include "RecordingRecovery.h"
 
 #include "FragmentedMp4.h"
+#include "RecordingFilePublish.h"
 #include "RecordingMetadata.h"
 #include "RecordingStagingClaims.h"
-
-#include "settings/RecordingPresets.h"
 
 #include <QDateTime>
 #include <QDebug>
@@ -13,8 +12,6 @@
 #include <QFileInfo>
 
 namespace mavo::video {
-
-using namespace mavo::app;
 
 namespace {
 

@@ -50,11 +50,4 @@ void releaseStagingFile(const QString& path)
     claims().remove(key);
 }
 
-bool stagingFileClaimed(const QString& path)
-{
-    const QString key = claimKey(path);
-    QMutexLocker lock(&claimsMutex());
-    return claims().contains(key);
-}
-
 } // namespace mavo::video

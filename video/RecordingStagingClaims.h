@@ -11,6 +11,5 @@ namespace mavo::video {
 // False when the path is already claimed.
 bool claimStagingFile(const QString& path);
 void releaseStagingFile(const QString& path);
-bool stagingFileClaimed(const QString& path);
 
 } // namespace mavo::video

@@ -1,6 +1,9 @@
 #include "RtspPreviewStats.h"
 
-#include "CameraPreviewPlayer.h"
+#include "PlatformName.h"
+#include "PreviewTuning.h"
+
+#include <QDebug>
 
 namespace mavo::video {
 
@@ -20,7 +23,7 @@ void RtspPreviewStats::takeBaselines(const PreviewPlayerContext& ctx)
 
 QString RtspPreviewStats::jitterProfile() const
 {
-    return CameraPreviewPlayer::rtspJitterProfileName(jitterLatencyMs, dropOnLatency);
+    return rtspJitterProfileName(jitterLatencyMs, dropOnLatency);
 }
 
 void RtspPreviewStats::log(const QString& reason, const PreviewPlayerContext& ctx, const QString& cameraId)
@@ -51,7 +54,7 @@ void RtspPreviewStats::log(const QString& reason, const PreviewPlayerContext& ct
                           + QString::number(qMax(0, stalls - m_baselineStalls)) + QStringLiteral(" recording=")
                           + (recording ? yes : no) + QStringLiteral(" session=")
                           + QString::number(ctx.recordingSession.load()) + QStringLiteral(" decoder=") + decoderName
-                          + QStringLiteral(" os=") + CameraPreviewPlayer::osName());
+                          + QStringLiteral(" os=") + osName());
     m_baselineDelivered = delivered;
     m_baselineWarnings = warnings;
     m_baselineOverruns = overruns;

@@ -58,7 +58,7 @@ int clampedWholeNumber(const QJsonValue& value, int low, int high)
 std::optional<int> wholeChannel(const QJsonValue& value)
 {
     const std::optional<double> d = wholeNumber(value);
-    if (!d || *d < 0 || *d > 11)
+    if (!d || *d < 0 || *d > kMaxWifiChannel)
         return std::nullopt;
     return int(*d);
 }
@@ -183,7 +183,7 @@ std::optional<int> parseChannelText(const QString& text)
     if (!digits.match(trimmed).hasMatch())
         return std::nullopt;
     const int channel = trimmed.toInt();
-    if (channel < 0 || channel > 11)
+    if (channel < 0 || channel > kMaxWifiChannel)
         return std::nullopt;
     return channel;
 }

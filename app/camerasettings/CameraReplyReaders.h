@@ -14,6 +14,8 @@ namespace mavo::app {
 
 // At most this much of a reply body is read.
 inline constexpr qint64 kCameraReplyMaxBytes = 262144;
+// A camera's Wi-Fi channel is 0 (AUTO) or 1 up to this.
+inline constexpr int kMaxWifiChannel = 11;
 
 // A single JSON object; else false with a translated reason.
 bool parseCameraJsonObject(const QByteArray& body, QJsonObject* object, QString* error);

@@ -1,5 +1,6 @@
 #include "camerasettings/CameraSettingsService.h"
 
+#include "camerasettings/CameraReplyReaders.h"
 #include "camerasettings/CameraSettingsState.h"
 #include "camerasettings/ImageSettings.h"
 #include "camerasettings/ImageSettingsMemory.h"
@@ -107,6 +108,7 @@ QString CameraSettingsService::wifiSsid() const { return m_wireless->wifiSsid();
 bool CameraSettingsService::wifiSsidKnown() const { return m_wireless->wifiSsidKnown(); }
 int CameraSettingsService::wifiChannel() const { return m_wireless->wifiChannel(); }
 bool CameraSettingsService::wifiChannelKnown() const { return m_wireless->wifiChannelKnown(); }
+int CameraSettingsService::maxWifiChannel() const { return kMaxWifiChannel; }
 bool CameraSettingsService::wifiSsidApplying() const { return m_wireless->ssidApply()->applying(); }
 QString CameraSettingsService::wifiSsidApplyState() const { return m_wireless->ssidApply()->state(); }
 QString CameraSettingsService::wifiSsidApplyMessage() const { return m_wireless->ssidApply()->message(); }

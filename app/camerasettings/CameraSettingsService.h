@@ -57,6 +57,7 @@ class CameraSettingsService : public QObject
     Q_PROPERTY(bool wifiSsidKnown READ wifiSsidKnown NOTIFY networkSettingsChanged)
     Q_PROPERTY(int wifiChannel READ wifiChannel NOTIFY networkSettingsChanged)
     Q_PROPERTY(bool wifiChannelKnown READ wifiChannelKnown NOTIFY networkSettingsChanged)
+    Q_PROPERTY(int maxWifiChannel READ maxWifiChannel CONSTANT)
     Q_PROPERTY(bool wifiSsidApplying READ wifiSsidApplying NOTIFY wifiSsidApplyStateChanged)
     Q_PROPERTY(QString wifiSsidApplyState READ wifiSsidApplyState NOTIFY wifiSsidApplyStateChanged)
     Q_PROPERTY(QString wifiSsidApplyMessage READ wifiSsidApplyMessage NOTIFY wifiSsidApplyStateChanged)
@@ -103,6 +104,7 @@ public:
     bool wifiSsidKnown() const;
     int wifiChannel() const;
     bool wifiChannelKnown() const;
+    int maxWifiChannel() const;
     bool wifiSsidApplying() const;
     QString wifiSsidApplyState() const;
     QString wifiSsidApplyMessage() const;

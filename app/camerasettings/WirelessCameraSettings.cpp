@@ -498,7 +498,7 @@ void WirelessCameraSettings::applyWifiChannel(int channel)
         refusal = QT_TRANSLATE_NOOP("mavo::app::CameraSettingsService", "무선 카메라만 Wi-Fi 채널을 변경할 수 있습니다");
     else if (!m_wifiChannelKnown)
         refusal = QT_TRANSLATE_NOOP("mavo::app::CameraSettingsService", "현재 채널을 확인할 수 없어 변경할 수 없습니다");
-    else if (channel < 0 || channel > 11)
+    else if (channel < 0 || channel > kMaxWifiChannel)
         refusal = QT_TRANSLATE_NOOP("mavo::app::CameraSettingsService", "채널은 AUTO(0) 또는 1–11만 사용할 수 있습니다");
     if (refusal) {
         refuseWifiForm(m_channelApply, refusal);
@@ -550,7 +550,7 @@ void WirelessCameraSettings::handleWifiFormReply(const WifiFormChange& change, c
         return;
     }
     const int channel = nameChange ? -1 : value.toInt();
-    if (!nameChange && channel >= 0 && channel <= 11) {
+    if (!nameChange && channel >= 0 && channel <= kMaxWifiChannel) {
         m_wifiChannel = channel;
         m_wifiChannelKnown = true;
         Q_EMIT networkSettingsChanged();

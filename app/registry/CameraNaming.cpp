@@ -176,6 +176,19 @@ QString configurableWifiSsidSuffix(const QString& ssid)
     return isValidConfigurableWifiSsid(ssid) ? ssid.trimmed().mid(5) : QString();
 }
 
+QString editableWifiSsidSuffix(const QString& text)
+{
+    const QLatin1String prefix(kWirelessSsidPrefix);
+    const QStringView rest = text.startsWith(prefix) ? QStringView(text).mid(prefix.size()) : QStringView(text);
+    QString suffix;
+    suffix.reserve(rest.size());
+    for (const QChar c : rest) {
+        if (isConfigurableSuffixChar(c))
+            suffix.append(c);
+    }
+    return suffix;
+}
+
 QString wirelessAutoDisplayName(const QString& name)
 {
     const QString t = name.trimmed();

@@ -34,6 +34,9 @@ QString prefixedWirelessSsid(const QString& text);
 QString canonicalWirelessSsid(const QString& ssid);
 bool isValidConfigurableWifiSsid(const QString& ssid);
 QString configurableWifiSsidSuffix(const QString& ssid);
+// What a field for the name behind the prefix keeps of a typed text: one
+// leading prefix dropped, then only the characters such a name may hold.
+QString editableWifiSsidSuffix(const QString& text);
 // The name a wireless camera gets from a network name nobody typed: the name
 // itself when it is a camera network name a folder can carry, else the
 // default wireless name.

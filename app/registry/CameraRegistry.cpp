@@ -44,6 +44,7 @@ int CameraRegistry::maxSerialNumberLength() const { return kMaxSerialNumberLengt
 int CameraRegistry::maxDisplayNameLength() const { return kMaxDisplayNameLength; }
 int CameraRegistry::minWifiSsidLength() const { return kMinWifiSsidLength; }
 int CameraRegistry::maxWifiSsidLength() const { return kMaxWifiSsidLength; }
+QString CameraRegistry::wifiSsidPrefix() const { return QString::fromLatin1(kWirelessSsidPrefix); }
 
 int CameraRegistry::wirelessCount() const
 {

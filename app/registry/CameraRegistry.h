@@ -42,6 +42,7 @@ class CameraRegistry : public QObject
     Q_PROPERTY(int maxDisplayNameLength READ maxDisplayNameLength CONSTANT)
     Q_PROPERTY(int minWifiSsidLength READ minWifiSsidLength CONSTANT)
     Q_PROPERTY(int maxWifiSsidLength READ maxWifiSsidLength CONSTANT)
+    Q_PROPERTY(QString wifiSsidPrefix READ wifiSsidPrefix CONSTANT)
 
 public:
     using RecordingQuery = std::function<bool(const QString& registeredCameraId)>;
@@ -59,6 +60,7 @@ public:
     int maxDisplayNameLength() const;
     int minWifiSsidLength() const;
     int maxWifiSsidLength() const;
+    QString wifiSsidPrefix() const;
 
     // Loading and seeding.
     void loadFromSettings();
@@ -150,6 +152,7 @@ public:
     Q_INVOKABLE QString canonicalWirelessSsid(const QString& ssid) const;
     Q_INVOKABLE bool isValidConfigurableWifiSsid(const QString& ssid) const;
     Q_INVOKABLE QString configurableWifiSsidSuffix(const QString& ssid) const;
+    Q_INVOKABLE QString editableWifiSsidSuffix(const QString& text) const;
 
     // Installed by the camera manager; an empty query means "not recording".
     void setRecordingQuery(RecordingQuery query);

@@ -96,6 +96,11 @@ QString CameraRegistry::configurableWifiSsidSuffix(const QString& ssid) const
     return mavo::app::configurableWifiSsidSuffix(ssid);
 }
 
+QString CameraRegistry::editableWifiSsidSuffix(const QString& text) const
+{
+    return mavo::app::editableWifiSsidSuffix(text);
+}
+
 bool CameraRegistry::isDisplayNameTaken(const QString& displayName, const QString& excludeRegisteredCameraId) const
 {
     const QString t = displayName.trimmed();

@@ -277,6 +277,11 @@ bool LocalSettingsStore::isFixedOutputProfile(const QString& profileId) const
     return isFixedRecordingOutputProfileId(profileId);
 }
 
+QStringList LocalSettingsStore::fixedOutputProfiles() const
+{
+    return fixedRecordingOutputProfileIds();
+}
+
 QString LocalSettingsStore::recordingOutputProfileFor(const QString& registeredCameraId, int slotIndex) const
 {
     if (!registeredCameraId.isEmpty() && hasRecordingOutputProfileForCamera(registeredCameraId))

@@ -100,6 +100,8 @@ public:
     // Whether a stored profile is one of fixed size and rate; any other
     // leaves the choice to the camera's capture format.
     Q_INVOKABLE bool isFixedOutputProfile(const QString& profileId) const;
+    // The fixed profiles a user can choose from, in their order.
+    Q_INVOKABLE QStringList fixedOutputProfiles() const;
     // What a camera's settings offer (a registration id, empty without one,
     // and a slot 1 or 2, 0 for none): the camera's own profile, else the
     // slot's, else the global one.

@@ -1,16 +1,7 @@
 #include "settings/RecordingPresets.h"
 
-#include <QDebug>
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
-#include <QThread>
-
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
-#include <fcntl.h>
-#include <unistd.h>
 
 namespace mavo::app {
 
@@ -22,35 +13,6 @@ QString folderOf(const QString& trimmedPath)
     if (info.isDir())
         return info.absoluteFilePath();
     return info.absolutePath();
-}
-
-// A rename that refuses to replace an existing final file, so a recording that
-// appeared at the final name in the meantime is never overwritten. File systems
-// that cannot refuse (EINVAL) get a plain rename after a fresh check.
-bool renameWithoutReplacing(const QString& from, const QString& to)
-{
-    const QByteArray source = QFile::encodeName(from);
-    const QByteArray target = QFile::encodeName(to);
-#ifdef RENAME_NOREPLACE
-    if (::renameat2(AT_FDCWD, source.constData(), AT_FDCWD, target.constData(), RENAME_NOREPLACE)
-        == 0)
-        return true;
-    if (errno != EINVAL && errno != ENOSYS)
-        return false;
-#endif
-    if (QFileInfo::exists(to))
-        return false;
-    return std::rename(source.constData(), target.constData()) == 0;
-}
-
-bool syncPath(const QString& path, int flags)
-{
-    const int fd = ::open(QFile::encodeName(path).constData(), flags | O_CLOEXEC);
-    if (fd < 0)
-        return false;
-    const bool ok = ::fsync(fd) == 0;
-    ::close(fd);
-    return ok;
 }
 
 } // namespace
@@ -80,59 +42,6 @@ bool recordingFileUsable(const QString& path)
         return false;
     const QFileInfo info(path);
     return info.exists() && info.isFile() && info.size() >= kUsableRecordingMinBytes;
-}
-
-bool publishRecordingFile(const QString& stagingPath, const QString& finalPath)
-{
-    if (!recordingFileUsable(stagingPath) || finalPath.trimmed().isEmpty()
-        || QFileInfo::exists(finalPath))
-        return false;
-
-    for (int attempt = 0; attempt < 10; ++attempt) {
-        if (renameWithoutReplacing(stagingPath, finalPath)) {
-            if (!recordingFileUsable(finalPath))
-                return false;
-            flushFileToStorage(finalPath);
-            return true;
-        }
-        QThread::msleep(50);
-    }
-
-    if (QFile::copy(stagingPath, finalPath) && recordingFileUsable(finalPath) && flushFileToStorage(finalPath)) {
-        QFile::remove(stagingPath);
-        return true;
-    }
-    const QFileInfo leftOver(finalPath);
-    if (leftOver.exists() && leftOver.isFile() && !recordingFileUsable(finalPath))
-        QFile::remove(finalPath);
-    return false;
-}
-
-QString freeRecordingPathFor(const QString& path)
-{
-    if (!QFileInfo::exists(path))
-        return path;
-    const QFileInfo info(path);
-    const QString base = info.completeBaseName();
-    const QString suffix = info.suffix().isEmpty() ? QString() : QStringLiteral(".") + info.suffix();
-    for (int i = 1; i < 1000; ++i) {
-        const QString candidate = info.dir().filePath(QStringLiteral("%1-%2%3").arg(base).arg(i).arg(suffix));
-        if (!QFileInfo::exists(candidate) && !QFileInfo::exists(stagingPathFor(candidate)))
-            return candidate;
-    }
-    return QString();
-}
-
-bool flushFileToStorage(const QString& path)
-{
-    const QFileInfo info(path);
-    const bool file = syncPath(info.absoluteFilePath(), O_RDONLY);
-    const bool folder = syncPath(info.absolutePath(), O_RDONLY | O_DIRECTORY);
-    if (!file || !folder) {
-        qWarning().noquote() << QStringLiteral("storage flush failed path=%1 error=%2")
-                                    .arg(path, QString::fromLocal8Bit(std::strerror(errno)));
-    }
-    return file && folder;
 }
 
 QStorageInfo storageVolumeFor(const QString& path)

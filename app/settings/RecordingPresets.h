@@ -4,14 +4,16 @@
 #include <QSize>
 #include <QStorageInfo>
 #include <QString>
+#include <QStringList>
 #include <QVariantList>
 #include <QVariantMap>
 
 // Shared preset tables and helpers of the preview and recording paths: the
 // capture-mode choices of a camera, the preview output presets, the recording
-// output profiles and quality ids, and the disk helpers of a recording's
-// staging file. Everything here is stateless apart from the file operations of
-// publishRecordingFile.
+// output profiles and quality ids, and the disk rules of a recording (its
+// staging name, which file is usable, a full or low volume). Stateless; what
+// moves and flushes recording files is the video layer's
+// (video/RecordingFilePublish.h).
 namespace mavo::app {
 
 // ---- Capture modes and preview presets ----
@@ -84,6 +86,9 @@ QString normalizeOutputProfileId(const QString& text);
 // The exact id of a profile with its own size and rate: not "original" or one
 // of its other names, not a text that only normalises to a profile.
 bool isFixedRecordingOutputProfileId(const QString& id);
+// The ids of the profiles with their own size and rate, in the order a user is
+// offered them.
+QStringList fixedRecordingOutputProfileIds();
 RecordingOutputProfile recordingOutputProfileById(const QString& text);
 QString recordingOutputProfileIdForSize(int width, int height, int fps);
 bool reencodeRequired(const RecordingOutputProfile& profile);
@@ -100,18 +105,6 @@ inline constexpr qint64 kUsableRecordingMinBytes = 2048;
 bool isDiskFullMessage(const QString& text);
 QString stagingPathFor(const QString& finalPath);
 bool recordingFileUsable(const QString& path);
-// Moves a usable staging file to a free final name (rename, else copy);
-// never overwrites the final name and never drops the staging file unless a
-// usable copy exists. Blocks for up to about half a second on failed renames.
-// A published file and the folder entry naming it are flushed to storage
-// before this returns true.
-bool publishRecordingFile(const QString& stagingPath, const QString& finalPath);
-// "name-1.mp4", "name-2.mp4", ... beside a taken path (the path itself when
-// free); a name whose staging file exists counts as taken. Empty when none.
-QString freeRecordingPathFor(const QString& path);
-// fsync of the file and of the folder that holds it; false (with a warning
-// in the log) when storage reports an error.
-bool flushFileToStorage(const QString& path);
 QStorageInfo storageVolumeFor(const QString& path);
 QString storageRootFor(const QString& path);
 bool storageSpaceLow(const QString& path);

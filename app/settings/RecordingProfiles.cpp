@@ -62,6 +62,16 @@ bool isFixedRecordingOutputProfileId(const QString& id)
     return false;
 }
 
+QStringList fixedRecordingOutputProfileIds()
+{
+    QStringList ids;
+    for (const RecordingOutputProfile& profile : recordingOutputProfiles()) {
+        if (!profile.original)
+            ids << profile.id;
+    }
+    return ids;
+}
+
 RecordingOutputProfile recordingOutputProfileById(const QString& text)
 {
     const QString id = normalizeOutputProfileId(text);

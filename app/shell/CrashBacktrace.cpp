@@ -262,11 +262,6 @@ void writeFooterAndClose(int fd)
 
 } // namespace
 
-const char* crashLogPath()
-{
-    return g_logPath;
-}
-
 void crashBacktraceFilter(int signalNumber, siginfo_t* info, void* context)
 {
     if (g_reporting.exchange(true)) {

@@ -29,8 +29,4 @@ void installCrashBacktraceFilter();
 // The handler itself (sigaction form).
 void crashBacktraceFilter(int signalNumber, siginfo_t* info, void* context);
 
-// The crash log path chosen at installation; empty when the working-folder
-// fallback applies.
-const char* crashLogPath();
-
 } // namespace mavo::app

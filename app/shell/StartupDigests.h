@@ -85,7 +85,6 @@ private:
         QString digest;
     };
 
-    void startJob(const QString& path, bool keepContent);
     void run(Job* job);
     Job* jobFor(const QString& path);
     Job* waitFor(const QString& path, std::unique_lock<std::mutex>& lock);

@@ -5,7 +5,7 @@ import MAVOCameraManager
 
 // The settings panel of one camera at the right edge of the preview. The host
 // drives it through open, the target ids and bindSelected(); everything it
-// shows belongs to the services, and all it keeps is its drafts.
+// shows belongs to the services, and all it keeps is its drafts (DrawerDrafts).
 Item {
     id: drawer
     objectName: "settingsDrawer"
@@ -62,14 +62,19 @@ Item {
         return cameraSettings.imageSettingsSourceLabel || ""
     }
 
-    // ---- image drafts ----
-    property int draftFlip: -1
-    property int draftMirror: -1
-    property int draftFocus: -1
-    property int draftShading: 0
-    property int draftSense: 0
-    property bool syncingDraft: false
-    property bool wiredApplyLatch: false
+    // ---- drafts ----
+    // The pages, their rows and the tests reach the drafts by these names.
+    property alias draftFlip: drafts.flip
+    property alias draftMirror: drafts.mirror
+    property alias draftFocus: drafts.focus
+    property alias draftShading: drafts.shading
+    property alias draftSense: drafts.sense
+    property alias syncingDraft: drafts.syncing
+    property alias wiredApplyLatch: drafts.wiredApplyLatch
+    property alias draftSsid: drafts.ssid
+    property alias draftWifiChannel: drafts.wifiChannel
+    property alias draftWifiSsid: drafts.wifiSsid
+    property alias wifiSsidPrefix: drafts.ssidPrefix
 
     readonly property bool imageEnabled: {
         if (!selectedCam || cameraSettings.busy || !panelControlsEnabled)
@@ -79,7 +84,7 @@ Item {
         return cameraSettings.supportsWiredSettings && cameraSettings.wiredWriteArmed
                && !cameraSettings.serialAccessDenied
     }
-    readonly property bool wiredSelectionComplete: !isWired || (draftFlip >= 0 && draftMirror >= 0 && draftFocus >= 0)
+    readonly property bool wiredSelectionComplete: drafts.wiredSelectionComplete
     readonly property bool wiredApplyEnabled: isWired && !!selectedCam && !cameraSettings.busy && !wiredApplyLatch
                                               && panelControlsEnabled && cameraSettings.supportsWiredSettings
                                               && cameraSettings.wiredWriteArmed && !cameraSettings.serialAccessDenied
@@ -119,17 +124,20 @@ Item {
     }
     readonly property bool cameraRecording: recInfo.recording === true
     readonly property bool recordingPending: recInfo.recordingPending === true
+    // The store names the profiles and their order; the drawer only words them.
     readonly property var outputProfileModel: {
         i18nRev
-        return [
-            { key: "1080p30", label: qsTr("1080p 30fps") },
-            { key: "1080p15", label: qsTr("1080p 15fps") },
-            { key: "720p30", label: qsTr("720p 30fps") },
-            { key: "540p30", label: qsTr("540p 30fps") },
-            { key: "360p30", label: qsTr("360p 30fps") },
-            { key: "480p30", label: qsTr("480p 30fps") },
-            { key: "240p30", label: qsTr("240p 30fps") }
-        ]
+        const labels = {
+            "1080p30": qsTr("1080p 30fps"),
+            "1080p15": qsTr("1080p 15fps"),
+            "720p30": qsTr("720p 30fps"),
+            "540p30": qsTr("540p 30fps"),
+            "360p30": qsTr("360p 30fps"),
+            "480p30": qsTr("480p 30fps"),
+            "240p30": qsTr("240p 30fps")
+        }
+        return settingsStore.fixedOutputProfiles().map(
+            (key) => ({ key: key, label: labels[key] !== undefined ? labels[key] : key }))
     }
     readonly property var encodingQualityModel: {
         i18nRev
@@ -173,16 +181,12 @@ Item {
 
     // ---- wireless network state ----
     readonly property bool wifiChannelUiVisible: isWireless
-    readonly property string wifiSsidPrefix: "NOLT_"
-    property string draftSsid: ""
-    readonly property string draftWifiSsid: wifiSsidPrefix + draftSsid.trim()
-    property int draftWifiChannel: 0
     readonly property var wifiChannelModel: {
         i18nRev
         if (!cameraSettings.wifiChannelKnown)
             return [{ value: -1, label: qsTr("조회 불가") }]
         const rows = [{ value: 0, label: qsTr("AUTO") }]
-        for (let channel = 1; channel <= 11; ++channel)
+        for (let channel = 1; channel <= cameraSettings.maxWifiChannel; ++channel)
             rows.push({ value: channel, label: String(channel) })
         return rows
     }
@@ -246,64 +250,23 @@ Item {
             cameraSettings.bindCamera(row.id, row.type, identityFor(row))
         else
             cameraSettings.bindCamera("", "", ({}))
-        clearSsidDraft()
+        drafts.clearSsid()
         cameraSettings.clearWifiChannelApplyState()
-        syncDraftWifiChannel()
-        syncDraftFromService()
+        drafts.reloadWifiChannel()
+        drafts.reloadImage()
     }
 
-    function onOffDraft(settings, key, unset) {
-        if (!settings || settings[key] === undefined || settings[key] === null)
-            return unset
-        return Number(settings[key]) > 0 ? 1 : 0
-    }
-
-    function levelDraft(settings, key) {
-        if (!settings || settings[key] === undefined || settings[key] === null)
-            return 0
-        const n = Math.round(Number(settings[key]))
-        return isNaN(n) ? 0 : n
-    }
-
-    function syncDraftFromService() {
-        const s = cameraSettings.imageSettings
-        const unset = isWired ? -1 : 0
-        draftFlip = onOffDraft(s, "flip", unset)
-        draftMirror = onOffDraft(s, "mirror", unset)
-        draftFocus = onOffDraft(s, "focus", unset)
-        draftShading = levelDraft(s, "shading")
-        draftSense = levelDraft(s, "sense")
-        if (syncingDraft)
-            return
-        syncingDraft = true
-        Qt.callLater(drawer.reassertImageControls)
-    }
-
-    function reassertImageControls() {
-        devicePage.flipRow.toggle.checked = draftFlip > 0
-        devicePage.mirrorRow.toggle.checked = draftMirror > 0
-        devicePage.focusRow.toggle.checked = draftFocus > 0
-        devicePage.shadingRow.slider.value = draftShading
-        devicePage.senseRow.slider.value = draftSense
-        syncingDraft = false
-    }
-
+    // The drafts' functions that the pages call.
     function applyWiredDraft() {
-        if (!wiredSelectionComplete || cameraSettings.busy || wiredApplyLatch)
-            return
-        wiredApplyLatch = true
-        cameraSettings.applyWiredImageSettings({
-            flip: draftFlip > 0 ? 1 : 0,
-            mirror: draftMirror > 0 ? 1 : 0,
-            focus: draftFocus > 0 ? 1 : 0,
-            shading: draftShading,
-            sense: draftSense
-        })
-        Qt.callLater(drawer.releaseWiredApplyLatch)
+        drafts.applyWired()
     }
 
-    function releaseWiredApplyLatch() {
-        wiredApplyLatch = false
+    function normalizeSsidSuffix(text) {
+        return drafts.normalizeSsidSuffix(text)
+    }
+
+    function syncDraftWifiChannel() {
+        drafts.reloadWifiChannel()
     }
 
     // The stored preferences that apply to the drawer's camera, read from the
@@ -335,75 +298,15 @@ Item {
             settingsStore.recordingQualityPreset = key
     }
 
-    function sourceOutputDims() {
-        if (isWireless)
-            return { width: 1920, height: 1080, fps: 30 }
-        if (selectedCameraId !== "") {
-            const f = camera.currentFormat(selectedCameraId) || ({})
-            if (Number(f.width) > 0 && Number(f.height) > 0 && Number(f.fps) > 0)
-                return { width: Number(f.width), height: Number(f.height), fps: Number(f.fps) }
-        }
-        const parts = String(recInfo.resolution === undefined ? "" : recInfo.resolution).split(/[×xX]/)
-        const fps = parseInt(String(recInfo.fps === undefined ? "" : recInfo.fps), 10)
-        if (parts.length >= 2) {
-            const w = parseInt(parts[0], 10)
-            const h = parseInt(parts[1], 10)
-            if (w > 0 && h > 0 && fps > 0)
-                return { width: w, height: h, fps: fps }
-        }
-        return { width: 0, height: 0, fps: 0 }
-    }
-
     function preferredOutputProfileKey() {
-        if (selectedCameraId !== "") {
-            const preferred = camera.preferredRecordingOutputProfileForCamera(selectedCameraId)
-            if (preferred)
-                return String(preferred)
-        }
-        const dims = sourceOutputDims()
-        if (dims.width > 0 && dims.height > 0 && dims.fps > 0)
-            return String(camera.recordingOutputProfileIdForSource(dims.width, dims.height, dims.fps))
-        return ""
+        if (selectedCameraId === "")
+            return ""
+        return String(camera.preferredRecordingOutputProfileForCamera(selectedCameraId) || "")
     }
 
     function modelText(entry) {
         const model = entry ? entry.cameraModel : undefined
         return model === undefined || model === null ? "" : String(model)
-    }
-
-    // The network name suffix: one leading prefix dropped, then only the
-    // characters a camera's network name may hold.
-    function normalizeSsidSuffix(text) {
-        let value = (text === undefined || text === null) ? "" : String(text)
-        if (value.indexOf(wifiSsidPrefix) === 0)
-            value = value.substring(wifiSsidPrefix.length)
-        return value.replace(/[^A-Za-z0-9_-]/g, "")
-    }
-
-    function syncSsidSuffixFromService() {
-        const current = String(cameraSettings.wifiSsid || "").trim()
-        draftSsid = normalizeSsidSuffix(current)
-        devicePage.networkSection.setSuffixField(draftSsid)
-    }
-
-    function clearSsidDraft() {
-        draftSsid = ""
-        devicePage.networkSection.clearSuffixField()
-        if (cameraSettings.wifiSsidKnown)
-            syncSsidSuffixFromService()
-    }
-
-    function syncDraftWifiChannel() {
-        if (!cameraSettings.wifiChannelKnown) {
-            draftWifiChannel = -1
-            return
-        }
-        let n = Number(cameraSettings.wifiChannel || 0)
-        if (!isFinite(n) || n < 0)
-            n = 0
-        if (n > 11)
-            n = 11
-        draftWifiChannel = Math.floor(n)
     }
 
     function requestWifiChannelApply() {
@@ -469,23 +372,36 @@ Item {
 
     Connections {
         target: cameraSettings
-        function onImageSettingsChanged() { drawer.syncDraftFromService() }
+        function onImageSettingsChanged() { drafts.reloadImage() }
         function onNetworkSettingsChanged() {
             if (!drawer.open || !drawer.isWireless)
                 return
             if (!cameraSettings.wifiChannelApplying)
-                drawer.syncDraftWifiChannel()
+                drafts.reloadWifiChannel()
             if (cameraSettings.wifiSsidKnown && !cameraSettings.wifiSsidApplying)
-                drawer.syncSsidSuffixFromService()
+                drafts.reloadSsid()
         }
         function onWifiSsidApplyStateChanged() {
             if (cameraSettings.wifiSsidApplyState === "success")
-                drawer.clearSsidDraft()
+                drafts.clearSsid()
         }
         function onWifiChannelApplyStateChanged() {
             if (cameraSettings.wifiChannelApplyState === "success")
-                drawer.syncDraftWifiChannel()
+                drafts.reloadWifiChannel()
         }
+    }
+
+    DrawerDrafts {
+        id: drafts
+        wired: drawer.isWired
+        onImageReloaded: {
+            devicePage.flipRow.toggle.checked = drafts.flip > 0
+            devicePage.mirrorRow.toggle.checked = drafts.mirror > 0
+            devicePage.focusRow.toggle.checked = drafts.focus > 0
+            devicePage.shadingRow.slider.value = drafts.shading
+            devicePage.senseRow.slider.value = drafts.sense
+        }
+        onSsidReloaded: (suffix) => devicePage.networkSection.setSuffixField(suffix)
     }
 
     // ---- look ----
@@ -567,52 +483,12 @@ Item {
                 wrapMode: Text.WordWrap
             }
 
-            RowLayout {
-                objectName: "drawerTabRow"
+            DrawerTabRow {
                 Layout.fillWidth: true
                 visible: !!drawer.selectedCam
-                spacing: Theme.spacingXs
-
-                Repeater {
-                    model: { drawer.i18nRev; return [drawer.imageTabLabel, drawer.recordingTabLabel] }
-
-                    Rectangle {
-                        id: tab
-                        required property var modelData
-                        required property int index
-                        readonly property bool current: drawer.tabIndex === index
-
-                        objectName: "drawerTab" + index
-                        Layout.fillWidth: true
-                        Layout.preferredWidth: 1
-                        Layout.preferredHeight: 32
-                        radius: Theme.radiusMd
-                        border.width: 1
-                        color: current ? Theme.primary : tabHover.hovered ? Theme.controlHover : Theme.surfaceRaised
-                        border.color: current ? Theme.primary : Theme.borderSubtle
-
-                        Label {
-                            anchors.fill: parent
-                            anchors.leftMargin: Theme.spacingXs
-                            anchors.rightMargin: Theme.spacingXs
-                            text: tab.modelData
-                            color: tab.current ? Theme.textOnPrimary : Theme.textSecondary
-                            font.pixelSize: Theme.fontSizeCaption
-                            horizontalAlignment: Text.AlignHCenter
-                            verticalAlignment: Text.AlignVCenter
-                            elide: Text.ElideRight
-                        }
-
-                        HoverHandler {
-                            id: tabHover
-                            cursorShape: Qt.PointingHandCursor
-                        }
-
-                        TapHandler {
-                            onTapped: drawer.tabIndex = tab.index
-                        }
-                    }
-                }
+                titles: { drawer.i18nRev; return [drawer.imageTabLabel, drawer.recordingTabLabel] }
+                currentIndex: drawer.tabIndex
+                onTabClicked: (index) => drawer.tabIndex = index
             }
 
             Label {

@@ -13,11 +13,8 @@ ColumnLayout {
     property alias channelCombo: wifiChannelCombo
     property alias ssidField: ssidField
 
-    // Called by the drawer's draft functions.
-    function clearSuffixField() {
-        if (!drawer.syncingDraft)
-            ssidField.text = ""
-    }
+    // The drawer's network name draft was reloaded; a field the user typed in
+    // no longer follows it by binding.
     function setSuffixField(text) {
         if (!drawer.syncingDraft)
             ssidField.text = text

@@ -166,140 +166,15 @@ Item {
             ]
         }
 
-        ColumnLayout {
-            id: connectionStatusColumn
-            objectName: "connectionStatusColumn"
+        TileConnectionStatus {
             anchors.centerIn: parent
-            spacing: Theme.spacingSm
             z: 3
             visible: !tile.isStreaming
-
-            readonly property real textMaxWidth: Math.max(0, videoArea.width - 2 * Theme.spacingMd)
-
-            Item {
-                id: connectionStatusSpinner
-                objectName: "connectionStatusSpinner"
-                visible: !tile.showConnectionFailure
-                implicitWidth: 40
-                implicitHeight: 40
-                Layout.preferredWidth: 40
-                Layout.preferredHeight: 40
-                Layout.alignment: Qt.AlignHCenter
-
-                Canvas {
-                    id: connectionStatusSpinnerCanvas
-                    objectName: "connectionStatusSpinnerCanvas"
-                    anchors.fill: parent
-                    antialiasing: true
-                    onPaint: {
-                        const ctx = getContext("2d")
-                        ctx.reset()
-                        const cx = width / 2
-                        const cy = height / 2
-                        const r = Math.min(width, height) / 2 - 3
-                        ctx.lineWidth = 3
-                        ctx.lineCap = "round"
-                        ctx.strokeStyle = Theme.surfaceRaised
-                        ctx.beginPath()
-                        ctx.arc(cx, cy, r, 0, 2 * Math.PI)
-                        ctx.stroke()
-                        const gradient = ctx.createLinearGradient(0, 0, width, height)
-                        gradient.addColorStop(0.0, "#FFFFFF")
-                        gradient.addColorStop(0.55, "#FFFFFF")
-                        gradient.addColorStop(1.0, Qt.rgba(1, 1, 1, 0.15))
-                        ctx.strokeStyle = gradient
-                        ctx.beginPath()
-                        ctx.arc(cx, cy, r, -Math.PI / 2, 1.15 * Math.PI)
-                        ctx.stroke()
-                    }
-                    Component.onCompleted: requestPaint()
-                }
-
-                RotationAnimator {
-                    objectName: "connectionStatusSpinnerAnimator"
-                    target: connectionStatusSpinner
-                    from: 0
-                    to: 360
-                    duration: 900
-                    loops: Animation.Infinite
-                    running: connectionStatusSpinner.visible
-                    onRunningChanged: if (!running) connectionStatusSpinner.rotation = 0
-                }
-            }
-
-            Label {
-                id: connectionStatusLabel
-                objectName: "connectionStatusLabel"
-                Layout.alignment: Qt.AlignHCenter
-                Layout.maximumWidth: connectionStatusColumn.textMaxWidth
-                horizontalAlignment: Text.AlignHCenter
-                wrapMode: Text.WordWrap
-                text: tile.showConnectionFailure ? qsTr("연결 실패") : qsTr("연결 중…")
-                color: tile.showConnectionFailure ? Theme.dangerText : Theme.textSecondary
-                font.pixelSize: Theme.fontSizeBody
-                Accessible.role: Accessible.StaticText
-                Accessible.name: text
-            }
-
-            Label {
-                id: wirelessWifiHintLabel
-                objectName: "wirelessWifiHintLabel"
-                visible: tile.showWirelessWifiCta
-                Layout.alignment: Qt.AlignHCenter
-                Layout.maximumWidth: connectionStatusColumn.textMaxWidth
-                horizontalAlignment: Text.AlignHCenter
-                wrapMode: Text.WordWrap
-                text: qsTr("이 PC가 카메라 Wi-Fi에 연결되어 있지 않습니다")
-                color: Theme.textSecondary
-                font.pixelSize: Theme.fontSizeCaption
-                Accessible.role: Accessible.StaticText
-                Accessible.name: text
-            }
-
-            Button {
-                id: wirelessWifiReconnectButton
-                objectName: "wirelessWifiReconnectButton"
-                visible: tile.showWirelessWifiCta
-                enabled: tile.wifiReconnectActionEnabled
-                Layout.alignment: Qt.AlignHCenter
-                Layout.maximumWidth: connectionStatusColumn.textMaxWidth
-                text: qsTr("카메라 Wi-Fi에 연결")
-                font.pixelSize: Theme.fontSizeCaption
-                font.bold: true
-                Accessible.role: Accessible.Button
-                Accessible.name: text
-
-                onClicked: {
-                    if (tile.wifiReconnectActionEnabled)
-                        tile.wifiReconnectRequested(tile.registeredCameraId)
-                }
-
-                HoverHandler {
-                    objectName: "wirelessWifiReconnectHover"
-                    cursorShape: Qt.PointingHandCursor
-                }
-
-                contentItem: Label {
-                    objectName: "wirelessWifiReconnectLabel"
-                    text: wirelessWifiReconnectButton.text
-                    font: wirelessWifiReconnectButton.font
-                    color: Theme.textOnPrimary
-                    horizontalAlignment: Text.AlignHCenter
-                    verticalAlignment: Text.AlignVCenter
-                    wrapMode: Text.WordWrap
-                }
-
-                background: Rectangle {
-                    objectName: "wirelessWifiReconnectBackground"
-                    implicitHeight: 32
-                    radius: Theme.radiusMd
-                    border.width: 1
-                    border.color: Theme.primary
-                    color: wirelessWifiReconnectButton.pressed ? Theme.controlPressed
-                         : wirelessWifiReconnectButton.hovered ? Theme.primaryHover
-                         : Theme.primary
-                }
-            }
+            failed: tile.showConnectionFailure
+            wifiReconnectShown: tile.showWirelessWifiCta
+            wifiReconnectEnabled: tile.wifiReconnectActionEnabled
+            textMaxWidth: Math.max(0, videoArea.width - 2 * Theme.spacingMd)
+            onWifiReconnectRequested: tile.wifiReconnectRequested(tile.registeredCameraId)
         }
 
         WheelHandler {
@@ -370,76 +245,15 @@ Item {
         anchors.topMargin: Theme.spacingSm
         height: tile.topBandHeight
 
-        Rectangle {
-            objectName: "recordingBadge"
+        TileRecordingBadge {
             anchors.left: parent.left
             anchors.leftMargin: Theme.spacingSm
             anchors.verticalCenter: parent.verticalCenter
-            visible: tile.recording || tile.recWarning
-            width: recordingRow.implicitWidth + 2 * Theme.spacingSm
-            height: tile.chipHeight
-            radius: tile.chipHeight / 2
-            color: Theme.overlayScrimHeavy
-            border.width: 1
-            border.color: Theme.borderFrosted
-
-            RowLayout {
-                id: recordingRow
-                objectName: "recordingRow"
-                anchors.centerIn: parent
-                spacing: Theme.spacingXs
-
-                Rectangle {
-                    id: recordingDot
-                    objectName: "recordingDot"
-                    implicitWidth: 10
-                    implicitHeight: 10
-                    Layout.preferredWidth: 10
-                    Layout.preferredHeight: 10
-                    radius: 5
-                    color: Theme.danger
-
-                    SequentialAnimation {
-                        objectName: "recordingDotBlink"
-                        running: tile.recording
-                        loops: Animation.Infinite
-                        NumberAnimation {
-                            target: recordingDot
-                            property: "opacity"
-                            from: 1.0
-                            to: 0.25
-                            duration: 500
-                            easing.type: Easing.Linear
-                        }
-                        NumberAnimation {
-                            target: recordingDot
-                            property: "opacity"
-                            from: 0.25
-                            to: 1.0
-                            duration: 500
-                            easing.type: Easing.Linear
-                        }
-                    }
-                }
-
-                Label {
-                    objectName: "recordingLabel"
-                    text: tile.recWarning ? qsTr("REC 경고") : qsTr("REC %1").arg(tile.recordingElapsedText)
-                    color: tile.recWarning ? Theme.warningText : Theme.dangerMuted
-                    // A face of fixed pitch keeps the ticking time from
-                    // jittering; a text none of them can draw whole, such as
-                    // the Korean or Japanese warning, takes the font a label
-                    // inherits here, the interface language's.
-                    font: AppFonts.fontForText(text, ["Consolas", "Cascadia Mono", "monospace"],
-                                               inheritedFont.font, Theme.fontSizeCaption, Font.Bold)
-                }
-
-                // Never shown: it only carries the font the window lends its labels.
-                Label {
-                    id: inheritedFont
-                    visible: false
-                }
-            }
+            recording: tile.recording
+            warning: tile.recWarning
+            elapsedText: tile.recordingElapsedText
+            chipHeight: tile.chipHeight
+            labelFont: inheritedFont.font
         }
     }
 
@@ -503,86 +317,17 @@ Item {
         anchors.bottomMargin: tile.bottomEdgeMargin
         height: tile.bottomBandHeight
 
-        Rectangle {
-            id: onlineStatusChip
-            objectName: "onlineStatusChip"
-
-            readonly property string onlineTypeLabel: tile.cameraType === "wireless" ? qsTr("무선") : qsTr("유선")
-            readonly property real maxNameWidth: nameWidthProbe.implicitWidth
-            readonly property real chromeWidth: 2 * Theme.spacingSm + onlineStatusDot.width + 2 * Theme.spacingXs + 24
-            readonly property real maxChipWidth: chromeWidth + maxNameWidth
-            readonly property real availableWidth: Math.max(0, bottomBand.width - Theme.spacingSm
-                                                            - (tileFabRow.visible ? tileFabRow.width + Theme.spacingSm : 0))
-
+        TileNameChip {
             anchors.left: parent.left
             anchors.leftMargin: Theme.spacingSm
             anchors.verticalCenter: parent.verticalCenter
-            height: tile.chipHeight
-            radius: tile.chipHeight / 2
-            width: Math.min(chipRow.implicitWidth + 2 * Theme.spacingSm, maxChipWidth, availableWidth)
-            color: Theme.overlayScrimHeavy
-            border.width: 1
-            border.color: Theme.borderFrosted
-            clip: false
-
-            Accessible.role: Accessible.StaticText
-            Accessible.name: onlineTypeLabel
-
-            ToolTip.visible: onlineStatusChipHover.hovered && onlineNameLabel.truncated
-            ToolTip.delay: 500
-            ToolTip.text: tile.cameraName
-
-            HoverHandler {
-                id: onlineStatusChipHover
-                objectName: "onlineStatusChipHover"
-            }
-
-            Label {
-                id: nameWidthProbe
-                objectName: "nameWidthProbe"
-                visible: false
-                text: "가가가가가가가가가가"
-                font: AppFonts.fontForOutsideText(text, inheritedFont.font, Theme.fontSizeCaption, Font.Bold)
-            }
-
-            RowLayout {
-                id: chipRow
-                objectName: "chipRow"
-                anchors.centerIn: parent
-                spacing: Theme.spacingXs
-
-                Rectangle {
-                    id: onlineStatusDot
-                    objectName: "onlineStatusDot"
-                    width: 10
-                    height: 10
-                    Layout.preferredWidth: 10
-                    Layout.preferredHeight: 10
-                    radius: 5
-                    color: Theme.cameraStatusIndicatorColor(tile.effectiveStatus)
-                }
-
-                Label {
-                    id: onlineNameLabel
-                    objectName: "onlineNameLabel"
-                    text: tile.cameraName
-                    textFormat: Text.PlainText
-                    color: Theme.textPrimary
-                    font: AppFonts.fontForOutsideText(text, inheritedFont.font, Theme.fontSizeCaption, Font.Bold)
-                    elide: Text.ElideRight
-                    Layout.maximumWidth: Math.max(0, Math.min(onlineStatusChip.maxNameWidth,
-                                                              onlineStatusChip.availableWidth - onlineStatusChip.chromeWidth))
-                }
-
-                ConnectionTypeBadge {
-                    objectName: "onlineTypeBadge"
-                    connectionType: tile.cameraType
-                    badgeSize: 24
-                    iconSize: 12
-                    Layout.preferredWidth: 24
-                    Layout.preferredHeight: 24
-                }
-            }
+            cameraName: tile.cameraName
+            cameraType: tile.cameraType
+            status: tile.effectiveStatus
+            chipHeight: tile.chipHeight
+            availableWidth: Math.max(0, bottomBand.width - Theme.spacingSm
+                                        - (tileFabRow.visible ? tileFabRow.width + Theme.spacingSm : 0))
+            labelFont: inheritedFont.font
         }
 
         Row {
@@ -683,5 +428,11 @@ Item {
         z: 50
         visible: tile.settingsOpen
         color: Theme.overlayScrim
+    }
+
+    // Never shown: it only carries the font the window lends its labels.
+    Label {
+        id: inheritedFont
+        visible: false
     }
 }

@@ -69,8 +69,8 @@ ThemedDialog {
     property string selectedWifiSsid: ""
     property bool waitingWirelessRegister: false
     property bool wifiPasswordVisible: false
-    // The pass phrase field inside wifiPasswordRow.
-    readonly property var wifiPasswordField: wifiPasswordRow.field
+    // The pass phrase field of the Wi-Fi section.
+    readonly property var wifiPasswordField: wifiSection.passwordField
 
     // ---- derived ----
     readonly property bool isWired: connectionType === "wired"
@@ -139,18 +139,18 @@ ThemedDialog {
     readonly property var wiredClaimTarget: {
         // Read so that the target follows the registrations.
         registry.cameras
-        if (!isWired || !serialNumberField || selectedDeviceIndex < 0
+        if (!isWired || !identityFields || selectedDeviceIndex < 0
                 || selectedDeviceIndex >= availableDevices.length)
             return ({})
         const device = availableDevices[selectedDeviceIndex]
-        return registry.wiredClaimTargetForSerial(serialNumberField.text, textOf(device.wiredCableSerial))
+        return registry.wiredClaimTargetForSerial(identityFields.serialNumber, textOf(device.wiredCableSerial))
     }
     readonly property bool isWiredClaim: !!wiredClaimTarget && textOf(wiredClaimTarget.registeredCameraId) !== ""
     readonly property bool canSubmit: {
         // A refresh rebuilds the device list; submission waits until it is stable.
         if (camera.refreshing)
             return false
-        if (serialNumberField.text.trim() === "")
+        if (identityFields.serialNumber.trim() === "")
             return false
         if (selectedModelIndex < 0 || selectedModelIndex >= modelOptions.length)
             return false
@@ -181,31 +181,6 @@ ThemedDialog {
         selectedModelIndex = index >= 0 ? index : 0
     }
 
-    function wifiStatusMessageColor() {
-        if (registry.wirelessRegisterPending)
-            return Theme.textSecondary
-        switch (textOf(wifiConnect.statusTrSource)) {
-        case "wifi_camera_ready":
-            return Theme.success
-        case "wifi_scan_error":
-        case "wifi_connect_failed":
-        case "wifi_camera_unreachable":
-        case "wifi_invalid_ssid":
-        case "wifi_camera_url_invalid":
-            return Theme.dangerText
-        case "wifi_unavailable":
-            return Theme.warningText
-        default:
-            return Theme.textSecondary
-        }
-    }
-
-    function wifiStatusDisplayText() {
-        if (registry.wirelessRegisterPending)
-            return qsTranslate("Main", "무선 카메라 이름을 조회하는 중…")
-        return textOf(wifiConnect.statusMessage)
-    }
-
     // Takes over a camera network that the PC has joined already.
     function adoptExistingNoltAssociation() {
         if (!visible || !isWireless)
@@ -225,7 +200,7 @@ ThemedDialog {
         const rows = wifiNetworkPickerModel
         if (rows.length === 0) {
             selectedWifiSsid = ""
-            wifiNetworkCombo.currentIndex = -1
+            wifiSection.currentIndex = -1
             return
         }
         let found = -1
@@ -239,9 +214,9 @@ ThemedDialog {
         }
         if (found < 0) {
             selectedWifiSsid = ""
-            wifiNetworkCombo.currentIndex = -1
+            wifiSection.currentIndex = -1
         } else {
-            wifiNetworkCombo.currentIndex = found
+            wifiSection.currentIndex = found
         }
     }
 
@@ -258,7 +233,7 @@ ThemedDialog {
     }
 
     function setDeviceComboIndex(idx) {
-        deviceCombo.currentIndex = idx
+        devicePicker.currentIndex = idx
     }
 
     // Finds the chosen device again after its list changed; never chooses one.
@@ -301,9 +276,9 @@ ThemedDialog {
         selectedWifiSsid = ""
         wifiPasswordVisible = false
         wifiPasswordField.text = ""
-        deviceCombo.currentIndex = -1
-        wifiNetworkCombo.currentIndex = -1
-        registerNameField.text = ""
+        devicePicker.currentIndex = -1
+        wifiSection.currentIndex = -1
+        identityFields.cameraName = ""
         // Keeps the service's record of the PC's association, so that a
         // wireless camera already shown in a slot keeps its link.
         wifiConnect.resetWizardSession()
@@ -326,18 +301,17 @@ ThemedDialog {
         adoptExistingNoltAssociation()
     }
 
-    function chooseWifiNetwork(activatedIndex) {
-        const row = wifiNetworkCombo.modelItemAt(activatedIndex)
+    function chooseWifiNetwork(activatedIndex, row) {
         if (!row) {
             selectedWifiSsid = ""
-            wifiNetworkCombo.currentIndex = -1
+            wifiSection.currentIndex = -1
             return
         }
         const name = textOf(row.ssid !== undefined && row.ssid !== "" ? row.ssid : row.displayLabel)
         if (name === selectedWifiSsid)
             return
         selectedWifiSsid = name
-        wifiNetworkCombo.currentIndex = activatedIndex
+        wifiSection.currentIndex = activatedIndex
         // A pass phrase typed for another network is not reused.
         wifiPasswordField.text = ""
         // The completed connect belonged to the previous choice.
@@ -356,7 +330,7 @@ ThemedDialog {
             return
         registrationError = ""
         const modelId = modelOptions[selectedModelIndex].id
-        const serial = serialNumberField.text.trim()
+        const serial = identityFields.serialNumber.trim()
         settingsStore.setLastRegisterPrefs(connectionType, modelId)
 
         if (isWireless) {
@@ -368,7 +342,7 @@ ThemedDialog {
                 waitingWirelessRegister = false
                 return
             }
-            if (!registry.beginRegisterWireless(serial, "", "", modelId, name, registerNameField.text.trim())) {
+            if (!registry.beginRegisterWireless(serial, "", "", modelId, name, identityFields.cameraName.trim())) {
                 registrationError = registry.statusMessage
                 waitingWirelessRegister = false
                 return
@@ -393,7 +367,7 @@ ThemedDialog {
         } else {
             regId = registry.registerWired(textOf(device.stableKey), textOf(device.name), textOf(device.id),
                                            modelId, serial, "", ordinal, cableSerial,
-                                           registerNameField.text.trim())
+                                           identityFields.cameraName.trim())
         }
         if (regId === "") {
             registrationError = registry.statusMessage
@@ -407,7 +381,7 @@ ThemedDialog {
         camera.suspendWiredReconnectAutoPrompt()
         camera.refreshDevices()
         registrationError = ""
-        serialNumberField.text = ""
+        identityFields.serialNumber = ""
         resetOpenDefaults()
         wizardScroll.contentY = 0
     }
@@ -453,6 +427,20 @@ ThemedDialog {
         function onDevicesChanged() {
             if (registerWizardDialog.visible)
                 registerWizardDialog.syncWiredDeviceSelection()
+        }
+    }
+
+    Connections {
+        target: wifiConnect
+        function onNoltNetworksChanged() {
+            registerWizardDialog.syncWifiNetworkSelection()
+        }
+        function onConnectedSsidChanged() {
+            registerWizardDialog.syncWifiNetworkSelection()
+            registerWizardDialog.adoptExistingNoltAssociation()
+        }
+        function onCameraReachableChanged() {
+            registerWizardDialog.syncWifiNetworkSelection()
         }
     }
 
@@ -563,133 +551,30 @@ ThemedDialog {
                 }
 
                 // ---- name and serial number ----
-                SectionLabel {
-                    objectName: "registerNameLabel"
-                    visible: !registerWizardDialog.isWiredClaim
-                    text: qsTranslate("Main", "카메라 이름")
-                }
-
-                InputBox {
-                    id: registerNameField
-                    objectName: "registerNameField"
-                    visible: !registerWizardDialog.isWiredClaim
+                WizardIdentityFields {
+                    id: identityFields
                     Layout.fillWidth: true
-                    Layout.preferredHeight: Theme.controlRowHeight
-                    Layout.minimumHeight: Theme.controlRowHeight
-                    Layout.maximumHeight: Theme.controlRowHeight
-                    padding: 0
-                    topPadding: 0
-                    bottomPadding: 0
-                    leftPadding: Theme.spacingSm
-                    rightPadding: Theme.spacingSm
-                    maximumLength: registry.maxDisplayNameLength
-                    // A camera's name also names its recording folder.
-                    validator: RegularExpressionValidator {
-                        regularExpression: /^[^\x00-\x1f\\\/:*?"<>|]*$/
-                    }
-                }
-
-                SectionLabel {
-                    text: qsTranslate("Main", "시리얼 번호")
-                }
-
-                InputBox {
-                    id: serialNumberField
-                    objectName: "serialNumberField"
-                    Layout.fillWidth: true
-                    Layout.preferredHeight: Theme.controlRowHeight
-                    Layout.minimumHeight: Theme.controlRowHeight
-                    Layout.maximumHeight: Theme.controlRowHeight
-                    padding: 0
-                    topPadding: 0
-                    bottomPadding: 0
-                    leftPadding: Theme.spacingSm
-                    rightPadding: Theme.spacingSm
-                    placeholderText: qsTranslate("Main", "시리얼 번호 입력")
-                    maximumLength: registry.maxSerialNumberLength
-                    inputMethodHints: Qt.ImhDigitsOnly | Qt.ImhLatinOnly | Qt.ImhPreferNumbers | Qt.ImhNoPredictiveText
-                    validator: RegularExpressionValidator {
-                        regularExpression: /^[0-9]*$/
-                    }
-                    onTextChanged: {
-                        registerWizardDialog.registrationError = ""
-                        const cleaned = text.replace(/[^0-9]/g, "")
-                        if (cleaned !== text)
-                            text = cleaned
-                    }
-                    // Composition and non-digit commits of an input method
-                    // never reach the field.
-                    Component.onCompleted: digitOnlyIme.install(serialNumberField)
-                }
-
-                CaptionNote {
-                    objectName: "registrationErrorNote"
-                    role: "error"
-                    visible: registerWizardDialog.registrationError.length > 0
-                    text: registerWizardDialog.registrationError
+                    nameShown: !registerWizardDialog.isWiredClaim
+                    registrationError: registerWizardDialog.registrationError
+                    onSerialNumberEdited: registerWizardDialog.registrationError = ""
                 }
 
                 // ---- wired device picker ----
-                DialogDivider {
-                    visible: registerWizardDialog.isWired
-                }
-
-                RowLayout {
-                    objectName: "deviceHeaderRow"
+                WizardDevicePicker {
+                    id: devicePicker
                     visible: registerWizardDialog.isWired
                     Layout.fillWidth: true
-                    spacing: Theme.spacingSm
-
-                    SectionLabel {
-                        Layout.fillWidth: true
-                        text: qsTranslate("Main", "장치")
-                    }
-
-                    SmallActionButton {
-                        id: wizardRefreshButton
-                        objectName: "wizardRefreshButton"
-                        enabled: !camera.refreshing
-                        text: camera.refreshing ? qsTranslate("Main", "검색 중…") : qsTranslate("Main", "새로고침")
-                        onClicked: camera.refreshDevices(true)
-                    }
-                }
-
-                CompactComboBox {
-                    id: deviceCombo
-                    objectName: "deviceCombo"
-                    visible: registerWizardDialog.isWired
-                    Layout.fillWidth: true
-                    Layout.preferredHeight: Theme.controlRowHeight
-                    Layout.minimumHeight: Theme.controlRowHeight
-                    Layout.maximumHeight: Theme.controlRowHeight
-                    model: registerWizardDialog.wiredDevicePickerModel
-                    textRole: "displayLabel"
-                    currentIndex: -1
-                    placeholderText: qsTranslate("Main", "장치를 선택하세요.")
-                    enabled: registerWizardDialog.availableDevices.length > 0
-                    hoverEnabled: enabled
-
-                    onActivated: (index) => {
-                        const row = deviceCombo.modelItemAt(index)
+                    rows: registerWizardDialog.wiredDevicePickerModel
+                    onDeviceActivated: (index, row) => {
                         if (!row) {
                             registerWizardDialog.applyWiredDeviceSelection(-1)
                             return
                         }
                         registerWizardDialog.selectedDeviceStableKey = registerWizardDialog.textOf(row.stableKey)
                         registerWizardDialog.selectedDeviceIndex = index
-                        deviceCombo.currentIndex = index
+                        devicePicker.currentIndex = index
                     }
-                    // At once, so that an index a rebuilt list forces on the
-                    // combo never shows.
-                    onModelChanged: registerWizardDialog.syncWiredDeviceSelection()
-                    onCountChanged: registerWizardDialog.syncWiredDeviceSelection()
-                }
-
-                CaptionNote {
-                    objectName: "noDeviceNote"
-                    role: "muted"
-                    visible: registerWizardDialog.isWired && registerWizardDialog.availableDevices.length === 0
-                    text: qsTranslate("Main", "등록 가능한 장치 없음")
+                    onRowsReplaced: registerWizardDialog.syncWiredDeviceSelection()
                 }
 
                 CaptionNote {
@@ -700,110 +585,19 @@ ThemedDialog {
                 }
 
                 // ---- camera Wi-Fi ----
-                ColumnLayout {
+                WizardWifiSection {
                     id: wifiSection
-                    objectName: "wifiSection"
                     visible: registerWizardDialog.isWireless && registry.wirelessCount === 0
                     Layout.fillWidth: true
-                    spacing: Theme.spacingSm
-
-                    RowLayout {
-                        Layout.fillWidth: true
-                        spacing: Theme.spacingSm
-
-                        SectionLabel {
-                            Layout.fillWidth: true
-                            text: qsTranslate("Main", "카메라 Wi-Fi")
-                        }
-
-                        SmallActionButton {
-                            id: wifiScanButton
-                            objectName: "wifiScanButton"
-                            enabled: wifiConnect.available && !wifiConnect.scanning && !wifiConnect.connecting
-                            text: wifiConnect.scanning ? qsTranslate("Main", "검색 중…") : qsTranslate("Main", "검색")
-                            onClicked: wifiConnect.scanNetworks()
-                        }
-                    }
-
-                    CaptionNote {
-                        objectName: "wifiUnavailableNote"
-                        role: "warning"
-                        visible: !wifiConnect.available
-                        text: qsTranslate("Main", "이 PC에서는 Wi-Fi 검색을 사용할 수 없습니다.")
-                    }
-
-                    CompactComboBox {
-                        id: wifiNetworkCombo
-                        objectName: "wifiNetworkCombo"
-                        Layout.fillWidth: true
-                        Layout.preferredHeight: Theme.controlRowHeight
-                        Layout.minimumHeight: Theme.controlRowHeight
-                        Layout.maximumHeight: Theme.controlRowHeight
-                        model: registerWizardDialog.wifiNetworkPickerModel
-                        textRole: "displayLabel"
-                        currentIndex: -1
-                        placeholderText: qsTranslate("Main", "장치를 선택하세요.")
-                        enabled: registerWizardDialog.wifiPickerEnabled
-                        hoverEnabled: enabled
-
-                        HoverHandler {
-                            cursorShape: wifiNetworkCombo.enabled ? Qt.PointingHandCursor : Qt.ArrowCursor
-                        }
-
-                        onActivated: (index) => registerWizardDialog.chooseWifiNetwork(index)
-                        // The index follows the chosen name, never a position.
-                        onCountChanged: registerWizardDialog.syncWifiNetworkSelection()
-                        onModelChanged: registerWizardDialog.syncWifiNetworkSelection()
-
-                        Connections {
-                            target: wifiConnect
-                            function onNoltNetworksChanged() {
-                                registerWizardDialog.syncWifiNetworkSelection()
-                            }
-                            function onConnectedSsidChanged() {
-                                registerWizardDialog.syncWifiNetworkSelection()
-                                registerWizardDialog.adoptExistingNoltAssociation()
-                            }
-                            function onCameraReachableChanged() {
-                                registerWizardDialog.syncWifiNetworkSelection()
-                            }
-                        }
-                    }
-
-                    PasswordRow {
-                        id: wifiPasswordRow
-                        objectName: "wifiPasswordRow"
-                        namePrefix: "wifiPassword"
-                        Layout.fillWidth: true
-                        enabled: registerWizardDialog.wifiPasswordFieldEnabled
-                        passwordVisible: registerWizardDialog.wifiPasswordVisible
-                        placeholderText: qsTranslate("Main", "Wi-Fi 비밀번호")
-                        onSubmitted: registerWizardDialog.submitWifiConnect()
-                        onVisibilityToggleClicked: registerWizardDialog.wifiPasswordVisible = !registerWizardDialog.wifiPasswordVisible
-                    }
-
-                    PrimaryButton {
-                        id: wifiConnectButton
-                        objectName: "wifiConnectButton"
-                        Layout.fillWidth: true
-                        enabled: registerWizardDialog.wifiConnectActionEnabled
-                        text: qsTranslate("Main", "연결")
-                        onClicked: registerWizardDialog.submitWifiConnect()
-                    }
-
-                    CaptionNote {
-                        id: wifiStatusLine
-                        objectName: "wifiStatusLine"
-                        visible: registry.wirelessRegisterPending || registerWizardDialog.textOf(wifiConnect.statusMessage) !== ""
-                        text: {
-                            wifiConnect.statusTrSource
-                            return registerWizardDialog.wifiStatusDisplayText()
-                        }
-                        color: {
-                            wifiConnect.statusMessage
-                            return registerWizardDialog.wifiStatusMessageColor()
-                        }
-                    }
+                    rows: registerWizardDialog.wifiNetworkPickerModel
+                    pickerEnabled: registerWizardDialog.wifiPickerEnabled
+                    passwordFieldEnabled: registerWizardDialog.wifiPasswordFieldEnabled
+                    passwordVisible: registerWizardDialog.wifiPasswordVisible
+                    connectEnabled: registerWizardDialog.wifiConnectActionEnabled
+                    onNetworkActivated: (index, row) => registerWizardDialog.chooseWifiNetwork(index, row)
+                    onRowsReplaced: registerWizardDialog.syncWifiNetworkSelection()
+                    onConnectRequested: registerWizardDialog.submitWifiConnect()
+                    onPasswordVisibilityToggled: registerWizardDialog.wifiPasswordVisible = !registerWizardDialog.wifiPasswordVisible
                 }
 
                 // Keeps the last control off the footer band.

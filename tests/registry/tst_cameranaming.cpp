@@ -55,6 +55,25 @@ private Q_SLOTS:
         QCOMPARE(configurableWifiSsidSuffix(ssid).isEmpty(), !valid);
     }
 
+    void editableSsidSuffix_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("suffix");
+        QTest::newRow("bare") << "abc-12_X" << "abc-12_X";
+        QTest::newRow("prefix dropped") << "NOLT_abc" << "abc";
+        QTest::newRow("one prefix only") << "NOLT_NOLT_abc" << "NOLT_abc";
+        QTest::newRow("prefix not first") << " NOLT_abc" << "NOLT_abc";
+        QTest::newRow("other characters") << QStringLiteral("a b.c/é!1") << "abc1";
+        QTest::newRow("prefix alone") << "NOLT_" << "";
+        QTest::newRow("empty") << "" << "";
+    }
+    void editableSsidSuffix()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QString, suffix);
+        QCOMPARE(editableWifiSsidSuffix(typed), suffix);
+    }
+
     void wiredDefaultNames_data()
     {
         QTest::addColumn<QString>("name");

@@ -350,6 +350,15 @@ private Q_SLOTS:
         QCOMPARE(isFixedRecordingOutputProfileId(id), fixed);
     }
 
+    // What the settings drawer offers, in its order; "original" is never one.
+    void fixedProfileIds()
+    {
+        const QStringList ids = fixedRecordingOutputProfileIds();
+        QCOMPARE(ids, (QStringList{"1080p30", "1080p15", "720p30", "540p30", "360p30", "480p30", "240p30"}));
+        for (const QString& id : ids)
+            QVERIFY2(isFixedRecordingOutputProfileId(id), qPrintable(id));
+    }
+
     void normalizeQuality_data()
     {
         QTest::addColumn<QString>("text");

@@ -1,10 +1,12 @@
-// The pure pieces of the preview player: environment readings, profile
+// The pure pieces of the preview: environment readings, profile
 // names, text and frame bounds.
-#include "CameraPreviewPlayer.h"
+#include "PipelineElementChoice.h"
+#include "PipelineMessageText.h"
+#include "PreviewFrames.h"
+#include "PreviewTuning.h"
+#include "SourceCaps.h"
 
 #include <QtTest>
-
-using mavo::video::CameraPreviewPlayer;
 
 class TestPreviewHelpers : public QObject
 {
@@ -40,7 +42,7 @@ private Q_SLOTS:
         QFETCH(bool, unset);
         QFETCH(int, expected);
         setEnv("MAVO_RTSP_PREVIEW_QUEUE_BUFFERS", value, unset);
-        QCOMPARE(CameraPreviewPlayer::previewQueueMaxBuffers(), expected);
+        QCOMPARE(mavo::video::previewQueueMaxBuffers(), expected);
         qunsetenv("MAVO_RTSP_PREVIEW_QUEUE_BUFFERS");
     }
 
@@ -64,7 +66,7 @@ private Q_SLOTS:
         QFETCH(bool, unset);
         QFETCH(int, expected);
         setEnv("MAVO_RTSP_PREVIEW_QUEUE_LEAKY", value, unset);
-        QCOMPARE(CameraPreviewPlayer::previewQueueLeakyMode(), expected);
+        QCOMPARE(mavo::video::previewQueueLeakyMode(), expected);
         qunsetenv("MAVO_RTSP_PREVIEW_QUEUE_LEAKY");
     }
 
@@ -94,9 +96,9 @@ private Q_SLOTS:
         QFETCH(QString, profile);
         setEnv("MAVO_RTSP_JITTER_LATENCY_MS", latency, latency.isEmpty());
         setEnv("MAVO_RTSP_DROP_ON_LATENCY", drop, drop.isEmpty());
-        QCOMPARE(CameraPreviewPlayer::rtspJitterLatencyMs(), expectedLatency);
-        QCOMPARE(CameraPreviewPlayer::rtspDropOnLatency(), expectedDrop);
-        QCOMPARE(CameraPreviewPlayer::rtspJitterProfileName(expectedLatency, expectedDrop), profile);
+        QCOMPARE(mavo::video::rtspJitterLatencyMs(), expectedLatency);
+        QCOMPARE(mavo::video::rtspDropOnLatency(), expectedDrop);
+        QCOMPARE(mavo::video::rtspJitterProfileName(expectedLatency, expectedDrop), profile);
         qunsetenv("MAVO_RTSP_JITTER_LATENCY_MS");
         qunsetenv("MAVO_RTSP_DROP_ON_LATENCY");
     }
@@ -118,18 +120,18 @@ private Q_SLOTS:
         QFETCH(int, buffers);
         QFETCH(int, leaky);
         QFETCH(QString, profile);
-        QCOMPARE(CameraPreviewPlayer::rtspQueueProfileName(buffers, leaky), profile);
+        QCOMPARE(mavo::video::rtspQueueProfileName(buffers, leaky), profile);
     }
 
     void decoderOverride()
     {
         qputenv("MAVO_H264_DECODER", "no_such_decoder");
         QTest::ignoreMessage(QtWarningMsg, "h264-decoder-override-unavailable name=no_such_decoder fallingBack=auto");
-        QCOMPARE(CameraPreviewPlayer::selectH264Decoder(), QStringLiteral("avdec_h264"));
+        QCOMPARE(mavo::video::selectH264Decoder(), QStringLiteral("avdec_h264"));
         qputenv("MAVO_H264_DECODER", " identity ");
-        QCOMPARE(CameraPreviewPlayer::selectH264Decoder(), QStringLiteral("identity"));
+        QCOMPARE(mavo::video::selectH264Decoder(), QStringLiteral("identity"));
         qunsetenv("MAVO_H264_DECODER");
-        QCOMPARE(CameraPreviewPlayer::selectH264Decoder(), QStringLiteral("avdec_h264"));
+        QCOMPARE(mavo::video::selectH264Decoder(), QStringLiteral("avdec_h264"));
     }
 
     void fpsFromFraction_data()
@@ -152,7 +154,7 @@ private Q_SLOTS:
         GValue value = G_VALUE_INIT;
         g_value_init(&value, GST_TYPE_FRACTION);
         gst_value_set_fraction(&value, num, den);
-        QCOMPARE(CameraPreviewPlayer::fpsFromFraction(&value), expected);
+        QCOMPARE(mavo::video::fpsFromFraction(&value), expected);
         g_value_unset(&value);
     }
     void fpsFromNonFraction()
@@ -160,20 +162,20 @@ private Q_SLOTS:
         GValue value = G_VALUE_INIT;
         g_value_init(&value, G_TYPE_INT);
         g_value_set_int(&value, 30);
-        QCOMPARE(CameraPreviewPlayer::fpsFromFraction(&value), 0);
-        QCOMPARE(CameraPreviewPlayer::fpsFromFraction(nullptr), 0);
+        QCOMPARE(mavo::video::fpsFromFraction(&value), 0);
+        QCOMPARE(mavo::video::fpsFromFraction(nullptr), 0);
         g_value_unset(&value);
     }
 
     void gcharToQString()
     {
-        QVERIFY(CameraPreviewPlayer::gcharToQString(nullptr).isEmpty());
-        QVERIFY(CameraPreviewPlayer::gcharToQString("").isEmpty());
-        QCOMPARE(CameraPreviewPlayer::gcharToQString("카메라"), QStringLiteral("카메라"));
+        QVERIFY(mavo::video::gcharToQString(nullptr).isEmpty());
+        QVERIFY(mavo::video::gcharToQString("").isEmpty());
+        QCOMPARE(mavo::video::gcharToQString("카메라"), QStringLiteral("카메라"));
         const QByteArray exact(4096, 'a');
-        QCOMPARE(CameraPreviewPlayer::gcharToQString(exact.constData()), QString::fromLatin1(exact));
+        QCOMPARE(mavo::video::gcharToQString(exact.constData()), QString::fromLatin1(exact));
         const QByteArray longText(5000, 'x');
-        const QString cut = CameraPreviewPlayer::gcharToQString(longText.constData());
+        const QString cut = mavo::video::gcharToQString(longText.constData());
         QCOMPARE(cut.size(), 4097);
         QCOMPARE(cut.at(4096), QChar(0x2026));
     }
@@ -211,7 +213,7 @@ private Q_SLOTS:
         const uchar* first = reinterpret_cast<const uchar*>(plane.constData());
         if (stride < 0)
             first += absStride * (height - 1);
-        const QImage image = CameraPreviewPlayer::copyBgraFrame(first, width, height, stride);
+        const QImage image = mavo::video::copyBgraFrame(first, width, height, stride);
         QCOMPARE(!image.isNull(), copied);
         if (!copied)
             return;
@@ -238,7 +240,7 @@ private Q_SLOTS:
     {
         QFETCH(QString, text);
         QFETCH(bool, valid);
-        GstCaps* caps = CameraPreviewPlayer::parseSourceCaps(text);
+        GstCaps* caps = mavo::video::parseSourceCaps(text);
         QCOMPARE(caps != nullptr, valid);
         if (caps)
             gst_caps_unref(caps);
@@ -261,7 +263,7 @@ private Q_SLOTS:
         QFETCH(QString, path);
         GstStructure* s = gst_structure_from_string(structure.toUtf8().constData(), nullptr);
         QVERIFY(s);
-        QCOMPARE(CameraPreviewPlayer::v4l2DevicePath(s), path);
+        QCOMPARE(mavo::video::v4l2DevicePath(s), path);
         gst_structure_free(s);
     }
 
@@ -282,7 +284,7 @@ private Q_SLOTS:
         QFETCH(QString, source);
         QFETCH(QString, text);
         QFETCH(bool, counted);
-        QCOMPARE(CameraPreviewPlayer::isRtspStreamWarning(source, text), counted);
+        QCOMPARE(mavo::video::isRtspStreamWarning(source, text), counted);
     }
 
     void credentialsScrubbed_data()
@@ -300,12 +302,12 @@ private Q_SLOTS:
     {
         QFETCH(QString, text);
         QFETCH(QString, expected);
-        QCOMPARE(CameraPreviewPlayer::scrubCredentials(text), expected);
+        QCOMPARE(mavo::video::scrubCredentials(text), expected);
     }
 
     void missingRecordingElementsOnThisMachine()
     {
-        QVERIFY(CameraPreviewPlayer::missingRecordingElements().isEmpty());
+        QVERIFY(mavo::video::missingRecordingElements().isEmpty());
     }
 };
 

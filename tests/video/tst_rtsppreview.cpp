@@ -10,6 +10,8 @@
 #include <QThreadPool>
 #include <QtTest>
 
+#include <gst/gst.h>
+
 using mavo::video::CameraPreviewPlayer;
 using mavo::video::VideoImageProvider;
 

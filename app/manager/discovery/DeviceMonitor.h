@@ -1,6 +1,6 @@
 #pragma once
 
-#include "manager/discovery/GstObjectRef.h"
+#include "GstObjectRef.h"
 
 #include <QElapsedTimer>
 #include <QFuture>
@@ -15,6 +15,8 @@ typedef struct _GstDevice GstDevice;
 typedef struct _GstDeviceMonitor GstDeviceMonitor;
 
 namespace mavo::app {
+
+using mavo::video::GstObjectRef;
 
 // The devices of one listing, in the monitor's order.
 using GstDeviceRefs = QList<GstObjectRef<GstDevice>>;

@@ -7,7 +7,7 @@
 #include "registry/DeviceIdentity.h"
 #include "registry/DeviceNameClassification.h"
 
-#include "CameraPreviewPlayer.h"
+#include "PipelineMessageText.h"
 
 #include <gst/gst.h>
 
@@ -17,20 +17,20 @@ namespace mavo::app {
 
 namespace {
 
-using mavo::video::CameraPreviewPlayer;
+using mavo::video::gcharToQString;
 
 QString deviceApiOf(GstDevice* device)
 {
     g_autoptr(GstStructure) props = gst_device_get_properties(device);
     if (!props)
         return {};
-    return CameraPreviewPlayer::gcharToQString(gst_structure_get_string(props, "device.api"));
+    return gcharToQString(gst_structure_get_string(props, "device.api"));
 }
 
 QString gstDisplayName(GstDevice* device)
 {
     g_autofree gchar* name = gst_device_get_display_name(device);
-    return CameraPreviewPlayer::gcharToQString(name);
+    return gcharToQString(name);
 }
 
 // The value of the first of the path properties the structure holds; a
@@ -42,7 +42,7 @@ QString devicePathFrom(const GstStructure* props, bool firstPresent)
     for (const char* field : {"api.v4l2.path", "device.path", "object.path"}) {
         if (!gst_structure_has_field(props, field))
             continue;
-        const QString value = CameraPreviewPlayer::gcharToQString(gst_structure_get_string(props, field));
+        const QString value = gcharToQString(gst_structure_get_string(props, field));
         if (firstPresent || !value.isEmpty())
             return value;
     }
@@ -145,8 +145,8 @@ QString DeviceRecords::stableKeyForGstDevice(GstDevice* device) const
         g_autofree gchar* name = gst_device_get_display_name(device);
         g_autoptr(GstCaps) caps = gst_device_get_caps(device);
         g_autofree gchar* capsText = caps ? gst_caps_to_string(caps) : nullptr;
-        return CameraPreviewPlayer::gcharToQString(name) + QLatin1Char('|')
-               + CameraPreviewPlayer::gcharToQString(capsText);
+        return gcharToQString(name) + QLatin1Char('|')
+               + gcharToQString(capsText);
     }
 
     QString key = normalizeDevicePath(path);
@@ -177,9 +177,9 @@ void DeviceRecords::buildWiredDeviceRecord(QSet<QString>& seenDeviceIds, GstDevi
     QString deviceName;
     {
         g_autoptr(GstStructure) props = gst_device_get_properties(device);
-        deviceApi = props ? CameraPreviewPlayer::gcharToQString(gst_structure_get_string(props, "device.api")) : QString();
+        deviceApi = props ? gcharToQString(gst_structure_get_string(props, "device.api")) : QString();
         devicePath = devicePathFrom(props, false);
-        deviceName = props ? CameraPreviewPlayer::gcharToQString(gst_structure_get_string(props, "device.name")) : QString();
+        deviceName = props ? gcharToQString(gst_structure_get_string(props, "device.name")) : QString();
     }
     if (deviceName.isEmpty())
         deviceName = name;

@@ -1,6 +1,6 @@
 #include "manager/inputmodes/CaptureFormatProbe.h"
 
-#include "CameraPreviewPlayer.h"
+#include "SourceCaps.h"
 #include "manager/CaptureFormats.h"
 #include "manager/inputmodes/CaptureModeShortlist.h"
 
@@ -35,7 +35,7 @@ const GValue* containerElement(const GValue* value, guint index)
 
 void appendPositiveFps(const GValue* fraction, QList<int>& out)
 {
-    const int fps = mavo::video::CameraPreviewPlayer::fpsFromFraction(fraction);
+    const int fps = mavo::video::fpsFromFraction(fraction);
     if (fps > 0)
         out.append(fps);
 }

@@ -13,6 +13,8 @@
 
 #include "CameraPreviewPlayer.h"
 #include "H264Encoder.h"
+#include "PipelineElementChoice.h"
+#include "PlatformName.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -115,13 +117,13 @@ QString RecordingController::h264EncoderUnavailableReason()
 {
     const QStringList available = mavo::video::availablePreferredH264Encoders();
     return QStringLiteral("platform=%1 probeOrder=%2 available=%3")
-        .arg(CameraPreviewPlayer::osName(), mavo::video::preferredH264EncoderCandidates().join(QLatin1Char(',')),
+        .arg(mavo::video::osName(), mavo::video::preferredH264EncoderCandidates().join(QLatin1Char(',')),
              available.isEmpty() ? QStringLiteral("none") : available.join(QLatin1Char(',')));
 }
 
 bool RecordingController::reencodeAvailable()
 {
-    return !CameraPreviewPlayer::selectH264Decoder().isEmpty()
+    return !mavo::video::selectH264Decoder().isEmpty()
         && !mavo::video::availablePreferredH264Encoders().isEmpty();
 }
 

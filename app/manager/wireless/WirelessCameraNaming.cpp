@@ -2,9 +2,10 @@
 #include "manager/ManagerLog.h"
 
 #include "camerasettings/CameraSettingsService.h"
-#include "manager/core/ShownCameras.h"
-#include "manager/wireless/WirelessNamingRules.h"
 #include "manager/core/ManagerServices.h"
+#include "manager/core/ShownCameras.h"
+#include "manager/wireless/WirelessLink.h"
+#include "manager/wireless/WirelessNamingRules.h"
 #include "manager/wireless/WirelessTileKeys.h"
 #include "network/WifiConnectService.h"
 #include "registry/CameraRegistry.h"
@@ -17,41 +18,22 @@ namespace mavo::app {
 
 namespace {
 
-WirelessSettingsReading readingOf(const CameraSettingsService* service)
-{
-    WirelessSettingsReading reading;
-    if (!service)
-        return reading;
-    reading.wifiSsidKnown = service->wifiSsidKnown();
-    reading.wifiSsid = service->wifiSsid();
-    reading.boundCameraType = service->cameraType();
-    reading.boundRegisteredCameraId = service->registeredCameraId();
-    return reading;
-}
-
 using namespace wirelesstile;
 
 } // namespace
 
-WirelessCameraNaming::WirelessCameraNaming(const ManagerServices& services, ShownCameras& shown, QObject* parent)
+WirelessCameraNaming::WirelessCameraNaming(const ManagerServices& services, ShownCameras& shown,
+                                           const WirelessLink& link, QObject* parent)
     : QObject(parent)
     , m_services(services)
     , m_shown(shown)
+    , m_link(link)
 {
 }
 
 WirelessCameraNaming::~WirelessCameraNaming()
 {
     cancelWirelessSsidFetch();
-}
-
-QString WirelessCameraNaming::expectedWirelessSsid(const QString& registeredCameraId) const
-{
-    CameraRegistry* registry = m_services.registry.data();
-    if (!registry || registeredCameraId.isEmpty())
-        return {};
-    return expectedWirelessSsidOf(registry->cameraById(registeredCameraId), registeredCameraId,
-                                  readingOf(m_services.cameraSettings.data()));
 }
 
 bool WirelessCameraNaming::wirelessDisplayNameNeedsSsid(const QString& registeredCameraId) const
@@ -61,23 +43,24 @@ bool WirelessCameraNaming::wirelessDisplayNameNeedsSsid(const QString& registere
         && wirelessDisplayNameNeedsSsidOf(registry->cameraById(registeredCameraId));
 }
 
-void WirelessCameraNaming::followStreamingCamera(const QString& reg)
+void WirelessCameraNaming::followStreamingCamera(const QString& registeredCameraId)
 {
     WifiConnectService* wifi = m_services.wifiConnect.data();
-    // The network name follows the camera once it streams.
-    if (wifi && expectedWirelessSsid(reg).isEmpty()) {
+    // A streaming camera with no expected network yet is on the camera
+    // network the PC is on.
+    if (wifi && m_link.expectedSsid(registeredCameraId).isEmpty()) {
         const QString connected = wifi->connectedSsid().trimmed();
         if (WifiConnectService::isCameraSsid(connected))
-            applyWirelessSsidIdentity(reg, connected);
+            applyWirelessSsidIdentity(registeredCameraId, connected);
     }
-    if (!m_services.registry.data() || reg.isEmpty()) {
+    if (!m_services.registry.data() || registeredCameraId.isEmpty()) {
         syncWirelessNameFromSsid();
-    } else if (wirelessDisplayNameNeedsSsid(reg)) {
+    } else if (wirelessDisplayNameNeedsSsid(registeredCameraId)) {
         cancelWirelessSsidFetch();
         m_wirelessNameSyncDone = false;
-        requestWirelessSsid(reg);
+        requestWirelessSsid(registeredCameraId);
     } else {
-        refreshWirelessCameraName(reg);
+        refreshWirelessCameraName(registeredCameraId);
         m_wirelessNameSyncDone = true;
     }
 }
@@ -238,9 +221,9 @@ void WirelessCameraNaming::onCameraUnregistered()
 
 void WirelessCameraNaming::onNetworkSettingsChanged()
 {
-    const WirelessSettingsReading reading = readingOf(m_services.cameraSettings.data());
+    const WirelessSettingsReading reading = wirelessSettingsReadingOf(m_services.cameraSettings.data());
     const QString changed =
-        changedSsidFromNetworkSettings(reading, expectedWirelessSsid(reading.boundRegisteredCameraId));
+        changedSsidFromNetworkSettings(reading, m_link.expectedSsid(reading.boundRegisteredCameraId));
     if (!changed.isEmpty())
         applyWirelessSsidIdentity(reading.boundRegisteredCameraId, changed);
 }

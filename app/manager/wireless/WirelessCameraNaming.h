@@ -9,12 +9,14 @@ class QNetworkReply;
 namespace mavo::app {
 
 class ShownCameras;
+class WirelessLink;
 struct ManagerServices;
 
 // The registered wireless camera's identity and name follow the network name
 // (SSID) the camera really has: asked over HTTP, read back by the settings
 // service or taken from the PC's current network. The registry decides what
-// an SSID may be and re-keys or renames; this decides when. Owns the one
+// an SSID may be and re-keys or renames; this decides when, comparing with
+// the network the link expects. Owns the one
 // network-name request in flight and whether the names are in step. GUI
 // thread only (the reply arrives there).
 class WirelessCameraNaming : public QObject
@@ -22,13 +24,9 @@ class WirelessCameraNaming : public QObject
     Q_OBJECT
 
 public:
-    WirelessCameraNaming(const ManagerServices& services, ShownCameras& shown, QObject* parent = nullptr);
+    WirelessCameraNaming(const ManagerServices& services, ShownCameras& shown, const WirelessLink& link,
+                         QObject* parent = nullptr);
     ~WirelessCameraNaming() override;
-
-    // The network name the registration's camera is expected on (from its
-    // stable key or display name, else what the settings service bound to it
-    // read); empty when unknown.
-    QString expectedWirelessSsid(const QString& registeredCameraId) const;
 
     // A camera streams: its name and identity follow its network name.
     void followStreamingCamera(const QString& registeredCameraId);
@@ -56,6 +54,7 @@ private:
 
     const ManagerServices& m_services;
     ShownCameras& m_shown;
+    const WirelessLink& m_link;
     QPointer<QNetworkReply> m_pendingSsidReply;
     QString m_pendingSsidRegId;
     bool m_wirelessNameSyncDone = false;

@@ -26,12 +26,13 @@
 
 #include "CameraPreviewPlayer.h"
 
-#include <QDateTime>
-
 namespace mavo::app {
 
 namespace {
 
+// The RTSP player's start limit: a camera that answered DESCRIBE but sends
+// no frame by then fails with the player's timeout, so its tile turns to
+// "error" (tried again by the link watch) instead of staying "connecting".
 constexpr int kRtspStartTimeoutMs = 8000;
 
 using namespace wirelesstile;
@@ -48,11 +49,38 @@ WirelessCameras::WirelessCameras(const ManagerServices& services, ShownCameras& 
     , m_players(players)
     , m_status(status)
     , m_graces(graces)
-    , m_readiness(new WirelessRtspReadiness(this, this))
-    , m_naming(new WirelessCameraNaming(services, shown, this))
-    , m_wifiAction(new WirelessWifiAction(services, players, status, graces, this, m_readiness, this))
-    , m_linkWatch(new WirelessLinkWatch(services, shown, players, previews, graces, this, m_readiness, m_wifiAction, this))
+    , m_link(services)
+    , m_readiness(new WirelessRtspReadiness(services, m_link, this))
+    , m_naming(new WirelessCameraNaming(services, shown, m_link, this))
+    , m_wifiAction(new WirelessWifiAction(services, players, status, graces, m_link, m_readiness, this))
+    , m_linkWatch(
+          new WirelessLinkWatch(services, shown, players, previews, graces, m_link, m_readiness, m_wifiAction, this))
 {
+    connectParts();
+}
+
+void WirelessCameras::connectParts()
+{
+    connect(m_readiness, &WirelessRtspReadiness::connectingTileDue, this,
+            &WirelessCameras::ensureWirelessConnectingTile);
+    connect(m_readiness, &WirelessRtspReadiness::linkLost, this, &WirelessCameras::dropWirelessConnectingOnLinkDown);
+    connect(m_readiness, &WirelessRtspReadiness::previewReady, this, &WirelessCameras::activateReadyPreview);
+    // A failed wait ends the association reconnect it came from.
+    connect(m_readiness, &WirelessRtspReadiness::waitFailed, this, [this](const QString& registeredCameraId) {
+        m_linkWatch->endReconnect();
+        if (!registeredCameraId.isEmpty())
+            ensureWirelessErrorTile(registeredCameraId);
+    });
+
+    connect(m_wifiAction, &WirelessWifiAction::connectingTileDue, this, &WirelessCameras::ensureWirelessConnectingTile);
+    connect(m_wifiAction, &WirelessWifiAction::errorTileDue, this, &WirelessCameras::ensureWirelessErrorTile);
+    connect(m_wifiAction, &WirelessWifiAction::linkLost, this, &WirelessCameras::dropWirelessConnectingOnLinkDown);
+    connect(m_wifiAction, &WirelessWifiAction::linkWatchDue, m_linkWatch,
+            &WirelessLinkWatch::updateWirelessReconnectTimer);
+    connect(m_wifiAction, &WirelessWifiAction::associationReconnectDue, m_linkWatch,
+            [this] { m_linkWatch->requestWirelessAssociationReconnect(true); });
+
+    connect(m_linkWatch, &WirelessLinkWatch::linkLost, this, &WirelessCameras::dropWirelessConnectingOnLinkDown);
     connect(m_linkWatch, &WirelessLinkWatch::deviceRefreshDue, this, &WirelessCameras::deviceRefreshDue);
 }
 
@@ -71,7 +99,7 @@ void WirelessCameras::shutdown()
     m_naming->cancelWirelessSsidFetch();
 }
 
-// ---- properties ----
+// ---- what QML asks ----
 
 bool WirelessCameras::wirelessActive() const
 {
@@ -93,42 +121,7 @@ bool WirelessCameras::wirelessConnectFailed() const
 
 QString WirelessCameras::expectedWirelessSsid(const QString& registeredCameraId) const
 {
-    return m_naming->expectedWirelessSsid(registeredCameraId);
-}
-
-// ---- gate ----
-
-qint64 WirelessCameras::cameraAssociationElapsedMs() const
-{
-    WifiConnectService* wifi = m_services.wifiConnect.data();
-    return mavo::app::cameraAssociationElapsedMs(wifi != nullptr, wifi ? wifi->cameraSsidSinceMs() : 0,
-                                                 QDateTime::currentMSecsSinceEpoch());
-}
-
-QString WirelessCameras::wirelessGateReason() const
-{
-    WifiConnectService* wifi = m_services.wifiConnect.data();
-    WirelessGateInputs inputs;
-    inputs.hasWifiService = wifi != nullptr;
-    if (wifi) {
-        inputs.connecting = wifi->connecting();
-        inputs.statusRefreshPending = wifi->statusRefreshPending();
-        inputs.cameraReachable = wifi->cameraReachable();
-        inputs.verifyingCamera = wifi->verifyingCamera();
-    }
-    inputs.pendingRegIdSet = !m_wifiAction->pendingRegId().isEmpty();
-    inputs.teardownInProgress = m_wirelessTeardownInProgress;
-    inputs.associationElapsedMs = cameraAssociationElapsedMs();
-    return mavo::app::wirelessGateReason(inputs);
-}
-
-bool WirelessCameras::wirelessGateHeld() const
-{
-    WifiConnectService* wifi = m_services.wifiConnect.data();
-    const bool reachable = wifi && wifi->cameraReachable();
-    const bool verifying = wifi && wifi->verifyingCamera();
-    const bool httpHold = !reachable && (verifying || !m_wifiAction->pendingRegId().isEmpty());
-    return (wifi && wifi->connecting()) || httpHold;
+    return m_link.expectedSsid(registeredCameraId);
 }
 
 // ---- activation ----
@@ -161,7 +154,7 @@ void WirelessCameras::activateWirelessCamera(const QString& registeredCameraId, 
                                              const QString& rtspUrl)
 {
     const QString previewId = previewIdFor(registeredCameraId);
-    const QString ssid = expectedWirelessSsid(registeredCameraId);
+    const QString ssid = m_link.expectedSsid(registeredCameraId);
     if (heldByLinkOrReadiness(previewId, registeredCameraId, ssid) || heldAtGate(previewId, registeredCameraId, ssid))
         return;
 
@@ -196,7 +189,7 @@ void WirelessCameras::activateWirelessCamera(const QString& registeredCameraId, 
 
 bool WirelessCameras::heldByLinkOrReadiness(const QString& previewId, const QString& registeredCameraId, const QString& ssid)
 {
-    if (!registeredCameraId.isEmpty() && !wirelessSystemLinkOk(registeredCameraId)) {
+    if (!registeredCameraId.isEmpty() && !m_link.linkOk(registeredCameraId)) {
         dropWirelessConnectingOnLinkDown(registeredCameraId, previewId, m_readiness->isWaiting(previewId) || m_readiness->isReady(previewId));
         return true;
     }
@@ -213,11 +206,11 @@ bool WirelessCameras::heldByLinkOrReadiness(const QString& previewId, const QStr
 
 bool WirelessCameras::heldAtGate(const QString& previewId, const QString& registeredCameraId, const QString& ssid)
 {
-    const QString reason =
-        wirelessActivationHoldReason(wirelessGateReason(), m_linkWatch->isRetrying(previewId), m_readiness->isReady(previewId));
+    const QString reason = wirelessActivationHoldReason(m_linkWatch->gateReason(), m_linkWatch->isRetrying(previewId),
+                                                        m_readiness->isReady(previewId));
     if (reason.isEmpty())
         return false;
-    const qint64 elapsed = cameraAssociationElapsedMs();
+    const qint64 elapsed = m_linkWatch->associationElapsedMs();
     const int settleLeft = settleLeftMs(elapsed);
     qCInfo(lcCameraManager).noquote()
         << wirelessPreviewHeldLogLine(reason, previewId, registeredCameraId, ssid, settleLeft, elapsed, m_players.contains(previewId));
@@ -267,9 +260,9 @@ void WirelessCameras::restartErroredPlayer(const QString& previewId, const QStri
     qCInfo(lcCameraManager).noquote()
         << logPieces({QStringLiteral("wireless-preview-skip reason=teardown"), QStringLiteral("previewId="), previewId,
                       QStringLiteral("regId="), registeredCameraId, QStringLiteral("ssid="), ssid});
-    m_wirelessTeardownInProgress = true;
+    m_linkWatch->setTeardownInProgress(true);
     Q_EMIT previewEndDue(previewId);
-    m_wirelessTeardownInProgress = false;
+    m_linkWatch->setTeardownInProgress(false);
     m_linkWatch->scheduleWirelessAssociationFlush(0);
     if (!registeredCameraId.isEmpty())
         ensureWirelessConnectingTile(registeredCameraId);
@@ -290,7 +283,8 @@ void WirelessCameras::startPlayer(const QString& previewId, const QString& regis
                                   const QString& url, bool keepSelected)
 {
     mavo::video::CameraPreviewPlayer* player = m_players.create(previewId);
-    appendWirelessTile(previewId, name, kConnecting, registeredCameraId, registeredCameraId.isEmpty() || wirelessSystemLinkOk(registeredCameraId));
+    appendWirelessTile(previewId, name, kConnecting, registeredCameraId,
+                       registeredCameraId.isEmpty() || m_link.linkOk(registeredCameraId));
     if (m_shown.selected().isEmpty() || keepSelected)
         m_shown.select(previewId);
 
@@ -330,7 +324,7 @@ void WirelessCameras::appendWirelessTile(const QString& previewId, const QString
         if (!model.isEmpty())
             camera.cameraModel = model;
     }
-    camera.expectedSsid = expectedWirelessSsid(registeredCameraId);
+    camera.expectedSsid = m_link.expectedSsid(registeredCameraId);
     camera.wifiLinkOk = linkOk;
     m_shown.append(camera);
 }
@@ -344,8 +338,8 @@ void WirelessCameras::ensureWirelessConnectingTile(const QString& registeredCame
     if (previewId.isEmpty())
         return;
     const QString name = registry->displayNameForUiOf(registeredCameraId);
-    const QString ssid = expectedWirelessSsid(registeredCameraId);
-    const bool linkOk = wirelessSystemLinkOk(registeredCameraId);
+    const QString ssid = m_link.expectedSsid(registeredCameraId);
+    const bool linkOk = m_link.linkOk(registeredCameraId);
     const auto logTileConnecting = [&](const QString& prevStatus) {
         qCInfo(lcCameraManager).noquote()
             << logPieces({QStringLiteral("wireless-tile-connecting"), QStringLiteral("regId="), registeredCameraId,
@@ -396,8 +390,8 @@ void WirelessCameras::ensureWirelessErrorTile(const QString& registeredCameraId)
     if (m_players.contains(previewId))
         Q_EMIT playerTeardownDue(previewId);
     const QString name = m_services.registry.data()->displayNameForUiOf(registeredCameraId);
-    const QString ssid = expectedWirelessSsid(registeredCameraId);
-    const bool linkOk = wirelessSystemLinkOk(registeredCameraId);
+    const QString ssid = m_link.expectedSsid(registeredCameraId);
+    const bool linkOk = m_link.linkOk(registeredCameraId);
     const int idx = m_shown.indexOf(previewId);
     if (idx >= 0) {
         ShownCamera camera = m_shown.at(idx);
@@ -428,7 +422,7 @@ void WirelessCameras::dropWirelessConnectingOnLinkDown(const QString& registered
     }
     qCInfo(lcCameraManager).noquote() << logPieces(
         {QStringLiteral("wireless-link-down-drop-connecting"), QStringLiteral("regId="), registeredCameraId,
-         QStringLiteral("previewId="), previewId, QStringLiteral("ssid="), expectedWirelessSsid(registeredCameraId),
+         QStringLiteral("previewId="), previewId, QStringLiteral("ssid="), m_link.expectedSsid(registeredCameraId),
          QStringLiteral("hadProbeWait="), boolText(hadProbeWait), QStringLiteral("prevLinkOk="), boolText(prevLinkOk)});
     if (!registeredCameraId.isEmpty())
         ensureWirelessErrorTile(registeredCameraId);
@@ -445,40 +439,21 @@ bool WirelessCameras::wirelessGraceActive(const QString& registeredCameraId) con
     return m_graces.isActive(registeredCameraId);
 }
 
-void WirelessCameras::armWirelessGrace(const QString& registeredCameraId)
-{
-    m_graces.arm(registeredCameraId);
-    updateWirelessReconnectTimer();
-}
-
 void WirelessCameras::clearWirelessGrace(const QString& registeredCameraId)
 {
     if (!registeredCameraId.isEmpty() && m_graces.clear(registeredCameraId))
         m_graces.bumpDeferEpoch();
 }
 
-void WirelessCameras::pruneWirelessGraces()
-{
-    m_graces.requestPrune();
-    // The connect a grace covered is over once the grace is: its
-    // reachability result no longer holds the camera back.
-    const QString regId = m_wifiAction->pendingRegId();
-    if (!regId.isEmpty() && !m_graces.has(regId)) {
-        m_wifiAction->forgetPendingConnect();
-        m_graces.bumpDeferEpoch();
-        if (m_services.registry.data() && !wirelessSystemLinkOk(regId))
-            dropWirelessConnectingOnLinkDown(regId, m_services.registry.data()->previewCameraId(regId), false);
-    }
-}
-
 // ---- the wireless player ----
 
-void WirelessCameras::onWirelessPlayerError(const QString& cameraId, const QString& reg, const QString& message)
+void WirelessCameras::onWirelessPlayerError(const QString& cameraId, const QString& registeredCameraId,
+                                            const QString& message)
 {
-    if (m_readiness->tryReturnToRtspProbe(cameraId, reg, message) || m_readiness->isWaiting(cameraId)) {
+    if (m_readiness->tryReturnToRtspProbe(cameraId, registeredCameraId, message) || m_readiness->isWaiting(cameraId)) {
         if (m_shown.indexOf(cameraId) < 0) {
-            if (!reg.isEmpty())
-                ensureWirelessConnectingTile(reg);
+            if (!registeredCameraId.isEmpty())
+                ensureWirelessConnectingTile(registeredCameraId);
         } else {
             m_shown.setStatus(cameraId, kConnecting);
         }
@@ -489,18 +464,18 @@ void WirelessCameras::onWirelessPlayerError(const QString& cameraId, const QStri
         m_reconnectingPreviewId.clear();
     m_status.clearTransient();
     Q_EMIT previewEndDue(cameraId);
-    if (!reg.isEmpty()) {
-        if (wirelessGraceActive(reg))
-            ensureWirelessConnectingTile(reg);
+    if (!registeredCameraId.isEmpty()) {
+        if (wirelessGraceActive(registeredCameraId))
+            ensureWirelessConnectingTile(registeredCameraId);
         else
-            ensureWirelessErrorTile(reg);
+            ensureWirelessErrorTile(registeredCameraId);
     }
 }
 
-void WirelessCameras::onWirelessPreviewStreaming(const QString& cameraId, const QString& reg)
+void WirelessCameras::onWirelessPreviewStreaming(const QString& cameraId, const QString& registeredCameraId)
 {
     qCInfo(lcCameraManager, "wireless-preview-streaming cameraId=%s regId=%s", qUtf8Printable(cameraId),
-           qUtf8Printable(reg));
+           qUtf8Printable(registeredCameraId));
     m_linkWatch->forgetRetry(cameraId);
     m_readiness->cancelWirelessRtspProbe(cameraId);
     if (m_reconnectingPreviewId == cameraId && !cameraId.isEmpty()) {
@@ -509,7 +484,7 @@ void WirelessCameras::onWirelessPreviewStreaming(const QString& cameraId, const 
     } else {
         m_status.clearTransient();
     }
-    m_naming->followStreamingCamera(reg);
+    m_naming->followStreamingCamera(registeredCameraId);
 }
 
 void WirelessCameras::forgetWirelessPreview(const QString& cameraId)
@@ -521,15 +496,7 @@ void WirelessCameras::forgetWirelessPreview(const QString& cameraId)
     m_naming->cancelWirelessSsidFetch();
 }
 
-// ---- what the parts ask besides ----
-
-QString WirelessCameras::registeredRtspUrl(const QString& registeredCameraId) const
-{
-    CameraRegistry* registry = m_services.registry.data();
-    if (!registry)
-        return {};
-    return registry->cameraById(registeredCameraId).value(QStringLiteral("rtspUrl")).toString().trimmed();
-}
+// ---- the readiness queue's report ----
 
 void WirelessCameras::activateReadyPreview(const QString& registeredCameraId, const QString& rtspUrl)
 {
@@ -542,28 +509,11 @@ void WirelessCameras::activateReadyPreview(const QString& registeredCameraId, co
                            rtspUrl);
 }
 
-void WirelessCameras::endAssociationReconnect()
-{
-    m_linkWatch->endReconnect();
-}
-
-void WirelessCameras::requestWirelessAssociationReconnect()
-{
-    m_linkWatch->requestWirelessAssociationReconnect(true);
-}
-
 // ---- the link ----
 
 bool WirelessCameras::wirelessSystemLinkOk(const QString& registeredCameraId) const
 {
-    WifiConnectService* wifi = m_services.wifiConnect.data();
-    if (!wifi)
-        return true;
-    const QString connected = wifi->connectedSsid().trimmed();
-    const QString expected = expectedWirelessSsid(registeredCameraId);
-    if (expected.isEmpty())
-        return WifiConnectService::isCameraSsid(connected);
-    return !connected.isEmpty() && connected.compare(expected, Qt::CaseInsensitive) == 0;
+    return m_link.linkOk(registeredCameraId);
 }
 
 bool WirelessCameras::registeredCameraLinkOk(const QString& registeredCameraId) const
@@ -576,7 +526,7 @@ bool WirelessCameras::registeredCameraLinkOk(const QString& registeredCameraId) 
     if (record.isEmpty())
         return false;
     if (record.value(kType).toString() == kWireless)
-        return wirelessSystemLinkOk(id);
+        return m_link.linkOk(id);
     // A suppressed camera is not started again, so its slot shows an error
     // however present its device is; a registration that is not bound to a
     // listed device (offline, unbound, keyed by caps) has no link either.
@@ -606,6 +556,8 @@ void WirelessCameras::flushWirelessAssociationReconnect()
     m_linkWatch->flushWirelessAssociationReconnect();
 }
 
+// ---- the Wi-Fi service's reports ----
+
 void WirelessCameras::setWifiConnectService(WifiConnectService* service)
 {
     if (m_wifiService)
@@ -624,6 +576,8 @@ void WirelessCameras::setWifiConnectService(WifiConnectService* service)
     connect(service, &WifiConnectService::wifiRadioEnableFinished, this,
             [this](bool ok) { m_wifiAction->onWifiRadioEnableFinished(ok); });
 }
+
+// ---- a user's reconnect ----
 
 void WirelessCameras::reconnectWirelessCamera(const QString& cameraId)
 {

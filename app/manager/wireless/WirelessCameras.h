@@ -1,8 +1,6 @@
 #pragma once
 
-#include "manager/wireless/WirelessLinkHost.h"
-#include "manager/wireless/WirelessReadinessHost.h"
-#include "manager/wireless/WirelessWifiActionHost.h"
+#include "manager/wireless/WirelessLink.h"
 
 #include <QObject>
 #include <QPointer>
@@ -10,8 +8,6 @@
 
 namespace mavo::app {
 
-class WifiConnectService;
-class WirelessCameraNaming;
 class FirstConnectGraces;
 class PreviewPlayers;
 class ShownCameras;
@@ -19,29 +15,31 @@ class StatusLine;
 class DeviceDiscovery;
 struct ManagerServices;
 class SlotPreviews;
+class WifiConnectService;
+class WirelessCameraNaming;
 class WirelessLinkWatch;
 class WirelessRtspReadiness;
 class WirelessWifiAction;
 
 // The wireless cameras' life cycle. A wireless slot camera comes from the slot
-// synchroniser to `activate`, which checks the link (the Wi-Fi service's
+// synchroniser to `activateWirelessCamera`, which checks the link (the Wi-Fi service's
 // network against the expected network name) and the gate (connect or status
 // query running, HTTP hold, teardown, 1000 ms settle), keeps the "connecting"
 // and "error" placeholder tiles and the first-connect grace, and hands the
 // preview to the RTSP readiness queue; a ready camera gets its RTSP player,
 // whose first frame and errors come back here.
 //
-// Its parts: the readiness queue (WirelessRtspReadiness), the link watch and
-// association reconnect (WirelessLinkWatch), the Wi-Fi call to action
-// (WirelessWifiAction) and the naming (WirelessCameraNaming); the first three
-// reach this through the host interfaces it implements. Owns them and the
-// state of a user's reconnect; reads the services, shown cameras, players and
-// graces of core/ and asks slot previews and discovery directly; what it asks
-// of other concerns to do goes out as its signals. GUI thread only.
-class WirelessCameras : public QObject,
-                        private WirelessReadinessHost,
-                        private WirelessLinkHost,
-                        private WirelessWifiActionHost
+// Its parts: the link (WirelessLink), the readiness queue
+// (WirelessRtspReadiness), the link watch with the gate and the association
+// reconnect (WirelessLinkWatch), the Wi-Fi call to action
+// (WirelessWifiAction) and the naming (WirelessCameraNaming). Each is handed
+// what it uses at construction; what they need of the tiles and of each
+// other they signal, and this connects. Owns them, the placeholder tiles
+// and the state of a user's reconnect; reads the services, shown cameras,
+// players and graces of core/ and asks slot previews and discovery
+// directly; what it asks of other concerns to do goes out as its signals.
+// GUI thread only.
+class WirelessCameras : public QObject
 {
     Q_OBJECT
 
@@ -62,8 +60,8 @@ public:
     // ---- what QML asks ----
     bool wirelessActive() const;
     bool wirelessConnectFailed() const;
-    QString expectedWirelessSsid(const QString& registeredCameraId) const override;
-    bool wirelessSystemLinkOk(const QString& registeredCameraId) const override;
+    QString expectedWirelessSsid(const QString& registeredCameraId) const;
+    bool wirelessSystemLinkOk(const QString& registeredCameraId) const;
     bool registeredCameraLinkOk(const QString& registeredCameraId) const;
     bool wirelessWifiConnectPending(const QString& registeredCameraId) const;
     void connectWirelessCamera();
@@ -87,6 +85,9 @@ Q_SIGNALS:
     void deviceRefreshDue();
 
 private:
+    // Connects what the parts signal to the tiles and to each other.
+    void connectParts();
+
     // ---- activation ----
     QString previewIdFor(const QString& registeredCameraId) const;
     bool heldByLinkOrReadiness(const QString& previewId, const QString& registeredCameraId, const QString& ssid);
@@ -97,32 +98,21 @@ private:
     QString playerNameFor(const QString& registeredCameraId, const QString& displayName) const;
     void startPlayer(const QString& previewId, const QString& registeredCameraId, const QString& ssid,
                      const QString& name, const QString& url, bool keepSelected);
-
-    // ---- gate ----
-    qint64 cameraAssociationElapsedMs() const override;
-    QString wirelessGateReason() const override;
-    bool wirelessGateHeld() const override;
-    bool wirelessTeardownInProgress() const override { return m_wirelessTeardownInProgress; }
+    // The readiness queue reported the camera ready.
+    void activateReadyPreview(const QString& registeredCameraId, const QString& rtspUrl);
 
     // ---- tiles ----
     void appendWirelessTile(const QString& previewId, const QString& name, const QString& status,
                             const QString& registeredCameraId, bool linkOk);
-    void ensureWirelessConnectingTile(const QString& registeredCameraId) override;
-    void ensureWirelessErrorTile(const QString& registeredCameraId) override;
-    void dropWirelessConnectingOnLinkDown(const QString& registeredCameraId, const QString& previewId,
-                                          bool prevLinkOk) override;
+    void ensureWirelessConnectingTile(const QString& registeredCameraId);
+    void ensureWirelessErrorTile(const QString& registeredCameraId);
+    // The link is down: the preview leaves the readiness wait and its tile
+    // shows "error", unless a connect or a first-connect grace holds it.
+    void dropWirelessConnectingOnLinkDown(const QString& registeredCameraId, const QString& previewId, bool prevLinkOk);
 
     // ---- first-connect grace ----
     bool wirelessGraceActive(const QString& registeredCameraId) const;
-    void armWirelessGrace(const QString& registeredCameraId) override;
     void clearWirelessGrace(const QString& registeredCameraId);
-    void pruneWirelessGraces() override;
-
-    // ---- what the parts ask besides ----
-    QString registeredRtspUrl(const QString& registeredCameraId) const override;
-    void activateReadyPreview(const QString& registeredCameraId, const QString& rtspUrl) override;
-    void endAssociationReconnect() override;
-    void requestWirelessAssociationReconnect() override;
 
     const ManagerServices& m_services;
     const DeviceDiscovery& m_discovery;
@@ -130,6 +120,7 @@ private:
     PreviewPlayers& m_players;
     StatusLine& m_status;
     FirstConnectGraces& m_graces;
+    WirelessLink m_link;
     WirelessRtspReadiness* m_readiness;
     WirelessCameraNaming* m_naming;
     WirelessWifiAction* m_wifiAction;
@@ -137,7 +128,6 @@ private:
     QPointer<WifiConnectService> m_wifiService;
     // The preview a user's reconnect restarts; its start shows in the status.
     QString m_reconnectingPreviewId;
-    bool m_wirelessTeardownInProgress = false;
 };
 
 } // namespace mavo::app

@@ -8,7 +8,7 @@
 #include "manager/wireless/WirelessRtspRules.h"
 #include "manager/core/ManagerServices.h"
 #include "manager/slotpreviews/SlotPreviews.h"
-#include "manager/wireless/WirelessLinkHost.h"
+#include "manager/wireless/WirelessLink.h"
 #include "manager/wireless/WirelessRtspReadiness.h"
 #include "manager/wireless/WirelessTileKeys.h"
 #include "manager/wireless/WirelessWifiAction.h"
@@ -18,6 +18,7 @@
 #include "registry/SlotLayoutController.h"
 #include "settings/LocalSettingsStore.h"
 
+#include <QDateTime>
 #include <QHash>
 #include <QTimer>
 
@@ -27,10 +28,16 @@ namespace {
 
 using namespace wirelesstile;
 
+// The product's pace of the link check: each tick asks NetworkManager once
+// on the Wi-Fi service's one worker thread, so a lost link shows within a
+// few seconds without keeping the bus busy. The timer's log line names this
+// pace even where a test shortens the interval.
+constexpr int kLinkWatchIntervalMs = 3000;
+
 } // namespace
 
 WirelessLinkWatch::WirelessLinkWatch(const ManagerServices& services, ShownCameras& shown, const PreviewPlayers& players,
-                                     const SlotPreviews& previews, FirstConnectGraces& graces, WirelessLinkHost* lifecycle,
+                                     const SlotPreviews& previews, FirstConnectGraces& graces, const WirelessLink& link,
                                      WirelessRtspReadiness* readiness, WirelessWifiAction* wifiAction, QObject* parent)
     : QObject(parent)
     , m_services(services)
@@ -38,13 +45,13 @@ WirelessLinkWatch::WirelessLinkWatch(const ManagerServices& services, ShownCamer
     , m_players(players)
     , m_previews(previews)
     , m_graces(graces)
-    , m_lifecycle(lifecycle)
+    , m_link(link)
     , m_readiness(readiness)
     , m_wifiAction(wifiAction)
     , m_wirelessReconnectTimer(new QTimer(this))
 {
     m_wirelessReconnectTimer->setObjectName(QStringLiteral("wirelessReconnectTimer"));
-    m_wirelessReconnectTimer->setInterval(3000);
+    m_wirelessReconnectTimer->setInterval(kLinkWatchIntervalMs);
     connect(m_wirelessReconnectTimer, &QTimer::timeout, this, &WirelessLinkWatch::onWirelessReconnectTimer);
 }
 
@@ -60,6 +67,43 @@ void WirelessLinkWatch::stop()
     m_wirelessReconnectTimer->stop();
 }
 
+// ---- the gate ----
+
+qint64 WirelessLinkWatch::associationElapsedMs() const
+{
+    WifiConnectService* wifi = m_services.wifiConnect.data();
+    return cameraAssociationElapsedMs(wifi != nullptr, wifi ? wifi->cameraSsidSinceMs() : 0,
+                                      QDateTime::currentMSecsSinceEpoch());
+}
+
+QString WirelessLinkWatch::gateReason() const
+{
+    WifiConnectService* wifi = m_services.wifiConnect.data();
+    WirelessGateInputs inputs;
+    inputs.hasWifiService = wifi != nullptr;
+    if (wifi) {
+        inputs.connecting = wifi->connecting();
+        inputs.statusRefreshPending = wifi->statusRefreshPending();
+        inputs.cameraReachable = wifi->cameraReachable();
+        inputs.verifyingCamera = wifi->verifyingCamera();
+    }
+    inputs.pendingRegIdSet = !m_wifiAction->pendingRegId().isEmpty();
+    inputs.teardownInProgress = m_teardownInProgress;
+    inputs.associationElapsedMs = associationElapsedMs();
+    return wirelessGateReason(inputs);
+}
+
+bool WirelessLinkWatch::gateHeld() const
+{
+    WifiConnectService* wifi = m_services.wifiConnect.data();
+    const bool reachable = wifi && wifi->cameraReachable();
+    const bool verifying = wifi && wifi->verifyingCamera();
+    const bool httpHold = !reachable && (verifying || !m_wifiAction->pendingRegId().isEmpty());
+    return (wifi && wifi->connecting()) || httpHold;
+}
+
+// ---- the watch ----
+
 QList<QPair<QString, QVariantMap>> WirelessLinkWatch::slotWirelessRegistrations() const
 {
     QList<QPair<QString, QVariantMap>> held;
@@ -67,17 +111,16 @@ QList<QPair<QString, QVariantMap>> WirelessLinkWatch::slotWirelessRegistrations(
     CameraRegistry* registry = m_services.registry.data();
     if (!layout || !registry)
         return held;
-    for (const QVariant& s : layout->layoutSlots()) {
-        const QString R = s.toMap().value(QStringLiteral("registeredCameraId")).toString();
-        if (R.isEmpty())
+    for (const QVariant& layoutSlot : layout->layoutSlots()) {
+        const QString regId = layoutSlot.toMap().value(QStringLiteral("registeredCameraId")).toString();
+        if (regId.isEmpty())
             continue;
-        const QVariantMap record = registry->cameraById(R);
+        const QVariantMap record = registry->cameraById(regId);
         if (!record.isEmpty() && record.value(kType).toString() == kWireless)
-            held.append({R, record});
+            held.append({regId, record});
     }
     return held;
 }
-
 
 void WirelessLinkWatch::syncRegistryWirelessOnline()
 {
@@ -89,11 +132,10 @@ void WirelessLinkWatch::syncRegistryWirelessOnline()
         const QVariantMap record = v.toMap();
         const QString id = record.value(QStringLiteral("registeredCameraId")).toString();
         if (record.value(kType).toString() == kWireless && !id.isEmpty())
-            states.insert(id, m_lifecycle->wirelessSystemLinkOk(id));
+            states.insert(id, m_link.linkOk(id));
     }
     registry->applyWirelessOnlineStates(states);
 }
-
 
 void WirelessLinkWatch::refreshWirelessLinkState()
 {
@@ -102,15 +144,15 @@ void WirelessLinkWatch::refreshWirelessLinkState()
         return;
     syncRegistryWirelessOnline();
     bool wanted = false;
-    for (const auto& [R, record] : slotWirelessRegistrations()) {
-        const bool linkOk = m_lifecycle->wirelessSystemLinkOk(R);
-        const QString P = m_services.registry.data()->previewCameraId(R);
-        const int idx = m_shown.indexOf(P);
+    for (const auto& [regId, record] : slotWirelessRegistrations()) {
+        const bool linkOk = m_link.linkOk(regId);
+        const QString previewId = m_services.registry.data()->previewCameraId(regId);
+        const int idx = m_shown.indexOf(previewId);
         bool prevLinkOk = false;
         if (idx >= 0) {
             ShownCamera camera = m_shown.at(idx);
             prevLinkOk = camera.wifiLinkOk.value_or(false);
-            const QString expected = m_lifecycle->expectedWirelessSsid(R);
+            const QString expected = m_link.expectedSsid(regId);
             camera.wifiLinkOk = linkOk;
             if (camera.expectedSsid.value_or(QString()) != expected)
                 camera.expectedSsid = expected;
@@ -120,16 +162,16 @@ void WirelessLinkWatch::refreshWirelessLinkState()
             // An error tile on a working link (the stream dropped, or the
             // readiness cap ran out) is tried again at the watch's pace, so
             // the preview returns once the camera serves again.
-            const bool hasPlayer = m_players.contains(P);
-            const bool retryError = idx >= 0 && !hasPlayer && !m_readiness->isWaiting(P)
+            const bool hasPlayer = m_players.contains(previewId);
+            const bool retryError = idx >= 0 && !hasPlayer && !m_readiness->isWaiting(previewId)
                 && m_shown.at(idx).status == kError;
             const bool fresh = idx < 0 || (!prevLinkOk && !hasPlayer);
-            if (m_wifiAction->promptShownFor(R) || fresh)
-                m_wifiAction->dismissWirelessWifiPasswordPrompt(R);
+            if (m_wifiAction->promptShownFor(regId) || fresh)
+                m_wifiAction->dismissWirelessWifiPasswordPrompt(regId);
             if (fresh || retryError)
                 wanted = true;
         } else {
-            m_lifecycle->dropWirelessConnectingOnLinkDown(R, P, prevLinkOk);
+            Q_EMIT linkLost(regId, previewId, prevLinkOk);
         }
     }
     requestWirelessAssociationReconnect(wanted);
@@ -137,7 +179,8 @@ void WirelessLinkWatch::refreshWirelessLinkState()
 
 void WirelessLinkWatch::onWirelessReconnectTimer()
 {
-    m_lifecycle->pruneWirelessGraces();
+    m_graces.requestPrune();
+    m_wifiAction->forgetConnectPastItsGrace();
     if (WifiConnectService* wifi = m_services.wifiConnect.data())
         wifi->refreshConnectionStatus();
     Q_EMIT deviceRefreshDue();
@@ -151,7 +194,8 @@ void WirelessLinkWatch::updateWirelessReconnectTimer()
     const bool mustRun = m_graces.any() || !slotWirelessRegistrations().isEmpty();
     if (mustRun && !m_wirelessReconnectTimer->isActive()) {
         m_wirelessReconnectTimer->start();
-        qCInfo(lcCameraManager).noquote() << "Wireless auto-reconnect timer started (interval" << 3000 << "ms)";
+        qCInfo(lcCameraManager).noquote()
+            << "Wireless auto-reconnect timer started (interval" << kLinkWatchIntervalMs << "ms)";
     } else if (!mustRun && m_wirelessReconnectTimer->isActive()) {
         m_wirelessReconnectTimer->stop();
         qCInfo(lcCameraManager).noquote() << "Wireless auto-reconnect timer stopped";
@@ -164,26 +208,26 @@ void WirelessLinkWatch::requestWirelessAssociationReconnect(bool wanted)
 {
     WifiConnectService* wifi = m_services.wifiConnect.data();
     const bool statusPending = wifi && wifi->statusRefreshPending();
-    const bool held = m_lifecycle->wirelessGateHeld();
-    const qint64 e = m_lifecycle->cameraAssociationElapsedMs();
+    const bool held = gateHeld();
+    const qint64 elapsedMs = associationElapsedMs();
     if (!wanted) {
         flushWirelessAssociationReconnect();
         updateWirelessReconnectTimer();
         return;
     }
     const bool syncing = m_previews.syncInProgress();
-    if (statusPending || held || syncing || m_lifecycle->wirelessTeardownInProgress()
-        || (e >= 0 && e < kCameraSettleWindowMs)) {
+    if (statusPending || held || syncing || m_teardownInProgress
+        || (elapsedMs >= 0 && elapsedMs < kCameraSettleWindowMs)) {
         m_associationReconnectPending = true;
-        const int settleLeft = settleLeftMs(e);
-        QString reason = m_lifecycle->wirelessGateReason();
+        const int settleLeft = settleLeftMs(elapsedMs);
+        QString reason = gateReason();
         if (reason.isEmpty())
             reason = QStringLiteral("slot-sync");
         qCInfo(lcCameraManager).noquote() << logPieces(
             {QStringLiteral("wireless-association-reconnect-latched"), QStringLiteral("syncing="), boolText(syncing),
              QStringLiteral("statusPending="), boolText(statusPending), QStringLiteral("held="), boolText(held),
              QStringLiteral("reason="), reason, QStringLiteral("settleLeftMs="), QString::number(settleLeft),
-             QStringLiteral("elapsedMs="), QString::number(e), QStringLiteral("pendingRegId="),
+             QStringLiteral("elapsedMs="), QString::number(elapsedMs), QStringLiteral("pendingRegId="),
              m_wifiAction->pendingRegId(), QStringLiteral("ssid="), wifi ? wifi->connectedSsid() : QString()});
         if (reason == QLatin1String("settle-left"))
             scheduleWirelessAssociationFlush(settleLeft);
@@ -214,33 +258,33 @@ void WirelessLinkWatch::flushWirelessAssociationReconnect()
 {
     WifiConnectService* wifi = m_services.wifiConnect.data();
     const bool statusPending = wifi && wifi->statusRefreshPending();
-    const bool held = m_lifecycle->wirelessGateHeld();
-    const qint64 e = m_lifecycle->cameraAssociationElapsedMs();
-    if (!m_associationReconnectPending || statusPending || m_lifecycle->wirelessTeardownInProgress() || held
-        || m_previews.syncInProgress() || (e >= 0 && e < kCameraSettleWindowMs)) {
-        if (m_associationReconnectPending && m_lifecycle->wirelessGateReason() == QLatin1String("settle-left"))
-            scheduleWirelessAssociationFlush(settleLeftMs(e));
+    const bool held = gateHeld();
+    const qint64 elapsedMs = associationElapsedMs();
+    if (!m_associationReconnectPending || statusPending || m_teardownInProgress || held
+        || m_previews.syncInProgress() || (elapsedMs >= 0 && elapsedMs < kCameraSettleWindowMs)) {
+        if (m_associationReconnectPending && gateReason() == QLatin1String("settle-left"))
+            scheduleWirelessAssociationFlush(settleLeftMs(elapsedMs));
         return;
     }
     m_associationReconnectPending = false;
     qCInfo(lcCameraManager).noquote() << logPieces({QStringLiteral("wireless-association-reconnect-flush"),
                                                     QStringLiteral("ssid="), wifi ? wifi->connectedSsid() : QString(),
-                                                    QStringLiteral("elapsedMs="), QString::number(e)});
+                                                    QStringLiteral("elapsedMs="), QString::number(elapsedMs)});
     performWirelessAssociationReconnect();
 }
 
 bool WirelessLinkWatch::latchReconnect()
 {
-    const QString reason = m_lifecycle->wirelessGateReason();
+    const QString reason = gateReason();
     if (!m_previews.syncInProgress() && reason.isEmpty())
         return false;
     m_associationReconnectPending = true;
-    const qint64 e = m_lifecycle->cameraAssociationElapsedMs();
-    const int settleLeft = settleLeftMs(e);
+    const qint64 elapsedMs = associationElapsedMs();
+    const int settleLeft = settleLeftMs(elapsedMs);
     qCInfo(lcCameraManager).noquote() << logPieces(
         {QStringLiteral("wireless-association-reconnect-latched"), QStringLiteral("reason="),
          reason.isEmpty() ? QStringLiteral("reconnect-during-slot-sync") : reason, QStringLiteral("settleLeftMs="),
-         QString::number(settleLeft), QStringLiteral("elapsedMs="), QString::number(e)});
+         QString::number(settleLeft), QStringLiteral("elapsedMs="), QString::number(elapsedMs)});
     if (reason == QLatin1String("settle-left"))
         scheduleWirelessAssociationFlush(settleLeft);
     return true;
@@ -260,40 +304,41 @@ void WirelessLinkWatch::performWirelessAssociationReconnect()
     }
     WifiConnectService* wifi = m_services.wifiConnect.data();
     const QString connected = wifi ? wifi->connectedSsid() : QString();
-    for (const auto& [R, record] : slotWirelessRegistrations()) {
-        if (!target.isEmpty() && (rejoinRegId.isEmpty() || rejoinRegId == R)) {
+    for (const auto& [regId, record] : slotWirelessRegistrations()) {
+        if (!target.isEmpty() && (rejoinRegId.isEmpty() || rejoinRegId == regId)) {
             const bool rejoined = target == connected || (wifi && wifi->cameraReachable());
             if (!rejoined)
                 continue;
         }
-        const QString P = m_services.registry.data()->previewCameraId(R);
-        const QString S = m_lifecycle->expectedWirelessSsid(R);
-        if (!m_lifecycle->wirelessSystemLinkOk(R)) {
+        const QString previewId = m_services.registry.data()->previewCameraId(regId);
+        const QString ssid = m_link.expectedSsid(regId);
+        if (!m_link.linkOk(regId)) {
             qCInfo(lcCameraManager).noquote()
-                << logPieces({QStringLiteral("wireless-preview-skip reason=link-down"), QStringLiteral("regId="), R,
-                              QStringLiteral("ssid="), S});
-            m_lifecycle->dropWirelessConnectingOnLinkDown(R, P, m_readiness->isWaiting(P));
+                << logPieces({QStringLiteral("wireless-preview-skip reason=link-down"), QStringLiteral("regId="), regId,
+                              QStringLiteral("ssid="), ssid});
+            Q_EMIT linkLost(regId, previewId, m_readiness->isWaiting(previewId));
             continue;
         }
-        if (P.isEmpty())
+        if (previewId.isEmpty())
             continue;
-        if (!m_players.contains(P) && !m_readiness->isWaiting(P)) {
+        if (!m_players.contains(previewId) && !m_readiness->isWaiting(previewId)) {
             qCInfo(lcCameraManager).noquote() << logPieces(
-                {QStringLiteral("wireless-preview-start reason=association-reconnect"), QStringLiteral("previewId="), P,
-                 QStringLiteral("regId="), R, QStringLiteral("ssid="), S, QStringLiteral("connectedSsid="), connected,
-                 QStringLiteral("preview=wait-rtsp-ready")});
-            m_readiness->enqueueWirelessRtspProbe(P, R, record.value(QStringLiteral("rtspUrl")).toString(), true);
-            m_associationRetryPreviewIds.insert(P);
+                {QStringLiteral("wireless-preview-start reason=association-reconnect"), QStringLiteral("previewId="),
+                 previewId, QStringLiteral("regId="), regId, QStringLiteral("ssid="), ssid,
+                 QStringLiteral("connectedSsid="), connected, QStringLiteral("preview=wait-rtsp-ready")});
+            m_readiness->enqueueWirelessRtspProbe(previewId, regId, record.value(QStringLiteral("rtspUrl")).toString(),
+                                                  true);
+            m_associationRetryPreviewIds.insert(previewId);
         } else {
             qCInfo(lcCameraManager).noquote() << logPieces(
                 {QStringLiteral("wireless-preview-skip"),
-                 m_players.contains(P) ? QStringLiteral("reason=player-in-flight")
-                                             : QStringLiteral("reason=post-associate-retry-pending"),
-                 QStringLiteral("previewId="), P, QStringLiteral("regId="), R, QStringLiteral("ssid="), S});
+                 m_players.contains(previewId) ? QStringLiteral("reason=player-in-flight")
+                                                     : QStringLiteral("reason=post-associate-retry-pending"),
+                 QStringLiteral("previewId="), previewId, QStringLiteral("regId="), regId, QStringLiteral("ssid="),
+                 ssid});
         }
     }
     updateWirelessReconnectTimer();
 }
-
 
 } // namespace mavo::app

@@ -16,8 +16,9 @@ namespace mavo::app {
 // The preview id of a wireless camera activated without a registration.
 inline constexpr char kFixedWirelessCameraId[] = "cam_wireless";
 inline constexpr char kWirelessSsidEndpointPath[] = "/httpapi/wifi";
+// A reply this late is given up; the name is only asked again at the next
+// chance, so a slow camera delays its name and nothing else.
 inline constexpr int kWirelessSsidFetchTimeoutMs = 3000;
-inline constexpr char kWirelessSsidFetchUserAgent[] = "MAVOCameraManager/0.1";
 
 // What the camera settings service knows of the camera it is bound to.
 struct WirelessSettingsReading

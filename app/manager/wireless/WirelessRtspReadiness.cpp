@@ -1,10 +1,12 @@
 #include "manager/wireless/WirelessRtspReadiness.h"
 #include "manager/ManagerLog.h"
 
+#include "manager/core/ManagerServices.h"
+#include "manager/wireless/WirelessLink.h"
 #include "manager/wireless/WirelessRtspAddress.h"
 #include "manager/wireless/WirelessRtspRules.h"
-#include "manager/wireless/WirelessReadinessHost.h"
 #include "network/WirelessRtspReadyProbe.h"
+#include "registry/CameraRegistry.h"
 #include "settings/CameraAddress.h"
 
 #include <QDateTime>
@@ -23,9 +25,11 @@ qint64 nowMs()
 
 } // namespace
 
-WirelessRtspReadiness::WirelessRtspReadiness(WirelessReadinessHost* lifecycle, QObject* parent)
+WirelessRtspReadiness::WirelessRtspReadiness(const ManagerServices& services, const WirelessLink& link,
+                                             QObject* parent)
     : QObject(parent)
-    , m_lifecycle(lifecycle)
+    , m_services(services)
+    , m_link(link)
     , m_rtspReadyProbe(new WirelessRtspReadyProbe(this))
 {
     connect(m_rtspReadyProbe, &WirelessRtspReadyProbe::finished, this,
@@ -57,6 +61,14 @@ void WirelessRtspReadiness::restoreWait(const QString& previewId, const Wait& wa
         m_rtspReadyPreviewIds.insert(previewId);
 }
 
+QString WirelessRtspReadiness::registeredRtspUrl(const QString& registeredCameraId) const
+{
+    CameraRegistry* registry = m_services.registry.data();
+    if (!registry)
+        return {};
+    return registry->cameraById(registeredCameraId).value(QStringLiteral("rtspUrl")).toString().trimmed();
+}
+
 QString WirelessRtspReadiness::resolveWirelessRtspUrl(const QString& previewId, const QString& registeredCameraId,
                                                       const QString& candidateUrl) const
 {
@@ -67,7 +79,7 @@ QString WirelessRtspReadiness::resolveWirelessRtspUrl(const QString& previewId, 
     if (!stored.isEmpty())
         return stored;
     if (!registeredCameraId.isEmpty()) {
-        const QString own = m_lifecycle->registeredRtspUrl(registeredCameraId);
+        const QString own = registeredRtspUrl(registeredCameraId);
         if (!own.isEmpty())
             return own;
     }
@@ -77,59 +89,59 @@ QString WirelessRtspReadiness::resolveWirelessRtspUrl(const QString& previewId, 
 void WirelessRtspReadiness::enqueueWirelessRtspProbe(const QString& previewId, const QString& registeredCameraId,
                                                      const QString& rtspUrl, bool resetCap)
 {
-    const QString& P = previewId;
-    const QString& R = registeredCameraId;
-    if (P.isEmpty())
+    if (previewId.isEmpty())
         return;
-    if (!R.isEmpty() && !m_lifecycle->wirelessSystemLinkOk(R)) {
-        qCInfo(lcCameraManager).noquote() << rtspProbeLinkDownSkipLogLine(P, R, m_lifecycle->expectedWirelessSsid(R));
-        m_lifecycle->dropWirelessConnectingOnLinkDown(R, P, m_rtspProbeDeadlines.contains(P));
+    if (!registeredCameraId.isEmpty() && !m_link.linkOk(registeredCameraId)) {
+        qCInfo(lcCameraManager).noquote()
+            << rtspProbeLinkDownSkipLogLine(previewId, registeredCameraId, m_link.expectedSsid(registeredCameraId));
+        Q_EMIT linkLost(registeredCameraId, previewId, m_rtspProbeDeadlines.contains(previewId));
         return;
     }
-    const bool waiting = m_rtspProbeDeadlines.contains(P);
+    const bool waiting = m_rtspProbeDeadlines.contains(previewId);
     const qint64 now = nowMs();
-    bool reset = false;
-    if (resetCap || !waiting) {
-        m_rtspProbeDeadlines.insert(P, now + m_rtspCapMs);
-        reset = true;
-    }
-    m_rtspProbeRegIds.insert(P, R);
-    m_rtspProbeUrls.insert(P, resolveWirelessRtspUrl(P, R, rtspUrl));
-    m_rtspReadyPreviewIds.remove(P);
-    if (!R.isEmpty())
-        m_lifecycle->ensureWirelessConnectingTile(R);
-    qCInfo(lcCameraManager).noquote()
-        << rtspProbeWaitLogLine(P, R, m_lifecycle->expectedWirelessSsid(R), rtspUrlForLog(m_rtspProbeUrls.value(P)),
-                                now + m_rtspCapMs - m_rtspProbeDeadlines.value(P), reset);
-    armWirelessRtspProbeCap(P);
+    const RtspProbeWaitUpdate update = planRtspProbeWait(
+        waiting ? std::optional<qint64>(m_rtspProbeDeadlines.value(previewId)) : std::nullopt, resetCap, now,
+        m_rtspCapMs);
+    m_rtspProbeDeadlines.insert(previewId, update.deadlineMs);
+    const bool reset = update.reset;
+    m_rtspProbeRegIds.insert(previewId, registeredCameraId);
+    m_rtspProbeUrls.insert(previewId, resolveWirelessRtspUrl(previewId, registeredCameraId, rtspUrl));
+    m_rtspReadyPreviewIds.remove(previewId);
+    if (!registeredCameraId.isEmpty())
+        Q_EMIT connectingTileDue(registeredCameraId);
+    qCInfo(lcCameraManager).noquote() << rtspProbeWaitLogLine(
+        previewId, registeredCameraId, m_link.expectedSsid(registeredCameraId),
+        rtspUrlForLog(m_rtspProbeUrls.value(previewId)), rtspProbeElapsedMs(now, update.deadlineMs, m_rtspCapMs),
+        reset);
+    armWirelessRtspProbeCap(previewId);
     if (!waiting || reset) {
         pumpWirelessRtspProbes();
         return;
     }
-    QTimer::singleShot(kRtspProbeRetryMs, this, [this, P] {
-        if (m_rtspProbeDeadlines.contains(P) && !m_rtspReadyPreviewIds.contains(P))
+    QTimer::singleShot(kRtspProbeRetryMs, this, [this, previewId] {
+        if (m_rtspProbeDeadlines.contains(previewId) && !m_rtspReadyPreviewIds.contains(previewId))
             pumpWirelessRtspProbes();
     });
 }
 
 void WirelessRtspReadiness::armWirelessRtspProbeCap(const QString& previewId)
 {
-    const QString& P = previewId;
-    if (P.isEmpty() || !m_rtspProbeDeadlines.contains(P))
+    if (previewId.isEmpty() || !m_rtspProbeDeadlines.contains(previewId))
         return;
-    const qint64 remaining = rtspCapRemainingMs(m_rtspProbeDeadlines.value(P), nowMs());
+    const qint64 remaining = rtspCapRemainingMs(m_rtspProbeDeadlines.value(previewId), nowMs());
     if (remaining <= 0) {
-        failWirelessRtspProbe(P);
+        failWirelessRtspProbe(previewId);
         return;
     }
-    const int generation = m_rtspProbeCapGenerations.value(P, 0) + 1;
-    m_rtspProbeCapGenerations.insert(P, generation);
+    const int generation = m_rtspProbeCapGenerations.value(previewId, 0) + 1;
+    m_rtspProbeCapGenerations.insert(previewId, generation);
     // The camera may use up the whole cap; a coarse timer may fire early.
-    QTimer::singleShot(int(remaining), Qt::PreciseTimer, this, [this, P, generation] {
-        const auto deadline = m_rtspProbeDeadlines.contains(P) ? std::optional<qint64>(m_rtspProbeDeadlines.value(P))
-                                                               : std::nullopt;
-        if (rtspCapTimerFires(m_rtspProbeCapGenerations.value(P, 0), generation, deadline, nowMs()))
-            failWirelessRtspProbe(P);
+    QTimer::singleShot(int(remaining), Qt::PreciseTimer, this, [this, previewId, generation] {
+        const auto deadline = m_rtspProbeDeadlines.contains(previewId)
+            ? std::optional<qint64>(m_rtspProbeDeadlines.value(previewId))
+            : std::nullopt;
+        if (rtspCapTimerFires(m_rtspProbeCapGenerations.value(previewId, 0), generation, deadline, nowMs()))
+            failWirelessRtspProbe(previewId);
     });
 }
 
@@ -137,14 +149,14 @@ void WirelessRtspReadiness::pumpWirelessRtspProbes()
 {
     const qint64 now = nowMs();
     const QStringList snapshot = m_rtspProbeDeadlines.keys();
-    for (const QString& id : snapshot) {
-        if (!m_rtspProbeDeadlines.contains(id))
+    for (const QString& previewId : snapshot) {
+        if (!m_rtspProbeDeadlines.contains(previewId))
             continue;
-        const QString r = m_rtspProbeRegIds.value(id);
-        if (!r.isEmpty() && !m_lifecycle->wirelessSystemLinkOk(r))
-            m_lifecycle->dropWirelessConnectingOnLinkDown(r, id, true);
-        else if (m_rtspProbeDeadlines.value(id) <= now)
-            failWirelessRtspProbe(id);
+        const QString registeredCameraId = m_rtspProbeRegIds.value(previewId);
+        if (!registeredCameraId.isEmpty() && !m_link.linkOk(registeredCameraId))
+            Q_EMIT linkLost(registeredCameraId, previewId, true);
+        else if (m_rtspProbeDeadlines.value(previewId) <= now)
+            failWirelessRtspProbe(previewId);
     }
     if (!m_rtspReadyProbe || m_rtspReadyProbe->isActive())
         return;
@@ -160,34 +172,34 @@ void WirelessRtspReadiness::pumpWirelessRtspProbes()
 void WirelessRtspReadiness::onWirelessRtspProbeFinished(const QString& rtspUrl, bool ready, int status,
                                                         const QString& detail)
 {
-    const QString P = m_probingPreviewId;
+    const QString previewId = m_probingPreviewId;
     m_probingPreviewId.clear();
-    if (P.isEmpty() || !m_rtspProbeDeadlines.contains(P)) {
+    if (previewId.isEmpty() || !m_rtspProbeDeadlines.contains(previewId)) {
         pumpWirelessRtspProbes();
         return;
     }
-    const QString R = m_rtspProbeRegIds.value(P);
-    if (!R.isEmpty() && !m_lifecycle->wirelessSystemLinkOk(R)) {
-        m_lifecycle->dropWirelessConnectingOnLinkDown(R, P, true);
+    const QString registeredCameraId = m_rtspProbeRegIds.value(previewId);
+    if (!registeredCameraId.isEmpty() && !m_link.linkOk(registeredCameraId)) {
+        Q_EMIT linkLost(registeredCameraId, previewId, true);
         pumpWirelessRtspProbes();
         return;
     }
-    const qint64 deadline = m_rtspProbeDeadlines.value(P);
+    const qint64 deadline = m_rtspProbeDeadlines.value(previewId);
     const qint64 now = nowMs();
-    qCInfo(lcCameraManager).noquote() << rtspProbeResultLogLine(P, R, m_lifecycle->expectedWirelessSsid(R),
-                                                                rtspUrlForLog(rtspUrl), ready, status, detail,
-                                                                now - deadline + m_rtspCapMs);
+    qCInfo(lcCameraManager).noquote() << rtspProbeResultLogLine(
+        previewId, registeredCameraId, m_link.expectedSsid(registeredCameraId), rtspUrlForLog(rtspUrl), ready, status,
+        detail, rtspProbeElapsedMs(now, deadline, m_rtspCapMs));
     switch (planRtspProbeResult(ready, deadline, now)) {
     case RtspProbeResultAction::Activate:
-        m_rtspReadyPreviewIds.insert(P);
-        m_lifecycle->activateReadyPreview(R, resolveWirelessRtspUrl(P, R, rtspUrl));
+        m_rtspReadyPreviewIds.insert(previewId);
+        Q_EMIT previewReady(registeredCameraId, resolveWirelessRtspUrl(previewId, registeredCameraId, rtspUrl));
         pumpWirelessRtspProbes();
         break;
     case RtspProbeResultAction::RetryLater:
-        retryAfterRefusal(P);
+        retryAfterRefusal(previewId);
         break;
     case RtspProbeResultAction::Fail:
-        failWirelessRtspProbe(P);
+        failWirelessRtspProbe(previewId);
         pumpWirelessRtspProbes();
         break;
     }
@@ -197,75 +209,74 @@ void WirelessRtspReadiness::retryAfterRefusal(const QString& previewId)
 {
     // No pump runs before this timer, so a refusing camera is asked at the
     // retry pace and not in a loop.
-    QTimer::singleShot(kRtspProbeRetryMs, this, [this, P = previewId] {
-        if (!m_rtspProbeDeadlines.contains(P) || m_rtspReadyPreviewIds.contains(P))
+    QTimer::singleShot(kRtspProbeRetryMs, this, [this, previewId] {
+        if (!m_rtspProbeDeadlines.contains(previewId) || m_rtspReadyPreviewIds.contains(previewId))
             return;
-        if (nowMs() >= m_rtspProbeDeadlines.value(P))
-            failWirelessRtspProbe(P);
+        if (nowMs() >= m_rtspProbeDeadlines.value(previewId))
+            failWirelessRtspProbe(previewId);
         pumpWirelessRtspProbes();
     });
 }
 
 void WirelessRtspReadiness::failWirelessRtspProbe(const QString& previewId)
 {
-    const QString R = m_rtspProbeRegIds.value(previewId);
-    qCWarning(lcCameraManager).noquote() << rtspProbeCapFailLogLine(previewId, R, m_lifecycle->expectedWirelessSsid(R));
+    const QString registeredCameraId = m_rtspProbeRegIds.value(previewId);
+    qCWarning(lcCameraManager).noquote() << rtspProbeCapFailLogLine(previewId, registeredCameraId,
+                                                                    m_link.expectedSsid(registeredCameraId));
     cancelWirelessRtspProbe(previewId);
-    m_lifecycle->endAssociationReconnect();
-    if (!R.isEmpty())
-        m_lifecycle->ensureWirelessErrorTile(R);
+    Q_EMIT waitFailed(registeredCameraId);
 }
 
 void WirelessRtspReadiness::cancelWirelessRtspProbe(const QString& previewId)
 {
-    const QString& P = previewId;
-    if (P.isEmpty())
+    if (previewId.isEmpty())
         return;
-    const QString R = m_rtspProbeRegIds.value(P);
-    const bool known = m_rtspProbeDeadlines.contains(P) || m_rtspReadyPreviewIds.contains(P) || P == m_probingPreviewId;
-    m_rtspProbeDeadlines.remove(P);
-    m_rtspProbeRegIds.remove(P);
-    m_rtspProbeUrls.remove(P);
-    m_rtspReadyPreviewIds.remove(P);
-    m_rtspProbeCapGenerations.remove(P);
-    if (P == m_probingPreviewId) {
+    const QString registeredCameraId = m_rtspProbeRegIds.value(previewId);
+    const bool known = m_rtspProbeDeadlines.contains(previewId) || m_rtspReadyPreviewIds.contains(previewId)
+        || previewId == m_probingPreviewId;
+    m_rtspProbeDeadlines.remove(previewId);
+    m_rtspProbeRegIds.remove(previewId);
+    m_rtspProbeUrls.remove(previewId);
+    m_rtspReadyPreviewIds.remove(previewId);
+    m_rtspProbeCapGenerations.remove(previewId);
+    if (previewId == m_probingPreviewId) {
         m_probingPreviewId.clear();
         if (m_rtspReadyProbe)
             m_rtspReadyProbe->cancel();
     }
     if (known)
-        qCInfo(lcCameraManager).noquote() << rtspProbeCancelLogLine(P, R);
+        qCInfo(lcCameraManager).noquote() << rtspProbeCancelLogLine(previewId, registeredCameraId);
 }
 
 bool WirelessRtspReadiness::tryReturnToRtspProbe(const QString& previewId, const QString& registeredCameraId,
                                                  const QString& errorMessage)
 {
-    const QString& P = previewId;
-    const QString& R = registeredCameraId;
-    if (P.isEmpty())
+    if (previewId.isEmpty())
         return false;
     const QString errorClass = wirelessErrorClass(errorMessage, translatedPlayerTimeoutText());
-    const bool linkOk = R.isEmpty() || m_lifecycle->wirelessSystemLinkOk(R);
-    const auto deadline =
-        m_rtspProbeDeadlines.contains(P) ? std::optional<qint64>(m_rtspProbeDeadlines.value(P)) : std::nullopt;
+    const bool linkOk = registeredCameraId.isEmpty() || m_link.linkOk(registeredCameraId);
+    const auto deadline = m_rtspProbeDeadlines.contains(previewId)
+        ? std::optional<qint64>(m_rtspProbeDeadlines.value(previewId))
+        : std::nullopt;
     const RtspReturnPlan plan = planReturnToRtspProbe(errorClass, linkOk, deadline, nowMs());
     switch (plan.action) {
     case RtspReturnAction::NotReturned:
         return false;
     case RtspReturnAction::CancelLinkDown:
-        cancelWirelessRtspProbe(P);
+        cancelWirelessRtspProbe(previewId);
         return false;
     case RtspReturnAction::Return: {
-        const QString url = resolveWirelessRtspUrl(P, R, {});
-        qCInfo(lcCameraManager).noquote() << rtspProbeReturnLogLine(P, R, m_lifecycle->expectedWirelessSsid(R),
-                                                                    rtspUrlForLog(url), errorClass, errorMessage);
-        enqueueWirelessRtspProbe(P, R, url, plan.resetCap);
+        const QString url = resolveWirelessRtspUrl(previewId, registeredCameraId, {});
+        qCInfo(lcCameraManager).noquote()
+            << rtspProbeReturnLogLine(previewId, registeredCameraId, m_link.expectedSsid(registeredCameraId),
+                                      rtspUrlForLog(url), errorClass, errorMessage);
+        enqueueWirelessRtspProbe(previewId, registeredCameraId, url, plan.resetCap);
         return true;
     }
     case RtspReturnAction::CapPassed:
-        qCInfo(lcCameraManager).noquote()
-            << rtspProbeCapAfterFailureLogLine(P, R, m_lifecycle->expectedWirelessSsid(R), errorClass);
-        cancelWirelessRtspProbe(P);
+        qCInfo(lcCameraManager).noquote() << rtspProbeCapAfterFailureLogLine(
+            previewId, registeredCameraId, m_link.expectedSsid(registeredCameraId), errorClass);
+        cancelWirelessRtspProbe(previewId);
         return false;
     }
     return false;

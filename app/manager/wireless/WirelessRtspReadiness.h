@@ -1,5 +1,7 @@
 #pragma once
 
+#include "manager/wireless/WirelessRtspRules.h"
+
 #include <QHash>
 #include <QMap>
 #include <QObject>
@@ -8,14 +10,16 @@
 
 namespace mavo::app {
 
-class WirelessReadinessHost;
+struct ManagerServices;
+class WirelessLink;
 class WirelessRtspReadyProbe;
 
 // The RTSP readiness queue: a wireless preview starts only after its camera
 // answered a DESCRIBE with 200 or 401. Each wait has a cap from its first
 // request (30000 ms); one probe runs at a time and a refusal is asked again
-// 750 ms later. Owns the waits by preview id and the probe. GUI thread only
-// (the probe's socket and the timers run there).
+// 750 ms later. Owns the waits by preview id and the probe; what the tiles
+// and the player start make of a wait it tells its owner by signals. GUI
+// thread only (the probe's socket and the timers run there).
 class WirelessRtspReadiness : public QObject
 {
     Q_OBJECT
@@ -31,7 +35,7 @@ public:
         QString rtspUrl;
     };
 
-    explicit WirelessRtspReadiness(WirelessReadinessHost* lifecycle, QObject* parent = nullptr);
+    WirelessRtspReadiness(const ManagerServices& services, const WirelessLink& link, QObject* parent = nullptr);
     ~WirelessRtspReadiness() override;
 
     void setRtspCapMs(int ms) { m_rtspCapMs = ms; }
@@ -56,6 +60,18 @@ public:
     bool tryReturnToRtspProbe(const QString& previewId, const QString& registeredCameraId, const QString& errorMessage);
     void stopProbe();
 
+Q_SIGNALS:
+    // A wait began or went on: the camera's tile shows "connecting".
+    void connectingTileDue(const QString& registeredCameraId);
+    // The PC is not on the camera's network; `prevLinkOk`: a wait, which
+    // only starts on a working link, was running. The owner decides what
+    // the tile shows.
+    void linkLost(const QString& registeredCameraId, const QString& previewId, bool prevLinkOk);
+    // The camera answered: its player may start, once.
+    void previewReady(const QString& registeredCameraId, const QString& rtspUrl);
+    // The cap ran out; the wait is gone.
+    void waitFailed(const QString& registeredCameraId);
+
 private:
     void armWirelessRtspProbeCap(const QString& previewId);
     void pumpWirelessRtspProbes();
@@ -63,7 +79,11 @@ private:
     void retryAfterRefusal(const QString& previewId);
     void failWirelessRtspProbe(const QString& previewId);
 
-    WirelessReadinessHost* m_lifecycle;
+    // The registration's own RTSP address, trimmed; empty without one.
+    QString registeredRtspUrl(const QString& registeredCameraId) const;
+
+    const ManagerServices& m_services;
+    const WirelessLink& m_link;
     WirelessRtspReadyProbe* m_rtspReadyProbe;
     QMap<QString, qint64> m_rtspProbeDeadlines;
     QHash<QString, QString> m_rtspProbeRegIds;
@@ -71,7 +91,7 @@ private:
     QSet<QString> m_rtspReadyPreviewIds;
     QHash<QString, int> m_rtspProbeCapGenerations;
     QString m_probingPreviewId;
-    int m_rtspCapMs = 30000;
+    int m_rtspCapMs = int(kRtspReadinessCapMs);
 };
 
 } // namespace mavo::app

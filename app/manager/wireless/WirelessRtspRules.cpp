@@ -80,16 +80,17 @@ QString wirelessPreviewHeldLogLine(const QString& reason, const QString& preview
                       QString::number(associationElapsedMs), QStringLiteral("hadPlayer="), boolText(hadPlayer)});
 }
 
-RtspProbeWaitUpdate planRtspProbeWait(std::optional<qint64> currentDeadlineMs, bool resetCap, qint64 nowMs)
+RtspProbeWaitUpdate planRtspProbeWait(std::optional<qint64> currentDeadlineMs, bool resetCap, qint64 nowMs,
+                                      qint64 capMs)
 {
     if (resetCap || !currentDeadlineMs)
-        return {nowMs + kRtspReadinessCapMs, true};
+        return {nowMs + capMs, true};
     return {*currentDeadlineMs, false};
 }
 
-qint64 rtspProbeElapsedMs(qint64 nowMs, qint64 deadlineMs)
+qint64 rtspProbeElapsedMs(qint64 nowMs, qint64 deadlineMs, qint64 capMs)
 {
-    return nowMs + kRtspReadinessCapMs - deadlineMs;
+    return nowMs + capMs - deadlineMs;
 }
 
 qint64 rtspCapRemainingMs(qint64 deadlineMs, qint64 nowMs)

@@ -12,9 +12,15 @@
 // Times are milliseconds handed in by the caller (deadlines since the epoch).
 namespace mavo::app {
 
+// Right after the PC joins a camera's network, or after the camera restarted,
+// its RTSP server may refuse or ignore requests for a while; a camera that
+// has not answered DESCRIBE within this shows "error".
 inline constexpr qint64 kRtspReadinessCapMs = 30000;
+// The pace of asking a refusing camera again: soon enough that its preview
+// starts right after the server is up, without flooding it meanwhile.
 inline constexpr int kRtspProbeRetryMs = 750;
-inline constexpr int kRtspProbeTimeoutMs = 800;
+// Just after the PC joined a camera network its address and routes may not
+// be in place yet, so nothing starts during this window.
 inline constexpr qint64 kCameraSettleWindowMs = 1000;
 
 // ---- Gate of an activation ----
@@ -22,7 +28,7 @@ inline constexpr qint64 kCameraSettleWindowMs = 1000;
 // now − the time the PC's network last became a camera network, clamped to
 // 0; -1 without a Wi-Fi service or without such a time (0 or less).
 qint64 cameraAssociationElapsedMs(bool hasWifiService, qint64 cameraSsidSinceMs, qint64 nowMs);
-// 1000 − elapsed for an elapsed time from 0 to 999, else 0.
+// What is left of the settle window for an elapsed time inside it, else 0.
 int settleLeftMs(qint64 associationElapsedMs);
 
 struct WirelessGateInputs
@@ -32,8 +38,8 @@ struct WirelessGateInputs
     bool statusRefreshPending = false; // WifiConnectService::statusRefreshPending
     bool cameraReachable = false;      // the service's cameraReachable
     bool verifyingCamera = false;      // the service's verifyingCamera
-    bool pendingRegIdSet = false;      // pendingRegId is not empty
-    bool teardownInProgress = false;   // wirelessTeardownInProgress
+    bool pendingRegIdSet = false;      // the call to action's connect awaits its camera
+    bool teardownInProgress = false;   // an erroring player is being torn down
     qint64 associationElapsedMs = -1;  // cameraAssociationElapsedMs
 };
 // "connecting", "refresh-pending", "http-hold", "teardown", "settle-left",
@@ -66,16 +72,18 @@ QString wirelessPreviewHeldLogLine(const QString& reason, const QString& preview
 
 // ---- Readiness wait ----
 
-// A request for a wait: a new or reset wait gets now + 30000 and is probed at
-// once; a repeated request keeps its deadline and is pumped 750 ms later.
+// A request for a wait: a new or reset wait gets now + the cap (30000) and is
+// probed at once; a repeated request keeps its deadline and is pumped 750 ms
+// later. Tests shorten the cap.
 struct RtspProbeWaitUpdate
 {
     qint64 deadlineMs = 0;
     bool reset = false;
 };
-RtspProbeWaitUpdate planRtspProbeWait(std::optional<qint64> currentDeadlineMs, bool resetCap, qint64 nowMs);
-// The "elapsedMs=" of the wait lines: now + 30000 − deadline.
-qint64 rtspProbeElapsedMs(qint64 nowMs, qint64 deadlineMs);
+RtspProbeWaitUpdate planRtspProbeWait(std::optional<qint64> currentDeadlineMs, bool resetCap, qint64 nowMs,
+                                      qint64 capMs = kRtspReadinessCapMs);
+// The "elapsedMs=" of the wait lines: now + the cap − deadline.
+qint64 rtspProbeElapsedMs(qint64 nowMs, qint64 deadlineMs, qint64 capMs = kRtspReadinessCapMs);
 // How long the cap timer runs; 0: the cap has passed, fail at once.
 qint64 rtspCapRemainingMs(qint64 deadlineMs, qint64 nowMs);
 
@@ -114,7 +122,7 @@ struct RtspReturnPlan
     QString errorClass;
     bool resetCap = false;
 };
-// `linkOk`: wirelessSystemLinkOk of the registration, true without one;
+// `linkOk`: WirelessLink::linkOk of the registration, true without one;
 // `deadlineMs`: the wait's deadline when the preview waits.
 RtspReturnPlan planReturnToRtspProbe(const QString& errorClass, bool linkOk, std::optional<qint64> deadlineMs,
                                      qint64 nowMs);

@@ -6,23 +6,23 @@
 
 #include "manager/ManagerText.h"
 #include "manager/core/ManagerServices.h"
+#include "manager/wireless/WirelessLink.h"
 #include "manager/wireless/WirelessRtspReadiness.h"
-#include "manager/wireless/WirelessWifiActionHost.h"
 #include "network/WifiConnectService.h"
 #include "registry/CameraRegistry.h"
 #include "registry/DeviceIdentity.h"
 
 namespace mavo::app {
 
-WirelessWifiAction::WirelessWifiAction(const ManagerServices& services, const PreviewPlayers& players, StatusLine& status, FirstConnectGraces& graces,
-                                       WirelessWifiActionHost* lifecycle, WirelessRtspReadiness* readiness,
-                                       QObject* parent)
+WirelessWifiAction::WirelessWifiAction(const ManagerServices& services, const PreviewPlayers& players,
+                                       StatusLine& status, FirstConnectGraces& graces, const WirelessLink& link,
+                                       WirelessRtspReadiness* readiness, QObject* parent)
     : QObject(parent)
     , m_services(services)
     , m_players(players)
     , m_status(status)
     , m_graces(graces)
-    , m_lifecycle(lifecycle)
+    , m_link(link)
     , m_readiness(readiness)
 {
 }
@@ -35,45 +35,65 @@ QString WirelessWifiAction::previewIdOf(const QString& registeredCameraId) const
     return registry ? registry->previewCameraId(registeredCameraId) : QString();
 }
 
+void WirelessWifiAction::armGrace(const QString& registeredCameraId)
+{
+    m_graces.arm(registeredCameraId);
+    Q_EMIT linkWatchDue();
+}
+
+void WirelessWifiAction::forgetConnectPastItsGrace()
+{
+    // The connect a grace covered is over once the grace is: its
+    // reachability result no longer holds the camera back.
+    const QString regId = m_pendingRegId;
+    if (regId.isEmpty() || m_graces.has(regId))
+        return;
+    m_pendingRegId.clear();
+    m_graces.bumpDeferEpoch();
+    if (m_services.registry.data() && !m_link.linkOk(regId))
+        Q_EMIT linkLost(regId, m_services.registry.data()->previewCameraId(regId), false);
+}
+
 void WirelessWifiAction::reconnectWirelessWifi(const QString& registeredCameraId)
 {
-    const QString R = registeredCameraId.trimmed();
-    if (R.isEmpty())
+    const QString regId = registeredCameraId.trimmed();
+    if (regId.isEmpty())
         return;
     WifiConnectService* wifi = m_services.wifiConnect.data();
-    const QString S = m_lifecycle->expectedWirelessSsid(R);
-    const QString P = previewIdOf(R);
-    const QString C = wifi ? wifi->connectedSsid() : QString();
+    const QString ssid = m_link.expectedSsid(regId);
+    const QString previewId = previewIdOf(regId);
+    const QString connectedSsid = wifi ? wifi->connectedSsid() : QString();
 
-    if ((wifi && wifi->cameraReachable()) || m_lifecycle->wirelessSystemLinkOk(R)) {
-        if (R == m_pendingRegId)
+    if ((wifi && wifi->cameraReachable()) || m_link.linkOk(regId)) {
+        if (regId == m_pendingRegId)
             m_pendingRegId.clear();
-        const QString url = m_readiness->resolveWirelessRtspUrl(P, R, {});
-        m_lifecycle->ensureWirelessConnectingTile(R);
-        qCInfo(lcCameraManager).noquote() << logPieces(
-            {QStringLiteral("wireless-wifi-cta-preview-retry"), QStringLiteral("regId="), R, QStringLiteral("ssid="), S,
-             QStringLiteral("connectedSsid="), C, QStringLiteral("previewId="), P, QStringLiteral("tile=connecting"),
-             QStringLiteral("preview=wait-rtsp-ready"), QStringLiteral("why=link-ok")});
-        m_readiness->enqueueWirelessRtspProbe(P, R, url, true);
+        const QString url = m_readiness->resolveWirelessRtspUrl(previewId, regId, {});
+        Q_EMIT connectingTileDue(regId);
+        qCInfo(lcCameraManager).noquote()
+            << logPieces({QStringLiteral("wireless-wifi-cta-preview-retry"), QStringLiteral("regId="), regId,
+                          QStringLiteral("ssid="), ssid, QStringLiteral("connectedSsid="), connectedSsid,
+                          QStringLiteral("previewId="), previewId, QStringLiteral("tile=connecting"),
+                          QStringLiteral("preview=wait-rtsp-ready"), QStringLiteral("why=link-ok")});
+        m_readiness->enqueueWirelessRtspProbe(previewId, regId, url, true);
         return;
     }
     if (!wifi || wifi->wifiRadioOn()) {
-        qCInfo(lcCameraManager).noquote() << logPieces(
-            {QStringLiteral("wireless-wifi-cta-password-required"), QStringLiteral("regId="), R,
-             QStringLiteral("ssid="), S, QStringLiteral("connectedSsid="), C, QStringLiteral("previewId="), P,
-             QStringLiteral("why=link-down")});
-        Q_EMIT wirelessWifiPasswordRequired(R, S);
+        qCInfo(lcCameraManager).noquote()
+            << logPieces({QStringLiteral("wireless-wifi-cta-password-required"), QStringLiteral("regId="), regId,
+                          QStringLiteral("ssid="), ssid, QStringLiteral("connectedSsid="), connectedSsid,
+                          QStringLiteral("previewId="), previewId, QStringLiteral("why=link-down")});
+        Q_EMIT wirelessWifiPasswordRequired(regId, ssid);
         return;
     }
-    m_wifiPromptRegId = R;
+    m_wifiPromptRegId = regId;
     qCInfo(lcCameraManager).noquote() << logPieces(
-        {QStringLiteral("wireless-wifi-cta-enable-radio"), QStringLiteral("regId="), R, QStringLiteral("ssid="), S,
-         QStringLiteral("connectedSsid="), C, QStringLiteral("previewId="), P, QStringLiteral("tile=error"),
-         QStringLiteral("why=radio-off")});
+        {QStringLiteral("wireless-wifi-cta-enable-radio"), QStringLiteral("regId="), regId, QStringLiteral("ssid="),
+         ssid, QStringLiteral("connectedSsid="), connectedSsid, QStringLiteral("previewId="), previewId,
+         QStringLiteral("tile=error"), QStringLiteral("why=radio-off")});
     if (!wifi->enableWifiRadio()) {
         m_wifiPromptRegId.clear();
         m_status.show(QT_TRANSLATE_NOOP("mavo::app::CameraManager", "PC에서 Wi-Fi를 켜세요"));
-        m_lifecycle->dropWirelessConnectingOnLinkDown(R, P, true);
+        Q_EMIT linkLost(regId, previewId, true);
     }
 }
 
@@ -82,88 +102,88 @@ void WirelessWifiAction::onWifiRadioEnableFinished(bool ok)
     if (m_wifiPromptRegId.isEmpty())
         return;
     WifiConnectService* wifi = m_services.wifiConnect.data();
-    const QString R = m_wifiPromptRegId;
-    const QString S = m_lifecycle->expectedWirelessSsid(R);
-    const QString P = previewIdOf(R);
+    const QString regId = m_wifiPromptRegId;
+    const QString ssid = m_link.expectedSsid(regId);
+    const QString previewId = previewIdOf(regId);
     const bool radioOn = wifi && wifi->wifiRadioOn();
     const bool reachable = wifi && wifi->cameraReachable();
     if (!ok || !radioOn) {
         m_wifiPromptRegId.clear();
-        qCWarning(lcCameraManager).noquote() << logPieces(
-            {QStringLiteral("wireless-wifi-cta-radio-enable-fail"), QStringLiteral("regId="), R,
-             QStringLiteral("ssid="), S, QStringLiteral("previewId="), P, QStringLiteral("radioOn="),
-             boolText(radioOn)});
+        qCWarning(lcCameraManager).noquote()
+            << logPieces({QStringLiteral("wireless-wifi-cta-radio-enable-fail"), QStringLiteral("regId="), regId,
+                          QStringLiteral("ssid="), ssid, QStringLiteral("previewId="), previewId,
+                          QStringLiteral("radioOn="), boolText(radioOn)});
         m_status.show(QT_TRANSLATE_NOOP("mavo::app::CameraManager", "PC에서 Wi-Fi를 켜세요"));
-        m_lifecycle->dropWirelessConnectingOnLinkDown(R, P, true);
+        Q_EMIT linkLost(regId, previewId, true);
         return;
     }
-    if (reachable || m_lifecycle->wirelessSystemLinkOk(R)) {
-        const QString url = m_readiness->resolveWirelessRtspUrl(P, R, {});
-        dismissWirelessWifiPasswordPrompt(R);
-        m_lifecycle->ensureWirelessConnectingTile(R);
+    if (reachable || m_link.linkOk(regId)) {
+        const QString url = m_readiness->resolveWirelessRtspUrl(previewId, regId, {});
+        dismissWirelessWifiPasswordPrompt(regId);
+        Q_EMIT connectingTileDue(regId);
         qCInfo(lcCameraManager).noquote() << logPieces(
-            {QStringLiteral("wireless-wifi-cta-preview-retry"), QStringLiteral("regId="), R, QStringLiteral("ssid="), S,
-             QStringLiteral("previewId="), P, QStringLiteral("tile=connecting"),
+            {QStringLiteral("wireless-wifi-cta-preview-retry"), QStringLiteral("regId="), regId,
+             QStringLiteral("ssid="), ssid, QStringLiteral("previewId="), previewId, QStringLiteral("tile=connecting"),
              QStringLiteral("preview=wait-rtsp-ready"), QStringLiteral("why=radio-on-link-ok")});
-        m_readiness->enqueueWirelessRtspProbe(P, R, url, true);
+        m_readiness->enqueueWirelessRtspProbe(previewId, regId, url, true);
         return;
     }
     qCInfo(lcCameraManager).noquote() << logPieces(
-        {QStringLiteral("wireless-wifi-cta-password-required"), QStringLiteral("regId="), R, QStringLiteral("ssid="), S,
-         QStringLiteral("previewId="), P, QStringLiteral("tile=error"), QStringLiteral("why=radio-on-link-down")});
-    Q_EMIT wirelessWifiPasswordRequired(R, S);
+        {QStringLiteral("wireless-wifi-cta-password-required"), QStringLiteral("regId="), regId,
+         QStringLiteral("ssid="), ssid, QStringLiteral("previewId="), previewId, QStringLiteral("tile=error"),
+         QStringLiteral("why=radio-on-link-down")});
+    Q_EMIT wirelessWifiPasswordRequired(regId, ssid);
 }
 
 bool WirelessWifiAction::startWirelessWifiConnect(const QString& registeredCameraId, const QString& password)
 {
-    const QString& R = registeredCameraId;
+    const QString& regId = registeredCameraId;
     WifiConnectService* wifi = m_services.wifiConnect.data();
-    if (!wifi || R.isEmpty()) {
+    if (!wifi || regId.isEmpty()) {
         qCWarning(lcCameraManager).noquote()
             << logPieces({QStringLiteral("wireless-wifi-connect-rejected reason=no-service-or-regId"),
-                          QStringLiteral("regId="), R});
+                          QStringLiteral("regId="), regId});
         return false;
     }
-    const QString S = m_lifecycle->expectedWirelessSsid(R);
-    if (S.isEmpty()) {
-        qCWarning(lcCameraManager).noquote()
-            << logPieces(
-                   {QStringLiteral("wireless-wifi-connect-rejected reason=empty-ssid"), QStringLiteral("regId="), R});
+    const QString ssid = m_link.expectedSsid(regId);
+    if (ssid.isEmpty()) {
+        qCWarning(lcCameraManager).noquote() << logPieces(
+            {QStringLiteral("wireless-wifi-connect-rejected reason=empty-ssid"), QStringLiteral("regId="), regId});
         m_status.show(
             QT_TRANSLATE_NOOP("mavo::app::CameraManager", "카메라 Wi-Fi 이름을 확인할 수 없습니다"));
         return false;
     }
-    const QString P = previewIdOf(R);
-    if (wifi->cameraReachable() || m_lifecycle->wirelessSystemLinkOk(R)) {
-        if (m_pendingRegId == R)
+    const QString previewId = previewIdOf(regId);
+    if (wifi->cameraReachable() || m_link.linkOk(regId)) {
+        if (m_pendingRegId == regId)
             m_pendingRegId.clear();
-        if (m_wifiPromptRegId == R)
+        if (m_wifiPromptRegId == regId)
             m_wifiPromptRegId.clear();
-        const QString url = m_readiness->resolveWirelessRtspUrl(P, R, {});
-        m_lifecycle->ensureWirelessConnectingTile(R);
+        const QString url = m_readiness->resolveWirelessRtspUrl(previewId, regId, {});
+        Q_EMIT connectingTileDue(regId);
         qCInfo(lcCameraManager).noquote() << logPieces(
-            {QStringLiteral("wireless-wifi-connect-already-associated"), QStringLiteral("regId="), R,
-             QStringLiteral("ssid="), S, QStringLiteral("previewId="), P, QStringLiteral("tile=connecting"),
+            {QStringLiteral("wireless-wifi-connect-already-associated"), QStringLiteral("regId="), regId,
+             QStringLiteral("ssid="), ssid, QStringLiteral("previewId="), previewId, QStringLiteral("tile=connecting"),
              QStringLiteral("preview=wait-rtsp-ready"), QStringLiteral("why=link-ok")});
-        m_readiness->enqueueWirelessRtspProbe(P, R, url, true);
+        m_readiness->enqueueWirelessRtspProbe(previewId, regId, url, true);
         return true;
     }
-    m_pendingRegId = R;
-    if (wifi->connectToNetwork(S, password)) {
-        if (m_wifiPromptRegId == R)
+    m_pendingRegId = regId;
+    if (wifi->connectToNetwork(ssid, password)) {
+        if (m_wifiPromptRegId == regId)
             m_wifiPromptRegId.clear();
-        m_lifecycle->armWirelessGrace(R);
-        m_lifecycle->ensureWirelessConnectingTile(R);
+        armGrace(regId);
+        Q_EMIT connectingTileDue(regId);
         m_graces.bumpDeferEpoch();
-        qCInfo(lcCameraManager).noquote() << logPieces(
-            {QStringLiteral("wireless-wifi-connect-started"), QStringLiteral("regId="), R, QStringLiteral("ssid="), S,
-             QStringLiteral("previewId="), P, QStringLiteral("tile=connecting"),
-             QStringLiteral("preview=held-until-http")});
+        qCInfo(lcCameraManager).noquote()
+            << logPieces({QStringLiteral("wireless-wifi-connect-started"), QStringLiteral("regId="), regId,
+                          QStringLiteral("ssid="), ssid, QStringLiteral("previewId="), previewId,
+                          QStringLiteral("tile=connecting"), QStringLiteral("preview=held-until-http")});
         return true;
     }
-    qCWarning(lcCameraManager).noquote()
-        << logPieces({QStringLiteral("wireless-wifi-connect-rejected reason=os-connect-not-started"),
-                      QStringLiteral("regId="), R, QStringLiteral("ssid="), S});
+    qCWarning(lcCameraManager).noquote() << logPieces(
+        {QStringLiteral("wireless-wifi-connect-rejected reason=os-connect-not-started"), QStringLiteral("regId="),
+         regId, QStringLiteral("ssid="), ssid});
     m_pendingRegId.clear();
     return false;
 }
@@ -172,22 +192,24 @@ void WirelessWifiAction::onWifiOsConnectFinished(bool ok)
 {
     if (m_pendingRegId.isEmpty())
         return;
-    const QString R = m_pendingRegId;
-    const QString S = m_lifecycle->expectedWirelessSsid(R);
-    const QString P = previewIdOf(R);
+    const QString regId = m_pendingRegId;
+    const QString ssid = m_link.expectedSsid(regId);
+    const QString previewId = previewIdOf(regId);
     if (ok) {
-        qCInfo(lcCameraManager).noquote() << logPieces(
-            {QStringLiteral("wireless-wifi-os-connect-ok"), QStringLiteral("regId="), R, QStringLiteral("ssid="), S,
-             QStringLiteral("previewId="), P, QStringLiteral("hadPlayer="), boolText(m_players.contains(P)),
-             QStringLiteral("tile=connecting"), QStringLiteral("preview=held-until-http")});
-        m_lifecycle->ensureWirelessConnectingTile(R);
+        qCInfo(lcCameraManager).noquote()
+            << logPieces({QStringLiteral("wireless-wifi-os-connect-ok"), QStringLiteral("regId="), regId,
+                          QStringLiteral("ssid="), ssid, QStringLiteral("previewId="), previewId,
+                          QStringLiteral("hadPlayer="), boolText(m_players.contains(previewId)),
+                          QStringLiteral("tile=connecting"), QStringLiteral("preview=held-until-http")});
+        Q_EMIT connectingTileDue(regId);
         return;
     }
     qCWarning(lcCameraManager).noquote() << logPieces(
-        {QStringLiteral("wireless-wifi-reconnect-os-failed"), QStringLiteral("regId="), R, QStringLiteral("ssid="), S,
-         QStringLiteral("previewId="), P, QStringLiteral("tile=connecting"), QStringLiteral("why=nm-ssid-settle")});
-    m_lifecycle->armWirelessGrace(R);
-    m_lifecycle->ensureWirelessConnectingTile(R);
+        {QStringLiteral("wireless-wifi-reconnect-os-failed"), QStringLiteral("regId="), regId, QStringLiteral("ssid="),
+         ssid, QStringLiteral("previewId="), previewId, QStringLiteral("tile=connecting"),
+         QStringLiteral("why=nm-ssid-settle")});
+    armGrace(regId);
+    Q_EMIT connectingTileDue(regId);
     m_graces.bumpDeferEpoch();
 }
 
@@ -195,51 +217,53 @@ void WirelessWifiAction::onCameraReachabilityFinished(bool reachable)
 {
     if (m_pendingRegId.isEmpty())
         return;
-    const QString R = m_pendingRegId;
+    const QString regId = m_pendingRegId;
     m_pendingRegId.clear();
-    const QString S = m_lifecycle->expectedWirelessSsid(R);
-    const QString P = previewIdOf(R);
+    const QString ssid = m_link.expectedSsid(regId);
+    const QString previewId = previewIdOf(regId);
     if (reachable) {
         qCInfo(lcCameraManager).noquote() << logPieces(
-            {QStringLiteral("wireless-wifi-reconnect-ok"), QStringLiteral("regId="), R, QStringLiteral("ssid="), S,
-             QStringLiteral("previewId="), P, QStringLiteral("hadPlayer="), boolText(m_players.contains(P)),
-             QStringLiteral("why=http-ready")});
-        m_lifecycle->requestWirelessAssociationReconnect();
+            {QStringLiteral("wireless-wifi-reconnect-ok"), QStringLiteral("regId="), regId, QStringLiteral("ssid="),
+             ssid, QStringLiteral("previewId="), previewId, QStringLiteral("hadPlayer="),
+             boolText(m_players.contains(previewId)), QStringLiteral("why=http-ready")});
+        Q_EMIT associationReconnectDue();
         return;
     }
-    qCWarning(lcCameraManager).noquote()
-        << logPieces({QStringLiteral("wireless-wifi-reconnect-unreachable"), QStringLiteral("regId="), R,
-                      QStringLiteral("ssid="), S, QStringLiteral("previewId="), P});
-    m_readiness->cancelWirelessRtspProbe(P);
-    m_lifecycle->ensureWirelessErrorTile(R);
+    qCWarning(lcCameraManager).noquote() << logPieces({QStringLiteral("wireless-wifi-reconnect-unreachable"),
+                                                       QStringLiteral("regId="), regId, QStringLiteral("ssid="), ssid,
+                                                       QStringLiteral("previewId="), previewId});
+    m_readiness->cancelWirelessRtspProbe(previewId);
+    Q_EMIT errorTileDue(regId);
 }
 
 void WirelessWifiAction::dismissWirelessWifiPasswordPrompt(const QString& registeredCameraId)
 {
-    const QString R = registeredCameraId.trimmed();
-    if (R.isEmpty())
+    const QString regId = registeredCameraId.trimmed();
+    if (regId.isEmpty())
         return;
-    if (R == m_wifiPromptRegId)
+    if (regId == m_wifiPromptRegId)
         m_wifiPromptRegId.clear();
     qCInfo(lcCameraManager).noquote() << logPieces({QStringLiteral("wireless-wifi-cta-password-dismissed"),
-                                                    QStringLiteral("regId="), R, QStringLiteral("why=association-up")});
-    Q_EMIT wirelessWifiPasswordDialogDismissed(R);
+                                                    QStringLiteral("regId="), regId,
+                                                    QStringLiteral("why=association-up")});
+    Q_EMIT wirelessWifiPasswordDialogDismissed(regId);
 }
 
 void WirelessWifiAction::cancelWirelessWifiPasswordDialog(const QString& registeredCameraId)
 {
-    const QString R = registeredCameraId.trimmed();
-    if (R.isEmpty() || R != m_wifiPromptRegId)
+    const QString regId = registeredCameraId.trimmed();
+    if (regId.isEmpty() || regId != m_wifiPromptRegId)
         return;
-    if (R == m_pendingRegId)
+    if (regId == m_pendingRegId)
         return;
     m_wifiPromptRegId.clear();
-    const QString P = previewIdOf(R);
+    const QString previewId = previewIdOf(regId);
     qCInfo(lcCameraManager).noquote() << logPieces({QStringLiteral("wireless-wifi-cta-password-cancelled"),
-                                                    QStringLiteral("regId="), R, QStringLiteral("previewId="), P});
+                                                    QStringLiteral("regId="), regId, QStringLiteral("previewId="),
+                                                    previewId});
     WifiConnectService* wifi = m_services.wifiConnect.data();
-    if (!(wifi && wifi->cameraReachable()) && !m_lifecycle->wirelessSystemLinkOk(R))
-        m_lifecycle->dropWirelessConnectingOnLinkDown(R, P, true);
+    if (!(wifi && wifi->cameraReachable()) && !m_link.linkOk(regId))
+        Q_EMIT linkLost(regId, previewId, true);
 }
 
 } // namespace mavo::app

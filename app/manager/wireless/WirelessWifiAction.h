@@ -9,27 +9,31 @@ class PreviewPlayers;
 struct ManagerServices;
 class FirstConnectGraces;
 class StatusLine;
+class WirelessLink;
 class WirelessRtspReadiness;
-class WirelessWifiActionHost;
 
 // The call to action of a wireless tile in "error": switch the PC's radio on,
 // ask for the camera network's password, join it and wait for the camera's
 // HTTP API before the preview goes back into the readiness wait. The password
 // only passes through to the Wi-Fi connect service. Owns the connect it
-// started (until the camera's reachability result) and the prompt it showed.
-// GUI thread only (the Wi-Fi service reports there).
+// started (until the camera's reachability result or the end of its grace)
+// and the prompt it showed; what the tile shows it tells its owner by
+// signals. GUI thread only (the Wi-Fi service reports there).
 class WirelessWifiAction : public QObject
 {
     Q_OBJECT
 
 public:
-    WirelessWifiAction(const ManagerServices& services, const PreviewPlayers& players, StatusLine& status, FirstConnectGraces& graces, WirelessWifiActionHost* lifecycle, WirelessRtspReadiness* readiness,
+    WirelessWifiAction(const ManagerServices& services, const PreviewPlayers& players, StatusLine& status,
+                       FirstConnectGraces& graces, const WirelessLink& link, WirelessRtspReadiness* readiness,
                        QObject* parent = nullptr);
     ~WirelessWifiAction() override;
 
     // The registration whose Wi-Fi connect this started; empty without one.
     QString pendingRegId() const { return m_pendingRegId; }
-    void forgetPendingConnect() { m_pendingRegId.clear(); }
+    // Forgets the connect once its grace is gone (the link watch asks at
+    // its pace, after the graces' expiry check).
+    void forgetConnectPastItsGrace();
     bool promptShownFor(const QString& registeredCameraId) const { return registeredCameraId == m_wifiPromptRegId; }
 
     void reconnectWirelessWifi(const QString& registeredCameraId);
@@ -47,14 +51,26 @@ Q_SIGNALS:
     void wirelessWifiPasswordRequired(const QString& registeredCameraId, const QString& ssid);
     void wirelessWifiPasswordDialogDismissed(const QString& registeredCameraId);
 
+    // What the owner's tiles and link watch make of the call to action.
+    void connectingTileDue(const QString& registeredCameraId);
+    void errorTileDue(const QString& registeredCameraId);
+    // The PC is not on the camera's network (`prevLinkOk` goes into the
+    // owner's log line); the owner decides what the tile shows.
+    void linkLost(const QString& registeredCameraId, const QString& previewId, bool prevLinkOk);
+    // A grace was armed: the link watch may have to run.
+    void linkWatchDue();
+    // The camera's HTTP API answers after a connect: the previews go back.
+    void associationReconnectDue();
+
 private:
     QString previewIdOf(const QString& registeredCameraId) const;
+    void armGrace(const QString& registeredCameraId);
 
     const ManagerServices& m_services;
     const PreviewPlayers& m_players;
     StatusLine& m_status;
     FirstConnectGraces& m_graces;
-    WirelessWifiActionHost* m_lifecycle;
+    const WirelessLink& m_link;
     WirelessRtspReadiness* m_readiness;
     QString m_pendingRegId;
     QString m_wifiPromptRegId;

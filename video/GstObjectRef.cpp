@@ -1,8 +1,8 @@
-#include "manager/discovery/GstObjectRef.h"
+#include "GstObjectRef.h"
 
 #include <gst/gst.h>
 
-namespace mavo::app {
+namespace mavo::video {
 
 void retainGstObject(void* object)
 {
@@ -14,4 +14,4 @@ void releaseGstObject(void* object)
     gst_object_unref(object);
 }
 
-} // namespace mavo::app
+} // namespace mavo::video

@@ -2,18 +2,19 @@
 
 #include <utility>
 
-namespace mavo::app {
+namespace mavo::video {
 
 // A GstObject's reference count, taken and given back out of line so that a
 // holder can be declared where <gst/gst.h> is not included.
 void retainGstObject(void* object);
 void releaseGstObject(void* object);
 
-// One counted reference on a GStreamer object (a device, the device monitor):
-// a copy takes a reference of its own and every holder gives its own back
-// when it ends or is reset, so a listing, the device table and the monitor
-// release exactly once whichever path ends them. GUI thread or a worker that
-// holds its own copy; the holder itself is not shared between threads.
+// One counted reference on a GStreamer object (a device, the device monitor,
+// a player's pipeline, an element a close worker takes to NULL): a copy
+// takes a reference of its own and every holder gives its own back when it
+// ends or is reset, so whichever path ends a holder releases exactly once.
+// A holder moves to a worker with its reference; the holder itself is not
+// shared between threads.
 template <typename T>
 class GstObjectRef
 {
@@ -54,9 +55,12 @@ public:
         if (T* object = std::exchange(m_object, nullptr))
             releaseGstObject(object);
     }
+    // Gives the reference up without releasing it: for an object that must
+    // outlive every holder on purpose.
+    T* steal() { return std::exchange(m_object, nullptr); }
 
 private:
     T* m_object = nullptr;
 };
 
-} // namespace mavo::app
+} // namespace mavo::video
