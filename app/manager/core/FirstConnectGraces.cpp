@@ -100,7 +100,7 @@ void FirstConnectGraces::clearSuppression(const QString& registeredCameraId)
 {
     if (registeredCameraId.isEmpty() || !m_wiredAutoActivateSuppression.remove(registeredCameraId))
         return;
-    qCInfo(lcCameraManager) << "wired-auto-activate-suppress-clear regId=" << registeredCameraId.toUtf8().constData();
+    qCInfo(lcCameraManager).noquote() << suppressionClearLogLine(registeredCameraId);
 }
 
 QStringList FirstConnectGraces::dropSuppressionOfGoneDevices(const std::function<bool(const QString&)>& stillBound)

@@ -192,11 +192,6 @@ ManagerStatusText previewStartFailedStatus(const QString& error)
     return {kPreviewStartFailed, {error}};
 }
 
-ManagerStatusText wirelessConnectedStatus()
-{
-    return {kConnectedText, {}};
-}
-
 bool isTransientStatusText(const QString& source)
 {
     for (const char* text : {kReconnectingCameraText, kConnectedText, kRestartingCameraText}) {

@@ -98,8 +98,6 @@ QString firstConnectGraceClearLogLine(const QString& registeredCameraId);
 ManagerStatusText playerErrorStatus(const QString& cameraName, const QString& message);
 // "미리보기 시작 실패: %1" (Failed to start preview: %1).
 ManagerStatusText previewStartFailedStatus(const QString& error);
-// "연결되었습니다" (Connected): a reconnected wireless camera streams.
-ManagerStatusText wirelessConnectedStatus();
 // The sources of the passing wireless statuses: "카메라 재연결 중…"
 // (Reconnecting camera…), "연결되었습니다" (Connected), "카메라 재시작 중…"
 // (Restarting camera…).

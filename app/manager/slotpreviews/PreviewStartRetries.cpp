@@ -82,21 +82,11 @@ bool PreviewStartRetries::clearOnStreaming(const QString& cameraId)
 
 void PreviewStartRetries::pruneGoneDevices()
 {
-    for (auto it = m_attempts.begin(); it != m_attempts.end();) {
-        if (m_host->slotPreviewDevice(it.key()))
-            ++it;
-        else
-            it = m_attempts.erase(it);
-    }
-    QSet<QString> pending;
-    for (const QString& id : std::as_const(m_pending)) {
-        if (m_host->slotPreviewDevice(id))
-            pending.insert(id);
-        else
-            qCInfo(lcCameraManager) << "preview-start-retry-aborted cameraId=" << id.toUtf8().constData()
-                                    << "reason=device-gone";
-    }
-    m_pending = pending;
+    const QStringList aborted = pruneRetryStateOfGoneDevices(
+        m_attempts, m_pending, [this](const QString& cameraId) { return m_host->slotPreviewDevice(cameraId) != nullptr; });
+    for (const QString& id : aborted)
+        qCInfo(lcCameraManager) << "preview-start-retry-aborted cameraId=" << id.toUtf8().constData()
+                                << "reason=device-gone";
 }
 
 } // namespace mavo::app
