@@ -1,3 +1,4 @@
+#include "FileFill.h"
 #include "settings/RecordingPresets.h"
 #include "TestEnvironment.h"
 
@@ -6,18 +7,6 @@
 #include <QTest>
 
 using namespace mavo::app;
-
-namespace {
-
-bool writeBytes(const QString& path, int size, char fill = 'x')
-{
-    QFile f(path);
-    if (!f.open(QIODevice::WriteOnly))
-        return false;
-    return f.write(QByteArray(size, fill)) == size;
-}
-
-} // namespace
 
 class TestRecordingDisk : public QObject
 {

@@ -1,5 +1,6 @@
 // Publishing a finished recording: a staging file moved to its final name,
 // never over an existing one, kept when it cannot move.
+#include "FileFill.h"
 #include "RecordingFilePublish.h"
 
 #include "settings/RecordingPresets.h"
@@ -16,14 +17,6 @@ using mavo::app::stagingPathFor;
 using mavo::video::publishRecordingFile;
 
 namespace {
-
-bool writeBytes(const QString& path, int size, char fill = 'x')
-{
-    QFile f(path);
-    if (!f.open(QIODevice::WriteOnly))
-        return false;
-    return f.write(QByteArray(size, fill)) == size;
-}
 
 QByteArray contentOf(const QString& path)
 {
