@@ -109,6 +109,8 @@ bool CameraSettingsService::wifiSsidKnown() const { return m_wireless->wifiSsidK
 int CameraSettingsService::wifiChannel() const { return m_wireless->wifiChannel(); }
 bool CameraSettingsService::wifiChannelKnown() const { return m_wireless->wifiChannelKnown(); }
 int CameraSettingsService::maxWifiChannel() const { return kMaxWifiChannel; }
+int CameraSettingsService::maxShading() const { return kShadingMax; }
+int CameraSettingsService::maxSense() const { return kSenseMax; }
 bool CameraSettingsService::wifiSsidApplying() const { return m_wireless->ssidApply()->applying(); }
 QString CameraSettingsService::wifiSsidApplyState() const { return m_wireless->ssidApply()->state(); }
 QString CameraSettingsService::wifiSsidApplyMessage() const { return m_wireless->ssidApply()->message(); }

@@ -58,6 +58,8 @@ class CameraSettingsService : public QObject
     Q_PROPERTY(int wifiChannel READ wifiChannel NOTIFY networkSettingsChanged)
     Q_PROPERTY(bool wifiChannelKnown READ wifiChannelKnown NOTIFY networkSettingsChanged)
     Q_PROPERTY(int maxWifiChannel READ maxWifiChannel CONSTANT)
+    Q_PROPERTY(int maxShading READ maxShading CONSTANT)
+    Q_PROPERTY(int maxSense READ maxSense CONSTANT)
     Q_PROPERTY(bool wifiSsidApplying READ wifiSsidApplying NOTIFY wifiSsidApplyStateChanged)
     Q_PROPERTY(QString wifiSsidApplyState READ wifiSsidApplyState NOTIFY wifiSsidApplyStateChanged)
     Q_PROPERTY(QString wifiSsidApplyMessage READ wifiSsidApplyMessage NOTIFY wifiSsidApplyStateChanged)
@@ -105,6 +107,8 @@ public:
     int wifiChannel() const;
     bool wifiChannelKnown() const;
     int maxWifiChannel() const;
+    int maxShading() const;
+    int maxSense() const;
     bool wifiSsidApplying() const;
     QString wifiSsidApplyState() const;
     QString wifiSsidApplyMessage() const;

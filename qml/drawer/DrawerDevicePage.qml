@@ -59,7 +59,7 @@ DrawerScrollPage {
         id: shadingRow
         drawer: page.drawer
         setting: "Shading"
-        maximum: 9
+        maximum: cameraSettings.maxShading
         title: qsTranslate("SettingsDrawer", "밝기")
     }
 
@@ -67,7 +67,7 @@ DrawerScrollPage {
         id: senseRow
         drawer: page.drawer
         setting: "Sense"
-        maximum: 10
+        maximum: cameraSettings.maxSense
         title: qsTranslate("SettingsDrawer", "감도")
     }
 

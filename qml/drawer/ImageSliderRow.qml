@@ -13,7 +13,8 @@ ColumnLayout {
     // "Shading" or "Sense": names the draft, the service setter and the slider.
     required property string setting
     property string title: ""
-    property int maximum: 9
+    // The setting's highest level, as the camera settings service has it.
+    required property int maximum
     property alias slider: slider
 
     readonly property string draftName: "draft" + setting
