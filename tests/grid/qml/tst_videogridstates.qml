@@ -132,6 +132,11 @@ TestCase {
     function bumpEpoch() { camera.firstConnectDeferEpoch += 1 }
 
     function doubleTap(item) {
+        // A press the machine holds back beyond the long-press threshold
+        // would make a long press of a tap.
+        const tap = Helpers.findChild(item, "videoTap")
+        verify(tap, "videoTap")
+        tap.longPressThreshold = 60
         for (let i = 0; i < 2; ++i) {
             touchEvent(item).press(0, item, item.width / 2, item.height / 2).commit()
             touchEvent(item).release(0, item, item.width / 2, item.height / 2).commit()
