@@ -6,20 +6,25 @@
 
 namespace mavo::app {
 
-QStringList dropSuppressionOfGoneDevices(QSet<QString>& suppression,
-                                         const std::function<bool(const QString&)>& hasLiveDevice)
+QStringList dropIdsWithoutDevice(QSet<QString>& ids, const std::function<bool(const QString&)>& hasDevice)
 {
     QStringList dropped;
     QSet<QString> kept;
-    for (const QString& id : std::as_const(suppression)) {
-        if (hasLiveDevice(id))
+    for (const QString& id : std::as_const(ids)) {
+        if (hasDevice(id))
             kept.insert(id);
         else
             dropped.append(id);
     }
-    suppression = kept;
+    ids = kept;
     std::sort(dropped.begin(), dropped.end());
     return dropped;
+}
+
+QStringList dropSuppressionOfGoneDevices(QSet<QString>& suppression,
+                                         const std::function<bool(const QString&)>& hasLiveDevice)
+{
+    return dropIdsWithoutDevice(suppression, hasLiveDevice);
 }
 
 QString suppressionDropLogLine(const QString& registeredCameraId)

@@ -10,6 +10,9 @@
 // registrations leave it and their log lines. Qt Core only, reentrant.
 namespace mavo::app {
 
+// Drops from ids every one for which hasDevice is false and returns the
+// dropped ids, sorted, for their log lines.
+QStringList dropIdsWithoutDevice(QSet<QString>& ids, const std::function<bool(const QString&)>& hasDevice);
 // Drops from the suppression every registration without a live device and
 // returns the dropped ids, sorted, for their log lines.
 QStringList dropSuppressionOfGoneDevices(QSet<QString>& suppression,

@@ -1,4 +1,5 @@
 #include "manager/slotpreviews/PreviewFailureRules.h"
+#include "manager/slotpreviews/AutoActivateSuppressionRules.h"
 
 #include <QList>
 
@@ -139,17 +140,7 @@ QStringList pruneRetryStateOfGoneDevices(PreviewRetryAttempts& attempts, Preview
         else
             it = attempts.erase(it);
     }
-    QStringList aborted;
-    PreviewRetryPending kept;
-    for (const QString& id : std::as_const(pending)) {
-        if (isListed(id))
-            kept.insert(id);
-        else
-            aborted.append(id);
-    }
-    pending = kept;
-    std::sort(aborted.begin(), aborted.end());
-    return aborted;
+    return dropIdsWithoutDevice(pending, isListed);
 }
 
 qint64 activationElapsedMs(qint64 nowMs, qint64 activationStartedMs)
