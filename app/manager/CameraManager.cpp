@@ -3,6 +3,7 @@
 #include "manager/core/FirstConnectGraces.h"
 #include "manager/core/PreviewPlayers.h"
 #include "manager/core/ShownCameras.h"
+#include "manager/core/SlotSyncState.h"
 #include "manager/core/StatusLine.h"
 #include "manager/inputmodes/InputModeController.h"
 #include "manager/slotpreviews/SlotPreviews.h"
@@ -41,8 +42,9 @@ CameraManager::CameraManager(mavo::video::VideoImageProvider* provider, QObject*
     , m_imageProvider(provider)
     , m_status(new StatusLine(this))
     , m_shown(new ShownCameras(this))
-    , m_players(new PreviewPlayers(provider, this))
     , m_graces(new FirstConnectGraces(this))
+    , m_players(new PreviewPlayers(provider, this))
+    , m_slotSync(std::make_unique<SlotSyncState>(*m_players))
 {
     connect(m_status, &StatusLine::changed, this, &CameraManager::statusChanged);
     connect(m_shown, &ShownCameras::changed, this, &CameraManager::activeCamerasChanged);
@@ -51,11 +53,7 @@ CameraManager::CameraManager(mavo::video::VideoImageProvider* provider, QObject*
     connect(m_players, &PreviewPlayers::frameSizesChanged, this, &CameraManager::frameSizesChanged);
     connect(m_graces, &FirstConnectGraces::deferEpochChanged, this, &CameraManager::firstConnectDeferEpochChanged);
 
-    m_slotPreviews = new SlotPreviews(this, m_services, *m_shown, *m_players, *m_status, *m_graces, this);
-    connect(m_slotPreviews, &SlotPreviews::formatsChanged, this, &CameraManager::formatsChanged);
-    connect(m_slotPreviews, &SlotPreviews::outputStatusChanged, this, &CameraManager::outputStatusChanged);
-
-    m_discovery = new DeviceDiscovery(m_services, *m_shown, *m_players, *m_slotPreviews, *m_graces, this);
+    m_discovery = new DeviceDiscovery(m_services, *m_shown, *m_slotSync, *m_graces, this);
     connect(m_discovery, &DeviceDiscovery::devicesChanged, this, &CameraManager::devicesChanged);
     connect(m_discovery, &DeviceDiscovery::formatsChanged, this, &CameraManager::formatsChanged);
     connect(m_discovery, &DeviceDiscovery::refreshingChanged, this, &CameraManager::refreshingChanged);
@@ -64,18 +62,22 @@ CameraManager::CameraManager(mavo::video::VideoImageProvider* provider, QObject*
             &CameraManager::wiredReconnectCandidatesChanged);
     connect(m_wiredReconnect, &WiredReconnect::dialogRequested, this, &CameraManager::wiredReconnectDialogRequested);
 
-    m_wireless = std::make_unique<WirelessCameras>(m_services, *m_shown, *m_players, *m_slotPreviews, *m_discovery,
+    m_wireless = std::make_unique<WirelessCameras>(m_services, *m_shown, *m_players, *m_slotSync, *m_discovery,
                                                    *m_status, *m_graces);
     connect(m_wireless->wifiAction(), &WirelessWifiAction::wirelessWifiPasswordRequired, this,
             &CameraManager::wirelessWifiPasswordRequired);
     connect(m_wireless->wifiAction(), &WirelessWifiAction::wirelessWifiPasswordDialogDismissed, this,
             &CameraManager::wirelessWifiPasswordDialogDismissed);
 
-    m_inputModes =
-        new InputModeController(m_services, *m_shown, *m_players, *m_status, *m_discovery, *m_slotPreviews, this);
+    m_inputModes = new InputModeController(m_services, *m_shown, *m_players, *m_status, *m_discovery, this);
     connect(m_players, &PreviewPlayers::sourceFrameReceived, m_inputModes, &InputModeController::onSourceFrame);
     connect(m_inputModes, &InputModeController::formatsChanged, this, &CameraManager::formatsChanged);
     connect(m_inputModes, &InputModeController::outputStatusChanged, this, &CameraManager::outputStatusChanged);
+
+    m_slotPreviews = new SlotPreviews(m_services, *m_shown, *m_players, *m_slotSync, *m_status, *m_graces,
+                                      *m_discovery, *m_wiredReconnect, *m_inputModes, this);
+    connect(m_slotPreviews, &SlotPreviews::formatsChanged, this, &CameraManager::formatsChanged);
+    connect(m_slotPreviews, &SlotPreviews::outputStatusChanged, this, &CameraManager::outputStatusChanged);
 
     m_recording = std::make_unique<RecordingController>(m_services, *m_shown, *m_players, *m_status,
                                                         *m_graces, *m_slotPreviews, *m_inputModes);
@@ -108,7 +110,8 @@ CameraManager::CameraManager(mavo::video::VideoImageProvider* provider, QObject*
 }
 
 // What a slot preview start, first frame, error or teardown asks of the
-// other concerns, each a direct call in the order the slot previews ask.
+// other concerns, each a direct call in the order the slot previews ask, and
+// the input modes' failed restart, which the slot previews retry.
 void CameraManager::connectSlotPreviewRequests()
 {
     SlotPreviews* previews = m_slotPreviews;
@@ -123,6 +126,7 @@ void CameraManager::connectSlotPreviewRequests()
     connect(previews, &SlotPreviews::appliedFormatDropped, modes, &InputModeController::clearAppliedFormat);
     connect(previews, &SlotPreviews::previousFormatDropped, modes, &InputModeController::forgetPreviousFormat);
     connect(previews, &SlotPreviews::cameraFormatsDropped, modes, &InputModeController::forgetCamera);
+    connect(modes, &InputModeController::restartFailed, previews, &SlotPreviews::retryOrFailRestart);
 
     WirelessCameras* wireless = m_wireless.get();
     connect(previews, &SlotPreviews::wirelessActivationDue, wireless, &WirelessCameras::activateWirelessCamera);
@@ -156,6 +160,8 @@ void CameraManager::connectDiscoveryRequests()
     connect(discovery, &DeviceDiscovery::retriesOfGoneDevicesDue, previews, &SlotPreviews::pruneRetriesOfGoneDevices);
     connect(discovery, &DeviceDiscovery::previewEndDue, previews, &SlotPreviews::deactivateCamera);
     connect(discovery, &DeviceDiscovery::slotSyncDue, previews, &SlotPreviews::syncOrMarkPending);
+    connect(discovery, &DeviceDiscovery::unchangedListingApplied, previews,
+            &SlotPreviews::syncIfAWiredSlotLacksItsPreview);
     connect(discovery, &DeviceDiscovery::wirelessNamingDue, m_wireless->naming(),
             &WirelessCameraNaming::syncWirelessNameFromSsid);
 

@@ -2,7 +2,6 @@
 
 #include "manager/ManagerLog.h"
 #include "manager/core/ManagerServices.h"
-#include "manager/slotpreviews/SlotPreviewsHost.h"
 
 #include <QHash>
 #include <QLoggingCategory>
@@ -37,6 +36,7 @@ class SlotLayoutController;
 class PreviewPlayers;
 class ShownCameras;
 class SlotPreviews;
+class SlotSyncState;
 class StatusLine;
 class WifiConnectService;
 class WirelessCameras;
@@ -52,25 +52,24 @@ class WiredReconnect;
 // A thin facade: it holds the collaborators (set from outside, none owned, as
 // ManagerServices), owns the shared state QML reads as objects of core/ (the
 // shown cameras and the selection, the players and their frame counters, the
-// status line, the first-connect graces) and one object per concern, each
-// owning its own state, given at construction what it shares and the
-// concerns made before it that answer its questions, calling them directly
-// and handing steps on to later concerns by its signals, which this class
-// connects (the slot previews ask the concerns made after them through the
-// host interface this class implements):
+// status line, the first-connect graces, where the slot sync stands) and one
+// object per concern, each owning its own state, given at construction what
+// it shares and the concerns made before it that answer its questions,
+// calling them directly and handing steps on to other concerns by its
+// signals, which this class connects. In the order they are made:
 //   DeviceDiscovery   (discovery/)    device monitor, listing, device records
 //   WiredReconnect    (reconnect/)    reconnect candidates, prompts, claims
-//   SlotPreviews      (slotpreviews/) the slot synchroniser, wired activation,
-//                                     start retries, graces
-//   InputModeController (inputmodes/) capture formats, input modes, preview
-//                                     output, the frame-status notice
-//   RecordingController (recording/)  folders, profiles, start/stop, disk full
 //   WirelessCameras   (wireless/)     the wireless life cycle: readiness, link
 //                                     watch, Wi-Fi call to action, naming
+//   InputModeController (inputmodes/) capture formats, input modes, preview
+//                                     output, the frame-status notice
+//   SlotPreviews      (slotpreviews/) the slot synchroniser, wired activation,
+//                                     start retries, graces
+//   RecordingController (recording/)  folders, profiles, start/stop, disk full
 // The invokables forward to them and their signals are re-emitted as this
 // object's own. The device listing runs on Qt's global pool and the device
 // monitor's bus only queues a refresh.
-class CameraManager : public QObject, private SlotPreviewsHost
+class CameraManager : public QObject
 {
     Q_OBJECT
     Q_PROPERTY(QVariantList devices READ devices NOTIFY devicesChanged)
@@ -286,14 +285,6 @@ private:
     void mergeRegisteredWiredCameras();
     void refreshDiscoveredRegistrationState();
 
-    // ---- slot previews and wired activation (slotpreviews/SlotPreviews) ----
-    // Its host (CameraManagerSlotPreviewsHost.cpp).
-    GstDevice* slotPreviewDevice(const QString& deviceId) const override;
-    QVariantList slotPreviewDeviceRecords() const override;
-    QString slotPreviewBoundDevice(const QString& registeredCameraId) const override;
-    QVariantList slotPreviewReconnectCandidates() const override;
-    QString slotPreviewSourceCaps(const QString& cameraId, const QString& registeredCameraId) const override;
-
     // ---- wiring of the concerns ----
     // Connects the players' recording signals to the recording controller
     // (CameraManagerRecording.cpp).
@@ -314,6 +305,10 @@ private:
     ShownCameras* m_shown = nullptr;
     FirstConnectGraces* m_graces = nullptr;
     PreviewPlayers* m_players = nullptr;
+    // Made after the players, which it reads. It goes before the concerns
+    // that hold it (children of this object), none of which reads it while
+    // it is deleted.
+    std::unique_ptr<SlotSyncState> m_slotSync;
 
     // ---- core state ----
     QString m_preferredEncoder;
@@ -321,8 +316,8 @@ private:
     // ---- the concerns ----
     DeviceDiscovery* m_discovery = nullptr;
     WiredReconnect* m_wiredReconnect = nullptr;
-    SlotPreviews* m_slotPreviews = nullptr;
     InputModeController* m_inputModes = nullptr;
+    SlotPreviews* m_slotPreviews = nullptr;
     std::unique_ptr<RecordingController> m_recording;
     std::unique_ptr<WirelessCameras> m_wireless;
 

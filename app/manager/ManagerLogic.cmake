@@ -20,7 +20,8 @@ qt_add_library(mavo_manager_logic STATIC
     ${CMAKE_CURRENT_LIST_DIR}/recording/RecordingPaths.h ${CMAKE_CURRENT_LIST_DIR}/recording/RecordingPaths.cpp
     ${CMAKE_CURRENT_LIST_DIR}/recording/RecordingProfileRules.h ${CMAKE_CURRENT_LIST_DIR}/recording/RecordingProfileRules.cpp
     ${CMAKE_CURRENT_LIST_DIR}/slotpreviews/PreviewFailureRules.h ${CMAKE_CURRENT_LIST_DIR}/slotpreviews/PreviewFailureRules.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/slotpreviews/AutoActivateSuppressionRules.h ${CMAKE_CURRENT_LIST_DIR}/slotpreviews/AutoActivateSuppressionRules.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/core/AutoActivateSuppressionRules.h ${CMAKE_CURRENT_LIST_DIR}/core/AutoActivateSuppressionRules.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/core/TransientStatusTexts.h ${CMAKE_CURRENT_LIST_DIR}/core/TransientStatusTexts.cpp
     ${CMAKE_CURRENT_LIST_DIR}/reconnect/WiredReconnectCandidates.h ${CMAKE_CURRENT_LIST_DIR}/reconnect/WiredReconnectCandidates.cpp
     ${CMAKE_CURRENT_LIST_DIR}/reconnect/WiredReconnectPrompts.h ${CMAKE_CURRENT_LIST_DIR}/reconnect/WiredReconnectPrompts.cpp
     ${CMAKE_CURRENT_LIST_DIR}/wireless/WirelessRtspRules.h ${CMAKE_CURRENT_LIST_DIR}/wireless/WirelessRtspRules.cpp

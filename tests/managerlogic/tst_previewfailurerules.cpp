@@ -1,5 +1,6 @@
 #include "manager/ManagerText.h"
 #include "manager/slotpreviews/PreviewFailureRules.h"
+#include "manager/core/TransientStatusTexts.h"
 
 #include <QTest>
 

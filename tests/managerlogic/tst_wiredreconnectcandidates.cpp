@@ -1,7 +1,7 @@
 #include "manager/discovery/WiredKeyForms.h"
 #include "manager/reconnect/WiredReconnectCandidates.h"
 #include "manager/reconnect/WiredReconnectPrompts.h"
-#include "manager/slotpreviews/AutoActivateSuppressionRules.h"
+#include "manager/core/AutoActivateSuppressionRules.h"
 
 #include <QTest>
 

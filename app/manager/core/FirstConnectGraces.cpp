@@ -1,7 +1,7 @@
 #include "manager/core/FirstConnectGraces.h"
 #include "manager/ManagerLog.h"
 
-#include "manager/slotpreviews/AutoActivateSuppressionRules.h"
+#include "manager/core/AutoActivateSuppressionRules.h"
 #include "registry/CameraRegistry.h"
 
 #include <QDateTime>

@@ -1,7 +1,7 @@
 #include "manager/core/StatusLine.h"
 
 #include "manager/ManagerText.h"
-#include "manager/slotpreviews/PreviewFailureRules.h"
+#include "manager/core/TransientStatusTexts.h"
 
 #include <QCoreApplication>
 

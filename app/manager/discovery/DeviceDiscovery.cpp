@@ -1,15 +1,14 @@
 #include "manager/discovery/DeviceDiscovery.h"
 #include "manager/ManagerLog.h"
 #include "manager/core/ManagerServices.h"
-#include "manager/slotpreviews/SlotPreviews.h"
+#include "manager/core/SlotSyncState.h"
 #include "registry/SlotLayoutController.h"
-#include "manager/core/PreviewPlayers.h"
 #include "manager/core/ShownCameras.h"
 #include "manager/core/FirstConnectGraces.h"
 
 #include "manager/discovery/DiscoveredDevices.h"
 #include "manager/discovery/DeviceRecords.h"
-#include "manager/slotpreviews/AutoActivateSuppressionRules.h"
+#include "manager/core/AutoActivateSuppressionRules.h"
 #include "registry/CameraRegistry.h"
 
 #include <QTimer>
@@ -17,13 +16,11 @@
 namespace mavo::app {
 
 DeviceDiscovery::DeviceDiscovery(const ManagerServices& services, const ShownCameras& shown,
-                                 const PreviewPlayers& players, const SlotPreviews& previews,
-                                 FirstConnectGraces& graces, QObject* parent)
+                                 const SlotSyncState& sync, FirstConnectGraces& graces, QObject* parent)
     : QObject(parent)
     , m_services(services)
-    , m_previews(previews)
+    , m_sync(sync)
     , m_shown(shown)
-    , m_players(players)
     , m_graces(graces)
     , m_monitor(new DeviceMonitor(this))
     , m_records(new DeviceRecords(services, this))
@@ -116,7 +113,7 @@ void DeviceDiscovery::requestRefresh(bool userInitiated, bool hotplug)
         setRefreshing(true);
         if (m_refreshIndicatorTimer)
             m_refreshIndicatorTimer->stop();
-    } else if (hotplug && m_previews.wiredPlayPending()) {
+    } else if (hotplug && m_sync.wiredPlayPending()) {
         m_refreshDeferredForPlayTransition = true;
         // A first-connect error seen while the listing waits is not yet a
         // failure to show.
@@ -151,7 +148,7 @@ void DeviceDiscovery::onListingFinished()
 
 void DeviceDiscovery::flushDeferredRefresh()
 {
-    if (!m_refreshDeferredForPlayTransition || m_previews.wiredPlayPending() || m_previews.syncPending())
+    if (!m_refreshDeferredForPlayTransition || m_sync.wiredPlayPending() || m_sync.pending())
         return;
     m_refreshDeferredForPlayTransition = false;
     qCInfo(lcCameraManager, "device-refresh-deferred-flush reason=play-transition-finished");
@@ -277,54 +274,14 @@ void DeviceDiscovery::endPreviewsOfGoneDevices()
 
 void DeviceDiscovery::syncSlotPreviewsFor(const QString& signature)
 {
-    bool synchronise = false;
-    if (m_lastSyncedDeviceSignature.isNull() || signature != m_lastSyncedDeviceSignature) {
-        synchronise = true;
-    } else if (wiredSlotNeedsPreviewResync()) {
-        qCInfo(lcCameraManager, "wired-reconnect force-sync reason=assigned-device-without-preview");
-        synchronise = true;
+    if (!m_lastSyncedDeviceSignature.isNull() && signature == m_lastSyncedDeviceSignature) {
+        Q_EMIT unchangedListingApplied();
+        return;
     }
-    if (synchronise && !m_services.layout.isNull()) {
+    if (!m_services.layout.isNull()) {
         m_lastSyncedDeviceSignature = signature;
         Q_EMIT slotSyncDue();
     }
-}
-
-bool DeviceDiscovery::wiredSlotNeedsPreviewResync() const
-{
-    if (!!m_services.layout.isNull() || !m_services.registry.data())
-        return false;
-    for (const QVariant& s : m_services.layout->layoutSlots()) {
-        const QString regId = s.toMap().value(QStringLiteral("registeredCameraId")).toString();
-        if (!regId.isEmpty() && slotNeedsPreviewResync(regId))
-            return true;
-    }
-    return false;
-}
-
-// A wired slot camera whose device is listed but whose preview neither
-// streams nor connects, nor settled on an error.
-bool DeviceDiscovery::slotNeedsPreviewResync(const QString& registeredCameraId) const
-{
-    const QVariantMap camera = m_services.registry.data()->cameraById(registeredCameraId);
-    if (camera.isEmpty() || camera.value(QStringLiteral("type")).toString() == QLatin1String("wireless"))
-        return false;
-    // A suppressed camera waits for the user; one offered for pairing
-    // waits for the claim; a pending retry starts it on its own.
-    if ((m_graces.isSuppressed(registeredCameraId) && !m_previews.wiredPlayPending())
-        || m_previews.isOfferedForWiredReconnect(registeredCameraId))
-        return false;
-    const QString deviceId = m_records->wiredDeviceIdFor(registeredCameraId);
-    if (deviceId.isEmpty() || m_previews.isPreviewRetryPending(deviceId))
-        return false;
-    const int index = m_shown.indexOf(deviceId);
-    if (index < 0)
-        return true;
-    const QString status = m_shown.at(index).status;
-    const bool hasPlayer = m_players.contains(deviceId);
-    const bool settled = (hasPlayer && (status == QLatin1String("streaming") || status == QLatin1String("connecting")))
-                         || (status == QLatin1String("error") && !m_previews.wiredPlayPending());
-    return !settled;
 }
 
 } // namespace mavo::app

@@ -15,8 +15,7 @@ namespace mavo::app {
 
 class DeviceRecords;
 struct ManagerServices;
-class SlotPreviews;
-class PreviewPlayers;
+class SlotSyncState;
 class ShownCameras;
 class FirstConnectGraces;
 
@@ -30,14 +29,16 @@ class FirstConnectGraces;
 // goes, in order: device records, ordinals and key migration, the
 // registration sync, the registry's match, wired reconnect candidates,
 // devicesChanged and formatsChanged, then by its signals the end of wired
-// previews whose device is gone and the slot preview sync.
+// previews whose device is gone and the slot preview sync (or, for a listing
+// that changed no device, the slot previews' check for a wired slot camera
+// still without its preview).
 class DeviceDiscovery : public QObject
 {
     Q_OBJECT
 
 public:
-    DeviceDiscovery(const ManagerServices& services, const ShownCameras& shown, const PreviewPlayers& players,
-                    const SlotPreviews& previews, FirstConnectGraces& graces, QObject* parent = nullptr);
+    DeviceDiscovery(const ManagerServices& services, const ShownCameras& shown, const SlotSyncState& sync,
+                    FirstConnectGraces& graces, QObject* parent = nullptr);
 
     DeviceRecords& records() const { return *m_records; }
     const QVariantList& devices() const;
@@ -74,6 +75,7 @@ Q_SIGNALS:
     void retriesOfGoneDevicesDue();
     void previewEndDue(const QString& cameraId);
     void slotSyncDue();
+    void unchangedListingApplied();
     void wirelessNamingDue();
 
 private:
@@ -90,13 +92,10 @@ private:
     void forgetGoneDevices();
     void endPreviewsOfGoneDevices();
     void syncSlotPreviewsFor(const QString& signature);
-    bool wiredSlotNeedsPreviewResync() const;
-    bool slotNeedsPreviewResync(const QString& registeredCameraId) const;
 
     const ManagerServices& m_services;
-    const SlotPreviews& m_previews;
+    const SlotSyncState& m_sync;
     const ShownCameras& m_shown;
-    const PreviewPlayers& m_players;
     FirstConnectGraces& m_graces;
     DeviceMonitor* m_monitor = nullptr;
     DeviceRecords* m_records = nullptr;

@@ -2,7 +2,6 @@
 #include "manager/core/ManagerServices.h"
 #include "manager/core/PreviewPlayers.h"
 #include "manager/core/ShownCameras.h"
-#include "manager/slotpreviews/SlotPreviews.h"
 #include "manager/discovery/DeviceDiscovery.h"
 #include "manager/core/StatusLine.h"
 
@@ -12,7 +11,6 @@
 #include "manager/inputmodes/CaptureFormatProbe.h"
 #include "manager/CaptureFormats.h"
 #include "manager/inputmodes/InputModeRules.h"
-#include "manager/slotpreviews/PreviewFailureRules.h"
 #include "manager/inputmodes/PreviewOutputRules.h"
 
 #include "CameraPreviewPlayer.h"
@@ -34,15 +32,13 @@ bool isWired(const QString& cameraType)
 } // namespace
 
 InputModeController::InputModeController(const ManagerServices& services, ShownCameras& shown, PreviewPlayers& players,
-                                         StatusLine& status, const DeviceDiscovery& discovery,
-                                         SlotPreviews& previews, QObject* parent)
+                                         StatusLine& status, const DeviceDiscovery& discovery, QObject* parent)
     : QObject(parent)
     , m_services(services)
     , m_shown(shown)
     , m_players(players)
     , m_status(status)
     , m_discovery(discovery)
-    , m_previews(previews)
 {
     m_frameStatusTimer = new QTimer(this);
     m_frameStatusTimer->setSingleShot(true);
@@ -176,13 +172,7 @@ void InputModeController::restartWiredPreview(const QString& cameraId, GstDevice
     m_appliedFormats.remove(cameraId);
     m_players.take(cameraId);
     m_players.retire(cameraId, player);
-    if (m_previews.schedulePreviewStartRetry(cameraId, err)) {
-        m_shown.setStatus(cameraId, QStringLiteral("connecting"));
-    } else {
-        m_shown.setStatus(cameraId, QStringLiteral("error"));
-        const ManagerStatusText status = previewStartFailedStatus(err);
-        m_status.show(status.source, status.arguments);
-    }
+    Q_EMIT restartFailed(cameraId, err);
     m_shown.notifyChanged();
     Q_EMIT formatsChanged();
     Q_EMIT outputStatusChanged(cameraId);

@@ -20,7 +20,6 @@ class DeviceDiscovery;
 struct ManagerServices;
 class PreviewPlayers;
 class ShownCameras;
-class SlotPreviews;
 
 // A wired camera's capture formats and input modes, and every camera's
 // preview output. Owns the per-camera formats (applied, requested, previous,
@@ -38,8 +37,8 @@ class InputModeController : public QObject
     Q_OBJECT
 
 public:
-    InputModeController(const ManagerServices& services, ShownCameras& shown, PreviewPlayers& players, StatusLine& status, const DeviceDiscovery& discovery,
-                        SlotPreviews& previews, QObject* parent = nullptr);
+    InputModeController(const ManagerServices& services, ShownCameras& shown, PreviewPlayers& players,
+                        StatusLine& status, const DeviceDiscovery& discovery, QObject* parent = nullptr);
 
     // ---- capture formats, read from the device's caps on every query ----
     QVariantList supportedFormats(const QString& cameraId) const;
@@ -81,6 +80,9 @@ public:
 Q_SIGNALS:
     void formatsChanged();
     void outputStatusChanged(const QString& cameraId);
+    // The camera's player in the new mode did not start (it is retired): the
+    // slot previews retry the start or show the error.
+    void restartFailed(const QString& cameraId, const QString& message);
 
 private:
     void restartWiredPreview(const QString& cameraId, GstDevice* device, const QString& sourceCaps,
@@ -99,7 +101,6 @@ private:
     PreviewPlayers& m_players;
     StatusLine& m_status;
     const DeviceDiscovery& m_discovery;
-    SlotPreviews& m_previews;
 
     // The format a started wired preview was asked for, the one last asked
     // for by a mode change, and the one before that change.

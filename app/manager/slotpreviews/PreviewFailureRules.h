@@ -98,14 +98,5 @@ QString firstConnectGraceClearLogLine(const QString& registeredCameraId);
 ManagerStatusText playerErrorStatus(const QString& cameraName, const QString& message);
 // "미리보기 시작 실패: %1" (Failed to start preview: %1).
 ManagerStatusText previewStartFailedStatus(const QString& error);
-// The sources of the passing wireless statuses: "카메라 재연결 중…"
-// (Reconnecting camera…), "연결되었습니다" (Connected), "카메라 재시작 중…"
-// (Restarting camera…).
-extern const char* const kReconnectingCameraText;
-extern const char* const kConnectedText;
-extern const char* const kRestartingCameraText;
-// True exactly for those three sources: such a status is cleared when a
-// wireless camera errors or streams.
-bool isTransientStatusText(const QString& source);
 
 } // namespace mavo::app

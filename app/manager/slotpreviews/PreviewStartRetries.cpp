@@ -3,7 +3,7 @@
 #include "manager/core/PreviewPlayers.h"
 #include "manager/ManagerLog.h"
 
-#include "manager/slotpreviews/SlotPreviewsHost.h"
+#include "manager/discovery/DeviceDiscovery.h"
 
 #include "manager/slotpreviews/PreviewFailureRules.h"
 #include "registry/CameraRegistry.h"
@@ -15,18 +15,18 @@
 
 namespace mavo::app {
 
-PreviewStartRetries::PreviewStartRetries(SlotPreviewsHost* host, const ManagerServices& services,
-                                         const PreviewPlayers& players, QObject* parent)
+PreviewStartRetries::PreviewStartRetries(const ManagerServices& services, const PreviewPlayers& players,
+                                         const DeviceDiscovery& discovery, QObject* parent)
     : QObject(parent)
-    , m_host(host)
     , m_services(services)
     , m_players(players)
+    , m_discovery(discovery)
 {
 }
 
 bool PreviewStartRetries::schedule(const QString& cameraId, const QString& message)
 {
-    if (!m_host->slotPreviewDevice(cameraId) || !isRetriedPreviewError(message))
+    if (!m_discovery.deviceObject(cameraId) || !isRetriedPreviewError(message))
         return false;
     const PreviewRetryStep step = schedulePreviewRetry(m_attempts, m_pending, cameraId);
     if (step.alreadyPending)
@@ -41,7 +41,7 @@ bool PreviewStartRetries::schedule(const QString& cameraId, const QString& messa
         reg = registrationOwningWiredDevice(
             cameraId, layout->layoutSlots(),
             [guarded](const QString& id) { return guarded ? guarded->cameraById(id) : QVariantMap(); },
-            m_host->slotPreviewDeviceRecords());
+            m_discovery.devices());
         if (!reg.isEmpty())
             name = registry->displayNameForUiOf(reg);
     }
@@ -53,7 +53,7 @@ bool PreviewStartRetries::schedule(const QString& cameraId, const QString& messa
 void PreviewStartRetries::run(const QString& cameraId, const QString& registeredCameraId, const QString& displayName)
 {
     m_pending.remove(cameraId);
-    if (!m_host->slotPreviewDevice(cameraId)) {
+    if (!m_discovery.deviceObject(cameraId)) {
         qCWarning(lcCameraManager).noquote() << previewRetryAbortedLogLine(cameraId, QStringLiteral("device-gone"));
         m_attempts.remove(cameraId);
         return;
@@ -83,7 +83,7 @@ bool PreviewStartRetries::clearOnStreaming(const QString& cameraId)
 void PreviewStartRetries::pruneGoneDevices()
 {
     const QStringList aborted = pruneRetryStateOfGoneDevices(
-        m_attempts, m_pending, [this](const QString& cameraId) { return m_host->slotPreviewDevice(cameraId) != nullptr; });
+        m_attempts, m_pending, [this](const QString& cameraId) { return m_discovery.deviceObject(cameraId) != nullptr; });
     for (const QString& id : aborted)
         qCInfo(lcCameraManager) << "preview-start-retry-aborted cameraId=" << id.toUtf8().constData()
                                 << "reason=device-gone";

@@ -9,7 +9,7 @@ namespace mavo::app {
 
 struct ManagerServices;
 class PreviewPlayers;
-class SlotPreviewsHost;
+class DeviceDiscovery;
 
 // Preview start retries of a wired camera whose buffer pool could not be
 // allocated (a camera still held by the previous pipeline, typically): after
@@ -21,8 +21,8 @@ class PreviewStartRetries : public QObject
     Q_OBJECT
 
 public:
-    PreviewStartRetries(SlotPreviewsHost* host, const ManagerServices& services, const PreviewPlayers& players,
-                        QObject* parent = nullptr);
+    PreviewStartRetries(const ManagerServices& services, const PreviewPlayers& players,
+                        const DeviceDiscovery& discovery, QObject* parent = nullptr);
 
     // True when the error is retried (a retry was scheduled or already waits).
     bool schedule(const QString& cameraId, const QString& message);
@@ -39,9 +39,9 @@ Q_SIGNALS:
 private:
     void run(const QString& cameraId, const QString& registeredCameraId, const QString& displayName);
 
-    SlotPreviewsHost* m_host = nullptr;
     const ManagerServices& m_services;
     const PreviewPlayers& m_players;
+    const DeviceDiscovery& m_discovery;
     QHash<QString, int> m_attempts;
     QSet<QString> m_pending;
 };

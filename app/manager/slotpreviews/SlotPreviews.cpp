@@ -7,11 +7,15 @@
 #include "manager/core/FirstConnectGraces.h"
 #include "manager/core/PreviewPlayers.h"
 #include "manager/core/ShownCameras.h"
+#include "manager/core/SlotSyncState.h"
 #include "manager/core/StatusLine.h"
 #include "manager/ManagerLog.h"
+#include "manager/discovery/DeviceDiscovery.h"
+#include "manager/discovery/DeviceRecords.h"
+#include "manager/inputmodes/InputModeController.h"
+#include "manager/reconnect/WiredReconnect.h"
 
 #include "manager/slotpreviews/PreviewStartRetries.h"
-#include "manager/slotpreviews/SlotPreviewsHost.h"
 
 #include "manager/slotpreviews/PreviewFailureRules.h"
 #include "manager/wireless/WirelessRtspRules.h"
@@ -41,16 +45,21 @@ ShownCamera wiredConnectingCamera(const QString& id, const QString& name, const 
 }
 } // namespace
 
-SlotPreviews::SlotPreviews(SlotPreviewsHost* host, const ManagerServices& services, ShownCameras& shown,
-                           PreviewPlayers& players, StatusLine& status, FirstConnectGraces& graces, QObject* parent)
+SlotPreviews::SlotPreviews(const ManagerServices& services, ShownCameras& shown, PreviewPlayers& players,
+                           SlotSyncState& sync, StatusLine& status, FirstConnectGraces& graces,
+                           const DeviceDiscovery& discovery, const WiredReconnect& reconnect,
+                           const InputModeController& modes, QObject* parent)
     : QObject(parent)
-    , m_host(host)
     , m_services(services)
     , m_shown(shown)
     , m_players(players)
+    , m_sync(sync)
     , m_status(status)
     , m_graces(graces)
-    , m_retries(new PreviewStartRetries(host, services, players, this))
+    , m_discovery(discovery)
+    , m_reconnect(reconnect)
+    , m_modes(modes)
+    , m_retries(new PreviewStartRetries(services, players, discovery, this))
 {
     connect(&m_players, &PreviewPlayers::streaming, this, &SlotPreviews::onPreviewStreaming);
     connect(&m_players, &PreviewPlayers::errorOccurred, this, &SlotPreviews::onPlayerError);
@@ -69,16 +78,7 @@ bool SlotPreviews::playWorkersLive() const
 
 bool SlotPreviews::wiredPlayPending() const
 {
-    if (m_waitingForPlay || playWorkersLive())
-        return true;
-    for (const ShownCamera& camera : m_shown.all()) {
-        if (camera.type != QLatin1String("wired"))
-            continue;
-        auto* player = m_players.value(camera.id);
-        if (player && player->playPending())
-            return true;
-    }
-    return false;
+    return m_sync.wiredPlayPending();
 }
 
 bool SlotPreviews::isOfferedForWiredReconnect(const QString& registeredCameraId) const
@@ -88,7 +88,7 @@ bool SlotPreviews::isOfferedForWiredReconnect(const QString& registeredCameraId)
     const QString id = registeredCameraId.trimmed();
     if (id.isEmpty())
         return false;
-    for (const QVariant& candidate : m_host->slotPreviewReconnectCandidates()) {
+    for (const QVariant& candidate : m_reconnect.candidates()) {
         if (candidate.toMap().value(QStringLiteral("eligibleRegisteredIds")).toStringList().contains(id))
             return true;
     }
@@ -99,10 +99,10 @@ bool SlotPreviews::isOfferedForWiredReconnect(const QString& registeredCameraId)
 
 void SlotPreviews::syncOrMarkPending()
 {
-    if (!m_slotSyncInProgress)
+    if (!m_sync.inProgress())
         syncSlotPreviews();
     else
-        markSyncPending();
+        m_sync.setPending(true);
 }
 
 void SlotPreviews::syncIfLaidOut()
@@ -111,11 +111,48 @@ void SlotPreviews::syncIfLaidOut()
         syncSlotPreviews();
 }
 
+void SlotPreviews::syncIfAWiredSlotLacksItsPreview()
+{
+    if (m_services.layout.isNull() || !m_services.registry.data())
+        return;
+    for (const QVariant& slot : m_services.layout->layoutSlots()) {
+        const QString regId = slot.toMap().value(QStringLiteral("registeredCameraId")).toString();
+        if (!regId.isEmpty() && slotNeedsPreviewResync(regId)) {
+            qCInfo(lcCameraManager, "wired-reconnect force-sync reason=assigned-device-without-preview");
+            syncOrMarkPending();
+            return;
+        }
+    }
+}
+
+bool SlotPreviews::slotNeedsPreviewResync(const QString& registeredCameraId) const
+{
+    const QVariantMap camera = m_services.registry.data()->cameraById(registeredCameraId);
+    if (camera.isEmpty() || camera.value(QStringLiteral("type")).toString() == QLatin1String("wireless"))
+        return false;
+    // A suppressed camera waits for the user; one offered for pairing
+    // waits for the claim; a pending retry starts it on its own.
+    if ((m_graces.isSuppressed(registeredCameraId) && !wiredPlayPending())
+        || isOfferedForWiredReconnect(registeredCameraId))
+        return false;
+    const QString deviceId = m_discovery.records().wiredDeviceIdFor(registeredCameraId);
+    if (deviceId.isEmpty() || m_retries->isPending(deviceId))
+        return false;
+    const int index = m_shown.indexOf(deviceId);
+    if (index < 0)
+        return true;
+    const QString status = m_shown.at(index).status;
+    const bool hasPlayer = m_players.contains(deviceId);
+    const bool settled = (hasPlayer && (status == QLatin1String("streaming") || status == QLatin1String("connecting")))
+                         || (status == QLatin1String("error") && !wiredPlayPending());
+    return !settled;
+}
+
 void SlotPreviews::syncSlotPreviews()
 {
     if (!m_services.layout.data())
         return;
-    if (m_slotSyncInProgress) {
+    if (m_sync.inProgress()) {
         syncNested();
         return;
     }
@@ -144,8 +181,8 @@ void SlotPreviews::syncNested()
 {
     // The finish step runs a fresh sync. Only a waited-for camera that left
     // its slot is dealt with now, so that the wait ends.
-    m_pendingSlotSync = true;
-    if (!m_waitingForPlay || m_expectedPreviewId.isEmpty())
+    m_sync.setPending(true);
+    if (!m_sync.waitingForPlay() || m_expectedPreviewId.isEmpty())
         return;
     const QString regId = m_shown.registrationOf(m_expectedPreviewId);
     const bool wanted = !regId.isEmpty() && slotRegisteredIds().contains(regId);
@@ -170,7 +207,7 @@ void SlotPreviews::armGraceOfWiredSlotsWithoutPlayer()
         const QVariantMap record = registry->cameraById(slotRegId);
         if (record.value(QStringLiteral("type")).toString() != QLatin1String("wired"))
             continue;
-        const QString deviceId = m_host->slotPreviewBoundDevice(slotRegId);
+        const QString deviceId = m_discovery.records().wiredDeviceIdFor(slotRegId);
         const bool hasPlayer = (!deviceId.isEmpty() && players.contains(deviceId))
                                || players.contains(registry->previewCameraId(slotRegId));
         if (!hasPlayer && !isOfferedForWiredReconnect(slotRegId))
@@ -180,7 +217,7 @@ void SlotPreviews::armGraceOfWiredSlotsWithoutPlayer()
 
 void SlotPreviews::beginSync()
 {
-    m_slotSyncInProgress = true;
+    m_sync.setInProgress(true);
     ++m_slotSyncGeneration;
     m_slotPreviewQueue.clear();
     qCInfo(lcCameraManager).noquote() << QStringLiteral("slot-preview-sync-start generation=%1").arg(m_slotSyncGeneration);
@@ -227,8 +264,8 @@ void SlotPreviews::wantSlotCamera(WantedPreviews& wanted, const QString& regId)
     }
     if (isOfferedForWiredReconnect(regId))
         return;
-    const QString deviceId = m_host->slotPreviewBoundDevice(regId);
-    if (!deviceId.isEmpty() && m_host->slotPreviewDevice(deviceId)) {
+    const QString deviceId = m_discovery.records().wiredDeviceIdFor(regId);
+    if (!deviceId.isEmpty() && m_discovery.deviceObject(deviceId)) {
         if (m_graces.isSuppressed(regId)) {
             if (!wiredPlayPending())
                 return;
@@ -255,11 +292,11 @@ bool SlotPreviews::stopUnwantedPreviews(const WantedPreviews& wanted)
         if (player && player->recordingActive())
             recordingStopped = true;
         if (player && (player->playPending() || player->playWorkerRunning())) {
-            m_pendingSlotSync = true;
+            m_sync.setPending(true);
             qCInfo(lcCameraManager).noquote()
                 << QStringLiteral("slot-preview-sync-queued-deactivate reason=play-worker-live previewId=%1 "
                                   "playPending=%2 nested=%3")
-                       .arg(activeId, boolText(wiredPlayPending()), boolText(m_slotSyncInProgress));
+                       .arg(activeId, boolText(wiredPlayPending()), boolText(m_sync.inProgress()));
             QMetaObject::invokeMethod(this, [this, activeId] { deactivateCamera(activeId); }, Qt::QueuedConnection);
         } else {
             deactivateCamera(activeId);
@@ -291,7 +328,7 @@ void SlotPreviews::queueWantedPreviews(const WantedPreviews& wanted)
         const QVariantMap record = wanted.records.value(regId);
         const bool wireless = record.value(QStringLiteral("type")).toString() == QLatin1String("wireless");
         const QString name = registry ? registry->displayNameForUiOf(regId) : QString();
-        const auto listed = [this, &previewId] { return m_host->slotPreviewDevice(previewId) != nullptr; };
+        const auto listed = [this, &previewId] { return m_discovery.deviceObject(previewId) != nullptr; };
         bool enqueue = false;
         const int index = m_shown.indexOf(previewId);
         if (index < 0) {
@@ -344,7 +381,7 @@ void SlotPreviews::postDrainSlotPreviewQueue()
 
 void SlotPreviews::drainSlotPreviewQueue()
 {
-    if (m_waitingForPlay)
+    if (m_sync.waitingForPlay())
         return;
     if (m_slotPreviewQueue.isEmpty()) {
         finishSlotPreviewSync();
@@ -384,7 +421,7 @@ bool SlotPreviews::drainWired(const SlotPreviewQueueItem& front, int remaining, 
     activateWiredCamera(front.previewId, front.registeredCameraId, front.displayName);
     const bool playerCreated = !hadPlayer && m_players.contains(front.previewId);
     if (playerCreated) {
-        m_waitingForPlay = true;
+        m_sync.setWaitingForPlay(true);
         m_expectedPreviewId = front.previewId;
         m_graces.bumpDeferEpoch();
     }
@@ -400,14 +437,14 @@ bool SlotPreviews::drainWired(const SlotPreviewQueueItem& front, int remaining, 
 void SlotPreviews::finishSlotPreviewSync()
 {
     qCInfo(lcCameraManager).noquote() << QStringLiteral("slot-preview-sync-finish generation=%1 pendingSlotSync=%2")
-                                             .arg(QString::number(m_slotSyncGeneration), boolText(m_pendingSlotSync));
+                                             .arg(QString::number(m_slotSyncGeneration), boolText(m_sync.pending()));
     m_slotPreviewQueue.clear();
-    m_waitingForPlay = false;
+    m_sync.setWaitingForPlay(false);
     m_expectedPreviewId.clear();
-    m_slotSyncInProgress = false;
+    m_sync.setInProgress(false);
     Q_EMIT wirelessLinkWatchDue();
-    if (m_pendingSlotSync) {
-        m_pendingSlotSync = false;
+    if (m_sync.pending()) {
+        m_sync.setPending(false);
         syncSlotPreviews();
     }
     Q_EMIT wirelessAssociationFlushDue();
@@ -416,18 +453,18 @@ void SlotPreviews::finishSlotPreviewSync()
 
 void SlotPreviews::onPlayTransitionFinished(QString cameraId, bool ok)
 {
-    if (m_waitingForPlay && cameraId == m_expectedPreviewId) {
+    if (m_sync.waitingForPlay() && cameraId == m_expectedPreviewId) {
         qCInfo(lcCameraManager).noquote()
             << QStringLiteral("slot-preview-sync-play-transition generation=%1 previewId=%2 ok=%3 remaining=%4")
                    .arg(QString::number(m_slotSyncGeneration), cameraId, boolText(ok),
                         QString::number(m_slotPreviewQueue.size()));
-        m_waitingForPlay = false;
+        m_sync.setWaitingForPlay(false);
         m_expectedPreviewId.clear();
     } else {
         qCInfo(lcCameraManager).noquote()
             << QStringLiteral("slot-preview-sync-play-ignored generation=%1 previewId=%2 ok=%3 waiting=%4 "
                               "expectedPreviewId=%5")
-                   .arg(QString::number(m_slotSyncGeneration), cameraId, boolText(ok), boolText(m_waitingForPlay),
+                   .arg(QString::number(m_slotSyncGeneration), cameraId, boolText(ok), boolText(m_sync.waitingForPlay()),
                         m_expectedPreviewId);
     }
     if (playWorkersLive()) {
@@ -443,8 +480,8 @@ void SlotPreviews::onPlayTransitionFinished(QString cameraId, bool ok)
 
 void SlotPreviews::releaseSlotPreviewWait(const QString& cameraId)
 {
-    if (m_waitingForPlay && cameraId == m_expectedPreviewId) {
-        m_waitingForPlay = false;
+    if (m_sync.waitingForPlay() && cameraId == m_expectedPreviewId) {
+        m_sync.setWaitingForPlay(false);
         m_expectedPreviewId.clear();
         postDrainSlotPreviewQueue();
     }
@@ -481,7 +518,7 @@ void SlotPreviews::activateWiredCamera(const QString& previewId, const QString& 
     if (m_shown.selected().isEmpty())
         m_shown.select(id);
 
-    const QString caps = m_host->slotPreviewSourceCaps(id, reg);
+    const QString caps = m_modes.sourceCapsForCamera(id, reg);
     if (player->startDevice(device, caps))
         finishWiredStart(id, reg, name, caps);
     else
@@ -500,7 +537,7 @@ GstDevice* SlotPreviews::wiredActivationDevice(const QString& id, const QString&
             << QStringLiteral("wired-activate-skip cameraId=%1 regId=%2 reason=already-has-player").arg(id, reg);
         return nullptr;
     }
-    GstDevice* device = m_host->slotPreviewDevice(id);
+    GstDevice* device = m_discovery.deviceObject(id);
     if (device)
         return device;
     if (reg.isEmpty() || !shouldDeferFirstConnectError(reg)) {
@@ -519,7 +556,7 @@ QString SlotPreviews::wiredActivationName(const QString& id, const QString& disp
                                           QVariantMap* deviceRecord) const
 {
     QString name = id;
-    for (const QVariant& value : m_host->slotPreviewDeviceRecords()) {
+    for (const QVariant& value : m_discovery.devices()) {
         const QVariantMap record = value.toMap();
         if (record.value(QStringLiteral("id")).toString() == id) {
             *deviceRecord = record;
@@ -769,14 +806,15 @@ void SlotPreviews::onPlayerError(const QString& cameraId, const QString& message
 
 // ---- preview start retries ----
 
-bool SlotPreviews::schedulePreviewStartRetry(const QString& cameraId, const QString& message)
+void SlotPreviews::retryOrFailRestart(const QString& cameraId, const QString& message)
 {
-    return m_retries->schedule(cameraId, message);
-}
-
-bool SlotPreviews::isPreviewRetryPending(const QString& cameraId) const
-{
-    return m_retries->isPending(cameraId);
+    if (m_retries->schedule(cameraId, message)) {
+        m_shown.setStatus(cameraId, QStringLiteral("connecting"));
+    } else {
+        m_shown.setStatus(cameraId, QStringLiteral("error"));
+        const ManagerStatusText status = previewStartFailedStatus(message);
+        m_status.show(status.source, status.arguments);
+    }
 }
 
 void SlotPreviews::pruneRetriesOfGoneDevices()
@@ -863,7 +901,7 @@ bool SlotPreviews::shouldDeferFirstConnectError(const QString& registeredCameraI
         if (item.registeredCameraId == registeredCameraId)
             return true;
     }
-    const QString deviceId = m_host->slotPreviewBoundDevice(registeredCameraId);
+    const QString deviceId = m_discovery.records().wiredDeviceIdFor(registeredCameraId);
     if (!deviceId.isEmpty() && m_retries->isPending(deviceId))
         return true;
     const qint64 now = QDateTime::currentMSecsSinceEpoch();
@@ -910,7 +948,7 @@ void SlotPreviews::pruneConnectingWiredTiles(qint64 now, bool& changed)
                                     << "suppress=" << boolText(suppressed).toUtf8().constData();
             continue;
         }
-        if (m_players.contains(id) && m_host->slotPreviewDevice(id)) {
+        if (m_players.contains(id) && m_discovery.deviceObject(id)) {
             const qint64 started = m_activationStartedMs.value(id, 0);
             if ((started > 0 && now - started < kWiredActivationWindowMs) || m_retries->isPending(id))
                 continue;
@@ -919,7 +957,7 @@ void SlotPreviews::pruneConnectingWiredTiles(qint64 now, bool& changed)
                                 << "regId=" << regId.toUtf8().constData()
                                 << "playPending=" << boolText(wiredPlayPending()).toUtf8().constData()
                                 << "suppress=" << boolText(suppressed).toUtf8().constData();
-        const QString deviceId = m_host->slotPreviewBoundDevice(regId);
+        const QString deviceId = m_discovery.records().wiredDeviceIdFor(regId);
         deactivateCamera(id);
         changed = true;
         if (!deviceId.isEmpty() && !regId.isEmpty() && !m_retries->isPending(deviceId))

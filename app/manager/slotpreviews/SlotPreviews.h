@@ -1,7 +1,5 @@
 #pragma once
 
-#include "manager/slotpreviews/SlotPreviewsHost.h"
-
 #include <QHash>
 #include <QList>
 #include <QObject>
@@ -10,7 +8,7 @@
 #include <QStringList>
 #include <QVariantMap>
 
-#include <functional>
+typedef struct _GstDevice GstDevice;
 
 namespace mavo::video {
 class CameraPreviewPlayer;
@@ -23,7 +21,11 @@ class FirstConnectGraces;
 struct ManagerServices;
 class PreviewPlayers;
 class ShownCameras;
+class SlotSyncState;
 class PreviewStartRetries;
+class DeviceDiscovery;
+class WiredReconnect;
+class InputModeController;
 
 // The running previews brought in line with the slots: the synchroniser and
 // its queue, one wired start at a time (the next waits for the player's
@@ -31,10 +33,13 @@ class PreviewStartRetries;
 // camera's activation, deactivation and teardown, preview start retries of a
 // failed buffer pool (PreviewStartRetries), and what the first-connect graces
 // and the wired auto-activate suppression (FirstConnectGraces, shared) mean
-// for the tiles. Owns the queue and its wait, the activation times and the
-// retries; the players (PreviewPlayers, which parks a player whose worker
-// still runs) and the shown cameras (ShownCameras) are shared and called
-// directly. GUI thread only; the players' signals arrive on it.
+// for the tiles. Owns the queue, the activation times and the retries, and
+// writes where the sync stands into SlotSyncState, which the listing and the
+// link watch read; the players (PreviewPlayers, which parks a player whose
+// worker still runs) and the shown cameras (ShownCameras) are shared and
+// called directly. Made after discovery, wired reconnect and input modes,
+// which it asks for the listed devices, the reconnect candidates and a
+// start's capture caps. GUI thread only; the players' signals arrive on it.
 class SlotPreviews : public QObject
 {
     Q_OBJECT
@@ -42,22 +47,20 @@ class SlotPreviews : public QObject
 public:
     using Player = mavo::video::CameraPreviewPlayer;
 
-    SlotPreviews(SlotPreviewsHost* host, const ManagerServices& services, ShownCameras& shown, PreviewPlayers& players,
-                 StatusLine& status, FirstConnectGraces& graces, QObject* parent = nullptr);
+    SlotPreviews(const ManagerServices& services, ShownCameras& shown, PreviewPlayers& players, SlotSyncState& sync,
+                 StatusLine& status, FirstConnectGraces& graces, const DeviceDiscovery& discovery,
+                 const WiredReconnect& reconnect, const InputModeController& modes, QObject* parent = nullptr);
 
     // ---- the synchroniser ----
     void syncSlotPreviews();
-    bool syncInProgress() const { return m_slotSyncInProgress; }
-    bool syncPending() const { return m_pendingSlotSync; }
-    // The running sync runs once more when it finishes.
-    void markSyncPending() { m_pendingSlotSync = true; }
     // A sync now, or once the running one ends.
     void syncOrMarkPending();
     // A sync when a layout is attached.
     void syncIfLaidOut();
-    // A wired switch to PLAYING is awaited or runs in some player.
-    bool wiredPlayPending() const;
-    bool isOfferedForWiredReconnect(const QString& registeredCameraId) const;
+    // A listing that changed no device: a sync all the same when a wired slot
+    // camera's device is listed but its preview neither streams nor
+    // connects, nor settled on an error.
+    void syncIfAWiredSlotLacksItsPreview();
     int slotIndexForCameraId(const QString& cameraId) const;
 
     // ---- players ----
@@ -66,8 +69,9 @@ public:
     void teardownPlayer(const QString& cameraId);
 
     // ---- preview start retries ----
-    bool schedulePreviewStartRetry(const QString& cameraId, const QString& message);
-    bool isPreviewRetryPending(const QString& cameraId) const;
+    // A wired restart in another input mode failed: it is retried, or the
+    // camera shows the error.
+    void retryOrFailRestart(const QString& cameraId, const QString& message);
     void pruneRetriesOfGoneDevices();
 
     // ---- first-connect graces ----
@@ -141,6 +145,9 @@ private:
     void onPlayTransitionFinished(QString cameraId, bool ok);
     void releaseSlotPreviewWait(const QString& cameraId);
     bool playWorkersLive() const;
+    bool wiredPlayPending() const;
+    bool isOfferedForWiredReconnect(const QString& registeredCameraId) const;
+    bool slotNeedsPreviewResync(const QString& registeredCameraId) const;
 
     // Steps of the wired activation.
     void activateWiredCamera(const QString& previewId, const QString& registeredCameraId, const QString& displayName);
@@ -164,18 +171,18 @@ private:
     QSet<QString> slotRegisteredIds() const;
     void pruneConnectingWiredTiles(qint64 nowMs, bool& changed);
 
-    SlotPreviewsHost* m_host = nullptr;
     const ManagerServices& m_services;
     ShownCameras& m_shown;
     PreviewPlayers& m_players;
+    SlotSyncState& m_sync;
     StatusLine& m_status;
     FirstConnectGraces& m_graces;
+    const DeviceDiscovery& m_discovery;
+    const WiredReconnect& m_reconnect;
+    const InputModeController& m_modes;
 
-    bool m_pendingSlotSync = false;
-    bool m_slotSyncInProgress = false;
     int m_slotSyncGeneration = 0;
     QList<SlotPreviewQueueItem> m_slotPreviewQueue;
-    bool m_waitingForPlay = false;
     QString m_expectedPreviewId;
     QHash<QString, qint64> m_activationStartedMs;
     PreviewStartRetries* m_retries = nullptr;

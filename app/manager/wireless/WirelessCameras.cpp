@@ -4,6 +4,7 @@
 #include "manager/core/FirstConnectGraces.h"
 #include "manager/core/ShownCameras.h"
 #include "manager/core/StatusLine.h"
+#include "manager/core/TransientStatusTexts.h"
 
 #include "manager/ManagerText.h"
 #include "manager/wireless/WirelessNamingRules.h"
@@ -40,7 +41,7 @@ using namespace wirelesstile;
 } // namespace
 
 WirelessCameras::WirelessCameras(const ManagerServices& services, ShownCameras& shown, PreviewPlayers& players,
-                                 const SlotPreviews& previews, const DeviceDiscovery& discovery, StatusLine& status,
+                                 const SlotSyncState& sync, const DeviceDiscovery& discovery, StatusLine& status,
                                  FirstConnectGraces& graces, QObject* parent)
     : QObject(parent)
     , m_services(services)
@@ -54,7 +55,7 @@ WirelessCameras::WirelessCameras(const ManagerServices& services, ShownCameras& 
     , m_naming(new WirelessCameraNaming(services, shown, m_link, this))
     , m_wifiAction(new WirelessWifiAction(services, players, status, graces, m_link, m_readiness, this))
     , m_linkWatch(
-          new WirelessLinkWatch(services, shown, players, previews, graces, m_link, m_readiness, m_wifiAction, this))
+          new WirelessLinkWatch(services, shown, players, sync, graces, m_link, m_readiness, m_wifiAction, this))
 {
     connectParts();
 }
@@ -294,7 +295,7 @@ void WirelessCameras::startPlayer(const QString& previewId, const QString& regis
                           QStringLiteral("previewId="), previewId, QStringLiteral("regId="), registeredCameraId, QStringLiteral("ssid="), ssid});
         Q_EMIT previewOutputDue(previewId);
         if (!m_reconnectingPreviewId.isEmpty() && m_reconnectingPreviewId == previewId)
-            m_status.show(QT_TRANSLATE_NOOP("mavo::app::CameraManager", "카메라 재연결 중…"));
+            m_status.show(kReconnectingCameraText);
         m_shown.notifyChanged();
         return;
     }
@@ -479,7 +480,7 @@ void WirelessCameras::onWirelessPreviewStreaming(const QString& cameraId, const 
     m_linkWatch->forgetRetry(cameraId);
     m_readiness->cancelWirelessRtspProbe(cameraId);
     if (m_reconnectingPreviewId == cameraId && !cameraId.isEmpty()) {
-        m_status.show(QT_TRANSLATE_NOOP("mavo::app::CameraManager", "연결되었습니다"));
+        m_status.show(kConnectedText);
         m_reconnectingPreviewId.clear();
     } else {
         m_status.clearTransient();
@@ -591,7 +592,7 @@ void WirelessCameras::reconnectWirelessCamera(const QString& cameraId)
         return;
     const QString registeredCameraId = camera.registeredCameraId;
     m_reconnectingPreviewId = cameraId;
-    m_status.show(QT_TRANSLATE_NOOP("mavo::app::CameraManager", "카메라 재연결 중…"));
+    m_status.show(kReconnectingCameraText);
     Q_EMIT previewEndDue(cameraId);
     CameraRegistry* registry = m_services.registry.data();
     if (!registry || registeredCameraId.isEmpty())

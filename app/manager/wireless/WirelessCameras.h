@@ -14,7 +14,7 @@ class ShownCameras;
 class StatusLine;
 class DeviceDiscovery;
 struct ManagerServices;
-class SlotPreviews;
+class SlotSyncState;
 class WifiConnectService;
 class WirelessCameraNaming;
 class WirelessLinkWatch;
@@ -36,7 +36,7 @@ class WirelessWifiAction;
 // what it uses at construction; what they need of the tiles and of each
 // other they signal, and this connects. Owns them, the placeholder tiles
 // and the state of a user's reconnect; reads the services, shown cameras,
-// players and graces of core/ and asks slot previews and discovery
+// players, graces and slot sync state of core/ and asks discovery
 // directly; what it asks of other concerns to do goes out as its signals.
 // GUI thread only.
 class WirelessCameras : public QObject
@@ -45,7 +45,7 @@ class WirelessCameras : public QObject
 
 public:
     WirelessCameras(const ManagerServices& services, ShownCameras& shown, PreviewPlayers& players,
-                    const SlotPreviews& previews, const DeviceDiscovery& discovery, StatusLine& status,
+                    const SlotSyncState& sync, const DeviceDiscovery& discovery, StatusLine& status,
                     FirstConnectGraces& graces, QObject* parent = nullptr);
     ~WirelessCameras() override;
 

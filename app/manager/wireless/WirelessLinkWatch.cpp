@@ -7,7 +7,7 @@
 #include "manager/ManagerText.h"
 #include "manager/wireless/WirelessRtspRules.h"
 #include "manager/core/ManagerServices.h"
-#include "manager/slotpreviews/SlotPreviews.h"
+#include "manager/core/SlotSyncState.h"
 #include "manager/wireless/WirelessLink.h"
 #include "manager/wireless/WirelessRtspReadiness.h"
 #include "manager/wireless/WirelessTileKeys.h"
@@ -37,13 +37,13 @@ constexpr int kLinkWatchIntervalMs = 3000;
 } // namespace
 
 WirelessLinkWatch::WirelessLinkWatch(const ManagerServices& services, ShownCameras& shown, const PreviewPlayers& players,
-                                     const SlotPreviews& previews, FirstConnectGraces& graces, const WirelessLink& link,
+                                     const SlotSyncState& sync, FirstConnectGraces& graces, const WirelessLink& link,
                                      WirelessRtspReadiness* readiness, WirelessWifiAction* wifiAction, QObject* parent)
     : QObject(parent)
     , m_services(services)
     , m_shown(shown)
     , m_players(players)
-    , m_previews(previews)
+    , m_sync(sync)
     , m_graces(graces)
     , m_link(link)
     , m_readiness(readiness)
@@ -215,7 +215,7 @@ void WirelessLinkWatch::requestWirelessAssociationReconnect(bool wanted)
         updateWirelessReconnectTimer();
         return;
     }
-    const bool syncing = m_previews.syncInProgress();
+    const bool syncing = m_sync.inProgress();
     if (statusPending || held || syncing || m_teardownInProgress
         || (elapsedMs >= 0 && elapsedMs < kCameraSettleWindowMs)) {
         m_associationReconnectPending = true;
@@ -261,7 +261,7 @@ void WirelessLinkWatch::flushWirelessAssociationReconnect()
     const bool held = gateHeld();
     const qint64 elapsedMs = associationElapsedMs();
     if (!m_associationReconnectPending || statusPending || m_teardownInProgress || held
-        || m_previews.syncInProgress() || (elapsedMs >= 0 && elapsedMs < kCameraSettleWindowMs)) {
+        || m_sync.inProgress() || (elapsedMs >= 0 && elapsedMs < kCameraSettleWindowMs)) {
         if (m_associationReconnectPending && gateReason() == QLatin1String("settle-left"))
             scheduleWirelessAssociationFlush(settleLeftMs(elapsedMs));
         return;
@@ -276,7 +276,7 @@ void WirelessLinkWatch::flushWirelessAssociationReconnect()
 bool WirelessLinkWatch::latchReconnect()
 {
     const QString reason = gateReason();
-    if (!m_previews.syncInProgress() && reason.isEmpty())
+    if (!m_sync.inProgress() && reason.isEmpty())
         return false;
     m_associationReconnectPending = true;
     const qint64 elapsedMs = associationElapsedMs();

@@ -13,7 +13,7 @@ namespace mavo::app {
 
 class FirstConnectGraces;
 class PreviewPlayers;
-class SlotPreviews;
+class SlotSyncState;
 class ShownCameras;
 struct ManagerServices;
 class WirelessLink;
@@ -37,7 +37,7 @@ class WirelessLinkWatch : public QObject
 
 public:
     WirelessLinkWatch(const ManagerServices& services, ShownCameras& shown, const PreviewPlayers& players,
-                      const SlotPreviews& previews, FirstConnectGraces& graces, const WirelessLink& link,
+                      const SlotSyncState& sync, FirstConnectGraces& graces, const WirelessLink& link,
                       WirelessRtspReadiness* readiness, WirelessWifiAction* wifiAction, QObject* parent = nullptr);
     ~WirelessLinkWatch() override;
 
@@ -87,7 +87,7 @@ private:
     const ManagerServices& m_services;
     ShownCameras& m_shown;
     const PreviewPlayers& m_players;
-    const SlotPreviews& m_previews;
+    const SlotSyncState& m_sync;
     FirstConnectGraces& m_graces;
     const WirelessLink& m_link;
     WirelessRtspReadiness* m_readiness;

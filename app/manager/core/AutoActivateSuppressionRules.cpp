@@ -1,4 +1,4 @@
-#include "manager/slotpreviews/AutoActivateSuppressionRules.h"
+#include "manager/core/AutoActivateSuppressionRules.h"
 
 #include "manager/ManagerText.h"
 

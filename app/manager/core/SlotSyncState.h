@@ -1,0 +1,35 @@
+#pragma once
+
+namespace mavo::app {
+
+class PreviewPlayers;
+
+// Where the slot previews' synchroniser stands: a sync running, another one
+// asked for meanwhile, a wired start waiting for its player's switch to
+// PLAYING. The slot previews write it; the device listing and the wireless
+// link watch read it, so that neither disturbs a wired start on its way.
+// GUI thread.
+class SlotSyncState
+{
+public:
+    explicit SlotSyncState(const PreviewPlayers& players);
+
+    bool inProgress() const { return m_inProgress; }
+    void setInProgress(bool inProgress) { m_inProgress = inProgress; }
+    // The running sync runs once more when it finishes.
+    bool pending() const { return m_pending; }
+    void setPending(bool pending) { m_pending = pending; }
+    bool waitingForPlay() const { return m_waitingForPlay; }
+    void setWaitingForPlay(bool waiting) { m_waitingForPlay = waiting; }
+
+    // A wired switch to PLAYING is awaited or runs in some player.
+    bool wiredPlayPending() const;
+
+private:
+    const PreviewPlayers& m_players;
+    bool m_inProgress = false;
+    bool m_pending = false;
+    bool m_waitingForPlay = false;
+};
+
+} // namespace mavo::app
