@@ -80,7 +80,7 @@ CameraManager::CameraManager(mavo::video::VideoImageProvider* provider, QObject*
     connect(m_slotPreviews, &SlotPreviews::outputStatusChanged, this, &CameraManager::outputStatusChanged);
 
     m_recording = std::make_unique<RecordingController>(m_services, *m_shown, *m_players, *m_status,
-                                                        *m_graces, *m_slotPreviews, *m_inputModes);
+                                                        *m_graces, *m_inputModes);
     connectRecordingSignals();
     connect(&m_recording->folders(), &RecordingFolders::basePathChanged, this,
             &CameraManager::recordingBasePathChanged);

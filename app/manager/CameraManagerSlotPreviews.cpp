@@ -2,6 +2,7 @@
 // go to its SlotPreviews.
 #include "manager/CameraManager.h"
 #include "manager/core/FirstConnectGraces.h"
+#include "manager/core/ShownCameras.h"
 
 #include "manager/slotpreviews/SlotPreviews.h"
 #include "manager/wireless/WirelessCameras.h"
@@ -40,7 +41,7 @@ bool CameraManager::wiredAutoActivateSuppressed(const QString& registeredCameraI
 
 int CameraManager::slotIndexForCameraId(const QString& cameraId) const
 {
-    return m_slotPreviews->slotIndexForCameraId(cameraId);
+    return m_services.slotNumberOf(m_shown->registrationOf(cameraId));
 }
 
 void CameraManager::setFirstConnectGraceTimings(int wiredMs, int wirelessMs)

@@ -269,6 +269,23 @@ QString SlotLayoutController::registeredCameraIdInSlot(const QString& slotId) co
     return index < 0 ? QString() : m_slotList.at(index).toMap().value(kRegId).toString();
 }
 
+int SlotLayoutController::slotNumberOf(const QString& registeredCameraId) const
+{
+    if (registeredCameraId.isEmpty())
+        return 0;
+    for (const QVariant& value : layoutSlots()) {
+        const QVariantMap slot = value.toMap();
+        if (slot.value(kRegId).toString() != registeredCameraId)
+            continue;
+        const QString slotId = slot.value(kSlotId).toString();
+        bool ok = false;
+        const int number = slotId.mid(slotId.lastIndexOf(QLatin1Char('-')) + 1).toInt(&ok);
+        if (ok && number >= 1 && number <= kMaxShownCameras)
+            return number;
+    }
+    return 0;
+}
+
 QVariantMap SlotLayoutController::slotAt(int index) const
 {
     return index >= 0 && index < kMaxShownCameras && index < m_slotList.size() ? m_slotList.at(index).toMap() : QVariantMap();

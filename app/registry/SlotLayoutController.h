@@ -43,6 +43,8 @@ public:
     Q_INVOKABLE bool assignCamera(const QString& slotId, const QString& registeredCameraId);
     Q_INVOKABLE bool clearSlot(const QString& slotId);
     Q_INVOKABLE QString registeredCameraIdInSlot(const QString& slotId) const;
+    // The number (1 or 2) of the shown slot holding the registration, else 0.
+    int slotNumberOf(const QString& registeredCameraId) const;
     Q_INVOKABLE QVariantMap slotAt(int index) const;
     Q_INVOKABLE QVariantList enrichedSlots() const;
     Q_INVOKABLE void toggleZoom(const QString& cameraId);

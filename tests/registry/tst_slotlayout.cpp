@@ -207,6 +207,21 @@ private Q_SLOTS:
         QCOMPARE(m_store->layoutSlots().at(1).toMap().value("registeredCameraId").toString(), m_wired);
     }
 
+    void slotNumbers()
+    {
+        m_layout->setLayoutMode("dual");
+        m_layout->assignCamera("slot-2", m_wired);
+        m_layout->assignCamera("slot-1", m_other);
+        QCOMPARE(m_layout->slotNumberOf(m_other), 1);
+        QCOMPARE(m_layout->slotNumberOf(m_wired), 2);
+        QCOMPARE(m_layout->slotNumberOf(m_wireless), 0);
+        QCOMPARE(m_layout->slotNumberOf(QString()), 0);
+        // A hidden slot shows nothing.
+        m_layout->setLayoutMode("single");
+        QCOMPARE(m_layout->slotNumberOf(m_wired), 0);
+        QCOMPARE(m_layout->slotNumberOf(m_other), 1);
+    }
+
     void singleModeSelectionAndZoom()
     {
         m_layout->setLayoutMode("dual");

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QPointer>
+#include <QString>
 
 class QNetworkAccessManager;
 
@@ -24,6 +25,10 @@ struct ManagerServices
     QPointer<WifiConnectService> wifiConnect;
     QPointer<CameraSettingsService> cameraSettings;
     QNetworkAccessManager* networkAccess = nullptr;
+
+    // The number (1 or 2) of the shown slot holding the registration; 0 when
+    // none does or there is no layout.
+    int slotNumberOf(const QString& registeredCameraId) const;
 };
 
 } // namespace mavo::app

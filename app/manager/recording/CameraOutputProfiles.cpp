@@ -2,7 +2,6 @@
 #include "manager/ManagerLog.h"
 #include "manager/core/ShownCameras.h"
 #include "manager/inputmodes/InputModeController.h"
-#include "manager/slotpreviews/SlotPreviews.h"
 #include "manager/core/FirstConnectGraces.h"
 
 #include "manager/recording/RecordingPaths.h"
@@ -37,14 +36,13 @@ RecordingPrefsSnapshot prefsSnapshot(LocalSettingsStore* store, const QString& r
 
 } // namespace
 
-CameraOutputProfiles::CameraOutputProfiles(const ManagerServices& services, const ShownCameras& shown, FirstConnectGraces& graces,
-                                           const SlotPreviews& previews, const InputModeController& modes,
+CameraOutputProfiles::CameraOutputProfiles(const ManagerServices& services, const ShownCameras& shown,
+                                           FirstConnectGraces& graces, const InputModeController& modes,
                                            QObject* parent)
     : QObject(parent)
     , m_services(services)
     , m_shown(shown)
     , m_graces(graces)
-    , m_previews(previews)
     , m_modes(modes)
 {
 }
@@ -64,13 +62,13 @@ QString CameraOutputProfiles::outputProfile() const
 QString CameraOutputProfiles::outputProfileFor(const QString& cameraId) const
 {
     return resolveRecordingOutputProfile(prefsSnapshot(m_services.settingsStore.data(), m_shown.registrationOf(cameraId),
-                                                       m_previews.slotIndexForCameraId(cameraId)));
+                                                       m_services.slotNumberOf(m_shown.registrationOf(cameraId))));
 }
 
 QString CameraOutputProfiles::qualityPresetFor(const QString& cameraId) const
 {
     return resolveRecordingQualityPreset(prefsSnapshot(m_services.settingsStore.data(), m_shown.registrationOf(cameraId),
-                                                       m_previews.slotIndexForCameraId(cameraId)));
+                                                       m_services.slotNumberOf(m_shown.registrationOf(cameraId))));
 }
 
 QString CameraOutputProfiles::preferredOutputProfileForCamera(const QString& cameraId) const

@@ -10,7 +10,6 @@ class FirstConnectGraces;
 class InputModeController;
 struct ManagerServices;
 class ShownCameras;
-class SlotPreviews;
 
 // The output profile and encoding quality a camera records with (its own,
 // else its slot's, else the defaults), and the reset of a registration's
@@ -22,7 +21,7 @@ class CameraOutputProfiles : public QObject
     Q_OBJECT
 
 public:
-    CameraOutputProfiles(const ManagerServices& services, const ShownCameras& shown, FirstConnectGraces& graces, const SlotPreviews& previews,
+    CameraOutputProfiles(const ManagerServices& services, const ShownCameras& shown, FirstConnectGraces& graces,
                          const InputModeController& modes, QObject* parent = nullptr);
 
     // The global presets of the settings store, else the defaults.
@@ -45,7 +44,6 @@ private:
     const ManagerServices& m_services;
     const ShownCameras& m_shown;
     FirstConnectGraces& m_graces;
-    const SlotPreviews& m_previews;
     const InputModeController& m_modes;
     // Slot (1 or 2) to the registration whose default output profile waits
     // for the camera's capture format.

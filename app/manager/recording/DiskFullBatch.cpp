@@ -1,7 +1,6 @@
 #include "manager/recording/DiskFullBatch.h"
 #include "manager/ManagerLog.h"
 #include "manager/core/ShownCameras.h"
-#include "manager/slotpreviews/SlotPreviews.h"
 
 #include "manager/core/ManagerServices.h"
 #include "registry/CameraRegistry.h"
@@ -18,11 +17,10 @@
 
 namespace mavo::app {
 
-DiskFullBatch::DiskFullBatch(const ManagerServices& services, const ShownCameras& shown, const SlotPreviews& previews, QObject* parent)
+DiskFullBatch::DiskFullBatch(const ManagerServices& services, const ShownCameras& shown, QObject* parent)
     : QObject(parent)
     , m_services(services)
     , m_shown(shown)
-    , m_previews(previews)
     , m_dialogTimer(new QTimer(this))
 {
     m_dialogTimer->setSingleShot(true);
@@ -64,7 +62,7 @@ void DiskFullBatch::appendRow(const QString& cameraId, const QString& filePath, 
     const QFileInfo file(filePath);
     const QString folder = salvaged ? file.absolutePath() : QString();
     m_rows.append(QVariantMap{{QStringLiteral("cameraId"), cameraId},
-                              {QStringLiteral("slotIndex"), m_previews.slotIndexForCameraId(cameraId)},
+                              {QStringLiteral("slotIndex"), m_services.slotNumberOf(m_shown.registrationOf(cameraId))},
                               {QStringLiteral("cameraName"), name},
                               {QStringLiteral("salvaged"), salvaged},
                               {QStringLiteral("fileName"), salvaged ? file.fileName() : QString()},

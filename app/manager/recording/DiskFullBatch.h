@@ -12,7 +12,6 @@ namespace mavo::app {
 
 struct ManagerServices;
 class ShownCameras;
-class SlotPreviews;
 
 // The recordings a full disk stopped, gathered into one dialog: each camera
 // asked to stop waits for its end, which becomes a row (salvaged or not,
@@ -25,7 +24,7 @@ class DiskFullBatch : public QObject
     Q_OBJECT
 
 public:
-    DiskFullBatch(const ManagerServices& services, const ShownCameras& shown, const SlotPreviews& previews, QObject* parent = nullptr);
+    DiskFullBatch(const ManagerServices& services, const ShownCameras& shown, QObject* parent = nullptr);
 
     // The camera's recording was asked to stop for a full disk.
     void addPending(const QString& cameraId);
@@ -43,7 +42,6 @@ private:
 
     const ManagerServices& m_services;
     const ShownCameras& m_shown;
-    const SlotPreviews& m_previews;
     QTimer* m_dialogTimer = nullptr;
     QSet<QString> m_pendingCameras;
     QVariantList m_rows;

@@ -3,7 +3,6 @@
 #include "manager/core/PreviewPlayers.h"
 #include "manager/core/ShownCameras.h"
 #include "manager/inputmodes/InputModeController.h"
-#include "manager/slotpreviews/SlotPreviews.h"
 #include "manager/core/StatusLine.h"
 
 #include "camerasettings/CameraSettingsService.h"
@@ -85,17 +84,15 @@ RecordingPlayerDiagnostics diagnosticsOf(const CameraPreviewPlayer& player)
 
 RecordingController::RecordingController(const ManagerServices& services, ShownCameras& shown,
                                          const PreviewPlayers& players, StatusLine& status,
-                                         FirstConnectGraces& graces, const SlotPreviews& previews,
-                                         const InputModeController& modes)
+                                         FirstConnectGraces& graces, const InputModeController& modes)
     : m_services(services)
     , m_shown(shown)
     , m_players(players)
     , m_status(status)
-    , m_previews(previews)
     , m_modes(modes)
     , m_folders(services, shown, status)
-    , m_profiles(services, shown, graces, previews, modes)
-    , m_diskFull(services, shown, previews)
+    , m_profiles(services, shown, graces, modes)
+    , m_diskFull(services, shown)
 {
 }
 
@@ -505,7 +502,7 @@ QVariantMap RecordingController::recordingInfo(const QString& cameraId) const
     defaults.reencodeAvailable = reencodeAvailable();
     defaults.qualityPreset = m_profiles.qualityPresetFor(cameraId);
     defaults.outputProfile = m_profiles.outputProfileFor(cameraId);
-    defaults.slotIndex = m_previews.slotIndexForCameraId(cameraId);
+    defaults.slotIndex = m_services.slotNumberOf(m_shown.registrationOf(cameraId));
     defaults.basePath = m_folders.chosenBasePath();
     defaults.type = m_shown.typeOf(cameraId);
     QVariantMap info = recordingInfoDefaultLayer(defaults);

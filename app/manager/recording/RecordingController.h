@@ -21,7 +21,6 @@ struct ManagerServices;
 class PreviewPlayers;
 class ShownCameras;
 struct ShownCamera;
-class SlotPreviews;
 class StatusLine;
 
 // Recording start and stop of one camera or of all, the questions the user
@@ -37,7 +36,7 @@ class RecordingController
 public:
     RecordingController(const ManagerServices& services, ShownCameras& shown, const PreviewPlayers& players,
                         StatusLine& status, FirstConnectGraces& graces,
-                        const SlotPreviews& previews, const InputModeController& modes);
+                        const InputModeController& modes);
     ~RecordingController();
     RecordingController(const RecordingController&) = delete;
     RecordingController& operator=(const RecordingController&) = delete;
@@ -97,7 +96,6 @@ private:
     ShownCameras& m_shown;
     const PreviewPlayers& m_players;
     StatusLine& m_status;
-    const SlotPreviews& m_previews;
     const InputModeController& m_modes;
     RecordingFolders m_folders;
     CameraOutputProfiles m_profiles;

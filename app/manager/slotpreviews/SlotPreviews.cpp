@@ -965,25 +965,4 @@ void SlotPreviews::pruneConnectingWiredTiles(qint64 now, bool& changed)
     }
 }
 
-int SlotPreviews::slotIndexForCameraId(const QString& cameraId) const
-{
-    SlotLayoutController* layout = m_services.layout.data();
-    if (!layout || cameraId.isEmpty())
-        return 0;
-    const QString regId = m_shown.registrationOf(cameraId);
-    if (regId.isEmpty())
-        return 0;
-    for (const QVariant& value : layout->layoutSlots()) {
-        const QVariantMap slot = value.toMap();
-        if (slot.value(QStringLiteral("registeredCameraId")).toString() != regId)
-            continue;
-        const QString slotId = slot.value(QStringLiteral("slotId")).toString();
-        bool ok = false;
-        const int number = slotId.mid(slotId.lastIndexOf(QLatin1Char('-')) + 1).toInt(&ok);
-        if (ok && number >= 1 && number <= kMaxShownCameras)
-            return number;
-    }
-    return 0;
-}
-
 } // namespace mavo::app

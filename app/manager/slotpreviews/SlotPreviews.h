@@ -61,7 +61,6 @@ public:
     // camera's device is listed but its preview neither streams nor
     // connects, nor settled on an error.
     void syncIfAWiredSlotLacksItsPreview();
-    int slotIndexForCameraId(const QString& cameraId) const;
 
     // ---- players ----
     void toggleCamera(const QString& cameraId);
