@@ -284,23 +284,61 @@ QStringList LocalSettingsStore::fixedOutputProfiles() const
 
 QString LocalSettingsStore::recordingOutputProfileFor(const QString& registeredCameraId, int slotIndex) const
 {
-    if (!registeredCameraId.isEmpty() && hasRecordingOutputProfileForCamera(registeredCameraId))
+    const bool ownProfile = hasRecordingOutputProfileForCamera(registeredCameraId);
+    switch (recordingPrefsLayerFor(ownProfile ? registeredCameraId : QString(), slotIndex)) {
+    case RecordingPrefsLayer::Camera:
         return recordingOutputProfileForCamera(registeredCameraId);
-    if (slotIndex > 0)
+    case RecordingPrefsLayer::Slot:
         return recordingOutputProfileForSlot(slotIndex);
+    case RecordingPrefsLayer::Global:
+        break;
+    }
     return recordingOutputProfile();
 }
 
 QString LocalSettingsStore::recordingEncodingQualityFor(const QString& registeredCameraId, int slotIndex) const
 {
-    if (!registeredCameraId.isEmpty()) {
-        return hasRecordingEncodingQualityForCamera(registeredCameraId)
-                   ? recordingEncodingQualityForCamera(registeredCameraId)
-                   : QString::fromLatin1(kDefaultEncodingQuality);
-    }
-    if (slotIndex > 0)
+    switch (recordingPrefsLayerFor(registeredCameraId, slotIndex)) {
+    case RecordingPrefsLayer::Camera:
+        return recordingEncodingQualityForCamera(registeredCameraId);
+    case RecordingPrefsLayer::Slot:
         return recordingEncodingQualityForSlot(slotIndex);
+    case RecordingPrefsLayer::Global:
+        break;
+    }
     return recordingQualityPreset();
+}
+
+void LocalSettingsStore::setRecordingOutputProfileFor(const QString& registeredCameraId, int slotIndex,
+                                                      const QString& profileId)
+{
+    switch (recordingPrefsLayerFor(registeredCameraId, slotIndex)) {
+    case RecordingPrefsLayer::Camera:
+        setRecordingOutputProfileForCamera(registeredCameraId, profileId);
+        return;
+    case RecordingPrefsLayer::Slot:
+        setRecordingOutputProfileForSlot(slotIndex, profileId);
+        return;
+    case RecordingPrefsLayer::Global:
+        break;
+    }
+    setRecordingOutputProfile(profileId);
+}
+
+void LocalSettingsStore::setRecordingEncodingQualityFor(const QString& registeredCameraId, int slotIndex,
+                                                        const QString& preset)
+{
+    switch (recordingPrefsLayerFor(registeredCameraId, slotIndex)) {
+    case RecordingPrefsLayer::Camera:
+        setRecordingEncodingQualityForCamera(registeredCameraId, preset);
+        return;
+    case RecordingPrefsLayer::Slot:
+        setRecordingEncodingQualityForSlot(slotIndex, preset);
+        return;
+    case RecordingPrefsLayer::Global:
+        break;
+    }
+    setRecordingQualityPreset(preset);
 }
 
 QString LocalSettingsStore::recordingOutputProfileForSlot(int slotIndex) const

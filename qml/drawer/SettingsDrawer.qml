@@ -281,21 +281,11 @@ Item {
     }
 
     function setDrawerRecordingOutputProfile(key) {
-        if (drawerRecordingRegId !== "")
-            settingsStore.setRecordingOutputProfileForCamera(drawerRecordingRegId, key)
-        else if (recordingPrefsSlotIndex > 0)
-            settingsStore.setRecordingOutputProfileForSlot(recordingPrefsSlotIndex, key)
-        else
-            settingsStore.recordingOutputProfile = key
+        settingsStore.setRecordingOutputProfileFor(drawerRecordingRegId, recordingPrefsSlotIndex, key)
     }
 
     function setDrawerRecordingQualityPreset(key) {
-        if (drawerRecordingRegId !== "")
-            settingsStore.setRecordingEncodingQualityForCamera(drawerRecordingRegId, key)
-        else if (recordingPrefsSlotIndex > 0)
-            settingsStore.setRecordingEncodingQualityForSlot(recordingPrefsSlotIndex, key)
-        else
-            settingsStore.recordingQualityPreset = key
+        settingsStore.setRecordingEncodingQualityFor(drawerRecordingRegId, recordingPrefsSlotIndex, key)
     }
 
     function preferredOutputProfileKey() {
