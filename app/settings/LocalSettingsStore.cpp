@@ -27,6 +27,27 @@ QString trimmedEntry(const QVariantMap& map, const QString& key)
     return map.value(key).toString().trimmed();
 }
 
+// Hands one preference chosen in a camera's settings to the setter of the
+// layer it belongs to; that setter announces the change as it always does.
+void setInRecordingPrefsLayer(LocalSettingsStore& store, const QString& registeredCameraId, int slotIndex,
+                              const QString& value,
+                              void (LocalSettingsStore::*setForCamera)(const QString&, const QString&),
+                              void (LocalSettingsStore::*setForSlot)(int, const QString&),
+                              void (LocalSettingsStore::*setGlobal)(const QString&))
+{
+    switch (recordingPrefsLayerFor(registeredCameraId, slotIndex)) {
+    case RecordingPrefsLayer::Camera:
+        (store.*setForCamera)(registeredCameraId, value);
+        return;
+    case RecordingPrefsLayer::Slot:
+        (store.*setForSlot)(slotIndex, value);
+        return;
+    case RecordingPrefsLayer::Global:
+        break;
+    }
+    (store.*setGlobal)(value);
+}
+
 } // namespace
 
 LocalSettingsStore::LocalSettingsStore(QObject* parent)
@@ -312,33 +333,19 @@ QString LocalSettingsStore::recordingEncodingQualityFor(const QString& registere
 void LocalSettingsStore::setRecordingOutputProfileFor(const QString& registeredCameraId, int slotIndex,
                                                       const QString& profileId)
 {
-    switch (recordingPrefsLayerFor(registeredCameraId, slotIndex)) {
-    case RecordingPrefsLayer::Camera:
-        setRecordingOutputProfileForCamera(registeredCameraId, profileId);
-        return;
-    case RecordingPrefsLayer::Slot:
-        setRecordingOutputProfileForSlot(slotIndex, profileId);
-        return;
-    case RecordingPrefsLayer::Global:
-        break;
-    }
-    setRecordingOutputProfile(profileId);
+    setInRecordingPrefsLayer(*this, registeredCameraId, slotIndex, profileId,
+                             &LocalSettingsStore::setRecordingOutputProfileForCamera,
+                             &LocalSettingsStore::setRecordingOutputProfileForSlot,
+                             &LocalSettingsStore::setRecordingOutputProfile);
 }
 
 void LocalSettingsStore::setRecordingEncodingQualityFor(const QString& registeredCameraId, int slotIndex,
                                                         const QString& preset)
 {
-    switch (recordingPrefsLayerFor(registeredCameraId, slotIndex)) {
-    case RecordingPrefsLayer::Camera:
-        setRecordingEncodingQualityForCamera(registeredCameraId, preset);
-        return;
-    case RecordingPrefsLayer::Slot:
-        setRecordingEncodingQualityForSlot(slotIndex, preset);
-        return;
-    case RecordingPrefsLayer::Global:
-        break;
-    }
-    setRecordingQualityPreset(preset);
+    setInRecordingPrefsLayer(*this, registeredCameraId, slotIndex, preset,
+                             &LocalSettingsStore::setRecordingEncodingQualityForCamera,
+                             &LocalSettingsStore::setRecordingEncodingQualityForSlot,
+                             &LocalSettingsStore::setRecordingQualityPreset);
 }
 
 QString LocalSettingsStore::recordingOutputProfileForSlot(int slotIndex) const
