@@ -83,7 +83,7 @@ QStringList cameraModelsFor(const QString& connectionType)
 {
     if (connectionType == QLatin1String("wired"))
         return {QStringLiteral("RKA310"), QStringLiteral("RKA510"), QStringLiteral("RL9+")};
-    // The RKA310 has no Wi-Fi of its own.
+    // The RKA310 is a wired-only model.
     if (connectionType == QLatin1String("wireless"))
         return {QStringLiteral("RKA510"), QStringLiteral("RL9+")};
     return {};

@@ -167,8 +167,8 @@ bool CameraRegistry::acceptWirelessCamera(const QString& serial, const QString& 
 {
     if (!acceptUnusedSerialNumber(serial))
         return false;
-    // Of the known models only the RKA310 lacks Wi-Fi, which the text names;
-    // no model at all is not this refusal's to make.
+    // The one known model not offered for a wireless camera is the wired-only
+    // RKA310, which the text names; a blank or unknown model is let through.
     if (!model.isEmpty() && !cameraModelsFor(QStringLiteral("wireless")).contains(model)) {
         setStatusMessage(RegistryStatusText(QT_TRANSLATE_NOOP("QObject", "RKA310은 유선으로만 등록할 수 있습니다.")));
         return false;
