@@ -205,7 +205,7 @@ bool PreviewRecording::buildForSource(bool wired, bool* rejected)
         m_plan.fallbackCandidates = available.mid(1);
         return m_branch.buildReencode(m_plan.stagingFilePath, available.first(), true, m_plan);
     }
-    if (streamCopyAllowed(m_plan.outputProfile) && !reencodeRequired(m_plan.outputProfile)) {
+    if (recordingStreamCopies(!wired, m_plan.outputProfile)) {
         m_plan.plannedEncoder = QStringLiteral("stream-copy");
         const bool built = m_branch.buildStreamCopy(m_plan.stagingFilePath, m_plan);
         if (built && m_preview.rawTee && !available.isEmpty()) {

@@ -192,6 +192,9 @@ public:
     // Runs by itself when the folder is loaded or chosen.
     Q_INVOKABLE void recoverInterruptedRecordings();
     Q_INVOKABLE QVariantMap recordingInfo(const QString& cameraId) const;
+    // What the camera's recording choices allow were it set to record with
+    // that output profile (recordingChoiceLocks).
+    Q_INVOKABLE QVariantMap recordingChoiceLocks(const QString& cameraId, const QString& outputProfileId) const;
 
     // ---- wireless cameras ----
     bool wirelessActive() const;

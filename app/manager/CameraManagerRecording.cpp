@@ -139,6 +139,11 @@ QVariantMap CameraManager::recordingInfo(const QString& cameraId) const
     return m_recording->recordingInfo(cameraId);
 }
 
+QVariantMap CameraManager::recordingChoiceLocks(const QString& cameraId, const QString& outputProfileId) const
+{
+    return m_recording->recordingChoiceLocks(cameraId, outputProfileId);
+}
+
 // ---- folders ----
 
 QString CameraManager::recordingBasePath() const

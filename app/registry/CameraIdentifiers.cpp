@@ -79,6 +79,16 @@ QString normalizeCameraModel(const QString& model)
     return {};
 }
 
+QStringList cameraModelsFor(const QString& connectionType)
+{
+    if (connectionType == QLatin1String("wired"))
+        return {QStringLiteral("RKA310"), QStringLiteral("RKA510"), QStringLiteral("RL9+")};
+    // The RKA310 is a wired-only model.
+    if (connectionType == QLatin1String("wireless"))
+        return {QStringLiteral("RKA510"), QStringLiteral("RL9+")};
+    return {};
+}
+
 QString normalizeRtspUrl(const QString& url)
 {
     return normalizeRtspAddress(url);

@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 #include <QUrl>
 
 // Identifiers and small normalisers of registered cameras, shared by the
@@ -36,6 +37,9 @@ QString ssidFromWirelessStableKey(const QString& stableKey);
 QString wirelessPreviewCameraId(const QString& stableKey);
 
 QString normalizeCameraModel(const QString& model);
+// The models a camera of that connection type ("wired" or "wireless") is
+// registered as, in the order they are offered; none for any other type.
+QStringList cameraModelsFor(const QString& connectionType);
 QString normalizeRtspUrl(const QString& url);
 QString normalizeSerialNumber(const QString& serial);
 bool isDigitsOnly(const QString& text);

@@ -67,6 +67,8 @@ public:
     Q_INVOKABLE int seedDummyCameras(int wiredCount);
 
     // Registration.
+    // The models offered for a connection type, in order (cameraModelsFor).
+    Q_INVOKABLE QStringList cameraModelsFor(const QString& connectionType) const;
     Q_INVOKABLE QString registerWired(const QString& stableKey, const QString& displayName, const QString& deviceId,
                                       const QString& cameraModel, const QString& serialNumber,
                                       const QString& physicalUnitId = QString(), int wiredDiscoveryOrdinal = 0,

@@ -149,6 +149,11 @@ bool CameraRegistry::acceptWiredDevice(const QString& key, const QString& model,
     return true;
 }
 
+QStringList CameraRegistry::cameraModelsFor(const QString& connectionType) const
+{
+    return mavo::app::cameraModelsFor(connectionType);
+}
+
 bool CameraRegistry::acceptAnotherWirelessCamera()
 {
     if (wirelessCount() >= 1) {
@@ -162,7 +167,9 @@ bool CameraRegistry::acceptWirelessCamera(const QString& serial, const QString& 
 {
     if (!acceptUnusedSerialNumber(serial))
         return false;
-    if (model == QLatin1String("RKA310")) {
+    // The one known model not offered for a wireless camera is the wired-only
+    // RKA310, which the text names; a blank or unknown model is let through.
+    if (!model.isEmpty() && !cameraModelsFor(QStringLiteral("wireless")).contains(model)) {
         setStatusMessage(RegistryStatusText(QT_TRANSLATE_NOOP("QObject", "RKA310은 유선으로만 등록할 수 있습니다.")));
         return false;
     }

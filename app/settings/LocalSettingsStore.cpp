@@ -27,6 +27,27 @@ QString trimmedEntry(const QVariantMap& map, const QString& key)
     return map.value(key).toString().trimmed();
 }
 
+// Hands one preference chosen in a camera's settings to the setter of the
+// layer it belongs to; that setter announces the change as it always does.
+void setInRecordingPrefsLayer(LocalSettingsStore& store, const QString& registeredCameraId, int slotIndex,
+                              const QString& value,
+                              void (LocalSettingsStore::*setForCamera)(const QString&, const QString&),
+                              void (LocalSettingsStore::*setForSlot)(int, const QString&),
+                              void (LocalSettingsStore::*setGlobal)(const QString&))
+{
+    switch (recordingPrefsLayerFor(registeredCameraId, slotIndex)) {
+    case RecordingPrefsLayer::Camera:
+        (store.*setForCamera)(registeredCameraId, value);
+        return;
+    case RecordingPrefsLayer::Slot:
+        (store.*setForSlot)(slotIndex, value);
+        return;
+    case RecordingPrefsLayer::Global:
+        break;
+    }
+    (store.*setGlobal)(value);
+}
+
 } // namespace
 
 LocalSettingsStore::LocalSettingsStore(QObject* parent)
@@ -284,23 +305,47 @@ QStringList LocalSettingsStore::fixedOutputProfiles() const
 
 QString LocalSettingsStore::recordingOutputProfileFor(const QString& registeredCameraId, int slotIndex) const
 {
-    if (!registeredCameraId.isEmpty() && hasRecordingOutputProfileForCamera(registeredCameraId))
+    const bool ownProfile = hasRecordingOutputProfileForCamera(registeredCameraId);
+    switch (recordingPrefsLayerFor(ownProfile ? registeredCameraId : QString(), slotIndex)) {
+    case RecordingPrefsLayer::Camera:
         return recordingOutputProfileForCamera(registeredCameraId);
-    if (slotIndex > 0)
+    case RecordingPrefsLayer::Slot:
         return recordingOutputProfileForSlot(slotIndex);
+    case RecordingPrefsLayer::Global:
+        break;
+    }
     return recordingOutputProfile();
 }
 
 QString LocalSettingsStore::recordingEncodingQualityFor(const QString& registeredCameraId, int slotIndex) const
 {
-    if (!registeredCameraId.isEmpty()) {
-        return hasRecordingEncodingQualityForCamera(registeredCameraId)
-                   ? recordingEncodingQualityForCamera(registeredCameraId)
-                   : QString::fromLatin1(kDefaultEncodingQuality);
-    }
-    if (slotIndex > 0)
+    switch (recordingPrefsLayerFor(registeredCameraId, slotIndex)) {
+    case RecordingPrefsLayer::Camera:
+        return recordingEncodingQualityForCamera(registeredCameraId);
+    case RecordingPrefsLayer::Slot:
         return recordingEncodingQualityForSlot(slotIndex);
+    case RecordingPrefsLayer::Global:
+        break;
+    }
     return recordingQualityPreset();
+}
+
+void LocalSettingsStore::setRecordingOutputProfileFor(const QString& registeredCameraId, int slotIndex,
+                                                      const QString& profileId)
+{
+    setInRecordingPrefsLayer(*this, registeredCameraId, slotIndex, profileId,
+                             &LocalSettingsStore::setRecordingOutputProfileForCamera,
+                             &LocalSettingsStore::setRecordingOutputProfileForSlot,
+                             &LocalSettingsStore::setRecordingOutputProfile);
+}
+
+void LocalSettingsStore::setRecordingEncodingQualityFor(const QString& registeredCameraId, int slotIndex,
+                                                        const QString& preset)
+{
+    setInRecordingPrefsLayer(*this, registeredCameraId, slotIndex, preset,
+                             &LocalSettingsStore::setRecordingEncodingQualityForCamera,
+                             &LocalSettingsStore::setRecordingEncodingQualityForSlot,
+                             &LocalSettingsStore::setRecordingQualityPreset);
 }
 
 QString LocalSettingsStore::recordingOutputProfileForSlot(int slotIndex) const

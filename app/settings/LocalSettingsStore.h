@@ -103,12 +103,20 @@ public:
     // The fixed profiles a user can choose from, in their order.
     Q_INVOKABLE QStringList fixedOutputProfiles() const;
     // What a camera's settings offer (a registration id, empty without one,
-    // and a slot 1 or 2, 0 for none): the camera's own profile, else the
-    // slot's, else the global one.
+    // and a slot 1 or 2, 0 for none), from the layer recordingPrefsLayerFor
+    // names: the camera's own profile, else the slot's, else the global one;
+    // a registered camera without a profile of its own shows the one it would
+    // have without its registration.
     Q_INVOKABLE QString recordingOutputProfileFor(const QString& registeredCameraId, int slotIndex) const;
     // The camera's own quality, "standard" for a registered camera without
     // one; an unregistered camera takes the slot's, else the global one.
     Q_INVOKABLE QString recordingEncodingQualityFor(const QString& registeredCameraId, int slotIndex) const;
+    // A choice made in a camera's settings, kept in the layer
+    // recordingPrefsLayerFor names; each layer's setter announces the change.
+    Q_INVOKABLE void setRecordingOutputProfileFor(const QString& registeredCameraId, int slotIndex,
+                                                  const QString& profileId);
+    Q_INVOKABLE void setRecordingEncodingQualityFor(const QString& registeredCameraId, int slotIndex,
+                                                    const QString& preset);
     Q_INVOKABLE void setRecordingOutputProfileForSlot(int slotIndex, const QString& profileId);
     Q_INVOKABLE bool hasRecordingOutputProfileForCamera(const QString& registeredCameraId) const;
     Q_INVOKABLE QString recordingOutputProfileForCamera(const QString& registeredCameraId) const;

@@ -130,6 +130,11 @@ bool streamCopyAllowed(const RecordingOutputProfile& profile)
     return profile.original;
 }
 
+bool recordingStreamCopies(bool wireless, const RecordingOutputProfile& profile)
+{
+    return wireless && streamCopyAllowed(profile) && !reencodeRequired(profile);
+}
+
 QString normalizeEncodingQuality(const QString& text)
 {
     const QString t = text.trimmed().toLower();

@@ -75,4 +75,13 @@ QString slotIdForNumber(int slot)
     return QStringLiteral("slot-%1").arg(slot);
 }
 
+RecordingPrefsLayer recordingPrefsLayerFor(const QString& registeredCameraId, int slotIndex)
+{
+    if (!registeredCameraId.isEmpty())
+        return RecordingPrefsLayer::Camera;
+    if (slotIndex > 0)
+        return RecordingPrefsLayer::Slot;
+    return RecordingPrefsLayer::Global;
+}
+
 } // namespace mavo::app

@@ -29,4 +29,10 @@ int layoutModeIntFor(const QString& mode);
 int slotNumberOfId(const QString& slotId);
 QString slotIdForNumber(int slot);
 
+// Where the recording preferences a camera's settings show and change are
+// kept: a registered camera's own, else a slot's (any number above 0), else
+// the global ones (those of the selected slot).
+enum class RecordingPrefsLayer { Camera, Slot, Global };
+RecordingPrefsLayer recordingPrefsLayerFor(const QString& registeredCameraId, int slotIndex);
+
 } // namespace mavo::app

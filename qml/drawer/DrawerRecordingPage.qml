@@ -144,8 +144,7 @@ DrawerScrollPage {
             HoverHandler {
                 id: outputProfileHover
                 objectName: "outputProfileHover"
-                enabled: page.drawer.isWireless && !page.drawer.wirelessReencodeAvailable
-                         && page.drawer.drawerRecordingOutputProfile !== "original"
+                enabled: page.drawer.outputProfileNeedsMissingCodecs
             }
 
             // The open list lies where the tip would be drawn.

@@ -151,21 +151,27 @@ Item {
         camera.activeCameras
         return camera.recordingReencodeAvailable()
     }
-    readonly property bool usesStreamCopyRecording: isWireless && drawerRecordingOutputProfile === "original"
-    readonly property bool encodingQualitySelectable: !usesStreamCopyRecording
-                                                      && (!isWireless || recInfo.recordingReencodeAvailable !== false)
+    // The manager decides what the camera's recording choices allow with the
+    // profile shown; the drawer only words why a choice is closed.
+    readonly property var recordingChoiceLocks: {
+        camera.activeCameras
+        return camera.recordingChoiceLocks(selectedCameraId, drawerRecordingOutputProfile)
+    }
+    readonly property bool usesStreamCopyRecording: recordingChoiceLocks.streamCopy === true
+    readonly property bool encodingQualitySelectable: recordingChoiceLocks.qualitySelectable === true
+    readonly property bool outputProfileNeedsMissingCodecs: recordingChoiceLocks.outputProfileNeedsMissingCodecs === true
     readonly property bool encodingQualityUiVisible: true
     readonly property string encodingQualityDisabledTooltip: {
         i18nRev
         if (usesStreamCopyRecording)
             return qsTr("원본 스트림 저장에서는 영상 품질이 적용되지 않습니다.")
-        if (isWireless && recInfo.recordingReencodeAvailable === false)
+        if (recordingChoiceLocks.qualityNeedsMissingCodecs === true)
             return qsTr("무선 재인코딩에 필요한 디코더/인코더가 없습니다.")
         return ""
     }
     readonly property string outputProfileDisabledTooltip: {
         i18nRev
-        if (isWireless && !wirelessReencodeAvailable && drawerRecordingOutputProfile !== "original")
+        if (outputProfileNeedsMissingCodecs)
             return qsTr("무선 재인코딩에 필요한 디코더/인코더가 없습니다.")
         return ""
     }
@@ -281,21 +287,11 @@ Item {
     }
 
     function setDrawerRecordingOutputProfile(key) {
-        if (drawerRecordingRegId !== "")
-            settingsStore.setRecordingOutputProfileForCamera(drawerRecordingRegId, key)
-        else if (recordingPrefsSlotIndex > 0)
-            settingsStore.setRecordingOutputProfileForSlot(recordingPrefsSlotIndex, key)
-        else
-            settingsStore.recordingOutputProfile = key
+        settingsStore.setRecordingOutputProfileFor(drawerRecordingRegId, recordingPrefsSlotIndex, key)
     }
 
     function setDrawerRecordingQualityPreset(key) {
-        if (drawerRecordingRegId !== "")
-            settingsStore.setRecordingEncodingQualityForCamera(drawerRecordingRegId, key)
-        else if (recordingPrefsSlotIndex > 0)
-            settingsStore.setRecordingEncodingQualityForSlot(recordingPrefsSlotIndex, key)
-        else
-            settingsStore.recordingQualityPreset = key
+        settingsStore.setRecordingEncodingQualityFor(drawerRecordingRegId, recordingPrefsSlotIndex, key)
     }
 
     function preferredOutputProfileKey() {

@@ -47,17 +47,10 @@ ThemedDialog {
             { id: "wireless", label: qsTranslate("Main", "무선"), iconSource: "qrc:/icons/wifi.svg" }
         ]
     }
-    readonly property var wiredModelOptions: [
-        { id: "RKA310", label: "RKA310" },
-        { id: "RKA510", label: "RKA510" },
-        { id: "RL9+", label: "RL9+" }
-    ]
-    // RKA310 is a wired-only model.
-    readonly property var wirelessModelOptions: [
-        { id: "RKA510", label: "RKA510" },
-        { id: "RL9+", label: "RL9+" }
-    ]
-    readonly property var modelOptions: isWireless ? wirelessModelOptions : wiredModelOptions
+    // The registry names the models a connection offers and their order; a
+    // model's name is its label in every language.
+    readonly property var modelOptions: registry.cameraModelsFor(isWireless ? "wireless" : "wired").map(
+        (model) => ({ id: model, label: model }))
 
     // ---- state ----
     property string connectionType: "wired"

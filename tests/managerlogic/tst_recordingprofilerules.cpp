@@ -154,6 +154,49 @@ private Q_SLOTS:
         QCOMPARE(reset.profile, profile);
     }
 
+    void choiceLocks_data()
+    {
+        QTest::addColumn<bool>("wireless");
+        QTest::addColumn<QString>("profile");
+        QTest::addColumn<bool>("reencodeAvailable");
+        QTest::addColumn<bool>("streamCopy");
+        QTest::addColumn<bool>("qualityNeedsCodecs");
+        QTest::addColumn<bool>("profileNeedsCodecs");
+        QTest::addColumn<bool>("qualitySelectable");
+        QTest::newRow("wired") << false << "1080p30" << true << false << false << false << true;
+        // A wired camera encodes its raw frames: the decoder is not its need.
+        QTest::newRow("wired, no codecs") << false << "720p30" << false << false << false << false << true;
+        QTest::newRow("wired, original") << false << "original" << true << false << false << false << true;
+        QTest::newRow("wireless, fixed profile") << true << "720p30" << true << false << false << false << true;
+        QTest::newRow("wireless, original") << true << "original" << true << true << false << false << false;
+        QTest::newRow("wireless, an older name of original") << true << "auto" << true
+                                                             << true << false << false << false;
+        QTest::newRow("wireless, fixed profile, no codecs") << true << "720p30" << false
+                                                            << false << true << true << false;
+        QTest::newRow("wireless, original, no codecs") << true << "original" << false
+                                                       << true << true << false << false;
+    }
+    void choiceLocks()
+    {
+        QFETCH(bool, wireless);
+        QFETCH(QString, profile);
+        QFETCH(bool, reencodeAvailable);
+        QFETCH(bool, streamCopy);
+        QFETCH(bool, qualityNeedsCodecs);
+        QFETCH(bool, profileNeedsCodecs);
+        QFETCH(bool, qualitySelectable);
+        const RecordingChoiceLocks locks = recordingChoiceLocks(wireless, profile, reencodeAvailable);
+        QCOMPARE(locks.streamCopy, streamCopy);
+        QCOMPARE(locks.qualityNeedsMissingCodecs, qualityNeedsCodecs);
+        QCOMPARE(locks.outputProfileNeedsMissingCodecs, profileNeedsCodecs);
+        QCOMPARE(locks.qualitySelectable, qualitySelectable);
+        const QVariantMap map = recordingChoiceLocksMap(locks);
+        QCOMPARE(map.value("streamCopy").toBool(), streamCopy);
+        QCOMPARE(map.value("qualityNeedsMissingCodecs").toBool(), qualityNeedsCodecs);
+        QCOMPARE(map.value("outputProfileNeedsMissingCodecs").toBool(), profileNeedsCodecs);
+        QCOMPARE(map.value("qualitySelectable").toBool(), qualitySelectable);
+    }
+
     void defaultLayerOnly()
     {
         RecordingInfoDefaults defaults;

@@ -228,6 +228,24 @@ private Q_SLOTS:
         QCOMPARE(normalizeCameraModel(input), model);
     }
 
+    void modelsForConnection_data()
+    {
+        QTest::addColumn<QString>("connectionType");
+        QTest::addColumn<QStringList>("models");
+        QTest::newRow("wired") << "wired" << QStringList{"RKA310", "RKA510", "RL9+"};
+        QTest::newRow("wireless, without the wired-only RKA310") << "wireless" << QStringList{"RKA510", "RL9+"};
+        QTest::newRow("no type") << "" << QStringList{};
+        QTest::newRow("another type") << "bluetooth" << QStringList{};
+    }
+    void modelsForConnection()
+    {
+        QFETCH(QString, connectionType);
+        QFETCH(QStringList, models);
+        QCOMPARE(cameraModelsFor(connectionType), models);
+        for (const QString& model : models)
+            QCOMPARE(normalizeCameraModel(model), model);
+    }
+
     void rtspUrls_data()
     {
         QTest::addColumn<QString>("input");

@@ -1,3 +1,4 @@
+#include "registry/CameraIdentifiers.h"
 #include "registry/CameraRegistry.h"
 #include "settings/LocalSettingsStore.h"
 #include "RegistryFixture.h"
@@ -223,6 +224,23 @@ private Q_SLOTS:
         QVERIFY(m_registry->registerWireless("1", "..").isEmpty());
         QCOMPARE(m_registry->statusMessage(), QStringLiteral("폴더명으로 사용할 수 없는 특수문자가 포함되어 있습니다."));
         QCOMPARE(m_registry->count(), 0);
+    }
+
+    // What the wizard offers for a wireless camera is what the registry takes.
+    void wirelessTakesTheModelsOfferedForIt_data()
+    {
+        QTest::addColumn<QString>("model");
+        for (const QString& model : cameraModelsFor("wired"))
+            QTest::newRow(qPrintable(model)) << model;
+    }
+    void wirelessTakesTheModelsOfferedForIt()
+    {
+        QFETCH(QString, model);
+        const bool offered = m_registry->cameraModelsFor("wireless").contains(model);
+        const QString id = m_registry->registerWireless("1", "", "", "", model, "NOLT_Cam01");
+        QCOMPARE(!id.isEmpty(), offered);
+        if (!offered)
+            QCOMPARE(m_registry->statusMessage(), QStringLiteral("RKA310은 유선으로만 등록할 수 있습니다."));
     }
 
     void registerWirelessRefusalsChangeNothing_data()

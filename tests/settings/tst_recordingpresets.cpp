@@ -410,6 +410,26 @@ private Q_SLOTS:
             QCOMPARE(reencodeRequired(p), !original);
         }
     }
+
+    void streamCopy_data()
+    {
+        QTest::addColumn<bool>("wireless");
+        QTest::addColumn<QString>("profile");
+        QTest::addColumn<bool>("copies");
+        QTest::newRow("wireless, original") << true << "original" << true;
+        QTest::newRow("wireless, an older name of original") << true << "source" << true;
+        QTest::newRow("wireless, fixed profile") << true << "720p30" << false;
+        QTest::newRow("wireless, unknown profile") << true << "no-such-profile" << false;
+        QTest::newRow("wired, original") << false << "original" << false;
+        QTest::newRow("wired, fixed profile") << false << "1080p30" << false;
+    }
+    void streamCopy()
+    {
+        QFETCH(bool, wireless);
+        QFETCH(QString, profile);
+        QFETCH(bool, copies);
+        QCOMPARE(recordingStreamCopies(wireless, recordingOutputProfileById(profile)), copies);
+    }
 };
 
 QTEST_GUILESS_MAIN(TestRecordingPresets)

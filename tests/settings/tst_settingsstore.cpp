@@ -676,6 +676,64 @@ private Q_SLOTS:
         QCOMPARE(store.recordingEncodingQualityFor("", 0), QStringLiteral("high_performance"));
     }
 
+    // A choice made in a camera's settings lands where that camera reads it
+    // back from, and announces itself as that layer's own setter does.
+    void choicesForACameraReachItsLayer_data()
+    {
+        QTest::addColumn<QString>("selectedSlot");
+        QTest::addColumn<QString>("registeredCameraId");
+        QTest::addColumn<int>("slotIndex");
+        QTest::addColumn<int>("heldBySlot"); // 0: held by the camera
+        QTest::addColumn<QStringList>("profileSignals");
+        QTest::addColumn<QStringList>("qualitySignals");
+        QTest::newRow("registered camera") << "slot-2" << "reg_a" << 2 << 0
+            << QStringList{"recordingSlotPrefsChanged", "recordingOutputProfileChanged"}
+            << QStringList{"recordingSlotPrefsChanged", "recordingQualityPresetChanged"};
+        QTest::newRow("camera in the selected slot") << "slot-2" << "" << 2 << 2
+            << QStringList{"recordingOutputProfileChanged", "recordingSlotPrefsChanged"}
+            << QStringList{"recordingQualityPresetChanged", "recordingSlotPrefsChanged"};
+        QTest::newRow("camera in the other slot") << "slot-1" << "" << 2 << 2
+            << QStringList{"recordingSlotPrefsChanged"} << QStringList{"recordingSlotPrefsChanged"};
+        QTest::newRow("camera in no slot") << "slot-2" << "" << 0 << 2
+            << QStringList{"recordingOutputProfileChanged", "recordingSlotPrefsChanged"}
+            << QStringList{"recordingQualityPresetChanged", "recordingSlotPrefsChanged"};
+    }
+    void choicesForACameraReachItsLayer()
+    {
+        QFETCH(QString, selectedSlot);
+        QFETCH(QString, registeredCameraId);
+        QFETCH(int, slotIndex);
+        QFETCH(int, heldBySlot);
+        QFETCH(QStringList, profileSignals);
+        QFETCH(QStringList, qualitySignals);
+        SettingsFixture fx;
+        LocalSettingsStore store;
+        store.load();
+        store.setSelectedSlotId(selectedSlot);
+        SignalLog log(&store);
+
+        store.setRecordingOutputProfileFor(registeredCameraId, slotIndex, "720P30");
+        QCOMPARE(log.take(), profileSignals);
+        store.setRecordingEncodingQualityFor(registeredCameraId, slotIndex, "Lossless");
+        QCOMPARE(log.take(), qualitySignals);
+        QCOMPARE(store.recordingOutputProfileFor(registeredCameraId, slotIndex), QStringLiteral("720p30"));
+        QCOMPARE(store.recordingEncodingQualityFor(registeredCameraId, slotIndex), QStringLiteral("lossless"));
+
+        QCOMPARE(store.hasRecordingOutputProfileForCamera("reg_a"), heldBySlot == 0);
+        QCOMPARE(store.hasRecordingEncodingQualityForCamera("reg_a"), heldBySlot == 0);
+        for (const int slot : {1, 2}) {
+            const bool held = slot == heldBySlot;
+            QCOMPARE(store.recordingOutputProfileForSlot(slot),
+                     held ? QStringLiteral("720p30") : QStringLiteral("1080p30"));
+            QCOMPARE(store.recordingEncodingQualityForSlot(slot),
+                     held ? QStringLiteral("lossless") : QStringLiteral("standard"));
+        }
+        // The same choice again changes nothing.
+        store.setRecordingOutputProfileFor(registeredCameraId, slotIndex, "720p30");
+        store.setRecordingEncodingQualityFor(registeredCameraId, slotIndex, "lossless");
+        QVERIFY(log.take().isEmpty());
+    }
+
     void foldersAndSimpleProperties()
     {
         SettingsFixture fx;

@@ -90,6 +90,33 @@ private Q_SLOTS:
         QCOMPARE(record.value("registeredCameraId").toString(), QString(""));
     }
 
+    void recordingPrefsLayer_data()
+    {
+        QTest::addColumn<QString>("registeredCameraId");
+        QTest::addColumn<int>("slotIndex");
+        QTest::addColumn<int>("layer");
+        const int camera = int(RecordingPrefsLayer::Camera);
+        const int slot = int(RecordingPrefsLayer::Slot);
+        const int global = int(RecordingPrefsLayer::Global);
+        QTest::newRow("registered, in a slot") << "reg_a" << 2 << camera;
+        QTest::newRow("registered, in no slot") << "reg_a" << 0 << camera;
+        // Trimming is the camera layer's own: an id of spaces reaches it and
+        // is refused there, never falling through to a slot.
+        QTest::newRow("blank id") << "  " << 1 << camera;
+        QTest::newRow("slot 1") << "" << 1 << slot;
+        QTest::newRow("slot 2") << "" << 2 << slot;
+        QTest::newRow("a slot the layout lacks") << "" << 3 << slot;
+        QTest::newRow("no slot") << "" << 0 << global;
+        QTest::newRow("negative slot") << "" << -1 << global;
+    }
+    void recordingPrefsLayer()
+    {
+        QFETCH(QString, registeredCameraId);
+        QFETCH(int, slotIndex);
+        QFETCH(int, layer);
+        QCOMPARE(int(recordingPrefsLayerFor(registeredCameraId, slotIndex)), layer);
+    }
+
     void rtspUrl_data()
     {
         QTest::addColumn<QString>("input");

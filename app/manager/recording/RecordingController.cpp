@@ -495,6 +495,12 @@ void RecordingController::stopRecordingsOnSameVolume(CameraPreviewPlayer* sender
 
 // ---- recording information ----
 
+QVariantMap RecordingController::recordingChoiceLocks(const QString& cameraId, const QString& outputProfileId) const
+{
+    const bool wireless = m_shown.typeOf(cameraId) == QLatin1String("wireless");
+    return recordingChoiceLocksMap(mavo::app::recordingChoiceLocks(wireless, outputProfileId, reencodeAvailable()));
+}
+
 QVariantMap RecordingController::recordingInfo(const QString& cameraId) const
 {
     RecordingInfoDefaults defaults;

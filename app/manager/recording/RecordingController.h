@@ -64,6 +64,8 @@ public:
     bool isRecording(const QString& cameraId) const;
     bool isRegisteredCameraRecording(const QString& registeredCameraId) const;
     QVariantMap recordingInfo(const QString& cameraId) const;
+    // recordingChoiceLocksMap for the camera, were it set to that profile.
+    QVariantMap recordingChoiceLocks(const QString& cameraId, const QString& outputProfileId) const;
 
     // What a player reports of its recording. `sender` is the reporting
     // player (a retired one included); null means the camera's current one.

@@ -99,6 +99,26 @@ RecordingProfileReset planRecordingProfileReset(const RecordingProfileResetInput
     return reset;
 }
 
+RecordingChoiceLocks recordingChoiceLocks(bool wireless, const QString& outputProfileId, bool reencodeAvailable)
+{
+    RecordingChoiceLocks locks;
+    locks.streamCopy = recordingStreamCopies(wireless, recordingOutputProfileById(outputProfileId));
+    locks.qualityNeedsMissingCodecs = wireless && !reencodeAvailable;
+    locks.outputProfileNeedsMissingCodecs = locks.qualityNeedsMissingCodecs && !locks.streamCopy;
+    locks.qualitySelectable = !locks.streamCopy && !locks.qualityNeedsMissingCodecs;
+    return locks;
+}
+
+QVariantMap recordingChoiceLocksMap(const RecordingChoiceLocks& locks)
+{
+    return QVariantMap{
+        {QStringLiteral("streamCopy"), locks.streamCopy},
+        {QStringLiteral("qualityNeedsMissingCodecs"), locks.qualityNeedsMissingCodecs},
+        {QStringLiteral("outputProfileNeedsMissingCodecs"), locks.outputProfileNeedsMissingCodecs},
+        {QStringLiteral("qualitySelectable"), locks.qualitySelectable},
+    };
+}
+
 QVariantMap recordingInfoDefaultLayer(const RecordingInfoDefaults& defaults)
 {
     return QVariantMap{

@@ -67,6 +67,24 @@ struct RecordingProfileReset
 };
 RecordingProfileReset planRecordingProfileReset(const RecordingProfileResetInputs& inputs);
 
+// What a camera's recording choices allow while it is set to record with an
+// output profile; the settings drawer words why a choice is closed.
+struct RecordingChoiceLocks
+{
+    // The recording keeps the camera's own stream (recordingStreamCopies):
+    // no encoding quality applies to it.
+    bool streamCopy = false;
+    // A wireless camera's stream cannot be re-encoded on this PC (no decoder
+    // or no encoder): no quality can be applied to it...
+    bool qualityNeedsMissingCodecs = false;
+    // ...and a profile it does not keep as it comes cannot be recorded.
+    bool outputProfileNeedsMissingCodecs = false;
+    bool qualitySelectable = true;
+};
+RecordingChoiceLocks recordingChoiceLocks(bool wireless, const QString& outputProfileId, bool reencodeAvailable);
+// Its members by name, for QML.
+QVariantMap recordingChoiceLocksMap(const RecordingChoiceLocks& locks);
+
 // The first layer of a camera's recording information.
 struct RecordingInfoDefaults
 {

@@ -80,6 +80,13 @@ QtObject {
         return reencodeAvailable
     }
 
+    // The fake's cameras are wired: the manager closes none of their
+    // recording choices.
+    function recordingChoiceLocks(id, profile) {
+        return { streamCopy: false, qualityNeedsMissingCodecs: false, outputProfileNeedsMissingCodecs: false,
+                 qualitySelectable: true }
+    }
+
     function currentFormat(id) {
         return currentFormats[id] || ({})
     }
