@@ -38,7 +38,8 @@ QString wirelessPreviewCameraId(const QString& stableKey);
 
 QString normalizeCameraModel(const QString& model);
 // The models a camera of that connection type ("wired" or "wireless") is
-// registered as, in the order they are offered; none for any other type.
+// registered as, in the order they are offered, the first chosen until the
+// user picks another; none for any other type.
 QStringList cameraModelsFor(const QString& connectionType);
 QString normalizeRtspUrl(const QString& url);
 QString normalizeSerialNumber(const QString& serial);

@@ -169,9 +169,9 @@ ThemedDialog {
         return -1
     }
 
+    // A connection's first model is the one it offers by default.
     function syncModelSelectionForConnection() {
-        const index = indexOfModel(isWireless ? "RKA510" : "RKA310")
-        selectedModelIndex = index >= 0 ? index : 0
+        selectedModelIndex = 0
     }
 
     // Takes over a camera network that the PC has joined already.
@@ -263,7 +263,7 @@ ThemedDialog {
 
     function resetOpenDefaults() {
         connectionType = "wired"
-        selectedModelIndex = indexOfModel("RKA310")
+        selectedModelIndex = 0
         selectedDeviceIndex = -1
         selectedDeviceStableKey = ""
         selectedWifiSsid = ""
@@ -391,7 +391,7 @@ ThemedDialog {
             registry.cancelWirelessRegisterRequest()
         camera.resumeWiredReconnectAutoPrompt()
         connectionType = "wired"
-        selectedModelIndex = indexOfModel("RKA310")
+        selectedModelIndex = 0
         selectedDeviceIndex = -1
         selectedDeviceStableKey = ""
         selectedWifiSsid = ""
@@ -517,7 +517,7 @@ ThemedDialog {
                             return claimModel
                         if (dialog.selectedModelIndex >= 0 && dialog.selectedModelIndex < dialog.modelOptions.length)
                             return dialog.modelOptions[dialog.selectedModelIndex].id
-                        return dialog.isWireless ? "RKA510" : "RKA310"
+                        return dialog.modelOptions.length > 0 ? dialog.modelOptions[0].id : ""
                     }
                     onOptionSelected: (modelId) => {
                         const index = registerWizardDialog.indexOfModel(modelId)
