@@ -243,8 +243,9 @@ public:
     Q_INVOKABLE void suspendWiredReconnectAutoPrompt();
     Q_INVOKABLE void resumeWiredReconnectAutoPrompt();
     // Re-attaches an offline wired registration to a listed device; false
-    // with the reason in the registry's statusMessage. Several claims in a
-    // row pass syncAfter only with the last one.
+    // with the reason in the registry's statusMessage when the registry
+    // refuses it (WiredReconnect::confirmCandidate). Several claims in a row
+    // pass syncAfter only with the last one.
     Q_INVOKABLE bool confirmWiredReconnectCandidate(const QString& registeredCameraId, const QString& serialNumber,
                                                     const QString& stableKey, const QString& deviceId,
                                                     const QString& wiredCableSerial = QString(),
