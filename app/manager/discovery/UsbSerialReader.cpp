@@ -39,6 +39,7 @@ Attribute readAttribute(const QString& folder, const char* name)
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
         return {{}, SysfsSerialProblem::Unreadable};
+    // One byte more for the line feed, and one more to tell a text too long.
     QByteArray bytes = file.read(kMaxSysfsSerialBytes + 2);
     if (file.error() != QFileDevice::NoError)
         return {{}, SysfsSerialProblem::Unreadable};
