@@ -50,13 +50,14 @@ class WiredReconnect;
 // to the registered cameras. One object on the GUI thread.
 //
 // A thin facade: it holds the collaborators (set from outside, none owned, as
-// ManagerServices), owns the shared state QML reads as objects of core/ (the
+// ManagerServices), owns the state the concerns share as objects of core/ (the
 // shown cameras and the selection, the players and their frame counters, the
-// status line, the first-connect graces, where the slot sync stands) and one
-// object per concern, each owning its own state, given at construction what
-// it shares and the concerns made before it that answer its questions,
-// calling them directly and handing steps on to other concerns by its
-// signals, which this class connects. In the order they are made:
+// status line, the first-connect graces with the wired auto-activate
+// suppression, where the slot sync stands) and one object per concern, each
+// owning its own state, given at construction what it shares and, read-only,
+// the concerns made before it that answer its questions; every step it hands
+// on to another concern goes by its signals, which this class connects. In
+// the order they are made:
 //   DeviceDiscovery   (discovery/)    device monitor, listing, device records
 //   WiredReconnect    (reconnect/)    reconnect candidates, prompts, claims
 //   WirelessCameras   (wireless/)     the wireless life cycle: readiness, link
@@ -64,11 +65,13 @@ class WiredReconnect;
 //   InputModeController (inputmodes/) capture formats, input modes, preview
 //                                     output, the frame-status notice
 //   SlotPreviews      (slotpreviews/) the slot synchroniser, wired activation,
-//                                     start retries, graces
+//                                     start retries, what the graces mean for
+//                                     the tiles
 //   RecordingController (recording/)  folders, profiles, start/stop, disk full
-// The invokables forward to them and their signals are re-emitted as this
-// object's own. The device listing runs on Qt's global pool and the device
-// monitor's bus only queues a refresh.
+// The invokables forward to a concern or to the shared state, and the
+// signals QML listens to are re-emitted as this object's own. The device
+// listing runs on Qt's global pool and the device monitor's bus only queues
+// a refresh.
 class CameraManager : public QObject
 {
     Q_OBJECT
@@ -138,17 +141,22 @@ public:
     // ---- device identity ----
     Q_INVOKABLE QString stableKeyForDevice(const QString& deviceId) const;
 
-    // ---- slot previews and wired activation ----
+    // ---- slot previews, wired activation and first-connect graces ----
     Q_INVOKABLE void syncSlotPreviews();
     Q_INVOKABLE void deactivateCamera(const QString& cameraId);
     Q_INVOKABLE void toggleCamera(const QString& cameraId);
     Q_INVOKABLE bool shouldDeferFirstConnectError(const QString& registeredCameraId) const;
     Q_INVOKABLE bool wiredAutoActivateSuppressed(const QString& registeredCameraId) const;
+    // The slot number (1 or 2) the layout gives the camera's registration, 0
+    // when no shown slot holds it.
     Q_INVOKABLE int slotIndexForCameraId(const QString& cameraId) const;
+
+    // ---- capture formats (input modes) ----
     Q_INVOKABLE QVariantList supportedFormats(const QString& cameraId) const;
     Q_INVOKABLE QVariantList supportedResolutionOptions(const QString& cameraId) const;
     Q_INVOKABLE QVariantList supportedFpsOptions(const QString& cameraId, int width, int height) const;
     Q_INVOKABLE QVariantMap currentFormat(const QString& cameraId) const;
+
     // The first-connect grace of a wired and of a wireless camera; the
     // product's are 3000 ms and 10000 ms (tests shorten them).
     void setFirstConnectGraceTimings(int wiredMs, int wirelessMs);
@@ -208,8 +216,9 @@ public:
     Q_INVOKABLE void reconnectWirelessWifi(const QString& registeredCameraId);
     Q_INVOKABLE bool connectWirelessWifiWithPassword(const QString& registeredCameraId, const QString& password);
     Q_INVOKABLE void cancelWirelessWifiPasswordDialog(const QString& registeredCameraId);
-    // The starting point of a wireless preview: the slot preview drain, the
-    // readiness report and the reconnects come through here.
+    // Starts a wireless preview as WirelessCameras::activateWirelessCamera
+    // does; the slot preview drain, the readiness report and the reconnects
+    // call that one directly.
     void activateWirelessCamera(const QString& registeredCameraId, const QString& displayName, const QString& rtspUrl);
     // The readiness cap (30000 ms), the link watch interval (3000 ms) and the
     // first-connect grace (10000 ms); tests shorten them, log lines keep the
@@ -237,8 +246,9 @@ public:
     Q_INVOKABLE void suspendWiredReconnectAutoPrompt();
     Q_INVOKABLE void resumeWiredReconnectAutoPrompt();
     // Re-attaches an offline wired registration to a listed device; false
-    // with the reason in the registry's statusMessage. Several claims in a
-    // row pass syncAfter only with the last one.
+    // with the reason in the registry's statusMessage when the registry
+    // refuses it (WiredReconnect::confirmCandidate). Several claims in a row
+    // pass syncAfter only with the last one.
     Q_INVOKABLE bool confirmWiredReconnectCandidate(const QString& registeredCameraId, const QString& serialNumber,
                                                     const QString& stableKey, const QString& deviceId,
                                                     const QString& wiredCableSerial = QString(),
@@ -284,7 +294,7 @@ private:
     void reassignDiscoveryOrdinals();
     void onCameraRegistered(const QString& registeredCameraId);
 
-    // ---- discovery (CameraManagerDiscovery.cpp forwards to DeviceDiscovery) ----
+    // ---- discovery (CameraManagerDiscovery.cpp forwards to DeviceRecords) ----
     void mergeRegisteredWiredCameras();
     void refreshDiscoveredRegistrationState();
 
@@ -308,9 +318,10 @@ private:
     ShownCameras* m_shown = nullptr;
     FirstConnectGraces* m_graces = nullptr;
     PreviewPlayers* m_players = nullptr;
-    // Made after the players, which it reads. It goes before the concerns
-    // that hold it (children of this object), none of which reads it while
-    // it is deleted.
+    // Made after the players, which it reads, and deleted before them. It
+    // goes after the wireless cameras (declared below) and before the
+    // concerns that are children of this object, none of which reads it
+    // while it is deleted.
     std::unique_ptr<SlotSyncState> m_slotSync;
 
     // ---- core state ----
@@ -324,7 +335,8 @@ private:
     std::unique_ptr<RecordingController> m_recording;
     std::unique_ptr<WirelessCameras> m_wireless;
 
-    // Tests reach the players and the shown cameras through this.
+    // Tests reach the shown cameras, the players and the listed devices
+    // through this.
     friend class CameraManagerTestAccess;
 };
 

@@ -1,5 +1,5 @@
-// Device discovery as QML and the other concerns see it: forwards to the
-// DeviceDiscovery this manager owns.
+// Device discovery as QML and the manager's own registry reactions see it:
+// forwards to the DeviceDiscovery this manager owns and its device records.
 #include "manager/CameraManager.h"
 
 #include "manager/discovery/DeviceDiscovery.h"

@@ -1,5 +1,5 @@
-// The facade's side of the slot previews: QML's calls and the manager's own
-// go to its SlotPreviews.
+// The facade's side of the slot previews and the first-connect graces: QML's
+// calls go to the SlotPreviews, the graces or, for a slot number, the layout.
 #include "manager/CameraManager.h"
 #include "manager/core/FirstConnectGraces.h"
 #include "manager/core/ShownCameras.h"

@@ -1,5 +1,5 @@
-// The wireless cameras' part of the facade: what QML and the slot previews
-// ask of them goes to WirelessCameras.
+// The wireless cameras' part of the facade: what QML asks of them goes to
+// WirelessCameras and its Wi-Fi call to action.
 #include "manager/CameraManager.h"
 #include "manager/core/FirstConnectGraces.h"
 

@@ -50,7 +50,7 @@ QVariantMap findStoredFormat(const QVariantList& supportedFormats, const Capture
 // empty when nothing is stored or it is no longer offered.
 QString sourceCapsForStoredFormat(const QVariantList& supportedFormats, const CaptureFormatRecord& stored);
 
-// What the camera manager knows of one camera's mode, first source first.
+// What the input mode controller knows of one camera's mode, first source first.
 struct CurrentFormatSources
 {
     std::optional<QVariantMap> appliedFormat; // set when an input-mode change holds one

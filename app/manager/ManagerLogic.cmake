@@ -3,9 +3,10 @@
 # forms and the USB identity read from sysfs. Input modes: capture-mode
 # shortlists, mode changes, preview output and its status, frame rates.
 # Recording: folders and file names, profile and quality rules. Slot previews:
-# preview failures and retries, the wired auto-activate suppression. Reconnect:
-# wired candidates and prompts. Wireless: RTSP readiness and address, naming.
-# The shown cameras (core/) are plain Qt Core state every concern shares.
+# preview failures and the retry steps. Reconnect: wired candidates and
+# prompts. Wireless: RTSP readiness and address, naming. In core/, what every
+# concern shares that is plain Qt Core: the shown cameras, the passing status
+# texts and the rules of the wired auto-activate suppression.
 qt_add_library(mavo_manager_logic STATIC
     ${CMAKE_CURRENT_LIST_DIR}/ManagerText.h
     ${CMAKE_CURRENT_LIST_DIR}/CaptureFormats.h ${CMAKE_CURRENT_LIST_DIR}/CaptureFormats.cpp

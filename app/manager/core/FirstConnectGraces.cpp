@@ -10,6 +10,12 @@
 
 namespace mavo::app {
 
+namespace {
+// The expiry check reads the wall clock, the timer runs on the monotonic one;
+// this much later the deadline has surely passed by the wall clock too.
+constexpr int kExpiryCheckSlackMs = 50;
+} // namespace
+
 FirstConnectGraces::FirstConnectGraces(QObject* parent)
     : QObject(parent)
 {
@@ -40,8 +46,7 @@ void FirstConnectGraces::arm(const QString& registeredCameraId)
     qCInfo(lcCameraManager) << "first-connect-grace-arm regId=" << registeredCameraId.toUtf8().constData()
                             << "type=" << (wireless ? "wireless" : "wired") << "ms=" << graceMs;
     bumpDeferEpoch();
-    // A coarse timer may fire early, before the grace has run out.
-    QTimer::singleShot(graceMs + 50, Qt::PreciseTimer, this, &FirstConnectGraces::pruneDue);
+    QTimer::singleShot(graceMs + kExpiryCheckSlackMs, Qt::PreciseTimer, this, &FirstConnectGraces::pruneDue);
     Q_EMIT armed(registeredCameraId, wireless);
 }
 

@@ -17,9 +17,12 @@ class CameraRegistry;
 // shows "connecting" rather than an error until its deadline), their expiry
 // timers and lengths, the defer epoch QML re-reads its error deferral on, the
 // registrations seen in a slot at the last layout change, and the wired
-// registrations not started again on their own until they are assigned
-// again. Every concern arms, asks and drops graces here. Times are
-// wall-clock milliseconds since the epoch. GUI thread.
+// registrations not started again on their own until a grace is armed for
+// them again, a claim re-attaches them or their device goes. The slot
+// previews, the wireless cameras, the wired reconnect and the recording
+// profiles arm, ask and drop graces here; the discovery drops the suppression
+// of gone devices. Times are wall-clock milliseconds since the epoch. GUI
+// thread.
 class FirstConnectGraces : public QObject
 {
     Q_OBJECT

@@ -27,8 +27,8 @@ public:
     // `source` is a text marked with QT_TRANSLATE_NOOP in the manager's
     // context; its placeholders are filled in one pass.
     void show(const char* source, const QStringList& args = {});
-    // Empties the line when it shows a transient text ("connecting",
-    // "reconnecting") and keeps any other.
+    // Empties the line when it shows a passing text (isTransientStatusText:
+    // reconnecting, connected, restarting) and keeps any other.
     void clearTransient();
     void retranslate();
 

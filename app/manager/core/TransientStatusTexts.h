@@ -2,8 +2,9 @@
 
 #include <QString>
 
-// The passing statuses of a wireless camera, which the status line drops
-// once the camera errors or streams. Qt Core only, reentrant.
+// The passing statuses around a wireless camera's reconnect, which the status
+// line drops once a wireless preview starts, errors or streams. Qt Core only,
+// reentrant.
 namespace mavo::app {
 
 // The sources of the passing wireless statuses: "카메라 재연결 중…"

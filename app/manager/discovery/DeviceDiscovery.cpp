@@ -15,6 +15,18 @@
 
 namespace mavo::app {
 
+namespace {
+// A hot-plug brings a burst of bus messages and requests (a camera adds
+// several nodes); they come to one listing this long after the last.
+constexpr int kRefreshDebounceMs = 400;
+// Lists again this often, so that a device still shows or goes when the bus
+// said nothing, as with a monitor that could not start.
+constexpr int kPeriodicRefreshMs = 3000;
+// The refresh indicator stays at least this long after a user's request, so
+// that a quick listing still shows it.
+constexpr qint64 kRefreshIndicatorMinimumMs = 500;
+} // namespace
+
 DeviceDiscovery::DeviceDiscovery(const ManagerServices& services, const ShownCameras& shown,
                                  const SlotSyncState& sync, FirstConnectGraces& graces, QObject* parent)
     : QObject(parent)
@@ -32,7 +44,7 @@ DeviceDiscovery::DeviceDiscovery(const ManagerServices& services, const ShownCam
 
     m_refreshDebounceTimer = new QTimer(this);
     m_refreshDebounceTimer->setSingleShot(true);
-    m_refreshDebounceTimer->setInterval(400);
+    m_refreshDebounceTimer->setInterval(kRefreshDebounceMs);
     connect(m_refreshDebounceTimer, &QTimer::timeout, this, [this] {
         const bool hotplug = m_hotplugPending;
         m_hotplugPending = false;
@@ -40,7 +52,7 @@ DeviceDiscovery::DeviceDiscovery(const ManagerServices& services, const ShownCam
     });
 
     m_periodicRefreshTimer = new QTimer(this);
-    m_periodicRefreshTimer->setInterval(3000);
+    m_periodicRefreshTimer->setInterval(kPeriodicRefreshMs);
     connect(m_periodicRefreshTimer, &QTimer::timeout, this, &DeviceDiscovery::scheduleRefresh);
 }
 
@@ -167,7 +179,7 @@ void DeviceDiscovery::finishRefreshIndicator()
 {
     // The monotonic clock neither steps with the time of day nor rounds the
     // start up, so the rest is never too short.
-    const qint64 remaining = 500 - m_userRefreshStarted.elapsed();
+    const qint64 remaining = kRefreshIndicatorMinimumMs - m_userRefreshStarted.elapsed();
     if (remaining <= 0) {
         setRefreshing(false);
         return;
@@ -248,8 +260,8 @@ void DeviceDiscovery::publishListing()
     QMetaObject::invokeMethod(this, [this] { Q_EMIT wiredReconnectPromptDue(); }, Qt::QueuedConnection);
 }
 
-// What slot previews keep of devices that are gone goes: their start
-// retries, and the auto-activate suppression of registrations no listed
+// What is kept of devices that are gone goes: their start retries (the slot
+// previews'), and the auto-activate suppression of registrations no listed
 // device holds any more.
 void DeviceDiscovery::forgetGoneDevices()
 {

@@ -26,12 +26,15 @@ class FirstConnectGraces;
 // that collapse into one rerun while a listing runs, the hot-plug listing put
 // off while a wired preview switches to PLAYING, and the device signature
 // the slot previews were last synced for. GUI thread. An applied listing
-// goes, in order: device records, ordinals and key migration, the
-// registration sync, the registry's match, wired reconnect candidates,
-// devicesChanged and formatsChanged, then by its signals the end of wired
-// previews whose device is gone and the slot preview sync (or, for a listing
-// that changed no device, the slot previews' check for a wired slot camera
-// still without its preview).
+// goes, in order: device records, ordinals, key migration and the
+// registration sync, the registry's match, wired reconnect candidates (by
+// its signal), devicesChanged and formatsChanged; then the start retries of
+// gone devices (by its signal) and the auto-activate suppression of their
+// registrations, the end of wired previews whose device is gone and the slot
+// preview sync (or, for a listing that changed no device, the slot previews'
+// check for a wired slot camera still without its preview), both by its
+// signals, and the wireless naming. The reconnect prompt follows from the
+// event loop, once all of it is applied.
 class DeviceDiscovery : public QObject
 {
     Q_OBJECT

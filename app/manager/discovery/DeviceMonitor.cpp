@@ -39,6 +39,10 @@ GstBusSyncReply onDeviceMonitorMessage(GstBus*, GstMessage* message, gpointer da
     return GST_BUS_DROP;
 }
 
+// A monitor that failed to start is tried again at most this often, not on
+// every periodic listing, each try costing a pool worker and a warning.
+constexpr qint64 kStartRetryMs = 30000;
+
 } // namespace
 
 DeviceMonitor::DeviceMonitor(QObject* parent)
@@ -78,7 +82,7 @@ void DeviceMonitor::list(bool userInitiated)
 {
     bool tryStart = false;
     if (m_monitor && !m_started
-        && (userInitiated || !m_startClock.isValid() || m_startClock.elapsed() >= 30000)) {
+        && (userInitiated || !m_startClock.isValid() || m_startClock.elapsed() >= kStartRetryMs)) {
         tryStart = true;
         m_startClock.restart();
     }

@@ -56,7 +56,8 @@ public:
     // registration that went online or offline.
     void mergeRegisteredWiredCameras();
     // After a registry change: registration fields and ordinals of the
-    // records, published when they changed.
+    // records, published when they changed, then the registry's match; while
+    // a listing is applied, only the fields and ordinals.
     void refreshDiscoveredRegistrationState();
     // After a wired reconnect claim: the registry's match, the registration
     // fields and ordinals.

@@ -10,6 +10,12 @@
 
 namespace mavo::app {
 
+namespace {
+// A registered device's ordinal becomes the number of its default name,
+// which runs from 1 to 9999.
+constexpr int kMaxDiscoveryOrdinal = 9999;
+} // namespace
+
 QString deviceIdForStableKey(const QString& stableKey)
 {
     const QByteArray digest = QCryptographicHash::hash(stableKey.toUtf8(), QCryptographicHash::Md5).toHex();
@@ -68,7 +74,7 @@ int nextFreeDiscoveryOrdinal(const DiscoveryOrdinals& memory, const QSet<int>& u
         if (it.key() != stableKey)
             taken.insert(it.value());
     }
-    for (int n = 1; n <= 9999; ++n) {
+    for (int n = 1; n <= kMaxDiscoveryOrdinal; ++n) {
         if (taken.contains(n))
             continue;
         if (usedNumbers.contains(n) && n != preferred)

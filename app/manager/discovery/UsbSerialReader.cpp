@@ -21,6 +21,10 @@ struct Attribute
     SysfsSerialProblem problem = SysfsSerialProblem::None;
 };
 
+// A video4linux device's folder sits a level or two below its USB device;
+// the climb stops after this many, also in a tree without one.
+constexpr int kMaxFoldersUp = 8;
+
 // One sysfs attribute as text. sysfs files report a size of 4096 whatever
 // they hold, so the length is judged by what a bounded read returns.
 Attribute readAttribute(const QString& folder, const char* name)
@@ -35,6 +39,7 @@ Attribute readAttribute(const QString& folder, const char* name)
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
         return {{}, SysfsSerialProblem::Unreadable};
+    // One byte more for the line feed, and one more to tell a text too long.
     QByteArray bytes = file.read(kMaxSysfsSerialBytes + 2);
     if (file.error() != QFileDevice::NoError)
         return {{}, SysfsSerialProblem::Unreadable};
@@ -143,7 +148,7 @@ UsbDeviceIdentity UsbSerialReader::usbDeviceFor(const QString& devicePath) const
     // The interface folder first, then its parents up to the USB device;
     // never above the sysfs root.
     const QString inside = root.endsWith(QLatin1Char('/')) ? root : root + QLatin1Char('/');
-    for (int depth = 0; depth < 8 && !root.isEmpty() && folder.startsWith(inside); ++depth) {
+    for (int depth = 0; depth < kMaxFoldersUp && !root.isEmpty() && folder.startsWith(inside); ++depth) {
         if (isUsbDeviceFolder(folder)) {
             identity.usbVid = normalizeUsbId(attributeText(folder, "idVendor"));
             identity.usbPid = normalizeUsbId(attributeText(folder, "idProduct"));

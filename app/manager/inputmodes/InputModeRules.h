@@ -23,13 +23,13 @@ inline constexpr char kSystemPerformanceInsufficientCode[] = "SYSTEM_PERFORMANCE
 // The measured rate is checked this long after the new mode streams.
 inline constexpr int kInputModeVerificationMs = 3000;
 
-// What the manager knows when applyFormat is called.
+// What the input mode controller knows when applyFormat is called.
 struct InputModeRequest
 {
     QString cameraId;
     QString cameraType;          // cameraTypeOf(cameraId)
     bool recordingActive = false; // the camera's player records
-    bool hasDevice = false;       // the device map holds the id
+    bool hasDevice = false;       // discovery lists a device under the id
     QVariantMap currentFormat;    // currentFormat(cameraId)
     QVariantList supportedFormats;
     int width = 0;
@@ -86,9 +86,9 @@ struct StreamingFormatPlan
     InputModeFallback fallback;      // with FallBack
     ManagerStatusText verifyingStatus; // with StartVerification: "실측 FPS 검증 중 (3초): %1"
 };
-// A wired camera with a player starts streaming. `fallbackRestart`: the id
-// is in fallbackRestarts (the caller removes it for CommitFallback, and also
-// when nothing was requested).
+// A wired camera with a player starts streaming. `fallbackRestart`: the
+// camera was restarted in its previous mode (the caller forgets that for
+// CommitFallback, and also when nothing was requested).
 StreamingFormatPlan planInputModeOnStreaming(const QVariantMap& requested, const QVariantMap& negotiated,
                                              bool fallbackRestart);
 

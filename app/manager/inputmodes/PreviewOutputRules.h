@@ -62,13 +62,13 @@ struct OutputStatusInputs
     QVariantMap playerSourceFormat; // the player's sourceFormat(), with a player
     qint64 previewSkippedFrames = 0; // the player's, with a player
     qint64 recordingQueueDrops = 0;  // the player's, with a player
-    std::optional<FrameRateMeter> meter; // set when frameRateMeters has the camera
-    QVariantMap requestedFormat; // requestedFormats entry, empty without one
-    QVariantMap appliedFormat;   // appliedFormats entry, empty without one
-    std::optional<QString> errorCode; // formatErrorCodes entry
-    bool pending = false;             // pendingFormats has the camera
+    std::optional<FrameRateMeter> meter; // set when the controller meters the camera
+    QVariantMap requestedFormat; // the controller's requested format, empty without one
+    QVariantMap appliedFormat;   // the controller's applied format, empty without one
+    std::optional<QString> errorCode; // the controller's format error code
+    bool pending = false;             // a mode of the camera is under its rate check
 };
-// The OutputStatusRecord: the defaults, the presets and their label, and for
+// The map QML reads as outputStatus: the defaults, the presets and their label, and for
 // a wired camera its formats, meter readings and the state of a mode change.
 QVariantMap buildOutputStatus(const OutputStatusInputs& inputs);
 

@@ -18,10 +18,11 @@ struct ManagerServices;
 // to the offline wired registrations they may be (`wiredReconnectCandidates`),
 // the prompts that ask the user once per stay of a device in that list, and
 // the claim that re-attaches a registration to a device. Owns the candidate
-// list and the prompt state. GUI thread. Discovery rebuilds the candidates
-// after the registry's match of each applied listing and queues the
-// automatic prompt behind it; QML opens, acknowledges and cancels prompts
-// and confirms claims through the manager.
+// list and the prompt state. GUI thread. Each applied listing asks by
+// discovery's signals for the rebuild of the candidates, after the registry's
+// match, and, from the event loop once the listing is applied, for the
+// automatic prompt; QML opens, acknowledges and cancels prompts and confirms
+// claims through the facade's invokables.
 class WiredReconnect : public QObject
 {
     Q_OBJECT
@@ -42,7 +43,9 @@ public:
     void suspendAutoPrompt();
     void resumeAutoPrompt();
 
-    // False with the reason in the registry's statusMessage.
+    // False with the reason in the registry's statusMessage when the registry
+    // refuses the claim; without a registry, or for a device known only by
+    // its V4L2 node, false with a log line only.
     bool confirmCandidate(const QString& registeredCameraId, const QString& serialNumber, const QString& stableKey,
                           const QString& deviceId, const QString& wiredCableSerial, bool syncAfter);
     void syncAfterClaim();

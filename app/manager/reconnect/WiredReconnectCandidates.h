@@ -19,9 +19,10 @@ enum class WiredCandidateScreen {
     SkipProvisionalIdentity, // a V4L2 placeholder name without known USB ids
 };
 
-// A DiscoveredDeviceRecord as the candidate rules see it: texts trimmed, USB
-// ids upper case and taken from the key or the device path when the record
-// lacks them, unknown ids ("0000", not hexadecimal) emptied.
+// A listed device's record (DeviceRecords::devices) as the candidate rules
+// see it: texts trimmed, USB ids upper case and taken from the key or the
+// device path when the record lacks them, unknown ids ("0000", not
+// hexadecimal) emptied.
 struct WiredCandidateDevice
 {
     WiredCandidateScreen screen = WiredCandidateScreen::SkipSilently;
@@ -43,9 +44,9 @@ WiredCandidateDevice screenWiredCandidateDevice(const QVariantMap& device);
 // only when the device has a cable serial; "" otherwise.
 QString preselectedRegistrationId(const WiredCandidateDevice& device, const QStringList& eligibleIds);
 
-// A WiredReconnectCandidateRecord. `deviceLabel` is wiredDeviceLabel of the
-// device's name; the display name and model are those of the pre-selected
-// registration, ignored without one.
+// A candidate's row as QML reads it in `wiredReconnectCandidates`.
+// `deviceLabel` is wiredDeviceLabel of the device's name; the display name
+// and model are those of the pre-selected registration, ignored without one.
 QVariantMap wiredReconnectCandidateRecord(const WiredCandidateDevice& device, const QStringList& eligibleIds,
                                           const QString& deviceLabel, const QString& preselectedDisplayName,
                                           const QString& preselectedCameraModel);
@@ -72,11 +73,12 @@ struct WiredReconnectRebuild
     QVariantList candidates;     // in the order of the devices
     QStringList occurrenceKeys;  // the candidates' device ids, same order
 };
-// The candidate list of one discovery result (the devices in the manager's
+// The candidate list of one discovery result (the devices in the listing's
 // order). Before it the caller lets the registry copy cable serials from the
 // devices (bootstrapWiredCableSerialFromDiscovery) and logs
-// wiredCableSerialMigrateLogLine when that copied any. The caller compares it with the list it holds and emits only on a
-// change, and keeps only these occurrence keys handled.
+// wiredCableSerialMigrateLogLine when that copied any. The caller compares
+// it with the list it holds and emits only on a change, and keeps only these
+// occurrence keys handled.
 WiredReconnectRebuild buildWiredReconnectCandidates(const QVariantList& devices,
                                                     const WiredReconnectLookups& lookups);
 

@@ -8,8 +8,8 @@
 // occurrence (one stay of a device in the candidate list, named by its
 // occurrence key), or on the user's request. Holds the handled occurrences,
 // the open dialog and the suspension by the registration wizard. The caller
-// checks that a registry is attached before it asks anything here, and logs
-// and emits wiredReconnectDialogRequested when a prompt is answered.
+// (WiredReconnect) checks that a registry is attached before it asks
+// anything here, and logs and emits dialogRequested when a prompt is due.
 namespace mavo::app {
 
 class WiredReconnectPrompts

@@ -15,7 +15,8 @@ class ShownCameras;
 // else its slot's, else the defaults), and the reset of a registration's
 // profile to what its capture format suggests when it is put in a slot; a
 // reset that needs a format not known yet waits for the next formatsChanged
-// or preview start. The rules live in RecordingProfileRules. GUI thread only.
+// or a preview that streams. The rules live in RecordingProfileRules. GUI
+// thread only.
 class CameraOutputProfiles : public QObject
 {
     Q_OBJECT
@@ -32,7 +33,9 @@ public:
     QString qualityPresetFor(const QString& cameraId) const;
     QString preferredOutputProfileForCamera(const QString& cameraId) const;
 
-    // The layout put a registration in a slot ("slot1", "slot2").
+    // The layout put a registration in a slot ("slot-1", "slot-2"). Its
+    // first-connect grace is armed here as well: the manager hands the
+    // layout's assignment on to this one place.
     void onCameraAssignedToSlot(const QString& slotId, const QString& registeredCameraId);
     // Retries the resets that waited for a capture format.
     void flushPendingResets();

@@ -17,6 +17,12 @@
 
 namespace mavo::app {
 
+namespace {
+// The other cameras' recordings are given this long after the latest end to
+// end as well and join the one dialog.
+constexpr int kDialogDelayMs = 2500;
+} // namespace
+
 DiskFullBatch::DiskFullBatch(const ManagerServices& services, const ShownCameras& shown, QObject* parent)
     : QObject(parent)
     , m_services(services)
@@ -24,9 +30,8 @@ DiskFullBatch::DiskFullBatch(const ManagerServices& services, const ShownCameras
     , m_dialogTimer(new QTimer(this))
 {
     m_dialogTimer->setSingleShot(true);
-    m_dialogTimer->setInterval(2500);
-    // The other cameras' recordings are given the whole time to end and join
-    // the one dialog; a coarse timer may fire early.
+    m_dialogTimer->setInterval(kDialogDelayMs);
+    // The whole delay is given; a coarse timer may fire early.
     m_dialogTimer->setTimerType(Qt::PreciseTimer);
     connect(m_dialogTimer, &QTimer::timeout, this, &DiskFullBatch::emitDialog);
 }

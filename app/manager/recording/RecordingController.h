@@ -29,8 +29,9 @@ class StatusLine;
 // drive. The player records; this class decides. A full disk stops every
 // recording on the same storage root and hands the ends to the disk-full
 // batch. Owns the folders, profiles and disk-full batch the manager hands its
-// other recording calls to; reads the services, shown cameras and players of
-// core/ directly. GUI thread only.
+// other recording calls to; reads the services and players of core/ and
+// writes the shown cameras' recording fields and the status line directly.
+// GUI thread only.
 class RecordingController
 {
 public:

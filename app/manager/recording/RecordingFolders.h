@@ -31,7 +31,8 @@ public:
     // Absolute and clean; the default folder while none is chosen.
     QString basePath() const;
     QUrl basePathUrl() const;
-    // The folder as chosen, empty for the default one.
+    // The folder as held: since load() the chosen one or the default
+    // folder's path, empty only before.
     QString chosenBasePath() const { return m_basePath; }
     QString basePathForSlot(int slotIndex) const;
     QUrl basePathUrlForSlot(int slotIndex) const;
@@ -62,7 +63,9 @@ private:
     const ManagerServices& m_services;
     const ShownCameras& m_shown;
     StatusLine& m_status;
-    // The global base folder, absolute and clean; empty means the default one.
+    // The global base folder, absolute and clean; since load() never empty
+    // (the default folder's path when none is chosen), while the stored
+    // value is empty for the default (storedRecordingBasePathValue).
     QString m_basePath;
 };
 

@@ -48,7 +48,7 @@ void writeFallbackRecordingBasePath(const QString& value);
 // What loading the base folder at start-up does.
 struct RecordingBasePathLoad
 {
-    QString basePath;                  // the folder the manager adopts, never empty
+    QString basePath;                  // the folder RecordingFolders adopts, never empty
     std::optional<QString> storeValue; // when set: give the settings store this value
     bool removeFallbackKey = false;    // remove the QSettings fallback key
 };

@@ -93,7 +93,7 @@ struct RecordingInfoDefaults
     QString qualityPreset;  // resolveRecordingQualityPreset
     QString outputProfile;  // resolveRecordingOutputProfile
     int slotIndex = 0;      // the camera's slot, 0 for none
-    QString basePath;       // the global base folder, or the default one
+    QString basePath;       // the global base folder as held; empty reads as the default one
     QString type;           // the active entry's type, empty without one
 };
 QVariantMap recordingInfoDefaultLayer(const RecordingInfoDefaults& defaults);

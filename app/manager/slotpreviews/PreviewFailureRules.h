@@ -14,7 +14,7 @@
 // What the camera manager does when a wired preview does not come up: the
 // class of a player's error text, the start retries with their backoff, the
 // status texts of a failed start and the log lines of a player's teardown.
-// The retry state is the manager's own map and set, edited in place here.
+// The retry state is PreviewStartRetries' map and set, edited in place here.
 namespace mavo::app {
 
 inline constexpr char kBufferPoolFailedClass[] = "v4l2-buffer-pool-failed";
@@ -57,8 +57,9 @@ QString previewRetryLogLine(const QString& cameraId, const QString& message, con
 // "device-gone" or "slot-unassigned".
 QString previewRetryAbortedLogLine(const QString& cameraId, const QString& reason);
 
-// The camera streams: its count and pending mark go; true when either was
-// there (the manager then logs previewRecoveredLogLine).
+// The camera streams: its count goes, or, when it had none, its pending mark;
+// true when either was there (the slot previews then log
+// previewRecoveredLogLine).
 bool clearPreviewRetryOnStreaming(PreviewRetryAttempts& attempts, PreviewRetryPending& pending,
                                   const QString& cameraId);
 QString previewRecoveredLogLine(const QString& cameraId);

@@ -1,8 +1,8 @@
 // A wired start hands the switch to PLAYING to a pool worker inside the
-#include "manager/core/ManagerServices.h"
 // player; the next start waits for that player's playTransitionFinished, so
 // at most one such switch started here is in flight. A player that must go
 // while its worker still runs is parked and deleted only on its own result.
+#include "manager/core/ManagerServices.h"
 #include "manager/slotpreviews/SlotPreviews.h"
 #include "manager/core/FirstConnectGraces.h"
 #include "manager/core/PreviewPlayers.h"
@@ -38,6 +38,10 @@ namespace {
 // A wired preview still "connecting" this long after its activation is
 // waited for, not yet pruned or shown as an error.
 constexpr qint64 kWiredActivationWindowMs = 40000;
+// The prune after the window reads the wall clock, the timer runs on the
+// monotonic one; this much later the window has surely run out by the wall
+// clock too.
+constexpr int kPruneCheckSlackMs = 50;
 
 ShownCamera wiredConnectingCamera(const QString& id, const QString& name, const QString& registeredCameraId)
 {
@@ -69,7 +73,7 @@ SlotPreviews::SlotPreviews(const ManagerServices& services, ShownCameras& shown,
     connect(&m_graces, &FirstConnectGraces::pruneDue, this, &SlotPreviews::pruneFirstConnectGrace);
 }
 
-// ---- derived tests ----
+// ---- what the steps ask ----
 
 bool SlotPreviews::playWorkersLive() const
 {
@@ -573,8 +577,7 @@ SlotPreviews::Player* SlotPreviews::createWiredPlayer(const QString& id, const Q
 {
     auto* player = m_players.create(id);
     m_activationStartedMs.insert(id, QDateTime::currentMSecsSinceEpoch());
-    // A coarse timer may fire early, before the window has run out.
-    QTimer::singleShot(kWiredActivationWindowMs + 50, Qt::PreciseTimer, this,
+    QTimer::singleShot(kWiredActivationWindowMs + kPruneCheckSlackMs, Qt::PreciseTimer, this,
                        &SlotPreviews::pruneFirstConnectGrace);
     placeWiredEntry(id, reg, name);
     return player;
@@ -826,7 +829,8 @@ void SlotPreviews::pruneRetriesOfGoneDevices()
 // A camera just put into a slot shows "connecting" rather than an error for
 // a short while, wired tiles that stay "connecting" with no preview on its
 // way are pruned, and a pruned wired camera is not started again on its own
-// until it is assigned again.
+// until its grace is armed again (it is assigned again or claimed) or its
+// device goes.
 
 void SlotPreviews::onGraceArmed(const QString& registeredCameraId, bool wireless)
 {

@@ -37,9 +37,11 @@ class InputModeController;
 // writes where the sync stands into SlotSyncState, which the listing and the
 // link watch read; the players (PreviewPlayers, which parks a player whose
 // worker still runs) and the shown cameras (ShownCameras) are shared and
-// called directly. Made after discovery, wired reconnect and input modes,
-// which it asks for the listed devices, the reconnect candidates and a
-// start's capture caps. GUI thread only; the players' signals arrive on it.
+// called directly. Made after discovery, wired reconnect, the wireless
+// cameras and input modes; it asks discovery for the listed devices, wired
+// reconnect for its candidates and input modes for a start's capture caps,
+// and hands the wireless cameras their steps by its signals. GUI thread
+// only; the players' signals arrive on it.
 class SlotPreviews : public QObject
 {
     Q_OBJECT

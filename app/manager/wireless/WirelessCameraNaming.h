@@ -16,9 +16,9 @@ struct ManagerServices;
 // (SSID) the camera really has: asked over HTTP, read back by the settings
 // service or taken from the PC's current network. The registry decides what
 // an SSID may be and re-keys or renames; this decides when, comparing with
-// the network the link expects. Owns the one
-// network-name request in flight and whether the names are in step. GUI
-// thread only (the reply arrives there).
+// the network the link expects. Owns the one network-name request in flight
+// and whether the names are in step. GUI thread only (the reply arrives
+// there).
 class WirelessCameraNaming : public QObject
 {
     Q_OBJECT
@@ -42,7 +42,8 @@ public:
     void onNetworkSettingsChanged();
 
 Q_SIGNALS:
-    // A registration was renamed after its camera's network name.
+    // A registration's preview id changed with its camera's network name
+    // while its old tile is shown: the slot previews bring it up anew.
     void slotSyncDue();
 
 private:

@@ -22,8 +22,9 @@ class WirelessRtspReadiness;
 class WirelessWifiAction;
 
 // The wireless cameras' life cycle. A wireless slot camera comes from the slot
-// synchroniser to `activateWirelessCamera`, which checks the link (the Wi-Fi service's
-// network against the expected network name) and the gate (connect or status
+// synchroniser (by the slot previews' signal) to `activateWirelessCamera`,
+// which checks the link (the Wi-Fi service's network against the expected
+// network name) and the gate (connect or status
 // query running, HTTP hold, teardown, 1000 ms settle), keeps the "connecting"
 // and "error" placeholder tiles and the first-connect grace, and hands the
 // preview to the RTSP readiness queue; a ready camera gets its RTSP player,
@@ -35,10 +36,10 @@ class WirelessWifiAction;
 // (WirelessWifiAction) and the naming (WirelessCameraNaming). Each is handed
 // what it uses at construction; what they need of the tiles and of each
 // other they signal, and this connects. Owns them, the placeholder tiles
-// and the state of a user's reconnect; reads the services, shown cameras,
-// players, graces and slot sync state of core/ and asks discovery
-// directly; what it asks of other concerns to do goes out as its signals.
-// GUI thread only.
+// and the state of a user's reconnect; uses the services, shown cameras,
+// players, status line, graces and slot sync state of core/ and asks
+// discovery directly; what it asks of other concerns to do goes out as its
+// signals. GUI thread only.
 class WirelessCameras : public QObject
 {
     Q_OBJECT
@@ -67,7 +68,7 @@ public:
     void connectWirelessCamera();
     void reconnectWirelessCamera(const QString& cameraId);
 
-    // ---- the slot previews' calls ----
+    // ---- what the slot previews hand on (by their signals) ----
     void activateWirelessCamera(const QString& registeredCameraId, const QString& displayName, const QString& rtspUrl);
     void onWirelessPreviewStreaming(const QString& cameraId, const QString& registeredCameraId);
     void onWirelessPlayerError(const QString& cameraId, const QString& registeredCameraId, const QString& message);
