@@ -216,10 +216,6 @@ public:
     Q_INVOKABLE void reconnectWirelessWifi(const QString& registeredCameraId);
     Q_INVOKABLE bool connectWirelessWifiWithPassword(const QString& registeredCameraId, const QString& password);
     Q_INVOKABLE void cancelWirelessWifiPasswordDialog(const QString& registeredCameraId);
-    // Starts a wireless preview as WirelessCameras::activateWirelessCamera
-    // does; the slot preview drain, the readiness report and the reconnects
-    // call that one directly.
-    void activateWirelessCamera(const QString& registeredCameraId, const QString& displayName, const QString& rtspUrl);
     // The readiness cap (30000 ms), the link watch interval (3000 ms) and the
     // first-connect grace (10000 ms); tests shorten them, log lines keep the
     // product's numbers.

@@ -29,12 +29,6 @@ void CameraManager::connectWirelessCamera()
     m_wireless->connectWirelessCamera();
 }
 
-void CameraManager::activateWirelessCamera(const QString& registeredCameraId, const QString& displayName,
-                                           const QString& rtspUrl)
-{
-    m_wireless->activateWirelessCamera(registeredCameraId, displayName, rtspUrl);
-}
-
 QString CameraManager::expectedWirelessSsid(const QString& registeredCameraId) const
 {
     return m_wireless->expectedWirelessSsid(registeredCameraId);
