@@ -47,18 +47,19 @@ ModelInference inferCameraModel(const QString& deviceName, const QString& device
         }
     }
 
-    const QString& v = result.usbVid;
-    const QString& p = result.usbPid;
-    const bool familyIds = v == QLatin1String("1D6B") && p == QLatin1String("0104");
+    const QString& knownVid = result.usbVid;
+    const QString& knownPid = result.usbPid;
+    const bool familyIds = knownVid == QLatin1String("1D6B") && knownPid == QLatin1String("0104");
     if (familyIds || name.contains(QLatin1String("NOLT CAMERA"))) {
         result.cameraModel = QStringLiteral("RL9+");
         result.modelConfidence = QStringLiteral("known-device");
-        result.modelSource = v == QLatin1String("1D6B") ? QStringLiteral("usb-vid-pid") : QStringLiteral("device.name");
+        result.modelSource =
+            knownVid == QLatin1String("1D6B") ? QStringLiteral("usb-vid-pid") : QStringLiteral("device.name");
         return result;
     }
 
-    const bool adapterIds = (v == QLatin1String("2B77") && p == QLatin1String("5301"))
-                            || (v == QLatin1String("1F3A") && p == QLatin1String("100D"));
+    const bool adapterIds = (knownVid == QLatin1String("2B77") && knownPid == QLatin1String("5301"))
+                            || (knownVid == QLatin1String("1F3A") && knownPid == QLatin1String("100D"));
     if (adapterIds || name.contains(QLatin1String("AV.IO")) || name.contains(QLatin1String("AVIO"))) {
         result.modelSource = adapterIds ? QStringLiteral("usb-vid-pid") : QStringLiteral("device.name");
         result.wiredSettingsCandidate = true;

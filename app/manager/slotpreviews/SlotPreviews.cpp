@@ -497,36 +497,37 @@ void SlotPreviews::releaseSlotPreviewWait(const QString& cameraId)
 void SlotPreviews::activateWiredCamera(const QString& previewId, const QString& registeredCameraId,
                                        const QString& displayName)
 {
-    const QString& id = previewId;
-    const QString& reg = registeredCameraId;
-    qCInfo(lcCameraManager).noquote() << QStringLiteral("wired-activate-begin cameraId=%1 regId=%2").arg(id, reg);
+    qCInfo(lcCameraManager).noquote()
+        << QStringLiteral("wired-activate-begin cameraId=%1 regId=%2").arg(previewId, registeredCameraId);
     if (m_players.stopInProgress())
         qCInfo(lcCameraManager).noquote()
-            << QStringLiteral("wired-activate-begin cameraId=%1 regId=%2 reason=nested-after-stop").arg(id, reg);
-    GstDevice* device = wiredActivationDevice(id, reg);
+            << QStringLiteral("wired-activate-begin cameraId=%1 regId=%2 reason=nested-after-stop")
+                   .arg(previewId, registeredCameraId);
+    GstDevice* device = wiredActivationDevice(previewId, registeredCameraId);
     if (!device)
         return;
 
     QVariantMap deviceRecord;
-    const QString name = wiredActivationName(id, displayName, &deviceRecord);
-    if (m_shown.indexOf(id) < 0 && m_shown.size() >= kMaxShownCameras) {
+    const QString name = wiredActivationName(previewId, displayName, &deviceRecord);
+    if (m_shown.indexOf(previewId) < 0 && m_shown.size() >= kMaxShownCameras) {
         qCInfo(lcCameraManager).noquote()
-            << QStringLiteral("wired-activate-skip cameraId=%1 regId=%2 reason=max-active").arg(id, reg);
+            << QStringLiteral("wired-activate-skip cameraId=%1 regId=%2 reason=max-active")
+                   .arg(previewId, registeredCameraId);
         m_status.show(QT_TRANSLATE_NOOP("mavo::app::CameraManager", "최대 %1대까지 표시할 수 있습니다"),
                       {QString::number(kMaxShownCameras)});
         return;
     }
 
-    Player* player = createWiredPlayer(id, reg, name);
-    copyDeviceFields(id, reg, deviceRecord);
+    Player* player = createWiredPlayer(previewId, registeredCameraId, name);
+    copyDeviceFields(previewId, registeredCameraId, deviceRecord);
     if (m_shown.selected().isEmpty())
-        m_shown.select(id);
+        m_shown.select(previewId);
 
-    const QString caps = m_modes.sourceCapsForCamera(id, reg);
+    const QString caps = m_modes.sourceCapsForCamera(previewId, registeredCameraId);
     if (player->startDevice(device, caps))
-        finishWiredStart(id, reg, name, caps);
+        finishWiredStart(previewId, registeredCameraId, name, caps);
     else
-        failWiredStart(id, reg, player);
+        failWiredStart(previewId, registeredCameraId, player);
 }
 
 GstDevice* SlotPreviews::wiredActivationDevice(const QString& id, const QString& reg)
