@@ -277,10 +277,8 @@ int SlotLayoutController::slotNumberOf(const QString& registeredCameraId) const
         const QVariantMap slot = value.toMap();
         if (slot.value(kRegId).toString() != registeredCameraId)
             continue;
-        const QString slotId = slot.value(kSlotId).toString();
-        bool ok = false;
-        const int number = slotId.mid(slotId.lastIndexOf(QLatin1Char('-')) + 1).toInt(&ok);
-        if (ok && number >= 1 && number <= kMaxShownCameras)
+        const int number = slotNumberOfId(slot.value(kSlotId).toString());
+        if (number >= 1 && number <= kMaxShownCameras)
             return number;
     }
     return 0;

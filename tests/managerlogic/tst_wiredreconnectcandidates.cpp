@@ -228,7 +228,7 @@ private Q_SLOTS:
     {
         QSet<QString> suppression{"reg_b", "reg_a", "reg_c"};
         const QStringList dropped =
-            dropSuppressionOfGoneDevices(suppression, [](const QString& id) { return id == QLatin1String("reg_b"); });
+            dropIdsWithoutDevice(suppression, [](const QString& id) { return id == QLatin1String("reg_b"); });
         QCOMPARE(dropped, (QStringList{"reg_a", "reg_c"}));
         QCOMPARE(suppression, (QSet<QString>{"reg_b"}));
         QCOMPARE(suppressionDropLogLine("reg_a"),

@@ -21,12 +21,6 @@ QStringList dropIdsWithoutDevice(QSet<QString>& ids, const std::function<bool(co
     return dropped;
 }
 
-QStringList dropSuppressionOfGoneDevices(QSet<QString>& suppression,
-                                         const std::function<bool(const QString&)>& hasLiveDevice)
-{
-    return dropIdsWithoutDevice(suppression, hasLiveDevice);
-}
-
 QString suppressionDropLogLine(const QString& registeredCameraId)
 {
     return logPieces({QStringLiteral("wired-auto-activate-suppress-drop regId="), registeredCameraId,

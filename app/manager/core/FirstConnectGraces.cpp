@@ -112,7 +112,7 @@ QStringList FirstConnectGraces::dropSuppressionOfGoneDevices(const std::function
 {
     if (m_wiredAutoActivateSuppression.isEmpty())
         return {};
-    return mavo::app::dropSuppressionOfGoneDevices(m_wiredAutoActivateSuppression, stillBound);
+    return dropIdsWithoutDevice(m_wiredAutoActivateSuppression, stillBound);
 }
 
 } // namespace mavo::app
