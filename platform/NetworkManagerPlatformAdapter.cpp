@@ -227,6 +227,33 @@ Reply listWifiDevices(const NmBus& bus, QList<WifiDevice>* devices)
     return reply;
 }
 
+// A scan whose answer did not come: without the service the user is sent to
+// nmcli, else told what went wrong.
+QString scanFailedText(const Reply& failed)
+{
+    return failed.serviceMissing()
+        ? qobjectText(QT_TRANSLATE_NOOP("QObject", "Wi-Fi 검색에 실패했습니다. NetworkManager(nmcli)를 확인하세요."))
+        : qobjectText(QT_TRANSLATE_NOOP("QObject", "Wi-Fi 검색에 실패했습니다: %1")).arg(failed.describe());
+}
+
+// The devices a change of the PC's Wi-Fi can be made on; false, with the
+// user's text, when NetworkManager cannot be asked or manages none.
+bool listDevicesToChange(const NmBus& bus, QList<WifiDevice>* devices, QString* errorText)
+{
+    const Reply listed = listWifiDevices(bus, devices);
+    if (!listed.ok) {
+        setText(errorText, listed.serviceMissing()
+                               ? qobjectText(QT_TRANSLATE_NOOP("QObject", "Wi-Fi API를 열지 못했습니다."))
+                               : qobjectText(QT_TRANSLATE_NOOP("QObject", "Wi-Fi 어댑터 목록을 읽지 못했습니다.")));
+        return false;
+    }
+    if (devices->isEmpty()) {
+        setText(errorText, noAdapterText());
+        return false;
+    }
+    return true;
+}
+
 // The first device that is ready to work; the first one when none is.
 WifiDevice chooseWorkingDevice(const QList<WifiDevice>& devices)
 {
@@ -476,11 +503,7 @@ QList<WifiNetworkInfo> NetworkManagerPlatformAdapter::scanWifiNetworks(QString* 
     QList<WifiDevice> devices;
     const Reply listed = listWifiDevices(bus, &devices);
     if (!listed.ok) {
-        setText(errorText, listed.serviceMissing()
-                               ? qobjectText(QT_TRANSLATE_NOOP(
-                                     "QObject", "Wi-Fi 검색에 실패했습니다. NetworkManager(nmcli)를 확인하세요."))
-                               : qobjectText(QT_TRANSLATE_NOOP("QObject", "Wi-Fi 검색에 실패했습니다: %1"))
-                                     .arg(listed.describe()));
+        setText(errorText, scanFailedText(listed));
         return {};
     }
     if (devices.isEmpty()) {
@@ -494,11 +517,7 @@ QList<WifiNetworkInfo> NetworkManagerPlatformAdapter::scanWifiNetworks(QString* 
     QList<AccessPoint> aps;
     const Reply read = listAccessPoints(bus, device.path, &aps);
     if (!read.ok) {
-        setText(errorText, read.serviceMissing()
-                               ? qobjectText(QT_TRANSLATE_NOOP(
-                                     "QObject", "Wi-Fi 검색에 실패했습니다. NetworkManager(nmcli)를 확인하세요."))
-                               : qobjectText(QT_TRANSLATE_NOOP("QObject", "Wi-Fi 검색에 실패했습니다: %1"))
-                                     .arg(read.describe()));
+        setText(errorText, scanFailedText(read));
         return {};
     }
     // Nothing heard after a refused scan says nothing about the cameras
@@ -568,17 +587,8 @@ bool NetworkManagerPlatformAdapter::connectWifi(const QString& ssid, const QStri
     }
     const NmBus bus(m_timings.callTimeoutMs, m_timings.connectLimitMs);
     QList<WifiDevice> devices;
-    const Reply listed = listWifiDevices(bus, &devices);
-    if (!listed.ok) {
-        setText(errorText, listed.serviceMissing()
-                               ? qobjectText(QT_TRANSLATE_NOOP("QObject", "Wi-Fi API를 열지 못했습니다."))
-                               : qobjectText(QT_TRANSLATE_NOOP("QObject", "Wi-Fi 어댑터 목록을 읽지 못했습니다.")));
+    if (!listDevicesToChange(bus, &devices, errorText))
         return false;
-    }
-    if (devices.isEmpty()) {
-        setText(errorText, noAdapterText());
-        return false;
-    }
     const WifiDevice device = chooseWorkingDevice(devices);
     deleteProfilesNamed(bus, name);
 
@@ -615,17 +625,8 @@ bool NetworkManagerPlatformAdapter::enableWifiRadio(QString* errorText)
 {
     const NmBus bus(m_timings.callTimeoutMs, m_timings.radioLimitMs);
     QList<WifiDevice> devices;
-    const Reply listed = listWifiDevices(bus, &devices);
-    if (!listed.ok) {
-        setText(errorText, listed.serviceMissing()
-                               ? qobjectText(QT_TRANSLATE_NOOP("QObject", "Wi-Fi API를 열지 못했습니다."))
-                               : qobjectText(QT_TRANSLATE_NOOP("QObject", "Wi-Fi 어댑터 목록을 읽지 못했습니다.")));
+    if (!listDevicesToChange(bus, &devices, errorText))
         return false;
-    }
-    if (devices.isEmpty()) {
-        setText(errorText, noAdapterText());
-        return false;
-    }
     bool hardwareOn = true;
     if (boolProperty(bus, QStringLiteral("WirelessHardwareEnabled"), &hardwareOn) && !hardwareOn) {
         setText(errorText, radioOffText());

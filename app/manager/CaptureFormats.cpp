@@ -116,10 +116,10 @@ QString capsForFormat(const QVariantMap& format)
     return caps + QStringLiteral(",width=%1,height=%2,framerate=%3/1").arg(width).arg(height).arg(fps);
 }
 
-QVariantList captureFormatRecords(const CaptureModeShortlist& shortlist)
+QVariantList captureFormatRecords(const QList<CaptureMode>& shortlistedModes)
 {
     QVariantList rows;
-    for (const CaptureMode& mode : shortlist.modes()) {
+    for (const CaptureMode& mode : shortlistedModes) {
         if (!mode.verified)
             continue;
         QVariantMap row{

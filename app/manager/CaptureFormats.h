@@ -1,6 +1,5 @@
 #pragma once
 
-#include "manager/inputmodes/CaptureModeShortlist.h"
 #include "settings/RecordingPresets.h"
 #include "settings/SettingsRecords.h"
 
@@ -34,9 +33,9 @@ QString formatLabel(const QVariantMap& format);
 QString capsForFormat(const QVariantMap& format);
 
 // The listed rows from the shortlist of a device's candidates (the first
-// kMaxCaptureFormatCandidates in the capture-format order): its verified
-// modes as records with id, label and caps.
-QVariantList captureFormatRecords(const CaptureModeShortlist& shortlist);
+// kMaxCaptureFormatCandidates in the capture-format order, as the input modes'
+// shortlist keeps them): its verified modes as records with id, label and caps.
+QVariantList captureFormatRecords(const QList<CaptureMode>& shortlistedModes);
 
 // Only a wired camera has selectable modes: false for an empty id, the fixed
 // id of an unregistered wireless camera and a camera whose type is "wireless".

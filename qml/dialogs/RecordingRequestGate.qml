@@ -1,4 +1,5 @@
 import QtQml
+import MAVOCameraManager
 
 // The recording requests of the live grid, checked for an H.264 encoder
 // before the camera manager is asked: without one, a request that would
@@ -19,14 +20,7 @@ QtObject {
     }
 
     function activeCameraById(id) {
-        if (!id)
-            return null
-        const rows = gate.cameraService.activeCameras || []
-        for (let i = 0; i < rows.length; ++i) {
-            if (rows[i].id === id)
-                return rows[i]
-        }
-        return null
+        return CameraRows.byId(gate.cameraService.activeCameras, id)
     }
 
     function recordingRequiresH264Encoder(cameraId) {

@@ -36,16 +36,8 @@ ThemedDialog {
     width: 360
     height: renameHeaderHeight + renameBodyHeight + renameFooterHeight
 
-    // The name a registration shows: its display record's displayNameForUi,
-    // else the registry's, else the stored displayName.
     function uiNameOf(entry) {
-        if (!entry)
-            return ""
-        if (entry.displayNameForUi !== undefined && entry.displayNameForUi !== "")
-            return entry.displayNameForUi
-        if (entry.registeredCameraId)
-            return registry.displayNameForUiOf(entry.registeredCameraId)
-        return entry.displayName || ""
+        return CameraRows.shownName(entry, registry)
     }
 
     // The opener's part for one display record of registry.cameras: target,

@@ -34,44 +34,30 @@ DrawerScrollPage {
             Layout.topMargin: Theme.settingsSectionDescToControl
             Layout.preferredHeight: outputProfileCombo.implicitHeight
 
-            SettingsComboBox {
+            KeyedSettingsComboBox {
                 id: outputProfileCombo
                 objectName: "outputProfileCombo"
-
-                property bool syncing: false
 
                 function profileEnabled(key) {
                     return !page.drawer.isWireless || page.drawer.wirelessReencodeAvailable
                 }
 
                 function syncProfile() {
-                    syncing = true
-                    let current = page.drawer.resolveRecordingOutputProfile()
-                    if (!settingsStore.isFixedOutputProfile(current)) {
+                    showKey(() => {
+                        const current = page.drawer.resolveRecordingOutputProfile()
+                        if (settingsStore.isFixedOutputProfile(current))
+                            return current
                         const preferred = page.drawer.preferredOutputProfileKey()
-                        if (preferred !== "") {
-                            const stored = current
-                            current = preferred
-                            if (stored !== preferred)
-                                page.drawer.setDrawerRecordingOutputProfile(preferred)
-                        }
-                    }
-                    let index = 0
-                    const rows = page.drawer.outputProfileModel
-                    for (let i = 0; i < rows.length; ++i) {
-                        if (rows[i].key === current) {
-                            index = i
-                            break
-                        }
-                    }
-                    currentIndex = index
-                    syncing = false
+                        if (preferred === "")
+                            return current
+                        if (current !== preferred)
+                            page.drawer.setDrawerRecordingOutputProfile(preferred)
+                        return preferred
+                    })
                 }
 
                 anchors.fill: parent
                 model: page.drawer.outputProfileModel
-                textRole: "label"
-                valueRole: "key"
                 enabled: page.drawer.panelControlsEnabled && !page.drawer.cameraRecording
                          && !page.drawer.recordingPending
 
@@ -179,33 +165,19 @@ DrawerScrollPage {
             Layout.topMargin: Theme.settingsSectionDescToControl
             Layout.preferredHeight: encodingQualityCombo.implicitHeight
 
-            SettingsComboBox {
+            KeyedSettingsComboBox {
                 id: encodingQualityCombo
                 objectName: "encodingQualityCombo"
 
-                property bool syncing: false
-
                 function syncPreset() {
-                    syncing = true
-                    let current = page.drawer.resolveRecordingQualityPreset()
-                    if (current === "auto" || current === "")
-                        current = "standard"
-                    let index = 0
-                    const rows = page.drawer.encodingQualityModel
-                    for (let i = 0; i < rows.length; ++i) {
-                        if (rows[i].key === current) {
-                            index = i
-                            break
-                        }
-                    }
-                    currentIndex = index
-                    syncing = false
+                    showKey(() => {
+                        const current = page.drawer.resolveRecordingQualityPreset()
+                        return current === "auto" || current === "" ? "standard" : current
+                    })
                 }
 
                 anchors.fill: parent
                 model: page.drawer.encodingQualityModel
-                textRole: "label"
-                valueRole: "key"
                 enabled: page.drawer.panelControlsEnabled && !page.drawer.cameraRecording
                          && !page.drawer.recordingPending && page.drawer.encodingQualitySelectable
 

@@ -225,14 +225,7 @@ Item {
 
     // ---- functions ----
     function cameraById(id) {
-        const rows = camera.activeCameras
-        if (!id || !rows)
-            return null
-        for (let i = 0; i < rows.length; ++i) {
-            if (rows[i] && rows[i].id === id)
-                return rows[i]
-        }
-        return null
+        return CameraRows.byId(camera.activeCameras, id)
     }
 
     function identityFor(row) {

@@ -32,33 +32,14 @@ ColumnLayout {
         Layout.preferredHeight: 40
         Layout.alignment: Qt.AlignHCenter
 
-        Canvas {
+        SpinnerArc {
             id: connectionStatusSpinnerCanvas
             objectName: "connectionStatusSpinnerCanvas"
             anchors.fill: parent
-            antialiasing: true
-            onPaint: {
-                const ctx = getContext("2d")
-                ctx.reset()
-                const cx = width / 2
-                const cy = height / 2
-                const r = Math.min(width, height) / 2 - 3
-                ctx.lineWidth = 3
-                ctx.lineCap = "round"
-                ctx.strokeStyle = Theme.surfaceRaised
-                ctx.beginPath()
-                ctx.arc(cx, cy, r, 0, 2 * Math.PI)
-                ctx.stroke()
-                const gradient = ctx.createLinearGradient(0, 0, width, height)
-                gradient.addColorStop(0.0, "#FFFFFF")
-                gradient.addColorStop(0.55, "#FFFFFF")
-                gradient.addColorStop(1.0, Qt.rgba(1, 1, 1, 0.15))
-                ctx.strokeStyle = gradient
-                ctx.beginPath()
-                ctx.arc(cx, cy, r, -Math.PI / 2, 1.15 * Math.PI)
-                ctx.stroke()
-            }
-            Component.onCompleted: requestPaint()
+            ringWidth: 3
+            headColor: "#FFFFFF"
+            middleColor: "#FFFFFF"
+            tailColor: Qt.rgba(1, 1, 1, 0.15)
         }
 
         RotationAnimator {

@@ -121,25 +121,11 @@ Item {
     }
 
     function camById(id) {
-        const list = grid.activeCameras
-        if (!list || !id)
-            return null
-        for (let i = 0; i < list.length; ++i) {
-            if (list[i] && list[i].id === id)
-                return list[i]
-        }
-        return null
+        return CameraRows.byId(grid.activeCameras, id)
     }
 
     function camByRegisteredId(regId) {
-        const list = grid.activeCameras
-        if (!regId || !list)
-            return null
-        for (let i = 0; i < list.length; ++i) {
-            if (list[i] && list[i].registeredCameraId === regId)
-                return list[i]
-        }
-        return null
+        return CameraRows.byRegisteredId(grid.activeCameras, regId)
     }
 
     // By registration first: the registry's preview id can still be the
@@ -154,13 +140,7 @@ Item {
     }
 
     function cameraLabel(c) {
-        if (!c)
-            return ""
-        if (c.displayNameForUi !== undefined && c.displayNameForUi !== "")
-            return String(c.displayNameForUi)
-        if (c.registeredCameraId && typeof registry !== "undefined" && registry)
-            return registry.displayNameForUiOf(c.registeredCameraId)
-        return c.displayName ? String(c.displayName) : ""
+        return CameraRows.shownName(c, typeof registry !== "undefined" ? registry : null)
     }
 
     function slotConnectionType(slotData) {

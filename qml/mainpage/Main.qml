@@ -3,7 +3,6 @@ import QtQuick.Controls
 import QtQuick.Dialogs
 import QtQuick.Layouts
 import MAVOCameraManager
-import MAVOCameraManager
 
 // The main page. It is created only after every service has been published
 // to QML, so its bindings may read them from the start. Every part of the
@@ -52,25 +51,14 @@ Page {
     }
 
     function activeCameraById(id) {
-        if (!id)
-            return null
-        const rows = camera.activeCameras || []
-        for (let i = 0; i < rows.length; ++i) {
-            if (rows[i] && rows[i].id === id)
-                return rows[i]
-        }
-        return null
+        return CameraRows.byId(camera.activeCameras, id)
     }
 
+    // A row not yet bound to its registration is found by the id it runs under.
     function activeCameraByRegisteredId(regId) {
-        if (!regId)
-            return null
-        const rows = camera.activeCameras || []
-        for (let i = 0; i < rows.length; ++i) {
-            if (rows[i] && (rows[i].registeredCameraId === regId || rows[i].id === regId))
-                return rows[i]
-        }
-        return null
+        return regId ? CameraRows.firstMatching(camera.activeCameras,
+                                                row => row.registeredCameraId === regId || row.id === regId)
+                     : null
     }
 
     // A wired camera's drawer survives an error status and closes only when
@@ -198,13 +186,7 @@ Page {
     }
 
     function registryUiName(entry) {
-        if (!entry)
-            return ""
-        if (entry.displayNameForUi !== undefined && entry.displayNameForUi !== "")
-            return entry.displayNameForUi
-        if (entry.registeredCameraId)
-            return registry.displayNameForUiOf(entry.registeredCameraId)
-        return entry.displayName || ""
+        return CameraRows.shownName(entry, registry)
     }
 
     function registrySerialLine(modelData) {

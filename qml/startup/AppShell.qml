@@ -59,35 +59,13 @@ ApplicationWindow {
             height: 56
             anchors.centerIn: parent
 
-            Canvas {
+            SpinnerArc {
                 id: spinnerCanvas
                 anchors.fill: parent
-                antialiasing: true
-                onPaint: {
-                    const ctx = getContext("2d")
-                    ctx.reset()
-                    const cx = width / 2
-                    const cy = height / 2
-                    const r = Math.min(width, height) / 2 - 3
-                    ctx.lineWidth = 4
-                    ctx.lineCap = "round"
-
-                    ctx.beginPath()
-                    ctx.strokeStyle = Theme.surfaceRaised
-                    ctx.arc(cx, cy, r, 0, Math.PI * 2)
-                    ctx.stroke()
-
-                    const fade = Qt.rgba(Theme.primary.r, Theme.primary.g, Theme.primary.b, 0.15)
-                    const gradient = ctx.createLinearGradient(0, 0, width, height)
-                    gradient.addColorStop(0.0, Theme.primary)
-                    gradient.addColorStop(0.55, Theme.primaryHover)
-                    gradient.addColorStop(1.0, fade)
-                    ctx.beginPath()
-                    ctx.strokeStyle = gradient
-                    ctx.arc(cx, cy, r, -Math.PI / 2, 1.15 * Math.PI)
-                    ctx.stroke()
-                }
-                Component.onCompleted: requestPaint()
+                ringWidth: 4
+                headColor: Theme.primary
+                middleColor: Theme.primaryHover
+                tailColor: Qt.rgba(Theme.primary.r, Theme.primary.g, Theme.primary.b, 0.15)
             }
 
             RotationAnimator {

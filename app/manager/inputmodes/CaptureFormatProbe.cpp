@@ -260,7 +260,7 @@ QVariantList captureFormatsFromCaps(const GstCaps* caps, qint64* candidatesExami
     }
     if (candidatesExamined)
         *candidatesExamined = shortlist.offered();
-    return captureFormatRecords(shortlist);
+    return captureFormatRecords(shortlist.modes());
 }
 
 QVariantList probeCaptureFormats(GstDevice* device)
