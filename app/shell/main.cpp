@@ -1,5 +1,6 @@
 #include "camerasettings/WiredCameraSettings.h"
 #include "shell/CrashBacktrace.h"
+#include "shell/EarlierInstanceWait.h"
 #include "shell/FontBootstrap.h"
 #include "shell/FontDiagnostics.h"
 #include "shell/FontPolicy.h"
@@ -74,6 +75,28 @@ void nameApplication(const QIcon& appIcon)
     // desktop entry of this name.
     QGuiApplication::setDesktopFileName(QStringLiteral("mavo-camera-manager"));
     QGuiApplication::setWindowIcon(appIcon);
+}
+
+void useTestSettingsFolder()
+{
+    const QString testSettingsDir = qEnvironmentVariable("MAVO_TEST_SETTINGS_DIR").trimmed();
+    if (!testSettingsDir.isEmpty()) {
+        QSettings::setDefaultFormat(QSettings::IniFormat);
+        QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, testSettingsDir);
+    }
+}
+
+// A start refused by the lock goes on only when the holder answered nobody,
+// as an instance does that is still saving its recordings after its window
+// closed: this start waits for it and then runs. Any other refused start
+// ends here, its raise request delivered.
+bool startAfterEndingInstance(SingleInstanceGuard& guard)
+{
+    if (!guard.holderUnreachable())
+        return false;
+    // The window of the wait speaks the stored language.
+    useTestSettingsFolder();
+    return waitForEarlierInstance(guard, LocalSettingsStore::storedLanguage()) == EarlierInstanceWaitResult::Primary;
 }
 
 // Ctrl+C and a logout end the event loop like closing the window does.
@@ -181,15 +204,6 @@ std::unique_ptr<FontPolicy> loadFonts(ResolvedFontSet& fontSet)
     return fontPolicy;
 }
 
-void useTestSettingsFolder()
-{
-    const QString testSettingsDir = qEnvironmentVariable("MAVO_TEST_SETTINGS_DIR").trimmed();
-    if (!testSettingsDir.isEmpty()) {
-        QSettings::setDefaultFormat(QSettings::IniFormat);
-        QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, testSettingsDir);
-    }
-}
-
 // The operating-system check with its windows. Returns the exit code when
 // start-up ends here.
 std::optional<int> checkSystem(QGuiApplication& app, HostShell& host, QTranslator& startupTranslator)
@@ -290,6 +304,7 @@ void shutDown(HostShell& host, AppServices& services, std::unique_ptr<QTranslato
 {
     deleteRootObjects(*host.engine);
     unpublishServices(*host.engine);
+    holdShutdownForTests();
     deleteServices(services);
     startupTranslator.reset();
     fontPolicy.reset();
@@ -319,7 +334,7 @@ int main(int argc, char** argv)
 
     SingleInstanceGuard instanceGuard;
     QObject::connect(&instanceGuard, &SingleInstanceGuard::raiseRequested, &app, &raiseExistingWindows);
-    if (!instanceGuard.tryBecomePrimary()) {
+    if (!instanceGuard.tryBecomePrimary() && !startAfterEndingInstance(instanceGuard)) {
         stopFileLog();
         return 0;
     }
@@ -344,6 +359,9 @@ int main(int argc, char** argv)
     wireServices(services, *host.engine, fontSet);
 
     const int exitCode = runMainPage(app, host, services, appIcon, terminationRequested);
+    // The window is gone while the recordings may take long to be saved; a
+    // start meanwhile waits for this process instead of raising nothing.
+    instanceGuard.stopAnswering();
     shutDown(host, services, startupTranslator, fontPolicy);
     return exitCode;
 }
