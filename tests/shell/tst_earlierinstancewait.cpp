@@ -1,3 +1,4 @@
+#include "settings/LocalSettingsStore.h"
 #include "shell/EarlierInstanceWait.h"
 #include "shell/SingleInstanceGuard.h"
 #include "TestEnvironment.h"
@@ -181,6 +182,21 @@ private Q_SLOTS:
         SingleInstanceGuard later;
         QCOMPARE(later.pollEndingHolder(), SingleInstanceGuard::HolderPoll::Raised);
         QTRY_COMPARE_WITH_TIMEOUT(raised.count(), 1, 5000);
+    }
+
+    void theLanguageIsTheOneTheStoreKept()
+    {
+        // Read while the earlier instance may still run: nothing is loaded or written.
+        TestEnvironment env;
+        env.applyToCurrentProcessAsProgram();
+        QCOMPARE(LocalSettingsStore::storedLanguage(), QString("ko"));
+        {
+            LocalSettingsStore store;
+            store.load();
+            store.setLanguage("ja");
+            store.save();
+        }
+        QCOMPARE(LocalSettingsStore::storedLanguage(), QString("ja"));
     }
 };
 
