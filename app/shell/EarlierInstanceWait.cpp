@@ -16,11 +16,13 @@
 #include <QIcon>
 #include <QLockFile>
 #include <QQmlApplicationEngine>
+#include <QThread>
 #include <QTimer>
 #include <QTranslator>
 #include <QWindow>
 
 #include <memory>
+#include <optional>
 
 namespace mavo::app {
 
@@ -79,12 +81,10 @@ const char* resultName(EarlierInstanceWaitResult result)
     return "cancelled";
 }
 
-} // namespace
-
-EarlierInstanceWaitResult waitForEarlierInstance(SingleInstanceGuard& guard, const QString& language)
+// The wait with its window, until the holder's lock is free, another
+// primary answers, or the start is given up.
+EarlierInstanceWaitResult waitInWindow(SingleInstanceGuard& guard, const QString& language)
 {
-    QElapsedTimer waited;
-    waited.start();
     QTranslator translator;
     loadAppTranslation(&translator, language);
     const WindowFace face(language);
@@ -131,15 +131,36 @@ EarlierInstanceWaitResult waitForEarlierInstance(SingleInstanceGuard& guard, con
     poll.start();
     const int code = loop.exec();
     poll.stop();
-    const EarlierInstanceWaitResult result = code == kBecamePrimary ? EarlierInstanceWaitResult::Primary
-                                             : code == kRaisedAnother ? EarlierInstanceWaitResult::Raised
-                                                                      : EarlierInstanceWaitResult::Cancelled;
     engine.reset();
     QGuiApplication::setQuitOnLastWindowClosed(quitOnLastWindowClosed);
     QCoreApplication::removeTranslator(&translator);
-    qInfo().noquote() << "single-instance-secondary wait-ended result=" << resultName(result)
+    return code == kBecamePrimary   ? EarlierInstanceWaitResult::Primary
+           : code == kRaisedAnother ? EarlierInstanceWaitResult::Raised
+                                    : EarlierInstanceWaitResult::Cancelled;
+}
+
+} // namespace
+
+EarlierInstanceWaitResult waitForEarlierInstance(SingleInstanceGuard& guard, const QString& language)
+{
+    QElapsedTimer waited;
+    waited.start();
+    // A holder that was only starting listens a moment later: it is raised
+    // without a window that would speak of recordings being saved.
+    std::optional<EarlierInstanceWaitResult> result;
+    for (int look = 0; look < 2 && !result; ++look) {
+        QThread::msleep(100);
+        const SingleInstanceGuard::HolderPoll early = guard.pollEndingHolder();
+        if (early == SingleInstanceGuard::HolderPoll::Primary)
+            result = EarlierInstanceWaitResult::Primary;
+        else if (early == SingleInstanceGuard::HolderPoll::Raised)
+            result = EarlierInstanceWaitResult::Raised;
+    }
+    if (!result)
+        result = waitInWindow(guard, language);
+    qInfo().noquote() << "single-instance-secondary wait-ended result=" << resultName(*result)
                       << "waitedMs=" << waited.elapsed();
-    return result;
+    return *result;
 }
 
 } // namespace mavo::app

@@ -86,6 +86,16 @@ void useTestSettingsFolder()
     }
 }
 
+// The scene graph, the control style and the text rendering of every Qt
+// Quick window, chosen before the first one exists.
+void prepareQuickWindows()
+{
+    preferSoftwareSceneGraphOnSoftwareOpenGl();
+    QQuickStyle::setStyle(QStringLiteral("MAVOStyle"));
+    QQuickStyle::setFallbackStyle(QStringLiteral("Basic"));
+    QQuickWindow::setTextRenderType(QQuickWindow::NativeTextRendering);
+}
+
 // A start refused by the lock goes on only when the holder answered nobody,
 // as an instance does that is still saving its recordings after its window
 // closed: this start waits for it and then runs. Any other refused start
@@ -94,7 +104,9 @@ bool startAfterEndingInstance(SingleInstanceGuard& guard)
 {
     if (!guard.holderUnreachable())
         return false;
-    // The window of the wait speaks the stored language.
+    // The window of the wait is the first of the process and speaks the
+    // stored language.
+    prepareQuickWindows();
     useTestSettingsFolder();
     return waitForEarlierInstance(guard, LocalSettingsStore::storedLanguage()) == EarlierInstanceWaitResult::Primary;
 }
@@ -130,13 +142,9 @@ void precompileMainPage(HostShell& host)
         host.mainPage = new QQmlComponent(host.engine, source, QQmlComponent::Asynchronous, host.engine);
 }
 
-// The style, the engine and AppShell in it, loaded before any slow work.
+// The engine and AppShell in it, loaded before any slow work.
 HostShell loadHostShell(QGuiApplication& app)
 {
-    QQuickStyle::setStyle(QStringLiteral("MAVOStyle"));
-    QQuickStyle::setFallbackStyle(QStringLiteral("Basic"));
-    QQuickWindow::setTextRenderType(QQuickWindow::NativeTextRendering);
-
     // AppFonts is declared before the first import of the module; the
     // instance it serves is published once the fonts are loaded.
     FontPolicy::declareQmlSingleton();
@@ -334,12 +342,13 @@ int main(int argc, char** argv)
 
     SingleInstanceGuard instanceGuard;
     QObject::connect(&instanceGuard, &SingleInstanceGuard::raiseRequested, &app, &raiseExistingWindows);
-    if (!instanceGuard.tryBecomePrimary() && !startAfterEndingInstance(instanceGuard)) {
+    if (instanceGuard.tryBecomePrimary())
+        prepareQuickWindows();
+    else if (!startAfterEndingInstance(instanceGuard)) {
         stopFileLog();
         return 0;
     }
 
-    preferSoftwareSceneGraphOnSoftwareOpenGl();
     HostShell host = loadHostShell(app);
     std::atomic_bool firstFrame{false};
     showHostShell(host, appIcon, firstFrame);

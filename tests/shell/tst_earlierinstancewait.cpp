@@ -1,6 +1,7 @@
 #include "settings/LocalSettingsStore.h"
 #include "shell/EarlierInstanceWait.h"
 #include "shell/SingleInstanceGuard.h"
+#include "LogCapture.h"
 #include "TestEnvironment.h"
 
 #include <QElapsedTimer>
@@ -182,6 +183,21 @@ private Q_SLOTS:
         SingleInstanceGuard later;
         QCOMPARE(later.pollEndingHolder(), SingleInstanceGuard::HolderPoll::Raised);
         QTRY_COMPARE_WITH_TIMEOUT(raised.count(), 1, 5000);
+    }
+
+    void aHolderThatAnswersAMomentLaterIsRaisedWithoutAWindow()
+    {
+        // The holder was only starting: by the wait's first look it listens.
+        m_ending.reset();
+        SingleInstanceGuard answering;
+        QVERIFY(answering.tryBecomePrimary());
+        QSignalSpy raised(&answering, &SingleInstanceGuard::raiseRequested);
+        LogCapture log;
+        QCOMPARE(waitForEarlierInstance(*m_waiting, "ko"), EarlierInstanceWaitResult::Raised);
+        QTRY_COMPARE_WITH_TIMEOUT(raised.count(), 1, 5000);
+        QCOMPARE(log.count(QRegularExpression("single-instance-secondary waiting ")), 0);
+        QCOMPARE(log.count(QRegularExpression("single-instance-secondary wait-ended result= raised waitedMs= \\d+$")),
+                 1);
     }
 
     void theLanguageIsTheOneTheStoreKept()
