@@ -368,8 +368,9 @@ int main(int argc, char** argv)
     wireServices(services, *host.engine, fontSet);
 
     const int exitCode = runMainPage(app, host, services, appIcon, terminationRequested);
-    // The window is gone while the recordings may take long to be saved; a
-    // start meanwhile waits for this process instead of raising nothing.
+    // From here the process only ends, which takes long while its recordings
+    // are saved to slow storage; a start meanwhile waits for it instead of
+    // asking a process without windows to raise them.
     instanceGuard.stopAnswering();
     shutDown(host, services, startupTranslator, fontPolicy);
     return exitCode;
