@@ -14,10 +14,10 @@ ApplicationWindow {
     signal cancelled()
 
     visible: true
-    width: 480
-    height: 300
-    minimumWidth: 400
-    minimumHeight: 260
+    width: 520
+    height: 380
+    minimumWidth: 440
+    minimumHeight: 360
     title: heading.text
     color: Theme.background
 

@@ -147,6 +147,19 @@ private Q_SLOTS:
             QCOMPARE(textOf(window, "earlierInstanceWaitHeading"), heading);
             QVERIFY(!textOf(window, "earlierInstanceWaitBody").isEmpty());
             QCOMPARE(textOf(window, "earlierInstanceWaitCancel"), cancel);
+            // The card holds its texts above the button, at the window's
+            // smallest size too.
+            for (const QSize size : {window->size(), window->minimumSize()}) {
+                window->resize(size);
+                window->grabWindow();
+                QQuickItem* body = window->findChild<QQuickItem*>(QStringLiteral("earlierInstanceWaitBody"));
+                QVERIFY(body && button);
+                const QRectF bodyRect = body->mapRectToScene(QRectF(0, 0, body->width(), body->height()));
+                const QRectF buttonRect = button->mapRectToScene(QRectF(0, 0, button->width(), button->height()));
+                QVERIFY2(bodyRect.top() + body->property("contentHeight").toReal() <= buttonRect.top(),
+                         qPrintable(QStringLiteral("%1x%2").arg(size.width()).arg(size.height())));
+                QVERIFY(buttonRect.bottom() <= size.height());
+            }
             // Drawn with the language's embedded face, loaded for the window.
             QCOMPARE(window->property("font").value<QFont>().family(), family);
         });
