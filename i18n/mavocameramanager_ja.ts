@@ -110,6 +110,25 @@
     </message>
 </context>
 <context>
+    <name>EarlierInstanceWait</name>
+    <message>
+        <source>녹화 파일을 저장하는 중입니다</source>
+        <translation>録画ファイルを保存しています</translation>
+    </message>
+    <message>
+        <source>방금 닫은 MAVO Camera Manager가 아직 녹화 파일을 저장하고 있습니다. 저장이 끝나는 대로 프로그램이 시작됩니다.
+
+이 창을 닫으면 시작이 취소되며, 녹화 파일은 그대로 저장됩니다.</source>
+        <translation>先ほど閉じた MAVO Camera Manager が、まだ録画ファイルを保存しています。保存が終わりしだいプログラムが起動します。
+
+このウィンドウを閉じると起動は取り消されますが、録画ファイルはそのまま保存されます。</translation>
+    </message>
+    <message>
+        <source>시작 취소</source>
+        <translation>起動を取り消す</translation>
+    </message>
+</context>
+<context>
     <name>EncoderUnavailableDialog</name>
     <message>
         <source>녹화를 시작할 수 없습니다</source>

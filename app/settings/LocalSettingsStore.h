@@ -65,6 +65,11 @@ public:
     explicit LocalSettingsStore(QObject* parent = nullptr);
     ~LocalSettingsStore() override;
 
+    // The interface language last stored ("ko" when none is), read without
+    // loading or writing anything else: for a window shown before a store
+    // exists, while another instance may still be writing the settings.
+    static QString storedLanguage();
+
     int settingsVersion() const;
     QString cameraFactoryPassword() const;
     QString language() const { return m_language; }

@@ -341,6 +341,12 @@ struct LocalSettingsStore::StoredForm
     QVariantMap pendingWifiRejoin;
 };
 
+QString LocalSettingsStore::storedLanguage()
+{
+    const QSettings settings(QSettings::defaultFormat(), QSettings::UserScope, kOrganization, kApplication);
+    return normalizeLanguage(settings.value(QStringLiteral("ui/language")).toString());
+}
+
 LocalSettingsStore::StoredForm LocalSettingsStore::storedFormOf(const QSettings& settings, int version)
 {
     StoredForm stored;

@@ -44,30 +44,43 @@ QString SingleInstanceGuard::serverNameForCurrentUser()
     return QStringLiteral("MAVO-CameraManager-%1").arg(static_cast<qulonglong>(::getuid()));
 }
 
-bool SingleInstanceGuard::tryBecomePrimary()
+bool SingleInstanceGuard::takeLock(int timeoutMs)
 {
     m_lockFile = std::make_unique<QLockFile>(m_lockPath);
     m_lockFile->setStaleLockTime(10000);
-    if (m_lockFile->tryLock(100)) {
-        QLocalServer::removeServer(m_serverName);
+    if (m_lockFile->tryLock(timeoutMs))
+        return true;
+    m_lockFile.reset();
+    return false;
+}
+
+void SingleInstanceGuard::listenAsPrimary()
+{
+    QLocalServer::removeServer(m_serverName);
+    delete m_server;
+    m_server = new QLocalServer(this);
+    m_server->setSocketOptions(QLocalServer::UserAccessOption);
+    if (m_server->listen(m_serverName)) {
+        connect(m_server, &QLocalServer::newConnection, this, &SingleInstanceGuard::acceptRaiseConnections);
+        qInfo().noquote() << "single-instance-primary lock=" << m_lockPath;
+    } else {
+        qWarning().noquote() << "single-instance-listen-failed"
+                             << "error=" << m_server->errorString();
+        m_lockFile->unlock();
+        m_lockFile.reset();
         delete m_server;
-        m_server = new QLocalServer(this);
-        m_server->setSocketOptions(QLocalServer::UserAccessOption);
-        if (m_server->listen(m_serverName)) {
-            connect(m_server, &QLocalServer::newConnection, this, &SingleInstanceGuard::acceptRaiseConnections);
-            qInfo().noquote() << "single-instance-primary lock=" << m_lockPath;
-        } else {
-            qWarning().noquote() << "single-instance-listen-failed"
-                                 << "error=" << m_server->errorString();
-            m_lockFile->unlock();
-            m_lockFile.reset();
-            delete m_server;
-            m_server = nullptr;
-        }
+        m_server = nullptr;
+    }
+}
+
+bool SingleInstanceGuard::tryBecomePrimary()
+{
+    m_holderUnreachable = false;
+    if (takeLock(100)) {
+        listenAsPrimary();
         return true;
     }
     notifyPrimary();
-    m_lockFile.reset();
     return false;
 }
 
@@ -76,10 +89,16 @@ bool SingleInstanceGuard::notifyPrimary()
     QLocalSocket socket;
     socket.connectToServer(m_serverName, QIODevice::ReadWrite);
     if (!socket.waitForConnected(500)) {
+        m_holderUnreachable = true;
         qWarning().noquote() << "single-instance-notify-failed reason=connect"
                              << "error=" << socket.errorString();
         return false;
     }
+    return deliverRaise(socket);
+}
+
+bool SingleInstanceGuard::deliverRaise(QLocalSocket& socket)
+{
     const QByteArray request("raise\n");
     if (socket.write(request) == request.size() && socket.waitForBytesWritten(500)) {
         socket.waitForDisconnected(500);
@@ -89,6 +108,35 @@ bool SingleInstanceGuard::notifyPrimary()
     qWarning().noquote() << "single-instance-notify-failed reason=write"
                          << "error=" << socket.errorString();
     return false;
+}
+
+void SingleInstanceGuard::stopAnswering()
+{
+    if (!m_server)
+        return;
+    // Closing the server removes its name: a later start finds nobody to
+    // ask, even while this process is too busy saving to read a request.
+    m_server->close();
+    QLocalServer::removeServer(m_serverName);
+    delete m_server;
+    m_server = nullptr;
+    qInfo("single-instance-primary closing");
+}
+
+SingleInstanceGuard::HolderPoll SingleInstanceGuard::pollEndingHolder()
+{
+    if (takeLock(0)) {
+        listenAsPrimary();
+        return HolderPoll::Primary;
+    }
+    // A primary that took the lock meanwhile (another start that waited, or
+    // one that was only starting) is asked to raise its windows as usual.
+    QLocalSocket socket;
+    socket.connectToServer(m_serverName, QIODevice::ReadWrite);
+    if (!socket.waitForConnected(500))
+        return HolderPoll::Waiting;
+    deliverRaise(socket);
+    return HolderPoll::Raised;
 }
 
 void SingleInstanceGuard::acceptRaiseConnections()

@@ -52,6 +52,23 @@ void deleteRootObjects(QQmlApplicationEngine& engine)
     }
 }
 
+void holdShutdownForTests()
+{
+    const QString hold = qEnvironmentVariable("MAVO_TEST_HOLD_SHUTDOWN").trimmed();
+    const qsizetype colon = hold.indexOf(QLatin1Char(':'));
+    if (colon < 0)
+        return;
+    const bool pump = hold.left(colon) == QLatin1String("pump");
+    const QString file = hold.mid(colon + 1);
+    qInfo().noquote() << "shutdown-hold file=" << file << "pump=" << (pump ? 1 : 0);
+    while (QFileInfo::exists(file)) {
+        if (pump)
+            QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents, 20);
+        QThread::msleep(20);
+    }
+    qInfo("shutdown-hold released");
+}
+
 void handleWifiSsidApplied(CameraRegistry* registry, const QString& registeredCameraId, const QString& ssid)
 {
     Q_UNUSED(ssid)

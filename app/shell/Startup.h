@@ -24,6 +24,13 @@ void gstInitWhilePumpingSplash();
 
 void deleteRootObjects(QQmlApplicationEngine& engine);
 
+// For tests of a slow close: with MAVO_TEST_HOLD_SHUTDOWN set to
+// "pump:<file>" or "block:<file>", waits while that file exists, as the
+// end of a recording on slow storage does: reading events as the wait for a
+// recording's close does, or blocked as a write on the GUI thread is.
+// Returns at once when the variable is not set.
+void holdShutdownForTests();
+
 // After a wireless camera took a new network name: unregisters that camera
 // (the trimmed id, or the first wireless registration when the id is empty).
 // The name itself is not needed.

@@ -1,5 +1,6 @@
 #include "camerasettings/WiredCameraSettings.h"
 #include "shell/CrashBacktrace.h"
+#include "shell/EarlierInstanceWait.h"
 #include "shell/FontBootstrap.h"
 #include "shell/FontDiagnostics.h"
 #include "shell/FontPolicy.h"
@@ -76,6 +77,40 @@ void nameApplication(const QIcon& appIcon)
     QGuiApplication::setWindowIcon(appIcon);
 }
 
+void useTestSettingsFolder()
+{
+    const QString testSettingsDir = qEnvironmentVariable("MAVO_TEST_SETTINGS_DIR").trimmed();
+    if (!testSettingsDir.isEmpty()) {
+        QSettings::setDefaultFormat(QSettings::IniFormat);
+        QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, testSettingsDir);
+    }
+}
+
+// The scene graph, the control style and the text rendering of every Qt
+// Quick window, chosen before the first one exists.
+void prepareQuickWindows()
+{
+    preferSoftwareSceneGraphOnSoftwareOpenGl();
+    QQuickStyle::setStyle(QStringLiteral("MAVOStyle"));
+    QQuickStyle::setFallbackStyle(QStringLiteral("Basic"));
+    QQuickWindow::setTextRenderType(QQuickWindow::NativeTextRendering);
+}
+
+// A start refused by the lock goes on only when the holder answered nobody,
+// as an instance does that is still saving its recordings after its window
+// closed: this start waits for it and then runs. Any other refused start
+// ends here, its raise request delivered.
+bool startAfterEndingInstance(SingleInstanceGuard& guard)
+{
+    if (!guard.holderUnreachable())
+        return false;
+    // The window of the wait is the first of the process and speaks the
+    // stored language.
+    prepareQuickWindows();
+    useTestSettingsFolder();
+    return waitForEarlierInstance(guard, LocalSettingsStore::storedLanguage()) == EarlierInstanceWaitResult::Primary;
+}
+
 // Ctrl+C and a logout end the event loop like closing the window does.
 // A request that arrives while start-up still pumps is remembered, since
 // exit() is ignored until the event loop runs.
@@ -107,13 +142,9 @@ void precompileMainPage(HostShell& host)
         host.mainPage = new QQmlComponent(host.engine, source, QQmlComponent::Asynchronous, host.engine);
 }
 
-// The style, the engine and AppShell in it, loaded before any slow work.
+// The engine and AppShell in it, loaded before any slow work.
 HostShell loadHostShell(QGuiApplication& app)
 {
-    QQuickStyle::setStyle(QStringLiteral("MAVOStyle"));
-    QQuickStyle::setFallbackStyle(QStringLiteral("Basic"));
-    QQuickWindow::setTextRenderType(QQuickWindow::NativeTextRendering);
-
     // AppFonts is declared before the first import of the module; the
     // instance it serves is published once the fonts are loaded.
     FontPolicy::declareQmlSingleton();
@@ -179,15 +210,6 @@ std::unique_ptr<FontPolicy> loadFonts(ResolvedFontSet& fontSet)
     logFontDiagnostics(fontSet);
     pumpEvents(16);
     return fontPolicy;
-}
-
-void useTestSettingsFolder()
-{
-    const QString testSettingsDir = qEnvironmentVariable("MAVO_TEST_SETTINGS_DIR").trimmed();
-    if (!testSettingsDir.isEmpty()) {
-        QSettings::setDefaultFormat(QSettings::IniFormat);
-        QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, testSettingsDir);
-    }
 }
 
 // The operating-system check with its windows. Returns the exit code when
@@ -290,6 +312,7 @@ void shutDown(HostShell& host, AppServices& services, std::unique_ptr<QTranslato
 {
     deleteRootObjects(*host.engine);
     unpublishServices(*host.engine);
+    holdShutdownForTests();
     deleteServices(services);
     startupTranslator.reset();
     fontPolicy.reset();
@@ -319,12 +342,13 @@ int main(int argc, char** argv)
 
     SingleInstanceGuard instanceGuard;
     QObject::connect(&instanceGuard, &SingleInstanceGuard::raiseRequested, &app, &raiseExistingWindows);
-    if (!instanceGuard.tryBecomePrimary()) {
+    if (instanceGuard.tryBecomePrimary())
+        prepareQuickWindows();
+    else if (!startAfterEndingInstance(instanceGuard)) {
         stopFileLog();
         return 0;
     }
 
-    preferSoftwareSceneGraphOnSoftwareOpenGl();
     HostShell host = loadHostShell(app);
     std::atomic_bool firstFrame{false};
     showHostShell(host, appIcon, firstFrame);
@@ -344,6 +368,10 @@ int main(int argc, char** argv)
     wireServices(services, *host.engine, fontSet);
 
     const int exitCode = runMainPage(app, host, services, appIcon, terminationRequested);
+    // From here the process only ends, which takes long while its recordings
+    // are saved to slow storage; a start meanwhile waits for it instead of
+    // asking a process without windows to raise them.
+    instanceGuard.stopAnswering();
     shutDown(host, services, startupTranslator, fontPolicy);
     return exitCode;
 }

@@ -2,8 +2,11 @@
 #include "TestEnvironment.h"
 
 #include <QElapsedTimer>
+#include <QFile>
 #include <QRegularExpression>
 #include <QTest>
+
+#include <csignal>
 
 // The real program: one instance per user, the embedded fonts and the
 // operating-system gate.
@@ -71,6 +74,113 @@ private Q_SLOTS:
         QCOMPARE(elsewhere.exitCode(), 0);
         QVERIFY(first.terminate(20000));
         QCOMPARE(first.exitCode(), 0);
+    }
+
+    void aStartWhileTheFirstSavesOnWaitsAndThenStarts_data()
+    {
+        QTest::addColumn<QString>("hold");
+        // The first instance reads events while its recordings close, or is
+        // blocked in a write on its GUI thread.
+        QTest::newRow("closing") << "pump";
+        QTest::newRow("blocked in a write") << "block";
+    }
+
+    void aStartWhileTheFirstSavesOnWaitsAndThenStarts()
+    {
+        QFETCH(QString, hold);
+        TestEnvironment env;
+        const QString holdFile = env.root() + "/hold-shutdown";
+        QFile holdMark(holdFile);
+        QVERIFY(holdMark.open(QIODevice::WriteOnly));
+        holdMark.close();
+
+        ProgramRunner first(env);
+        first.setEnvironmentValue("MAVO_TEST_HOLD_SHUTDOWN", hold + ":" + holdFile);
+        QVERIFY(first.start());
+        QVERIFY2(!first.waitForLogLine(QRegularExpression("startup-timing mainPageFirstFrameMs="), 40000).isEmpty(),
+                 first.standardError().constData());
+        // Its window closes (a termination request ends the event loop the
+        // same way); the shutdown then holds where the recordings are saved.
+        ::kill(static_cast<pid_t>(first.pid()), SIGTERM);
+        QVERIFY(!first.waitForLogLine(QRegularExpression("default: single-instance-primary closing$"), 20000).isEmpty());
+        QVERIFY(!first.waitForLogLine(QRegularExpression("default: shutdown-hold file= "), 20000).isEmpty());
+        QVERIFY(first.isRunning());
+
+        ProgramRunner second(env);
+        QVERIFY(second.start());
+        QVERIFY2(!second.waitForLogLine(QRegularExpression("default: single-instance-secondary waiting pid= "
+                                                           + QString::number(first.pid()) + " window= 1$"),
+                                        20000)
+                      .isEmpty(),
+                 second.standardError().constData());
+        QVERIFY(second.isRunning());
+        QStringList lines = second.logLines();
+        QCOMPARE(countMatching(lines, "single-instance-secondary raise-sent$"), 0);
+        QCOMPARE(countMatching(lines, "single-instance-raise-requested$"), 0);
+        QCOMPARE(countMatching(lines, "single-instance-notify-failed reason=connect"), 1);
+        QCOMPARE(countMatching(lines, "EarlierInstanceWait failed to load"), 0);
+
+        // The first has saved everything and ends; the second starts.
+        QVERIFY(QFile::remove(holdFile));
+        QVERIFY(first.waitForFinished(30000));
+        QCOMPARE(first.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(first.exitCode(), 0);
+        QVERIFY(!second.waitForLogLine(QRegularExpression("default: single-instance-secondary wait-ended "
+                                                          "result= primary waitedMs= \\d+$"),
+                                       20000)
+                     .isEmpty());
+        QTRY_COMPARE_WITH_TIMEOUT(countMatching(second.logLines(), "startup-timing mainPageFirstFrameMs="), 2, 40000);
+        QTRY_COMPARE_WITH_TIMEOUT(countMatching(second.logLines(), "default: single-instance-primary lock= "), 2, 1000);
+        QVERIFY(second.isRunning());
+
+        // Once it runs, a start raises it as usual: its window is there.
+        ProgramRunner third(env);
+        QVERIFY(third.start());
+        QVERIFY(third.waitForFinished(20000));
+        QCOMPARE(third.exitCode(), 0);
+        QVERIFY(!second.waitForLogLine(QRegularExpression("default: single-instance-raise windows= [1-9]\\d*$"), 15000)
+                     .isEmpty());
+        QVERIFY(second.terminate(20000));
+        QCOMPARE(second.exitCode(), 0);
+
+        lines = second.logLines();
+        QCOMPARE(countMatching(lines, "mavo\\.log: session start "), 3);
+        QCOMPARE(countMatching(lines, "mavo\\.log: session end$"), 3);
+        QCOMPARE(countMatching(lines, "single-instance-secondary raise-sent$"), 1);
+        QCOMPARE(countMatching(lines, "single-instance-secondary waiting "), 1);
+    }
+
+    void aWaitingStartEndsOnATerminationRequest()
+    {
+        TestEnvironment env;
+        const QString holdFile = env.root() + "/hold-shutdown";
+        QFile holdMark(holdFile);
+        QVERIFY(holdMark.open(QIODevice::WriteOnly));
+        holdMark.close();
+        ProgramRunner first(env);
+        first.setEnvironmentValue("MAVO_TEST_HOLD_SHUTDOWN", "pump:" + holdFile);
+        QVERIFY(first.start());
+        QVERIFY2(!first.waitForLogLine(QRegularExpression("startup-timing mainPageFirstFrameMs="), 40000).isEmpty(),
+                 first.standardError().constData());
+        ::kill(static_cast<pid_t>(first.pid()), SIGTERM);
+        QVERIFY(!first.waitForLogLine(QRegularExpression("default: shutdown-hold file= "), 20000).isEmpty());
+
+        ProgramRunner second(env);
+        QVERIFY(second.start());
+        QVERIFY(!second.waitForLogLine(QRegularExpression("default: single-instance-secondary waiting "), 20000)
+                     .isEmpty());
+        // Given up, it ends as a refused start does and takes nothing over.
+        QVERIFY(second.terminate(20000));
+        QCOMPARE(second.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(second.exitCode(), 0);
+        QVERIFY(first.isRunning());
+        QVERIFY(QFile::remove(holdFile));
+        QVERIFY(first.waitForFinished(30000));
+        QCOMPARE(first.exitCode(), 0);
+        const QStringList lines = first.logLines();
+        QCOMPARE(countMatching(lines, "single-instance-secondary wait-ended result= cancelled waitedMs= \\d+$"), 1);
+        QCOMPARE(countMatching(lines, "default: single-instance-primary lock= "), 1);
+        QCOMPARE(countMatching(lines, "mavo\\.log: session end$"), 2);
     }
 
     void nonLtsReleaseShowsTheWarningWindow()

@@ -138,6 +138,64 @@ private Q_SLOTS:
         QVERIFY(next.tryBecomePrimary());
     }
 
+    void anEndingPrimaryIsWaitedForUntilItsLockIsFree()
+    {
+        auto first = std::make_unique<SingleInstanceGuard>();
+        QVERIFY(first->tryBecomePrimary());
+        QSignalSpy raised(first.get(), &SingleInstanceGuard::raiseRequested);
+        first->stopAnswering();
+        // The lock stays with the ending instance.
+        QLockFile held(first->lockPath());
+        QVERIFY(!held.tryLock(0));
+
+        SingleInstanceGuard second;
+        QVERIFY(!second.tryBecomePrimary());
+        QVERIFY(second.holderUnreachable());
+        QCOMPARE(second.pollEndingHolder(), SingleInstanceGuard::HolderPoll::Waiting);
+        QCOMPARE(second.pollEndingHolder(), SingleInstanceGuard::HolderPoll::Waiting);
+        QCoreApplication::processEvents();
+        QCOMPARE(raised.count(), 0);
+
+        first.reset();
+        QCOMPARE(second.pollEndingHolder(), SingleInstanceGuard::HolderPoll::Primary);
+        QVERIFY(!held.tryLock(0));
+
+        // The one that waited is an ordinary primary: a later start raises it.
+        QSignalSpy raisedSecond(&second, &SingleInstanceGuard::raiseRequested);
+        bool thirdIsPrimary = true;
+        bool thirdUnreachable = true;
+        QThread* thread = QThread::create([&thirdIsPrimary, &thirdUnreachable] {
+            SingleInstanceGuard third;
+            thirdIsPrimary = third.tryBecomePrimary();
+            thirdUnreachable = third.holderUnreachable();
+        });
+        thread->start();
+        QTRY_VERIFY_WITH_TIMEOUT(thread->isFinished(), 10000);
+        delete thread;
+        QVERIFY(!thirdIsPrimary);
+        QVERIFY(!thirdUnreachable);
+        QTRY_COMPARE_WITH_TIMEOUT(raisedSecond.count(), 1, 5000);
+    }
+
+    void aWaitThatFindsAnAnsweringPrimaryRaisesIt()
+    {
+        // Another start that waited took the lock first: this one asks it
+        // to raise its windows instead of waiting on.
+        auto ending = std::make_unique<SingleInstanceGuard>();
+        QVERIFY(ending->tryBecomePrimary());
+        ending->stopAnswering();
+        SingleInstanceGuard waiting;
+        QVERIFY(!waiting.tryBecomePrimary());
+        QVERIFY(waiting.holderUnreachable());
+
+        ending.reset();
+        SingleInstanceGuard answering;
+        QSignalSpy raised(&answering, &SingleInstanceGuard::raiseRequested);
+        QVERIFY(answering.tryBecomePrimary());
+        QCOMPARE(waiting.pollEndingHolder(), SingleInstanceGuard::HolderPoll::Raised);
+        QTRY_COMPARE_WITH_TIMEOUT(raised.count(), 1, 5000);
+    }
+
     void raiseShowsHiddenAndMinimisedWindows()
     {
         QWindow hidden;
