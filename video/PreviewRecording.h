@@ -23,7 +23,9 @@ class RtspPreviewStats;
 // and the one end of every recording, which publishes or discards the
 // staging file, writes the metadata document and reports through the
 // player's signals. Owned by the player; GUI thread, except the close worker,
-// which holds the player context and element references only.
+// which holds the player context and element references only, and the
+// publish worker, which holds the player context and copies of what it
+// writes.
 class PreviewRecording
 {
 public:

@@ -6,8 +6,8 @@
 
 // A finished recording put in its place: the staging file moved to a free
 // final name and files brought to storage. Blocking file work (a slow disk
-// may hold it up), on the GUI thread at a recording's end or on the
-// recovery's pool worker.
+// may hold it up), for pool workers: the one a recording's end starts and
+// the recovery's.
 namespace mavo::video {
 
 // Moves a usable staging file to a free final name (rename, else copy);

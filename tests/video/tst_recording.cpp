@@ -431,7 +431,8 @@ void setReadOnlyPath(const QString& path)
 template <typename Open>
 int openUnlessRefused(const char* path, int flags, va_list args)
 {
-    const mode_t mode = (flags & (O_CREAT | O_TMPFILE)) ? mode_t(va_arg(args, int)) : 0;
+    const bool needsMode = (flags & O_CREAT) != 0 || (flags & O_TMPFILE) == O_TMPFILE;
+    const mode_t mode = needsMode ? mode_t(va_arg(args, int)) : 0;
     if (refusesWriting(path, flags)) {
         errno = EROFS;
         return -1;
