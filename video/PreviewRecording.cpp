@@ -30,12 +30,14 @@ namespace {
 // A staging file that the muxer did not finalise is still fragmented: its
 // header is brought up to its playable length before it is published; one
 // cut before the muxer wrote any header gets one for the recording's rate.
-void completeStagingFile(const QString& cameraId, const QString& staging, int frameRate)
+bool completeStagingFile(const QString& cameraId, const QString& staging, int frameRate)
 {
     QString error;
-    if (!completeFragmentedMp4(staging, &error, frameRate))
-        qWarning().noquote() << QStringLiteral("recording finalize header-completion failed camera=%1 staging=%2 error=%3")
-                                    .arg(cameraId, staging, error);
+    if (completeFragmentedMp4(staging, &error, frameRate))
+        return true;
+    qWarning().noquote() << QStringLiteral("recording finalize header-completion failed camera=%1 staging=%2 error=%3")
+                                .arg(cameraId, staging, error);
+    return false;
 }
 
 // Takes the elements to NULL, last first, on a pool worker; the reference
@@ -72,7 +74,8 @@ PreviewRecording::PreviewRecording(CameraPreviewPlayer& player, const PreviewPla
 
 bool PreviewRecording::isBusy() const
 {
-    return m_ctx->recordingStopping.load() || m_branchClosing || m_asyncNullPending || m_branch.abandonedCount() > 0;
+    return m_ctx->recordingStopping.load() || m_branchClosing || m_asyncNullPending || m_publishPending
+        || m_branch.abandonedCount() > 0;
 }
 
 void PreviewRecording::endTimer(QTimer*& timer)
@@ -146,7 +149,8 @@ bool PreviewRecording::acceptStart()
         return false;
     }
     m_branch.sweep();
-    if (ctx.recordingStopping.load() || m_branchClosing || m_asyncNullPending || m_branch.abandonedCount() > 0) {
+    if (ctx.recordingStopping.load() || m_branchClosing || m_asyncNullPending || m_publishPending
+        || m_branch.abandonedCount() > 0) {
         m_lastError = CameraPreviewPlayer::tr("이전 녹화 종료가 아직 진행 중입니다");
         qWarning().noquote() << QStringLiteral("recording start rejected camera=%1 reason=prior-close-pending stopping=%2 "
                                                "branchClosing=%3 asyncNull=%4 abandoned=%5")
@@ -375,7 +379,7 @@ void PreviewRecording::markCloseFailedForCurrentSession()
 
 bool PreviewRecording::sessionOpen(quint64 session) const
 {
-    return session != 0 && session == m_ctx->recordingSession.load()
+    return session != 0 && session == m_ctx->recordingSession.load() && !m_publishPending
         && (m_ctx->recordingActive.load() || m_ctx->recordingStopping.load());
 }
 
@@ -510,6 +514,9 @@ void PreviewRecording::teardownBranch(const QString& reason)
 void PreviewRecording::finalize(const QString& reason, const QString& message, bool notify)
 {
     PreviewPlayerContext& ctx = *m_ctx;
+    // A recording whose file is being published has ended once already.
+    if (m_publishPending)
+        return;
     if (!ctx.recordingActive.load() && !ctx.recordingStopping.load() && m_branch.elementCount() == 0
         && m_plan.filePath.isEmpty() && m_plan.stagingFilePath.isEmpty())
         return;
@@ -538,7 +545,11 @@ void PreviewRecording::finalize(const QString& reason, const QString& message, b
         emitBusyState();
         return;
     }
-    const Outcome outcome = conclude(reason, message, notify);
+    conclude(reason, message, notify, Then::Report);
+}
+
+void PreviewRecording::endFinalize(const QString& staging, bool notify, const Outcome& outcome)
+{
     report(notify, outcome, true);
     releaseStagingFile(staging);
     m_plan.fallbackCandidates.clear();
@@ -553,15 +564,21 @@ void PreviewRecording::concludeLateClose()
     const LateClose late = std::exchange(m_lateClose, LateClose{});
     m_plan.filePath = late.filePath;
     m_plan.stagingFilePath = late.staging;
-    const Outcome outcome = conclude(late.reason, late.message, true);
+    conclude(late.reason, late.message, true, Then::Announce);
+}
+
+void PreviewRecording::endLateClose(const Outcome& outcome)
+{
+    const QString staging = m_plan.stagingFilePath;
     setStatus(outcome.ok ? QStringLiteral("idle") : QStringLiteral("error"));
     announce(outcome);
     m_plan.filePath.clear();
     m_plan.stagingFilePath.clear();
-    releaseStagingFile(late.staging);
+    releaseStagingFile(staging);
+    emitBusyState();
 }
 
-PreviewRecording::Outcome PreviewRecording::conclude(const QString& reason, const QString& message, bool notify)
+void PreviewRecording::conclude(const QString& reason, const QString& message, bool notify, Then then)
 {
     const PreviewPlayerContext& ctx = *m_ctx;
     const QString staging = m_plan.stagingFilePath;
@@ -572,17 +589,29 @@ PreviewRecording::Outcome PreviewRecording::conclude(const QString& reason, cons
                                                "minBytes=2048 staging=%3")
                                     .arg(ctx.cameraId, QString::number(stagingBytes), staging);
     }
-    Outcome outcome = notify ? publish(reason, message, hasContent) : Outcome{m_plan.filePath, message};
+    if (notify)
+        publish(reason, message, hasContent, then);
+    else
+        endConclusion(reason, Outcome{m_plan.filePath, message}, notify, then);
+}
+
+void PreviewRecording::endConclusion(const QString& reason, Outcome outcome, bool notify, Then then)
+{
+    const QString staging = m_plan.stagingFilePath;
     if (!outcome.published && !outcome.keepStaging)
         discardStaging(staging);
     if (outcome.keepStaging)
         outcome.output = staging;
-    if (notify && !outcome.output.isEmpty())
+    // A published file got its document before it was moved into place.
+    if (notify && !outcome.published && !outcome.output.isEmpty())
         writeMetadata(outcome.output, reason, outcome.ok);
-    return outcome;
+    if (then == Then::Announce)
+        endLateClose(outcome);
+    else
+        endFinalize(staging, notify, outcome);
 }
 
-PreviewRecording::Outcome PreviewRecording::publish(const QString& reason, const QString& message, bool hasContent)
+void PreviewRecording::publish(const QString& reason, const QString& message, bool hasContent, Then then)
 {
     const QString& cameraId = m_ctx->cameraId;
     const QString staging = m_plan.stagingFilePath;
@@ -601,8 +630,10 @@ PreviewRecording::Outcome PreviewRecording::publish(const QString& reason, const
         else if (text.isEmpty())
             text = m_closeFailed ? CameraPreviewPlayer::tr("녹화 종료 확인 시간 초과")
                                  : CameraPreviewPlayer::tr("녹화 종료 확인 실패");
-        if (salvageUnclosed)
-            publishFile(reason, true, outcome);
+        if (salvageUnclosed) {
+            publishFile(reason, true, outcome, then);
+            return;
+        }
     } else if (!hasContent) {
         if (diskFull)
             text = QStringLiteral("disk_full_failed");
@@ -613,67 +644,122 @@ PreviewRecording::Outcome PreviewRecording::publish(const QString& reason, const
         qWarning().noquote() << QStringLiteral("recording disk-full fail forced skip-publish camera=%1 staging=%2")
                                     .arg(cameraId, staging);
     } else {
-        publishFile(reason, false, outcome);
+        publishFile(reason, false, outcome, then);
+        return;
     }
+    logFinalize(outcome, hasContent);
+    endConclusion(reason, outcome, true, then);
+}
+
+void PreviewRecording::logFinalize(const Outcome& outcome, bool hasContent)
+{
+    const QString& cameraId = m_ctx->cameraId;
     qInfo().noquote() << QStringLiteral("recording finalize camera=%1 session=%2 eosProcessed=%3 branchClosed=%4 "
                                         "hasContent=%5 published=%6 ok=%7 staging=%8 output=%9")
                              .arg(cameraId, QString::number(m_closeSession), QString::number(m_eosProcessed ? 1 : 0),
                                   QString::number(m_branchClosed ? 1 : 0), QString::number(hasContent ? 1 : 0),
                                   QString::number(outcome.published ? 1 : 0), QString::number(outcome.ok ? 1 : 0),
-                                  staging, outcome.output);
+                                  m_plan.stagingFilePath, outcome.output);
     logDropStats(QStringLiteral("finalize"));
     if (m_ctx->sourceKind.load() == PreviewSourceKind::Rtsp)
         m_rtsp.log(QStringLiteral("recording-finalize"), *m_ctx, cameraId);
-    return outcome;
 }
 
-void PreviewRecording::publishFile(const QString& reason, bool salvageUnclosed, Outcome& outcome)
+void PreviewRecording::publishFile(const QString& reason, bool salvageUnclosed, const Outcome& outcome, Then then)
 {
-    // A cleanly closed, usable recording is never lost: a taken final name
-    // moves it to the next free one, and a failed move keeps the staging
-    // file where it is.
-    const QString& cameraId = m_ctx->cameraId;
+    // The file work (reading, completing, moving and flushing a file that a
+    // slow disk may hold up) runs on a pool worker; the recording stays in
+    // its stop until the worker's result is back, so that nothing starts
+    // over the file meanwhile.
+    const QString cameraId = m_ctx->cameraId;
     const QString staging = m_plan.stagingFilePath;
     const bool diskFull = reason == QLatin1String("disk_full");
-    const bool disconnected = reason == QLatin1String("pipeline_stop") || reason == QLatin1String("pipeline_error");
-    QString& text = outcome.text;
-    if (salvageUnclosed) {
-        const Mp4FileFacts facts = inspectMp4File(staging);
-        qWarning().noquote() << QStringLiteral("recording finalize salvage-unclosed camera=%1 frames=%2 "
-                                               "durationMs=%3 staging=%4")
-                                    .arg(cameraId, QString::number(facts.frames), QString::number(facts.durationMs),
-                                         staging);
-    }
-    completeStagingFile(cameraId, staging, m_plan.plannedOutputFps);
-    const QString target = freeRecordingPathFor(outcome.output);
-    if (!target.isEmpty() && target != outcome.output) {
-        qWarning().noquote() << QStringLiteral("recording finalize name-taken camera=%1 output=%2 publishAs=%3")
-                                    .arg(cameraId, outcome.output, target);
-    }
-    outcome.published = !target.isEmpty() && publishRecordingFile(staging, target);
-    if (outcome.published) {
-        outcome.output = target;
-        // A close that failed stays a failure, told in its own text; the
-        // file is there all the same. A full disk's file counts as saved.
-        outcome.ok = !salvageUnclosed || diskFull;
-        if (diskFull)
-            text = QStringLiteral("disk_full_salvaged");
-        else if (salvageUnclosed)
-            return;
-        else if (text.isEmpty() || reason == QLatin1String("pipeline_error"))
-            text = disconnected ? CameraPreviewPlayer::tr("연결 해제 — 녹화 종료") : CameraPreviewPlayer::tr("녹화 저장 완료");
+    m_publishPending = true;
+    m_pendingPublish = PendingPublish{reason, outcome, salvageUnclosed, staging, then, recordingFileUsable(staging)};
+    if (then == Then::Report)
+        m_ctx->recordingStopping.store(true);
+    // A close that failed stays a failure, told in its own text; the file is
+    // there all the same. A full disk's file counts as saved.
+    RecordingMetadata metadata = metadataFor(outcome.output, reason, !salvageUnclosed || diskFull);
+    PreviewPlayerContextPtr context = m_ctx;
+    const QString finalPath = outcome.output;
+    const int frameRate = m_plan.plannedOutputFps;
+    QThreadPool::globalInstance()->start([context, cameraId, staging, finalPath, frameRate, salvageUnclosed,
+                                          metadata = std::move(metadata)]() {
+        if (salvageUnclosed) {
+            const Mp4FileFacts facts = inspectMp4File(staging);
+            qWarning().noquote() << QStringLiteral("recording finalize salvage-unclosed camera=%1 frames=%2 "
+                                                   "durationMs=%3 staging=%4")
+                                        .arg(cameraId, QString::number(facts.frames),
+                                             QString::number(facts.durationMs), staging);
+        }
+        PublishResult result;
+        // A file that cannot be made to play to its end is not published as
+        // a recording: it stays for the next start's recovery.
+        result.completed = completeStagingFile(cameraId, staging, frameRate);
+        if (result.completed) {
+            // A cleanly closed, usable recording is never lost: a taken final
+            // name moves it to the next free one, and a failed move keeps the
+            // staging file where it is.
+            const QString target = freeRecordingPathFor(finalPath);
+            if (!target.isEmpty() && target != finalPath) {
+                qWarning().noquote() << QStringLiteral("recording finalize name-taken camera=%1 output=%2 publishAs=%3")
+                                            .arg(cameraId, finalPath, target);
+            }
+            result.published =
+                !target.isEmpty() && publishRecordingWithMetadata(staging, target, metadata, &result.flushed);
+            if (result.published)
+                result.filePath = target;
+        }
+        context->postToRecording([result](PreviewRecording& recording) { recording.onPublishFinished(result); });
+    });
+    emitBusyState();
+}
+
+void PreviewRecording::onPublishFinished(const PublishResult& result)
+{
+    if (!m_publishPending)
         return;
+    m_publishPending = false;
+    PendingPublish pending = std::exchange(m_pendingPublish, PendingPublish{});
+    const QString& cameraId = m_ctx->cameraId;
+    const QString& reason = pending.reason;
+    Outcome& outcome = pending.outcome;
+    QString& text = outcome.text;
+    const bool diskFull = reason == QLatin1String("disk_full");
+    const bool disconnected = reason == QLatin1String("pipeline_stop") || reason == QLatin1String("pipeline_error");
+    const QString failedText = disconnected ? CameraPreviewPlayer::tr("연결 해제 — 녹화 저장 실패")
+                                            : CameraPreviewPlayer::tr("녹화 파일 저장 실패");
+    outcome.published = result.published;
+    if (outcome.published) {
+        outcome.output = result.filePath;
+        outcome.ok = (!pending.salvageUnclosed || diskFull) && result.flushed;
+        if (!result.flushed) {
+            // The file stays where it is; that storage took it is not known.
+            qWarning().noquote() << QStringLiteral("recording finalize storage-flush-failed camera=%1 output=%2")
+                                        .arg(cameraId, outcome.output);
+            if (diskFull)
+                text = QStringLiteral("disk_full_failed");
+            else if (!pending.salvageUnclosed)
+                text = failedText;
+        } else if (diskFull) {
+            text = QStringLiteral("disk_full_salvaged");
+        } else if (!pending.salvageUnclosed && (text.isEmpty() || reason == QLatin1String("pipeline_error"))) {
+            text = disconnected ? CameraPreviewPlayer::tr("연결 해제 — 녹화 종료") : CameraPreviewPlayer::tr("녹화 저장 완료");
+        }
+    } else {
+        outcome.keepStaging = recordingFileUsable(pending.staging);
+        if (diskFull)
+            text = QStringLiteral("disk_full_failed");
+        else if (text.isEmpty())
+            text = failedText;
+        if (outcome.keepStaging) {
+            qWarning().noquote() << QStringLiteral("recording finalize kept-staging camera=%1 staging=%2")
+                                        .arg(cameraId, pending.staging);
+        }
     }
-    outcome.keepStaging = recordingFileUsable(staging);
-    if (diskFull)
-        text = QStringLiteral("disk_full_failed");
-    else if (text.isEmpty())
-        text = disconnected ? CameraPreviewPlayer::tr("연결 해제 — 녹화 저장 실패")
-                            : CameraPreviewPlayer::tr("녹화 파일 저장 실패");
-    if (outcome.keepStaging) {
-        qWarning().noquote() << QStringLiteral("recording finalize kept-staging camera=%1 staging=%2")
-                                    .arg(cameraId, staging);
-    }
+    logFinalize(outcome, pending.hasContent);
+    endConclusion(reason, outcome, true, pending.then);
 }
 
 void PreviewRecording::discardStaging(const QString& staging)
@@ -722,10 +808,8 @@ void PreviewRecording::announce(const Outcome& outcome)
     Q_EMIT m_player.recordingFinished(m_ctx->cameraId, outcome.output, outcome.ok, outcome.text);
 }
 
-void PreviewRecording::writeMetadata(const QString& outputPath, const QString& reason, bool ok)
+RecordingMetadata PreviewRecording::metadataFor(const QString& outputPath, const QString& reason, bool ok) const
 {
-    if (outputPath.isEmpty())
-        return;
     const PreviewPlayerContext& ctx = *m_ctx;
     RecordingMetadata m;
     m_plan.fillMetadata(m);
@@ -750,9 +834,16 @@ void PreviewRecording::writeMetadata(const QString& outputPath, const QString& r
         rtsp.osName = osName();
         m.rtsp = rtsp;
     }
+    return m;
+}
+
+void PreviewRecording::writeMetadata(const QString& outputPath, const QString& reason, bool ok)
+{
+    if (outputPath.isEmpty())
+        return;
     // A document that cannot be written is logged by the writer; the
     // recording's outcome stands.
-    writeRecordingMetadataFile(m);
+    writeRecordingMetadataFile(metadataFor(outputPath, reason, ok));
 }
 
 // Watchdogs, disk checks, branch errors and the encoder fallback.
@@ -940,6 +1031,17 @@ bool PreviewRecording::tryEncoderFallback(const QString& reason)
     if (ctx.recordingStopping.load() || m_branchClosing || m_plan.fallbackCandidates.isEmpty()
         || m_plan.filePath.isEmpty() || m_plan.stagingFilePath.isEmpty() || !m_preview.pipeline || !m_preview.tee)
         return false;
+    // The next encoder starts its own file in the staging file's place: once
+    // that holds a frame, the recording ends there instead, and what it
+    // holds is kept like the file of a failed close.
+    const qint64 storedFrames = inspectMp4File(m_plan.stagingFilePath).frames;
+    if (storedFrames > 0) {
+        qWarning().noquote() << QStringLiteral("recording encoder-fallback refused camera=%1 from=%2 reason=frames-stored "
+                                               "frames=%3 staging=%4")
+                                    .arg(ctx.cameraId, m_plan.encoderName, QString::number(storedFrames),
+                                         m_plan.stagingFilePath);
+        return false;
+    }
     const QString next = m_plan.fallbackCandidates.takeFirst();
     m_plan.fallbackActive = true;
     const QString finalPath = m_plan.filePath;

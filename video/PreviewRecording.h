@@ -3,6 +3,7 @@
 #include "CameraPreviewPlayer.h"
 #include "PreviewPlayerContext.h"
 #include "RecordingBranch.h"
+#include "RecordingMetadata.h"
 #include "RecordingPlan.h"
 
 #include <QElapsedTimer>
@@ -22,7 +23,9 @@ class RtspPreviewStats;
 // and the one end of every recording, which publishes or discards the
 // staging file, writes the metadata document and reports through the
 // player's signals. Owned by the player; GUI thread, except the close worker,
-// which holds the player context and element references only.
+// which holds the player context and element references only, and the
+// publish worker, which holds the player context and copies of what it
+// writes.
 class PreviewRecording
 {
 public:
@@ -64,6 +67,31 @@ private:
         bool keepStaging = false;
     };
 
+    // What follows a conclusion: the end of a recording still under way is
+    // reported, a late close's only announced.
+    enum class Then { Report, Announce };
+
+    // A publish whose file work runs on a pool worker: what its end needs
+    // when the worker's result is back.
+    struct PendingPublish
+    {
+        QString reason;
+        Outcome outcome;
+        bool salvageUnclosed = false;
+        QString staging;
+        Then then = Then::Report;
+        bool hasContent = false;
+    };
+
+    // What the worker did with the staging file.
+    struct PublishResult
+    {
+        bool completed = false;
+        bool published = false;
+        bool flushed = false;
+        QString filePath;
+    };
+
     // A failed close whose abandoned elements still go to NULL: what its
     // end needs once nothing writes the staging file any more.
     struct LateClose
@@ -101,13 +129,19 @@ private:
 
     void finalize(const QString& reason, const QString& message, bool notify);
     void teardownBranch(const QString& reason);
-    Outcome publish(const QString& reason, const QString& message, bool hasContent);
-    void publishFile(const QString& reason, bool salvageUnclosed, Outcome& outcome);
+    void publish(const QString& reason, const QString& message, bool hasContent, Then then);
+    void publishFile(const QString& reason, bool salvageUnclosed, const Outcome& outcome, Then then);
+    void onPublishFinished(const PublishResult& result);
+    void logFinalize(const Outcome& outcome, bool hasContent);
     void discardStaging(const QString& staging);
-    Outcome conclude(const QString& reason, const QString& message, bool notify);
+    void conclude(const QString& reason, const QString& message, bool notify, Then then);
+    void endConclusion(const QString& reason, Outcome outcome, bool notify, Then then);
+    void endFinalize(const QString& staging, bool notify, const Outcome& outcome);
     void concludeLateClose();
+    void endLateClose(const Outcome& outcome);
     void report(bool notify, const Outcome& outcome, bool finished);
     void announce(const Outcome& outcome);
+    RecordingMetadata metadataFor(const QString& outputPath, const QString& reason, bool ok) const;
     void writeMetadata(const QString& outputPath, const QString& reason, bool ok);
     void emitBusyState();
 
@@ -147,6 +181,8 @@ private:
     bool m_closeFailed = false;
     bool m_branchClosing = false;
     bool m_asyncNullPending = false;
+    bool m_publishPending = false;
+    PendingPublish m_pendingPublish;
     LateClose m_lateClose;
     QElapsedTimer m_closeStopwatch;
     Timings m_timings;

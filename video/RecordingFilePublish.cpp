@@ -51,8 +51,10 @@ bool syncPath(const QString& path, int flags)
 
 } // namespace
 
-bool publishRecordingFile(const QString& stagingPath, const QString& finalPath)
+bool publishRecordingFile(const QString& stagingPath, const QString& finalPath, bool* flushed)
 {
+    if (flushed)
+        *flushed = false;
     if (!recordingFileUsable(stagingPath) || finalPath.trimmed().isEmpty()
         || QFileInfo::exists(finalPath))
         return false;
@@ -61,7 +63,9 @@ bool publishRecordingFile(const QString& stagingPath, const QString& finalPath)
         if (renameWithoutReplacing(stagingPath, finalPath)) {
             if (!recordingFileUsable(finalPath))
                 return false;
-            flushFileToStorage(finalPath);
+            const bool stored = flushFileToStorage(finalPath);
+            if (flushed)
+                *flushed = stored;
             return true;
         }
         QThread::msleep(50);
@@ -69,12 +73,41 @@ bool publishRecordingFile(const QString& stagingPath, const QString& finalPath)
 
     if (QFile::copy(stagingPath, finalPath) && recordingFileUsable(finalPath) && flushFileToStorage(finalPath)) {
         QFile::remove(stagingPath);
+        if (flushed)
+            *flushed = true;
         return true;
     }
     const QFileInfo leftOver(finalPath);
     if (leftOver.exists() && leftOver.isFile() && !recordingFileUsable(finalPath))
         QFile::remove(finalPath);
     return false;
+}
+
+bool publishRecordingWithMetadata(const QString& stagingPath, const QString& finalPath, RecordingMetadata metadata,
+                                  bool* flushed)
+{
+    if (flushed)
+        *flushed = false;
+    if (!recordingFileUsable(stagingPath) || finalPath.trimmed().isEmpty() || QFileInfo::exists(finalPath))
+        return false;
+    metadata.filePath = finalPath;
+    metadata.fileSizeBytes = QFileInfo(stagingPath).size();
+    // A document that cannot be written is logged by its writer; the file
+    // is published all the same.
+    const bool documented = writeRecordingMetadataFile(metadata);
+    bool stored = false;
+    if (!publishRecordingFile(stagingPath, finalPath, &stored)) {
+        if (documented)
+            QFile::remove(recordingMetadataPathFor(finalPath));
+        return false;
+    }
+    if (!stored && metadata.ok) {
+        metadata.ok = false;
+        writeRecordingMetadataFile(metadata);
+    }
+    if (flushed)
+        *flushed = stored;
+    return true;
 }
 
 QString freeRecordingPathFor(const QString& path)

@@ -153,7 +153,9 @@ QJsonObject recordingMetadataJson(const RecordingMetadata& m, const QDateTime& e
     // A clock set back during the recording gives no negative length.
     const qint64 durationSec = m.startedAt.isValid() ? qMax<qint64>(0, m.startedAt.secsTo(endedAt)) : 0;
     const QFileInfo file(m.filePath);
-    const qint64 fileSize = (!m.filePath.isEmpty() && file.isFile()) ? file.size() : 0;
+    const qint64 fileSize = m.fileSizeBytes >= 0                         ? m.fileSizeBytes
+                            : (!m.filePath.isEmpty() && file.isFile()) ? file.size()
+                                                                       : 0;
     const QJsonObject captureSource = captureSourceJson(m.sourceFormat);
     const QJsonObject previewPolicy = previewPolicyJson(m);
     const qint64 dropped = static_cast<qint64>(m.droppedRecordingFrames);

@@ -64,6 +64,9 @@ struct RecordingMetadata : RecordingEncoding, PreviewPolicy
     // The end of the recording; when invalid, the time of writing.
     QDateTime endedAt;
     QString filePath;   // the final output path
+    // The file's size when the document is written before the file reaches
+    // its final path; below 0 the size is read from that path.
+    qint64 fileSizeBytes = -1;
     quint64 droppedRecordingFrames = 0;
     bool ok = false;
     QString stopReason;

@@ -28,7 +28,7 @@ void describeFromName(const QString& fileName, RecordingMetadata& m)
         m.cameraType = type.startsWith(QLatin1String("wireless")) ? QStringLiteral("wireless") : QStringLiteral("wired");
 }
 
-void writeRecoveredMetadata(const QString& filePath, qint64 durationMs, const QDateTime& lastWritten)
+RecordingMetadata recoveredMetadata(const QString& filePath, qint64 durationMs, const QDateTime& lastWritten)
 {
     RecordingMetadata m;
     // Nothing is known of the recording but its file: no settings are claimed.
@@ -44,7 +44,7 @@ void writeRecoveredMetadata(const QString& filePath, qint64 durationMs, const QD
     m.endedAt = m.startedAt.addMSecs(durationMs);
     m.ok = true;
     m.stopReason = QStringLiteral("recovered");
-    writeRecordingMetadataFile(m);
+    return m;
 }
 
 } // namespace
@@ -81,7 +81,8 @@ RecoveredStagingFile recoverStagingFile(const QString& stagingPath)
     const Mp4FileFacts facts = inspectMp4File(stagingPath);
     const QString finalPath = stagingPath.left(stagingPath.size() - kStagingSuffix.size());
     const QString target = freeRecordingPathFor(finalPath);
-    if (target.isEmpty() || !publishRecordingFile(stagingPath, target)) {
+    if (target.isEmpty()
+        || !publishRecordingWithMetadata(stagingPath, target, recoveredMetadata(target, facts.durationMs, lastWritten))) {
         qWarning().noquote() << QStringLiteral("recording-recovery publish-failed staging=%1 output=%2")
                                     .arg(stagingPath, target);
         return result;
@@ -89,7 +90,6 @@ RecoveredStagingFile recoverStagingFile(const QString& stagingPath)
     result.outcome = RecoveredStagingFile::Outcome::Published;
     result.filePath = target;
     result.durationMs = facts.durationMs;
-    writeRecoveredMetadata(target, facts.durationMs, lastWritten);
     qInfo().noquote() << QStringLiteral("recording-recovery published staging=%1 output=%2 durationMs=%3 frames=%4 "
                                         "fragments=%5")
                              .arg(stagingPath, target, QString::number(facts.durationMs), QString::number(facts.frames),

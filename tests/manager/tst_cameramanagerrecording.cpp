@@ -50,6 +50,8 @@
 #include <fcntl.h>
 #include <sched.h>
 #include <signal.h>
+
+#include <functional>
 #include <sys/mount.h>
 #include <unistd.h>
 
@@ -259,6 +261,25 @@ class TestCameraManagerRecording : public QObject, public ManagerFixture
 
     std::unique_ptr<CameraSettingsService> m_settings;
     std::unique_ptr<QTemporaryDir> m_base;
+
+    // The files of the recording child's two recordings started now in the
+    // base folder.
+    struct ChildRecordings
+    {
+        QString day;
+        QString stamp;
+        QString wiredPath;
+        QString wirelessPath;
+    };
+    ChildRecordings childRecordingsNow() const
+    {
+        ChildRecordings r;
+        r.day = QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"));
+        r.stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
+        r.wiredPath = m_base->path() + QStringLiteral("/Cam A/%1/%2_wired.mp4").arg(r.day, r.stamp);
+        r.wirelessPath = m_base->path() + QStringLiteral("/Cam W/%1/%2_wireless.mp4").arg(r.day, r.stamp);
+        return r;
+    }
 
     CameraManager* newManager(const QVariantList& stored = {})
     {
@@ -938,10 +959,11 @@ private Q_SLOTS:
         }
         RtspCameraSimulator camera;
         QVERIFY(camera.start());
-        const QString day = QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"));
-        const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
-        const QString wiredPath = m_base->path() + QStringLiteral("/Cam A/%1/%2_wired.mp4").arg(day, stamp);
-        const QString wirelessPath = m_base->path() + QStringLiteral("/Cam W/%1/%2_wireless.mp4").arg(day, stamp);
+        const ChildRecordings started = childRecordingsNow();
+        const QString& day = started.day;
+        const QString& stamp = started.stamp;
+        const QString& wiredPath = started.wiredPath;
+        const QString& wirelessPath = started.wirelessPath;
         // A staging file whose final name another recording took meanwhile,
         // and one of a run that died before its first fragment was written.
         QVERIFY(QDir().mkpath(QFileInfo(wiredPath).absolutePath()));
@@ -1041,6 +1063,98 @@ private Q_SLOTS:
         QCOMPARE(log.count(QRegularExpression(QStringLiteral("^recording-recovery removed-empty staging=%1 bytes=0$")
                                                   .arg(QRegularExpression::escape(empty)))),
                  1);
+    }
+
+    // A process killed right after a recording was moved to its final name,
+    // in its own end or in the start-up recovery of a run that died before:
+    // every recording the next start finds has its metadata document.
+    void aRecordingKilledAsItIsPublishedKeepsItsMetadata_data()
+    {
+        QTest::addColumn<bool>("recovery");
+        QTest::newRow("the recording's publish") << false;
+        QTest::newRow("the recovery's publish") << true;
+    }
+
+    void aRecordingKilledAsItIsPublishedKeepsItsMetadata()
+    {
+        QFETCH(bool, recovery);
+        RtspCameraSimulator camera;
+        QVERIFY(camera.start());
+        const ChildRecordings started = childRecordingsNow();
+        const QString& wiredPath = started.wiredPath;
+        const QString& wirelessPath = started.wirelessPath;
+        // Runs the child until it reports `count` lines starting with `prefix`
+        // and kills it there.
+        const auto runAndKill = [](const QStringList& arguments, bool hold, const QString& prefix, int count,
+                                   const std::function<bool()>& andThen) {
+            QProcess child;
+            child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+            QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+            if (hold)
+                env.insert(QStringLiteral("MAVO_RECORDING_CHILD_HOLD_PUBLISHED"), QStringLiteral("1"));
+            child.setProcessEnvironment(env);
+            child.start(QStringLiteral(MAVO_RECORDING_CHILD), arguments);
+            QStringList lines;
+            const bool reported = child.waitForStarted(10000)
+                && QTest::qWaitFor(
+                                      [&] {
+                                          while (child.canReadLine())
+                                              lines.append(QString::fromUtf8(child.readLine()).trimmed());
+                                          return lines.filter(QRegularExpression(QStringLiteral("^") + prefix)).size() >= count
+                                              || child.state() != QProcess::Running;
+                                      },
+                                      30000)
+                && lines.filter(QRegularExpression(QStringLiteral("^") + prefix)).size() >= count && andThen();
+            ::kill(pid_t(child.processId()), SIGKILL);
+            child.waitForFinished(10000);
+            return reported ? lines : QStringList();
+        };
+        const auto bothStaged = [&] {
+            return QTest::qWaitFor(
+                [&] {
+                    return mavo::video::inspectMp4File(wiredPath + ".part").completeFragments >= 2
+                        && mavo::video::inspectMp4File(wirelessPath + ".part").completeFragments >= 2;
+                },
+                20000);
+        };
+        const QStringList recordingArgs{wiredPath, camera.url(), wirelessPath};
+        QStringList lines;
+        if (recovery) {
+            QVERIFY(!runAndKill(recordingArgs, false, QStringLiteral("ready "), 2, bothStaged).isEmpty());
+            lines = runAndKill({QStringLiteral("--recover"), m_base->path()}, true, QStringLiteral("held "), 1,
+                               [] { return true; });
+        } else {
+            lines = runAndKill(recordingArgs, true, QStringLiteral("held "), 1, [] { return true; });
+        }
+        const QStringList held = lines.filter(QRegularExpression(QStringLiteral("^held ")));
+        QCOMPARE(held.size(), 1);
+        const QString heldPath = held.first().mid(5);
+        QVERIFY2(heldPath == wiredPath || heldPath == wirelessPath, qPrintable(heldPath));
+        QVERIFY(QFile::exists(heldPath));
+
+        Setup setup;
+        setup.prepare = [this] { store()->setRecordingBasePath(m_base->path()); };
+        CameraManager* manager = ManagerFixture::newManager(setup);
+        QStringList scanned;
+        connect(manager, &CameraManager::interruptedRecordingsRecovered, this,
+                [&](const QString& base, const QStringList&) { scanned.append(base); });
+        QVERIFY(QTest::qWaitFor([&] { return scanned.contains(m_base->path()); }, 20000));
+        // What either run had not published yet is the next start's to
+        // recover; whatever is published has its document.
+        QStringList published;
+        for (const QString& path : {wiredPath, wirelessPath}) {
+            if (QFile::exists(path))
+                published.append(path);
+        }
+        QVERIFY(published.contains(heldPath));
+        for (const QString& path : std::as_const(published)) {
+            QFile metaFile(recordingMetaPathFor(path));
+            QVERIFY2(metaFile.open(QIODevice::ReadOnly), qPrintable(metaFile.fileName()));
+            const QJsonObject meta = QJsonDocument::fromJson(metaFile.readAll()).object();
+            QCOMPARE(meta.value("filePath").toString(), path);
+            QCOMPARE(meta.value("ok").toBool(), true);
+            QVERIFY2(readRecordingFile(path).readable, qPrintable(path));
+        }
     }
 
     // A disk whose writes fail beneath its file system (the store behind

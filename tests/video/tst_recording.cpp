@@ -1,5 +1,6 @@
 // Recording against real encoders, muxer and file sink, with the files read
 // back through GStreamer.
+#include "BranchElementWatch.h"
 #include "CameraPreviewPlayer.h"
 #include "settings/AppFolders.h"
 #include "EncoderPeers.h"
@@ -26,6 +27,8 @@
 #include <QtEndian>
 
 #include <csignal>
+#include <cstdarg>
+#include <fcntl.h>
 #include <dlfcn.h>
 #include <sys/resource.h>
 #include <unistd.h>
@@ -287,6 +290,30 @@ QStringList flushedPaths()
     return g_flushed;
 }
 
+// A disk that is slow or fails on one file: the flush of that path is held
+// until the test lets it go, or reports an I/O error.
+struct SyncFault
+{
+    QString heldPath;
+    ThreadHold* hold = nullptr;
+    QThread* heldOn = nullptr;
+    QString failedPath;
+};
+SyncFault g_syncFault;
+
+// Sets the fault under the flush's lock; an empty one clears it.
+void setSyncFault(const SyncFault& fault)
+{
+    QMutexLocker lock(&g_flushedMutex);
+    g_syncFault = fault;
+}
+
+QThread* heldSyncThread()
+{
+    QMutexLocker lock(&g_flushedMutex);
+    return g_syncFault.heldOn;
+}
+
 // Every key of a document, nested ones as "outer.inner", sorted.
 QStringList keyPaths(const QJsonObject& object, const QString& prefix = QString())
 {
@@ -300,65 +327,6 @@ QStringList keyPaths(const QJsonObject& object, const QString& prefix = QString(
     paths.sort();
     return paths;
 }
-
-// The recording branch's elements ("rec_*") as they join a pipeline, seen
-// through a hook on every bin's "element-added", so that a test can make one
-// of them fail the way a real element reports a failure: an error message on
-// the pipeline's bus.
-class BranchElementWatch
-{
-public:
-    BranchElementWatch()
-    {
-        m_signal = g_signal_lookup("element-added", GST_TYPE_BIN);
-        m_hook = g_signal_add_emission_hook(m_signal, 0, &BranchElementWatch::noteElement, this, nullptr);
-    }
-    ~BranchElementWatch()
-    {
-        g_signal_remove_emission_hook(m_signal, m_hook);
-        QMutexLocker lock(&m_mutex);
-        for (GstElement* element : std::as_const(m_elements))
-            gst_object_unref(element);
-    }
-    BranchElementWatch(const BranchElementWatch&) = delete;
-    BranchElementWatch& operator=(const BranchElementWatch&) = delete;
-
-    // Posts an error from the latest branch element of that name; false
-    // when none was added yet.
-    bool postError(const QString& name, const QString& text)
-    {
-        QMutexLocker lock(&m_mutex);
-        GstElement* element = m_elements.value(name);
-        if (!element)
-            return false;
-        GError* error = g_error_new_literal(GST_STREAM_ERROR, GST_STREAM_ERROR_FAILED, text.toUtf8().constData());
-        const bool posted = gst_element_post_message(element, gst_message_new_error(GST_OBJECT(element), error, nullptr));
-        g_error_free(error);
-        return posted;
-    }
-
-private:
-    static gboolean noteElement(GSignalInvocationHint*, guint count, const GValue* values, gpointer data)
-    {
-        auto* self = static_cast<BranchElementWatch*>(data);
-        if (count < 2)
-            return TRUE;
-        auto* element = GST_ELEMENT(g_value_get_object(&values[1]));
-        g_autofree gchar* name = gst_element_get_name(element);
-        if (!name || !g_str_has_prefix(name, "rec_"))
-            return TRUE;
-        QMutexLocker lock(&self->m_mutex);
-        if (GstElement* earlier = self->m_elements.take(QString::fromUtf8(name)))
-            gst_object_unref(earlier);
-        self->m_elements.insert(QString::fromUtf8(name), GST_ELEMENT(gst_object_ref(element)));
-        return TRUE;
-    }
-
-    guint m_signal = 0;
-    gulong m_hook = 0;
-    QMutex m_mutex;
-    QHash<QString, GstElement*> m_elements;
-};
 
 // A file sink on a slow disk: while armed, every write takes its time, and
 // its way down from PLAYING waits until what the muxer still sends (up to its
@@ -441,15 +409,71 @@ bool installSlowFileSink()
 
 } // namespace
 
+// A medium that went read-only under a file (as a file system does that
+// meets an error): opening that path for writing is refused from then on,
+// while a writer that has it open already goes on.
+QString g_readOnlyPath;
+
+bool refusesWriting(const char* path, int flags)
+{
+    if ((flags & O_ACCMODE) == O_RDONLY || !path)
+        return false;
+    QMutexLocker lock(&g_flushedMutex);
+    return !g_readOnlyPath.isEmpty() && QFile::decodeName(path) == g_readOnlyPath;
+}
+
+void setReadOnlyPath(const QString& path)
+{
+    QMutexLocker lock(&g_flushedMutex);
+    g_readOnlyPath = path;
+}
+
+template <typename Open>
+int openUnlessRefused(const char* path, int flags, va_list args)
+{
+    const bool needsMode = (flags & O_CREAT) != 0 || (flags & O_TMPFILE) == O_TMPFILE;
+    const mode_t mode = needsMode ? mode_t(va_arg(args, int)) : 0;
+    if (refusesWriting(path, flags)) {
+        errno = EROFS;
+        return -1;
+    }
+    static const auto real = reinterpret_cast<Open>(::dlsym(RTLD_NEXT, "open"));
+    return real ? real(path, flags, mode) : -1;
+}
+
+extern "C" int open(const char* path, int flags, ...)
+{
+    va_list args;
+    va_start(args, flags);
+    const int fd = openUnlessRefused<int (*)(const char*, int, ...)>(path, flags, args);
+    va_end(args);
+    return fd;
+}
+
+// The large-file name of the same call, which some callers use.
+extern "C" int open64(const char* path, int flags, ...) __attribute__((alias("open")));
+
 extern "C" int fsync(int fd)
 {
     char target[4096];
     const ssize_t length = ::readlink(QByteArray("/proc/self/fd/" + QByteArray::number(fd)).constData(), target,
                                       sizeof target - 1);
+    ThreadHold* hold = nullptr;
     if (length > 0) {
+        const QString path = QFile::decodeName(QByteArray(target, int(length)));
         QMutexLocker lock(&g_flushedMutex);
-        g_flushed.append(QFile::decodeName(QByteArray(target, int(length))));
+        g_flushed.append(path);
+        if (!g_syncFault.failedPath.isEmpty() && path == g_syncFault.failedPath) {
+            errno = EIO;
+            return -1;
+        }
+        if (g_syncFault.hold && path == g_syncFault.heldPath) {
+            hold = g_syncFault.hold;
+            g_syncFault.heldOn = QThread::currentThread();
+        }
     }
+    if (hold)
+        hold->enterAndWait();
     using Fsync = int (*)(int);
     static const auto real = reinterpret_cast<Fsync>(::dlsym(RTLD_NEXT, "fsync"));
     return real ? real(fd) : -1;
@@ -1074,6 +1098,66 @@ private Q_SLOTS:
         gst_object_unref(device);
     }
 
+    // A staging file that cannot be made to play to its end (here the
+    // medium refuses to open it for writing once the recording runs) is not
+    // published as a recording: it stays for the next start's recovery, and
+    // the recording, its document and a full disk's report say it was not
+    // saved.
+    void aStagingFileThatCannotBeCompletedIsNotCalledSaved_data()
+    {
+        QTest::addColumn<QString>("failure");
+        QTest::addColumn<QString>("reason");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("disk full") << "disk-full" << "disk_full" << "disk_full_failed";
+        QTest::newRow("encoder error, close failed") << "encoder-error" << "recording_error"
+                                                     << "Encoder gave up in test";
+    }
+    void aStagingFileThatCannotBeCompletedIsNotCalledSaved()
+    {
+        QFETCH(QString, failure);
+        QFETCH(QString, reason);
+        QFETCH(QString, message);
+        LogCapture log;
+        BranchElementWatch branch;
+        VideoImageProvider provider;
+        CameraPreviewPlayer player(&provider, m_id);
+        player.setRecordingTimings(fastTimings());
+        const QString path = dayFolder() + QStringLiteral("/uncompletable-%1.mp4").arg(failure);
+        const QString staging = path + QStringLiteral(".part");
+        GstDevice* device = recordTestCamera(player, path, 0);
+        QVERIFY(device);
+        auto unref = qScopeGuard([device] { gst_object_unref(device); });
+        QTRY_VERIFY_WITH_TIMEOUT(mavo::video::inspectMp4File(staging).completeFragments >= 2, 15000);
+        QSignalSpy finished(&player, &CameraPreviewPlayer::recordingFinished);
+        setReadOnlyPath(staging);
+        auto writable = qScopeGuard([] { setReadOnlyPath(QString()); });
+        if (failure == QLatin1String("disk-full"))
+            qputenv("MAVO_RECORDING_DISK_LOW", "1");
+        else
+            QVERIFY(branch.postError(QStringLiteral("rec_enc"), message));
+        QTRY_COMPARE_WITH_TIMEOUT(finished.size(), 1, 20000);
+        qunsetenv("MAVO_RECORDING_DISK_LOW");
+        QCOMPARE(player.lastStopReason(), reason);
+        QCOMPARE(finished.at(0).at(1).toString(), staging);
+        QCOMPARE(finished.at(0).at(2).toBool(), false);
+        QCOMPARE(finished.at(0).at(3).toString(), message);
+        QVERIFY(!log.matching(QRegularExpression(QStringLiteral("^recording finalize header-completion failed camera=%1 "
+                                                               "staging=%2 ")
+                                                     .arg(m_id, QRegularExpression::escape(staging))))
+                     .isEmpty());
+        QCOMPARE(log.count(QRegularExpression(QStringLiteral("^recording finalize camera=%1 .* published=0 ok=0 ").arg(m_id))),
+                 1);
+        QVERIFY(!QFile::exists(path));
+        QVERIFY(mavo::video::inspectMp4File(staging).frames > 0);
+        const QJsonObject meta = metadataFor(QFileInfo(staging).fileName());
+        QCOMPARE(meta.value(QStringLiteral("filePath")).toString(), staging);
+        QCOMPARE(meta.value(QStringLiteral("ok")).toBool(true), false);
+        QCOMPARE(meta.value(QStringLiteral("stop_reason")).toString(), reason);
+        QVERIFY(!QFile::exists(mavo::app::recordingMetaPathFor(path)));
+        player.stop();
+        QVERIFY(QFile::remove(staging));
+    }
+
     // A slow disk holds the file sink past the close limit while the muxer
     // still writes its end: the close fails, and the file is completed and
     // published only once those writes landed, so it plays to its end and
@@ -1440,6 +1524,85 @@ private Q_SLOTS:
             QVERIFY2(flushedWhenSaved.contains(expected), qPrintable(expected + " in " + flushedWhenSaved.join(' ')));
         player.stop();
         gst_object_unref(device);
+    }
+
+    // A slow disk at a recording's end: the flush of the published file is
+    // held, and the thread that runs the window turns its event loop all the
+    // while; the end is told only once the flush is through.
+    void aSlowFlushAtTheEndLeavesTheWindowRunning()
+    {
+        VideoImageProvider provider;
+        CameraPreviewPlayer player(&provider, m_id);
+        const QString path = dayFolder() + QStringLiteral("/slow-flush.mp4");
+        GstDevice* device = recordTestCamera(player, path, 1000);
+        QVERIFY(device);
+        auto unref = qScopeGuard([device] { gst_object_unref(device); });
+        ThreadHold hold;
+        SyncFault fault;
+        fault.heldPath = path;
+        fault.hold = &hold;
+        setSyncFault(fault);
+        auto clear = qScopeGuard([&hold] {
+            hold.release();
+            setSyncFault(SyncFault{});
+        });
+        int ticks = 0;
+        QTimer beat;
+        beat.setTimerType(Qt::PreciseTimer);
+        connect(&beat, &QTimer::timeout, this, [&ticks] { ++ticks; });
+        beat.start(10);
+        QSignalSpy finished(&player, &CameraPreviewPlayer::recordingFinished);
+        player.stopRecording(QStringLiteral("user_stop"));
+        QTRY_VERIFY_WITH_TIMEOUT(hold.waitEntered(0), 20000);
+        QVERIFY(heldSyncThread() != QThread::currentThread());
+        const int ticksAtHold = ticks;
+        QTRY_VERIFY_WITH_TIMEOUT(ticks >= ticksAtHold + 10, 5000);
+        QCOMPARE(finished.size(), 0);
+        QVERIFY(player.isRecordingBusy());
+        hold.release();
+        QTRY_COMPARE_WITH_TIMEOUT(finished.size(), 1, 20000);
+        QCOMPARE(finished.at(0).at(1).toString(), path);
+        QCOMPARE(finished.at(0).at(2).toBool(), true);
+        QVERIFY(readRecordingFile(path).playsToEnd);
+        QCOMPARE(metadataFor(QStringLiteral("slow-flush.mp4")).value(QStringLiteral("ok")).toBool(), true);
+        QTRY_VERIFY_WITH_TIMEOUT(!player.isRecordingBusy(), 5000);
+        player.stop();
+    }
+
+    // A disk that reports an error when the published file is flushed: the
+    // file stays where it is, but the recording is not called saved.
+    void aFailedFlushOfThePublishedFileIsNoSuccess()
+    {
+        LogCapture log;
+        VideoImageProvider provider;
+        CameraPreviewPlayer player(&provider, m_id);
+        const QString path = dayFolder() + QStringLiteral("/failed-flush.mp4");
+        GstDevice* device = recordTestCamera(player, path, 1000);
+        QVERIFY(device);
+        auto unref = qScopeGuard([device] { gst_object_unref(device); });
+        SyncFault fault;
+        fault.failedPath = path;
+        setSyncFault(fault);
+        auto clear = qScopeGuard([] { setSyncFault(SyncFault{}); });
+        QSignalSpy finished(&player, &CameraPreviewPlayer::recordingFinished);
+        player.stopRecording(QStringLiteral("user_stop"));
+        QTRY_COMPARE_WITH_TIMEOUT(finished.size(), 1, 20000);
+        QCOMPARE(finished.at(0).at(1).toString(), path);
+        QCOMPARE(finished.at(0).at(2).toBool(), false);
+        QCOMPARE(finished.at(0).at(3).toString(), QStringLiteral("녹화 파일 저장 실패"));
+        QCOMPARE(player.recordingStatus(), QStringLiteral("error"));
+        QVERIFY(!QFile::exists(path + QStringLiteral(".part")));
+        QVERIFY(readRecordingFile(path).playsToEnd);
+        const QJsonObject meta = metadataFor(QStringLiteral("failed-flush.mp4"));
+        QCOMPARE(meta.value(QStringLiteral("filePath")).toString(), path);
+        QCOMPARE(meta.value(QStringLiteral("fileSizeBytes")).toInteger(), QFileInfo(path).size());
+        QCOMPARE(meta.value(QStringLiteral("ok")).toBool(true), false);
+        QCOMPARE(log.count(QRegularExpression(QStringLiteral("^storage flush failed path=%1 ")
+                                                  .arg(QRegularExpression::escape(path)))),
+                 1);
+        QCOMPARE(log.count(QRegularExpression(QStringLiteral("^recording finalize camera=%1 .* published=1 ok=0 ").arg(m_id))),
+                 1);
+        player.stop();
     }
 
     // What a run that died leaves, cut at several points: whatever holds a
