@@ -256,9 +256,10 @@ void WiredCameraSettings::reconcileSelectedPort(const QList<SerialPortDescriptor
         if (wiredSupported)
             showProbedPortAccess();
     } else if (found && wiredSupported) {
-        probeSerialAccess();
-        if (m_serialAccessDenied && m_state->settingsReady())
-            m_state->setSettingsReady(false);
+        // Another program may have taken the port since it was chosen, or
+        // let it go; the status line and readiness then say what choosing
+        // the port now would, not what they said then.
+        showProbedPortAccess();
     }
 }
 

@@ -34,7 +34,10 @@ public:
                                   int pixelSize, int weight = 400) const;
     // For a text that comes from outside the program (a camera's, network's,
     // folder's or file's name, or an interface text that holds one), which
-    // may be in any script whatever the interface language: the inherited
+    // may be in any script whatever the interface language, and for an
+    // interface text that the face of a language cannot draw alone (the
+    // English face has no minus sign, U+2212, nor Hangul for the texts that
+    // read in Korean in every language): the inherited
     // font (the interface language's) when its face has every glyph of the
     // text, else the embedded Korean or Japanese face that has them all (the
     // Japanese one first for kana or Han without Hangul), else the inherited

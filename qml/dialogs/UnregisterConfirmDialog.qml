@@ -79,7 +79,8 @@ ThemedDialog {
                 text: dialog.unregisterError
                 textFormat: Text.PlainText
                 color: Theme.danger
-                font.pixelSize: Theme.fontSizeCaption
+                // The recording refusal reads in Korean in every language.
+                font: AppFonts.fontForOutsideText(text, dialog.font, Theme.fontSizeCaption)
                 wrapMode: Text.WordWrap
             }
         }

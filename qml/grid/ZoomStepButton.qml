@@ -31,8 +31,9 @@ Button {
         text: control.text
         horizontalAlignment: Text.AlignHCenter
         verticalAlignment: Text.AlignVCenter
-        font.pixelSize: Theme.fontSizeCaption
-        font.bold: true
+        // The English face has no minus sign; a face of the program's own
+        // that has it lends it, as it lends an outside name its script.
+        font: AppFonts.fontForOutsideText(text, control.font, Theme.fontSizeCaption, Font.Bold)
         color: control.enabled ? Theme.textPrimary : Theme.disabled
     }
 

@@ -436,6 +436,47 @@ private Q_SLOTS:
         QVERIFY(s.settingsReady());
     }
 
+    // The user's refresh probes the chosen port again: taken by another
+    // program since it was chosen, then let go. Each time the status line and
+    // readiness say what choosing the port then would, not what they said.
+    void refreshShowsWhatChoosingThePortWould()
+    {
+        startPeer();
+        auto& s = makeService();
+        s.bindCamera("cam-1", "wired", wiredIdentity("RKA310"));
+        const QString port = m_peer->portPath();
+        QVERIFY(s.settingsReady());
+        const QString ready = QStringLiteral("설정 포트가 선택되었습니다 — 설정을 변경할 수 있습니다");
+        const QString refused = QStringLiteral("이 포트를 열 수 없습니다. 다른 프로그램이 사용 중인지, USB 드라이버를 확인하세요.");
+        QCOMPARE(s.statusMessage(), ready);
+
+        const auto refresh = [&s] {
+            s.refreshSerialPorts(true);
+            QVERIFY(QTest::qWaitFor([&s] { return !s.refreshingSerialPorts(); }, 3000));
+        };
+
+        auto holder = m_peer->startHolder();
+        QVERIFY(holder);
+        s.readTestWired(); // leaves an error behind that the refused port's status replaces
+        QVERIFY(!s.lastError().isEmpty());
+        refresh();
+        QCOMPARE(s.selectedSerialPort(), port);
+        QVERIFY(s.serialAccessDenied());
+        QVERIFY(!s.settingsReady());
+        QCOMPARE(s.statusMessage(), refused);
+        QCOMPARE(s.lastError(), QString());
+
+        holder->terminate();
+        QVERIFY(holder->waitForFinished(3000));
+        refresh();
+        QCOMPARE(s.selectedSerialPort(), port);
+        QVERIFY(!s.serialAccessDenied());
+        QVERIFY(s.settingsReady());
+        QCOMPARE(s.statusMessage(), ready);
+        // Only the probes opened the port; nothing was read or written.
+        QVERIFY(m_peer->frames().isEmpty());
+    }
+
     // The settings load and the user's test read take the same way through the
     // port; they differ in their log names and in what a camera that does not
     // answer leaves on the status line.

@@ -3,6 +3,7 @@ import QtQuick.Controls
 import QtTest
 import MAVOCameraManager
 import MainPageTest
+import GlyphTest
 import "../../controls/qml/helpers.js" as Helpers
 import "../testcameras.js" as TestCameras
 
@@ -33,6 +34,15 @@ TestCase {
     Component {
         id: dialogComponent
         UnregisterConfirmDialog {}
+    }
+
+    // The dialog with the font the program's window lends it: the interface
+    // language's embedded family, borrowing no glyphs.
+    Component {
+        id: languageFontDialogComponent
+        UnregisterConfirmDialog {
+            font: AppFonts.fontForLanguage(settingsStore.language, Theme.fontSizeBody)
+        }
     }
 
     function init() {
@@ -256,6 +266,31 @@ TestCase {
         compare(child(dialog, "unregisterConfirmAcceptButton").text, "解除")
         // A stored refusal keeps the language of its moment.
         compare(dialog.unregisterError, refusal)
+    }
+
+    function test_theKoreanRefusalIsDrawnWithGlyphs_data() {
+        return [ { tag: "ko", language: "ko" }, { tag: "en", language: "en" }, { tag: "ja", language: "ja" } ]
+    }
+
+    // The refusal reads in Korean in every language; whatever the interface
+    // language's face, each of its characters is drawn with a glyph.
+    function test_theKoreanRefusalIsDrawnWithGlyphs(data) {
+        const id = recordingCamera()
+        if (data.language !== "ko")
+            verify(settingsStore.setLanguageAndRetranslate(data.language))
+        const dialog = createTemporaryObject(languageFontDialogComponent, testCase)
+        verify(dialog)
+        dialog.targetId = id
+        dialog.open()
+        tryCompare(dialog, "opened", true)
+        mouseClick(child(dialog, "unregisterConfirmAcceptButton"))
+        const error = child(dialog, "unregisterConfirmErrorLabel")
+        verify(error.visible)
+        compare(error.text, refusal)
+        compare(error.font.pixelSize, Theme.fontSizeCaption)
+        compare(GlyphProbe.missingGlyphs(error), "", "characters without a glyph")
+        compare(GlyphProbe.missingGlyphs(child(dialog, "unregisterConfirmBodyLabel")), "", "the question")
+        TestCameras.stopAllRecordings(testCase)
     }
 
     // The dialog's texts are the main page's: its accept button takes the

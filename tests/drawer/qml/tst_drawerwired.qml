@@ -195,6 +195,28 @@ TestCase {
         drawerPeers.releaseSerialPort()
     }
 
+    // The user's refresh finds the chosen port taken by another program: the
+    // status line says what choosing the port would, and says it is ready
+    // again after the next refresh once the port is free.
+    function test_refreshedHeldPortShowsOnTheStatusLine() {
+        openFor("RKA310")
+        const status = findChild(drawer, "drawerStatusLine")
+        const refresh = findChild(drawer, "refreshComButton")
+        compare(status.text, "설정 포트가 선택되었습니다 — 설정을 변경할 수 있습니다")
+        verify(drawerPeers.holdSerialPort())
+        mouseClick(refresh)
+        verify(cameraSettings.serialAccessDenied)
+        verify(findChild(drawer, "settingsPortPermissionNotice").visible)
+        verify(!findChild(drawer, "flipWiredRow").visible)
+        compare(status.text, "이 포트를 열 수 없습니다. 다른 프로그램이 사용 중인지, USB 드라이버를 확인하세요.")
+        drawerPeers.releaseSerialPort()
+        tryVerify(function() { return refresh.enabled }, 3000)
+        mouseClick(refresh)
+        verify(!cameraSettings.serialAccessDenied)
+        compare(status.text, "설정 포트가 선택되었습니다 — 설정을 변경할 수 있습니다")
+        verify(findChild(drawer, "flipWiredRow").visible)
+    }
+
     function test_noPortListed() {
         drawerPeers.stopSerialPeer()
         openFor("RKA310")

@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import QtTest
 import MAVOCameraManager
+import GlyphTest
 import "../../controls/qml/helpers.js" as Helpers
 
 // The grid on the real services: the slot layout and the registry decide
@@ -32,6 +33,28 @@ TestCase {
                 frameTicks: camera.frameTicks
                 onAssignRequested: function(slotId, regId) { layout.assignCamera(slotId, regId) }
                 onClearSlotRequested: function(slotId) { layout.clearSlot(slotId) }
+            }
+        }
+    }
+
+    // The same in the program's window, which lends its controls the font of
+    // the interface language: the embedded family, borrowing no glyphs.
+    Component {
+        id: windowHostComponent
+        ApplicationWindow {
+            width: 1016
+            height: 616
+            visible: true
+            font: AppFonts.fontForLanguage(settingsStore.language, Theme.fontSizeBody)
+            property alias grid: windowGrid
+            VideoGrid {
+                id: windowGrid
+                anchors.fill: parent
+                activeCameras: camera.activeCameras
+                layoutMode: layout.layoutModeInt
+                zoomedCameraId: layout.zoomedCameraId
+                selectedCameraId: camera.selectedCameraId
+                frameTicks: camera.frameTicks
             }
         }
     }
@@ -201,6 +224,51 @@ TestCase {
         compare(host.grid.zoomScale, 2.0)
         host.grid.changeZoom(-5)
         compare(host.grid.zoomScale, 1.0)
+    }
+
+    function test_zoom_labels_draw_every_glyph_data() {
+        return [ { tag: "ko", language: "ko" }, { tag: "en", language: "en" }, { tag: "ja", language: "ja" } ]
+    }
+
+    // Each caption of the zoom row, the minus sign among them, is drawn with
+    // glyphs in every interface language, as is every other text of the grid
+    // around it. The language is switched under the live grid, as the user
+    // switches it.
+    function test_zoom_labels_draw_every_glyph(data) {
+        const reg = registerWiredCam("/dev/video40", "Front")
+        layout.assignCamera("slot-1", reg)
+        const window = createTemporaryObject(windowHostComponent, testCase)
+        verify(window)
+        if (data.language !== "ko")
+            verify(settingsStore.setLanguageAndRetranslate(data.language))
+        verify(child(window.grid, "zoomControls").visible)
+        const out = child(window.grid, "zoomOutButtonLabel")
+        compare(out.text, "\u2212")
+        mouseClick(child(window.grid, "zoomInButton"))
+        compare(child(window.grid, "zoomResetButtonLabel").text, "125%")
+        for (const name of ["zoomOutButtonLabel", "zoomResetButtonLabel", "zoomInButtonLabel"]) {
+            const label = child(window.grid, name)
+            compare(label.font.pixelSize, Theme.fontSizeCaption, name)
+            compare(label.font.weight, Font.Bold, name)
+            compare(GlyphProbe.missingGlyphs(label), "", name + " without a glyph")
+        }
+        const missing = []
+        const walk = function(item) {
+            if (!item)
+                return
+            // Text items (labels among them) draw their own text in their font.
+            const drawsText = item.textFormat !== undefined && item.lineCount !== undefined
+            if (drawsText && typeof item.text === "string" && item.text !== "") {
+                const gaps = GlyphProbe.missingGlyphs(item)
+                if (gaps !== "")
+                    missing.push((item.objectName || String(item)) + ": " + gaps)
+            }
+            const kids = item.children || []
+            for (let i = 0; i < kids.length; ++i)
+                walk(kids[i])
+        }
+        walk(window.contentItem)
+        compare(missing.join("; "), "", "texts of the grid without a glyph")
     }
 
     function test_zoom_resets_data() {
