@@ -77,6 +77,10 @@ public:
     bool wifiRadioOn() const { return m_radioOn; }
     qint64 cameraSsidSinceMs() const { return m_cameraSsidSinceMs; }
     bool statusRefreshPending() const { return m_statusWatcher != nullptr; }
+    // True while a status answer's facts are applied one by one (each with
+    // its change signal); connectionStatusRefreshed follows once they all
+    // hold, so whoever judges them together waits for that.
+    bool applyingStatusAnswer() const { return m_applyingStatusAnswer; }
 
     Q_INVOKABLE void reset();
     Q_INVOKABLE void resetWizardSession();
@@ -166,6 +170,7 @@ private:
     quint64 m_latestJoin = 0;
     QFutureWatcher<ScanResult>* m_scanWatcher = nullptr;
     QFutureWatcher<mavo::platform::WifiStatus>* m_statusWatcher = nullptr;
+    bool m_applyingStatusAnswer = false;
     QFutureWatcher<RadioResult>* m_radioWatcher = nullptr;
     QNetworkAccessManager* m_network = nullptr;
     QNetworkReply* m_currentReply = nullptr;

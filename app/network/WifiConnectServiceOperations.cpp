@@ -4,6 +4,7 @@
 #include "network/WifiConnectServiceLog.h"
 
 #include <QHash>
+#include <QScopedValueRollback>
 #include <QThreadPool>
 #include <QtConcurrent/QtConcurrentRun>
 
@@ -217,7 +218,10 @@ void WifiConnectService::onStatusFinished()
     if (!watcher)
         return;
     watcher->deleteLater();
-    applyWifiStatus(watcher->result());
+    {
+        const QScopedValueRollback<bool> applying(m_applyingStatusAnswer, true);
+        applyWifiStatus(watcher->result());
+    }
     Q_EMIT connectionStatusRefreshed();
 }
 

@@ -17,8 +17,11 @@
 #include "VideoImageProvider.h"
 
 #include <QDBusObjectPath>
+#include <QDir>
+#include <QFile>
 #include <QElapsedTimer>
 #include <QSettings>
+#include <QSignalSpy>
 #include <QTest>
 
 #include <gst/gst.h>
@@ -57,6 +60,56 @@ class TestWirelessOnNetworkManager : public QObject
         return tileStatus(manager, id) == status;
     }
 
+    // The PC associated with the camera's network on the mock, and the
+    // camera registered, its slot not yet assigned, on the real manager whose
+    // link watch ticks every linkWatchMs.
+    struct Rig
+    {
+        QString device;
+        QString active;
+        LocalSettingsStore store;
+        CameraRegistry registry{&store};
+        std::unique_ptr<SlotLayoutController> layout;
+        NetworkManagerPlatformAdapter adapter{quickTimings()};
+        WifiConnectService wifi;
+        std::unique_ptr<CameraManager> manager;
+        QString regId;
+        QString id;
+    };
+
+    static NetworkManagerTimings quickTimings()
+    {
+        NetworkManagerTimings timings;
+        timings.scanWaitMs = 20;
+        timings.connectIntervalMs = 50;
+        timings.radioIntervalMs = 50;
+        return timings;
+    }
+
+    void setUp(Rig& rig, const QString& ssid, const QString& serial, const QString& hwAddress, int linkWatchMs)
+    {
+        rig.device = m_nm.addWifiDevice("wlan0", "wlan0", NetworkManagerMock::Activated);
+        const QString ap = m_nm.addAccessPoint(rig.device, "cam", ssid, hwAddress, 2437, 70,
+                                               NetworkManagerMock::kSecurityWpa2Psk);
+        const QString connection = m_nm.addWifiConnection(rig.device, "cam", ssid);
+        rig.active = m_nm.addActiveConnection({rig.device}, connection, ap, "cam", 2);
+        QVERIFY(!rig.active.isEmpty());
+
+        rig.store.load();
+        rig.registry.loadFromSettings();
+        rig.regId = rig.registry.registerWireless(serial, ssid, m_rtsp->url(), {}, QStringLiteral("RKA510"), ssid);
+        QVERIFY2(!rig.regId.isEmpty(), qPrintable(rig.registry.statusMessage()));
+        rig.layout = std::make_unique<SlotLayoutController>(&rig.store, &rig.registry);
+        rig.wifi.setPlatformAdapter(&rig.adapter);
+        rig.manager = std::make_unique<CameraManager>(m_images.get());
+        rig.manager->setWirelessTimings(5000, linkWatchMs, 10000);
+        rig.manager->setSettingsStore(&rig.store);
+        rig.manager->setRegistry(&rig.registry);
+        rig.manager->setWifiConnectService(&rig.wifi);
+        rig.manager->setLayoutController(rig.layout.get());
+        rig.id = rig.registry.previewCameraId(rig.regId);
+    }
+
 private Q_SLOTS:
     void initTestCase()
     {
@@ -83,58 +136,77 @@ private Q_SLOTS:
 
     void associationLossAndReturn()
     {
-        const QString ssid = QStringLiteral("NOLT_TEST01");
-        const QString device = m_nm.addWifiDevice("wlan0", "wlan0", NetworkManagerMock::Activated);
-        const QString ap = m_nm.addAccessPoint(device, "cam", ssid, "00:11:22:33:44:01", 2437, 70,
-                                               NetworkManagerMock::kSecurityWpa2Psk);
-        const QString connection = m_nm.addWifiConnection(device, "cam", ssid);
-        const QString active = m_nm.addActiveConnection({device}, connection, ap, "cam", 2);
-        QVERIFY(!active.isEmpty());
-
-        LocalSettingsStore store;
-        store.load();
-        CameraRegistry registry(&store);
-        registry.loadFromSettings();
-        const QString regId =
-            registry.registerWireless("20240001", ssid, m_rtsp->url(), {}, QStringLiteral("RKA510"), ssid);
-        QVERIFY2(!regId.isEmpty(), qPrintable(registry.statusMessage()));
-        SlotLayoutController layout(&store, &registry);
-        NetworkManagerTimings timings;
-        timings.scanWaitMs = 20;
-        timings.connectIntervalMs = 50;
-        timings.radioIntervalMs = 50;
-        NetworkManagerPlatformAdapter adapter(timings);
-        WifiConnectService wifi;
-        wifi.setPlatformAdapter(&adapter);
-        CameraManager manager(m_images.get());
-        manager.setWirelessTimings(5000, 300, 10000);
-        manager.setSettingsStore(&store);
-        manager.setRegistry(&registry);
-        manager.setWifiConnectService(&wifi);
-        manager.setLayoutController(&layout);
-        const QString id = registry.previewCameraId(regId);
+        Rig rig;
+        setUp(rig, QStringLiteral("NOLT_TEST01"), QStringLiteral("20240001"), QStringLiteral("00:11:22:33:44:01"), 300);
+        if (QTest::currentTestFailed())
+            return;
+        CameraManager& manager = *rig.manager;
+        CameraRegistry& registry = rig.registry;
+        const QString& regId = rig.regId;
+        const QString& id = rig.id;
 
         LogCapture log;
-        QVERIFY(layout.assignCamera(QStringLiteral("slot-1"), regId));
+        QVERIFY(rig.layout->assignCamera(QStringLiteral("slot-1"), regId));
         QVERIFY2(waitForTile(manager, id, "streaming", 15000), qPrintable(log.lines().join('\n')));
         QVERIFY(manager.wirelessSystemLinkOk(regId));
         QVERIFY(registry.cameraById(regId).value("online").toBool());
 
         // NetworkManager drops the association.
-        m_nm.setDeviceDisconnected(device);
+        m_nm.setDeviceDisconnected(rig.device);
         QVERIFY2(waitForTile(manager, id, "error", 10000), qPrintable(tileStatus(manager, id)));
         QVERIFY(!manager.wirelessSystemLinkOk(regId));
         QVERIFY(manager.wirelessConnectFailed());
         QVERIFY(!registry.cameraById(regId).value("online").toBool());
 
         // And brings it back.
-        m_nm.setProperty(device, "org.freedesktop.NetworkManager.Device", "ActiveConnection",
-                         QVariant::fromValue(QDBusObjectPath(active)));
-        m_nm.setProperty(device, "org.freedesktop.NetworkManager.Device", "State", uint(NetworkManagerMock::Activated));
+        m_nm.setProperty(rig.device, "org.freedesktop.NetworkManager.Device", "ActiveConnection",
+                         QVariant::fromValue(QDBusObjectPath(rig.active)));
+        m_nm.setProperty(rig.device, "org.freedesktop.NetworkManager.Device", "State",
+                         uint(NetworkManagerMock::Activated));
         QVERIFY2(waitForTile(manager, id, "streaming", 15000),
-                 qPrintable(wifi.connectedSsid() + " | " + m_nm.callLog().right(1500)));
+                 qPrintable(rig.wifi.connectedSsid() + " | " + m_nm.callLog().right(1500)));
         QVERIFY(!log.matching(QRegularExpression("^wireless-preview-start reason=association-reconnect previewId= " + id))
                      .isEmpty());
+    }
+
+    // An answer that changes the network and the reachability at once is
+    // judged once, when it is complete: the lost link is told once for it.
+    // The link watch never ticks here, so the one answer the test asks for
+    // is the only one.
+    void oneAnswerJudgesTheLinkOnce()
+    {
+        QVERIFY2(m_nm.restartService(), qPrintable(m_nm.lastError()));
+        QSettings().clear();
+        QFile::remove(QDir(m_env.configHome()).filePath(QStringLiteral("MAVO/CameraManager/settings.json")));
+        Rig rig;
+        setUp(rig, QStringLiteral("NOLT_TEST02"), QStringLiteral("20240002"), QStringLiteral("00:11:22:33:44:02"),
+              24 * 3600 * 1000);
+        if (QTest::currentTestFailed())
+            return;
+        CameraManager& manager = *rig.manager;
+        WifiConnectService& wifi = rig.wifi;
+        const QString ssid = QStringLiteral("NOLT_TEST02");
+        const QString& regId = rig.regId;
+        const QString& id = rig.id;
+
+        LogCapture log;
+        QVERIFY(rig.layout->assignCamera(QStringLiteral("slot-1"), regId));
+        QSignalSpy answered(&wifi, &WifiConnectService::connectionStatusRefreshed);
+        wifi.refreshConnectionStatus();
+        QVERIFY(answered.wait(10000));
+        QCOMPARE(wifi.connectedSsid(), ssid);
+        QVERIFY2(waitForTile(manager, id, "streaming", 15000), qPrintable(log.lines().join('\n')));
+
+        m_nm.setDeviceDisconnected(rig.device);
+        answered.clear();
+        log.clear();
+        wifi.refreshConnectionStatus();
+        QVERIFY(answered.wait(10000));
+        QVERIFY(wifi.connectedSsid().isEmpty());
+        const QStringList told = log.matching(QRegularExpression("^wireless-link-down-drop-connecting regId= " + regId));
+        QCOMPARE(told.size(), 1);
+        QVERIFY2(told.first().contains("prevLinkOk= true"), qPrintable(told.first()));
+        QCOMPARE(tileStatus(manager, id), QString("error"));
     }
 };
 

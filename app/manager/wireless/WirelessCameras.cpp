@@ -566,14 +566,21 @@ void WirelessCameras::setWifiConnectService(WifiConnectService* service)
     m_wifiService = service;
     if (!service)
         return;
-    const auto refreshLinkState = [this] { m_linkWatch->refreshWirelessLinkState(); };
-    connect(service, &WifiConnectService::connectedSsidChanged, this, refreshLinkState);
-    connect(service, &WifiConnectService::cameraReachableChanged, this, refreshLinkState);
+    // A status answer that changes the network and the reachability tells
+    // each change and then that it is complete; the link is judged once, on
+    // the complete answer, and not on the half of it the first change shows.
+    const auto refreshOnChange = [this, service] {
+        if (!service->applyingStatusAnswer())
+            m_linkWatch->refreshWirelessLinkState();
+    };
+    connect(service, &WifiConnectService::connectedSsidChanged, this, refreshOnChange);
+    connect(service, &WifiConnectService::cameraReachableChanged, this, refreshOnChange);
     connect(service, &WifiConnectService::osConnectFinished, this,
             [this](bool ok) { m_wifiAction->onWifiOsConnectFinished(ok); });
     connect(service, &WifiConnectService::cameraReachabilityFinished, this,
             [this](bool reachable) { m_wifiAction->onCameraReachabilityFinished(reachable); });
-    connect(service, &WifiConnectService::connectionStatusRefreshed, this, refreshLinkState);
+    connect(service, &WifiConnectService::connectionStatusRefreshed, this,
+            [this] { m_linkWatch->refreshWirelessLinkState(); });
     connect(service, &WifiConnectService::wifiRadioEnableFinished, this,
             [this](bool ok) { m_wifiAction->onWifiRadioEnableFinished(ok); });
 }
