@@ -70,7 +70,6 @@ CameraManager::CameraManager(mavo::video::VideoImageProvider* provider, QObject*
             &CameraManager::wirelessWifiPasswordDialogDismissed);
 
     m_inputModes = new InputModeController(m_services, *m_shown, *m_players, *m_status, *m_discovery, this);
-    connect(m_players, &PreviewPlayers::sourceFrameReceived, m_inputModes, &InputModeController::onSourceFrame);
     connect(m_inputModes, &InputModeController::formatsChanged, this, &CameraManager::formatsChanged);
     connect(m_inputModes, &InputModeController::outputStatusChanged, this, &CameraManager::outputStatusChanged);
 
@@ -81,7 +80,6 @@ CameraManager::CameraManager(mavo::video::VideoImageProvider* provider, QObject*
 
     m_recording = std::make_unique<RecordingController>(m_services, *m_shown, *m_players, *m_status,
                                                         *m_graces, *m_inputModes);
-    connectRecordingSignals();
     connect(&m_recording->folders(), &RecordingFolders::basePathChanged, this,
             &CameraManager::recordingBasePathChanged);
     connect(&m_recording->folders(), &RecordingFolders::interruptedRecordingsRecovered, this,

@@ -295,9 +295,6 @@ private:
     void refreshDiscoveredRegistrationState();
 
     // ---- wiring of the concerns ----
-    // Connects the players' recording signals to the recording controller
-    // (CameraManagerRecording.cpp).
-    void connectRecordingSignals();
     // Connects the slot previews' requests to the concerns they are for.
     void connectSlotPreviewRequests();
     // Connects what an applied listing and a wired reconnect claim hand on.

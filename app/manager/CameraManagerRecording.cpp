@@ -1,44 +1,11 @@
 // The manager's recording face: its properties and invokables handed to the
-// recording classes (app/manager/recording), and the players' recording
-// signals connected to them.
+// recording classes (app/manager/recording).
 #include "manager/CameraManager.h"
 
-#include "manager/core/PreviewPlayers.h"
 #include "manager/recording/RecordingController.h"
 #include "settings/RecordingPresets.h"
 
-#include "CameraPreviewPlayer.h"
-
 namespace mavo::app {
-
-void CameraManager::connectRecordingSignals()
-{
-    using Players = PreviewPlayers;
-    RecordingController* recording = m_recording.get();
-    connect(m_players, &Players::recordingChanged, this, [recording](auto* player, const QString& cameraId, bool on) {
-        recording->onRecordingChanged(player, cameraId, on);
-    });
-    connect(m_players, &Players::recordingStatusChanged, this,
-            [recording](const QString& cameraId, const QString& status) {
-                recording->onRecordingStatusChanged(cameraId, status);
-            });
-    connect(m_players, &Players::recordingReady, this,
-            [recording](auto* player, const QString& cameraId, qulonglong session) {
-                recording->onRecordingReady(player, cameraId, session);
-            });
-    connect(m_players, &Players::recordingFinished, this,
-            [recording](auto* player, const QString& cameraId, const QString& filePath, bool ok,
-                        const QString& message) {
-                recording->onRecordingFinished(player, cameraId, filePath, ok, message);
-            });
-    connect(m_players, &Players::recordingBusyChanged, this, [recording](const QString& cameraId, bool busy) {
-        recording->onRecordingBusyChanged(cameraId, busy);
-    });
-    connect(m_players, &Players::recordingStopRequested, this,
-            [recording](auto* player, const QString& cameraId, const QString& reason) {
-                recording->onRecordingStopRequested(player, cameraId, reason);
-            });
-}
 
 // ---- encoders and profiles ----
 

@@ -33,26 +33,23 @@ void PreviewPlayers::insert(const QString& cameraId, Player* player)
 void PreviewPlayers::wireFrames(Player* player)
 {
     connect(player, &Player::frameReady, this, &PreviewPlayers::onFrameReady);
-    connect(player, &Player::sourceFrameReceived, this,
-            [this](QString cameraId, qlonglong wallClockMs) { Q_EMIT sourceFrameReceived(cameraId, wallClockMs); });
+    connect(player, &Player::sourceFrameReceived, this, &PreviewPlayers::sourceFrameReceived);
 }
 
 void PreviewPlayers::watch(Player* player)
 {
-    connect(player, &Player::streaming, this, [this](QString cameraId) { Q_EMIT streaming(cameraId); });
-    connect(
-        player, &Player::errorOccurred, this,
-        [this](QString cameraId, QString message) { Q_EMIT errorOccurred(cameraId, message); }, Qt::QueuedConnection);
-    connect(player, &Player::playTransitionFinished, this,
-            [this](QString cameraId, bool ok) { Q_EMIT playTransitionFinished(cameraId, ok); });
+    connect(player, &Player::streaming, this, &PreviewPlayers::streaming);
+    connect(player, &Player::errorOccurred, this, &PreviewPlayers::errorOccurred, Qt::QueuedConnection);
+    connect(player, &Player::playTransitionFinished, this, &PreviewPlayers::playTransitionFinished);
 }
 
 void PreviewPlayers::wireRecording(Player* player)
 {
+    // Recording asks whether a signal comes from the camera's current player
+    // or a retired one, so these name the player they come from.
     connect(player, &Player::recordingChanged, this,
             [this, player](QString cameraId, bool on) { Q_EMIT recordingChanged(player, cameraId, on); });
-    connect(player, &Player::recordingStatusChanged, this,
-            [this](QString cameraId, QString status) { Q_EMIT recordingStatusChanged(cameraId, status); });
+    connect(player, &Player::recordingStatusChanged, this, &PreviewPlayers::recordingStatusChanged);
     connect(player, &Player::recordingReady, this, [this, player](QString cameraId, qulonglong session) {
         Q_EMIT recordingReady(player, cameraId, session);
     });
@@ -60,8 +57,7 @@ void PreviewPlayers::wireRecording(Player* player)
             [this, player](QString cameraId, QString filePath, bool ok, QString message) {
                 Q_EMIT recordingFinished(player, cameraId, filePath, ok, message);
             });
-    connect(player, &Player::recordingBusyChanged, this,
-            [this](QString cameraId, bool busy) { Q_EMIT recordingBusyChanged(cameraId, busy); });
+    connect(player, &Player::recordingBusyChanged, this, &PreviewPlayers::recordingBusyChanged);
     connect(player, &Player::recordingStopRequested, this, [this, player](QString cameraId, QString reason) {
         Q_EMIT recordingStopRequested(player, cameraId, reason);
     });

@@ -44,6 +44,7 @@ InputModeController::InputModeController(const ManagerServices& services, ShownC
     m_frameStatusTimer->setSingleShot(true);
     m_frameStatusTimer->setInterval(kFrameStatusNoticeMs);
     connect(m_frameStatusTimer, &QTimer::timeout, this, &InputModeController::flushFrameStatusNotices);
+    connect(&m_players, &PreviewPlayers::sourceFrameReceived, this, &InputModeController::onSourceFrame);
 }
 
 // ---- capture formats ----

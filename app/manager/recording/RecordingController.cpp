@@ -94,6 +94,12 @@ RecordingController::RecordingController(const ManagerServices& services, ShownC
     , m_profiles(services, shown, graces, modes)
     , m_diskFull(services, shown)
 {
+    connect(&players, &PreviewPlayers::recordingChanged, this, &RecordingController::onRecordingChanged);
+    connect(&players, &PreviewPlayers::recordingStatusChanged, this, &RecordingController::onRecordingStatusChanged);
+    connect(&players, &PreviewPlayers::recordingReady, this, &RecordingController::onRecordingReady);
+    connect(&players, &PreviewPlayers::recordingFinished, this, &RecordingController::onRecordingFinished);
+    connect(&players, &PreviewPlayers::recordingBusyChanged, this, &RecordingController::onRecordingBusyChanged);
+    connect(&players, &PreviewPlayers::recordingStopRequested, this, &RecordingController::onRecordingStopRequested);
 }
 
 RecordingController::~RecordingController() = default;

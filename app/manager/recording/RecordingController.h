@@ -4,6 +4,7 @@
 #include "manager/recording/RecordingFolders.h"
 #include "manager/recording/CameraOutputProfiles.h"
 
+#include <QObject>
 #include <QString>
 #include <QStringList>
 #include <QVariantMap>
@@ -29,11 +30,13 @@ class StatusLine;
 // drive. The player records; this class decides. A full disk stops every
 // recording on the same storage root and hands the ends to the disk-full
 // batch. Owns the folders, profiles and disk-full batch the manager hands its
-// other recording calls to; reads the services and players of core/ and
-// writes the shown cameras' recording fields and the status line directly.
-// GUI thread only.
-class RecordingController
+// other recording calls to; reads the services and players of core/, hears
+// the players' recording signals itself, and writes the shown cameras'
+// recording fields and the status line directly. GUI thread only.
+class RecordingController : public QObject
 {
+    Q_OBJECT
+
 public:
     RecordingController(const ManagerServices& services, ShownCameras& shown, const PreviewPlayers& players,
                         StatusLine& status, FirstConnectGraces& graces,
