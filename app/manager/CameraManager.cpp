@@ -62,19 +62,19 @@ CameraManager::CameraManager(mavo::video::VideoImageProvider* provider, QObject*
             &CameraManager::wiredReconnectCandidatesChanged);
     connect(m_wiredReconnect, &WiredReconnect::dialogRequested, this, &CameraManager::wiredReconnectDialogRequested);
 
+    m_inputModes = new InputModeController(m_services, *m_shown, *m_players, *m_status, *m_discovery, this);
+    connect(m_inputModes, &InputModeController::formatsChanged, this, &CameraManager::formatsChanged);
+    connect(m_inputModes, &InputModeController::outputStatusChanged, this, &CameraManager::outputStatusChanged);
+
     m_wireless = std::make_unique<WirelessCameras>(m_services, *m_shown, *m_players, *m_slotSync, *m_discovery,
-                                                   *m_status, *m_graces);
+                                                   *m_inputModes, *m_status, *m_graces);
     connect(m_wireless->wifiAction(), &WirelessWifiAction::wirelessWifiPasswordRequired, this,
             &CameraManager::wirelessWifiPasswordRequired);
     connect(m_wireless->wifiAction(), &WirelessWifiAction::wirelessWifiPasswordDialogDismissed, this,
             &CameraManager::wirelessWifiPasswordDialogDismissed);
 
-    m_inputModes = new InputModeController(m_services, *m_shown, *m_players, *m_status, *m_discovery, this);
-    connect(m_inputModes, &InputModeController::formatsChanged, this, &CameraManager::formatsChanged);
-    connect(m_inputModes, &InputModeController::outputStatusChanged, this, &CameraManager::outputStatusChanged);
-
     m_slotPreviews = new SlotPreviews(m_services, *m_shown, *m_players, *m_slotSync, *m_status, *m_graces,
-                                      *m_discovery, *m_wiredReconnect, *m_inputModes, this);
+                                      *m_discovery, *m_wiredReconnect, *m_wireless, *m_inputModes, this);
     connect(m_slotPreviews, &SlotPreviews::formatsChanged, this, &CameraManager::formatsChanged);
     connect(m_slotPreviews, &SlotPreviews::outputStatusChanged, this, &CameraManager::outputStatusChanged);
 
@@ -107,33 +107,15 @@ CameraManager::CameraManager(mavo::video::VideoImageProvider* provider, QObject*
     qCInfo(lcCameraManager, "wired-diagnostics schema=1");
 }
 
-// What a slot preview start, first frame, error or teardown asks of the
-// other concerns, each a direct call in the order the slot previews ask, and
-// the input modes' failed restart, which the slot previews retry.
+// What the slot previews ask of recording, which is made after them, and the
+// input modes' failed restart, which the slot previews retry. What they ask
+// of discovery, wireless and input modes they call directly.
 void CameraManager::connectSlotPreviewRequests()
 {
     SlotPreviews* previews = m_slotPreviews;
-    connect(previews, &SlotPreviews::deferredDeviceRefreshDue, m_discovery, &DeviceDiscovery::flushDeferredRefresh);
     connect(previews, &SlotPreviews::profileResetsDue, &m_recording->profiles(),
             &CameraOutputProfiles::flushPendingResets);
-
-    InputModeController* modes = m_inputModes;
-    connect(previews, &SlotPreviews::startedInStoredMode, modes, &InputModeController::onStartedInStoredMode);
-    connect(previews, &SlotPreviews::previewOutputDue, modes, &InputModeController::applyPreviewOutputToPlayer);
-    connect(previews, &SlotPreviews::inputModeCheckDue, modes, &InputModeController::checkInputModeOnStreaming);
-    connect(previews, &SlotPreviews::appliedFormatDropped, modes, &InputModeController::clearAppliedFormat);
-    connect(previews, &SlotPreviews::previousFormatDropped, modes, &InputModeController::forgetPreviousFormat);
-    connect(previews, &SlotPreviews::cameraFormatsDropped, modes, &InputModeController::forgetCamera);
-    connect(modes, &InputModeController::restartFailed, previews, &SlotPreviews::retryOrFailRestart);
-
-    WirelessCameras* wireless = m_wireless.get();
-    connect(previews, &SlotPreviews::wirelessActivationDue, wireless, &WirelessCameras::activateWirelessCamera);
-    connect(previews, &SlotPreviews::wirelessStreaming, wireless, &WirelessCameras::onWirelessPreviewStreaming);
-    connect(previews, &SlotPreviews::wirelessFailed, wireless, &WirelessCameras::onWirelessPlayerError);
-    connect(previews, &SlotPreviews::wirelessPreviewForgotten, wireless, &WirelessCameras::forgetWirelessPreview);
-    connect(previews, &SlotPreviews::wirelessLinkWatchDue, wireless, &WirelessCameras::updateWirelessReconnectTimer);
-    connect(previews, &SlotPreviews::wirelessAssociationFlushDue, wireless,
-            &WirelessCameras::flushWirelessAssociationReconnect);
+    connect(m_inputModes, &InputModeController::restartFailed, previews, &SlotPreviews::retryOrFailRestart);
 }
 
 void CameraManager::connectWirelessRequests()
@@ -142,9 +124,6 @@ void CameraManager::connectWirelessRequests()
     SlotPreviews* previews = m_slotPreviews;
     connect(wireless, &WirelessCameras::previewEndDue, previews, &SlotPreviews::deactivateCamera);
     connect(wireless, &WirelessCameras::playerTeardownDue, previews, &SlotPreviews::teardownPlayer);
-    connect(wireless, &WirelessCameras::previewOutputDue, m_inputModes,
-            &InputModeController::applyPreviewOutputToPlayer);
-    connect(wireless, &WirelessCameras::deviceRefreshDue, m_discovery, &DeviceDiscovery::scheduleRefresh);
     connect(wireless->naming(), &WirelessCameraNaming::slotSyncDue, previews, &SlotPreviews::syncSlotPreviews);
 }
 
@@ -164,7 +143,6 @@ void CameraManager::connectDiscoveryRequests()
             &WirelessCameraNaming::syncWirelessNameFromSsid);
 
     connect(reconnect, &WiredReconnect::previewEndDue, previews, &SlotPreviews::deactivateCamera);
-    connect(reconnect, &WiredReconnect::deviceRecordsSyncDue, &m_discovery->records(), &DeviceRecords::syncAfterClaim);
     connect(reconnect, &WiredReconnect::slotSyncDue, previews, &SlotPreviews::syncIfLaidOut);
 }
 

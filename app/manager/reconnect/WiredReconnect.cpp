@@ -2,6 +2,7 @@
 #include "manager/ManagerLog.h"
 #include "manager/core/ManagerServices.h"
 #include "manager/discovery/DeviceDiscovery.h"
+#include "manager/discovery/DeviceRecords.h"
 #include "manager/core/PreviewPlayers.h"
 #include "manager/core/ShownCameras.h"
 #include "manager/core/FirstConnectGraces.h"
@@ -206,7 +207,7 @@ void WiredReconnect::syncAfterClaim()
     // be offered once more to other registrations of its USB ids until the
     // next listing corrects the list.
     rebuildCandidates();
-    Q_EMIT deviceRecordsSyncDue();
+    m_discovery.records().syncAfterClaim();
     Q_EMIT slotSyncDue();
     qCInfo(lcCameraManager, "wired-reconnect-claim-sync-end");
 }

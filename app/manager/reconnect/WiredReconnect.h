@@ -54,11 +54,10 @@ Q_SIGNALS:
     void candidatesChanged();
     void dialogRequested();
 
-    // A claim's steps that other concerns take, in order; the manager
-    // connects each to the concern it is for.
+    // A claim's steps that the slot previews, made after this, take in
+    // order around the device records learning of it; the manager connects
+    // them.
     void previewEndDue(const QString& cameraId);
-    // The device records learn of the claim, then the slot previews follow it.
-    void deviceRecordsSyncDue();
     void slotSyncDue();
 
 private:

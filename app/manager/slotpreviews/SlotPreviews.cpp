@@ -18,6 +18,7 @@
 #include "manager/slotpreviews/PreviewStartRetries.h"
 
 #include "manager/slotpreviews/PreviewFailureRules.h"
+#include "manager/wireless/WirelessCameras.h"
 #include "manager/wireless/WirelessRtspRules.h"
 
 #include "registry/CameraIdentifiers.h"
@@ -51,8 +52,8 @@ ShownCamera wiredConnectingCamera(const QString& id, const QString& name, const 
 
 SlotPreviews::SlotPreviews(const ManagerServices& services, ShownCameras& shown, PreviewPlayers& players,
                            SlotSyncState& sync, StatusLine& status, FirstConnectGraces& graces,
-                           const DeviceDiscovery& discovery, const WiredReconnect& reconnect,
-                           const InputModeController& modes, QObject* parent)
+                           DeviceDiscovery& discovery, const WiredReconnect& reconnect,
+                           WirelessCameras& wireless, InputModeController& modes, QObject* parent)
     : QObject(parent)
     , m_services(services)
     , m_shown(shown)
@@ -62,6 +63,7 @@ SlotPreviews::SlotPreviews(const ManagerServices& services, ShownCameras& shown,
     , m_graces(graces)
     , m_discovery(discovery)
     , m_reconnect(reconnect)
+    , m_wireless(wireless)
     , m_modes(modes)
     , m_retries(new PreviewStartRetries(services, players, discovery, this))
 {
@@ -412,7 +414,7 @@ void SlotPreviews::drainSlotPreviewQueue()
     if (!front.wireless && drainWired(front, remaining, hadPlayer))
         return;
     if (front.wireless)
-        Q_EMIT wirelessActivationDue(front.registeredCameraId, front.displayName, front.rtspUrl);
+        m_wireless.activateWirelessCamera(front.registeredCameraId, front.displayName, front.rtspUrl);
 
     if (!m_slotPreviewQueue.isEmpty())
         postDrainSlotPreviewQueue();
@@ -446,13 +448,13 @@ void SlotPreviews::finishSlotPreviewSync()
     m_sync.setWaitingForPlay(false);
     m_expectedPreviewId.clear();
     m_sync.setInProgress(false);
-    Q_EMIT wirelessLinkWatchDue();
+    m_wireless.updateWirelessReconnectTimer();
     if (m_sync.pending()) {
         m_sync.setPending(false);
         syncSlotPreviews();
     }
-    Q_EMIT wirelessAssociationFlushDue();
-    Q_EMIT deferredDeviceRefreshDue();
+    m_wireless.flushWirelessAssociationReconnect();
+    m_discovery.flushDeferredRefresh();
 }
 
 void SlotPreviews::onPlayTransitionFinished(QString cameraId, bool ok)
@@ -479,7 +481,7 @@ void SlotPreviews::onPlayTransitionFinished(QString cameraId, bool ok)
     } else {
         drainSlotPreviewQueue();
     }
-    Q_EMIT deferredDeviceRefreshDue();
+    m_discovery.flushDeferredRefresh();
 }
 
 void SlotPreviews::releaseSlotPreviewWait(const QString& cameraId)
@@ -489,7 +491,7 @@ void SlotPreviews::releaseSlotPreviewWait(const QString& cameraId)
         m_expectedPreviewId.clear();
         postDrainSlotPreviewQueue();
     }
-    Q_EMIT deferredDeviceRefreshDue();
+    m_discovery.flushDeferredRefresh();
 }
 
 // ---- wired activation ----
@@ -633,8 +635,8 @@ void SlotPreviews::copyDeviceFields(const QString& id, const QString& reg, const
 void SlotPreviews::finishWiredStart(const QString& id, const QString& reg, const QString& name, const QString& caps)
 {
     if (!caps.isEmpty())
-        Q_EMIT startedInStoredMode(id, reg);
-    Q_EMIT previewOutputDue(id);
+        m_modes.onStartedInStoredMode(id, reg);
+    m_modes.applyPreviewOutputToPlayer(id);
     m_status.show(QT_TRANSLATE_NOOP("mavo::app::CameraManager", "%1 연결 중"), {name});
     m_shown.notifyChanged();
     Q_EMIT formatsChanged();
@@ -646,7 +648,7 @@ void SlotPreviews::failWiredStart(const QString& id, const QString& reg, Player*
 {
     const QString err = player->lastError();
     m_players.take(id);
-    Q_EMIT appliedFormatDropped(id);
+    m_modes.clearAppliedFormat(id);
     m_players.deleteUnstarted(player);
     if (m_retries->schedule(id, err)) {
         qCWarning(lcCameraManager).noquote()
@@ -726,7 +728,7 @@ void SlotPreviews::deactivateCamera(const QString& cameraId)
     releaseSlotPreviewWait(cameraId);
     m_retries->forget(cameraId);
     m_activationStartedMs.remove(cameraId);
-    Q_EMIT wirelessPreviewForgotten(cameraId);
+    m_wireless.forgetWirelessPreview(cameraId);
     // The teardown may have run a nested event loop (a recording's end).
     const int now = m_shown.indexOf(cameraId);
     if (index >= 0 && now >= 0)
@@ -736,14 +738,14 @@ void SlotPreviews::deactivateCamera(const QString& cameraId)
         const QStringList ids = m_shown.ids();
         m_shown.select(ids.isEmpty() ? QString() : ids.constFirst());
     }
-    Q_EMIT wirelessLinkWatchDue();
+    m_wireless.updateWirelessReconnectTimer();
 }
 
 void SlotPreviews::teardownPlayer(const QString& cameraId)
 {
-    Q_EMIT previousFormatDropped(cameraId);
+    m_modes.forgetPreviousFormat(cameraId);
     m_players.retire(cameraId);
-    Q_EMIT cameraFormatsDropped(cameraId);
+    m_modes.forgetCamera(cameraId);
 }
 
 // ---- streaming and failures ----
@@ -760,7 +762,7 @@ void SlotPreviews::onPreviewStreaming(QString cameraId)
         qCInfo(lcCameraManager).noquote() << wiredPreviewStreamingLogLine(cameraId, reg, activationElapsedMs(cameraId));
     m_shown.setStatus(cameraId, QStringLiteral("streaming"));
     m_activationStartedMs.remove(cameraId);
-    Q_EMIT deferredDeviceRefreshDue();
+    m_discovery.flushDeferredRefresh();
     if (m_retries->clearOnStreaming(cameraId))
         qCInfo(lcCameraManager).noquote() << previewRecoveredLogLine(cameraId);
     if (!reg.isEmpty() && m_graces.clear(reg)) {
@@ -769,8 +771,8 @@ void SlotPreviews::onPreviewStreaming(QString cameraId)
     }
     Q_EMIT profileResetsDue();
     if (m_shown.typeOf(cameraId) == QLatin1String("wireless"))
-        Q_EMIT wirelessStreaming(cameraId, reg);
-    Q_EMIT inputModeCheckDue(cameraId);
+        m_wireless.onWirelessPreviewStreaming(cameraId, reg);
+    m_modes.checkInputModeOnStreaming(cameraId);
     Q_EMIT outputStatusChanged(cameraId);
 }
 
@@ -788,7 +790,7 @@ void SlotPreviews::onPlayerError(const QString& cameraId, const QString& message
     qCWarning(lcCameraManager).noquote() << playerErrorTeardownEndLogLine(cameraId);
 
     if (wireless) {
-        Q_EMIT wirelessFailed(cameraId, reg, message);
+        m_wireless.onWirelessPlayerError(cameraId, reg, message);
         return;
     }
     if (m_retries->schedule(cameraId, message)) {

@@ -26,6 +26,7 @@ class PreviewStartRetries;
 class DeviceDiscovery;
 class WiredReconnect;
 class InputModeController;
+class WirelessCameras;
 
 // The running previews brought in line with the slots: the synchroniser and
 // its queue, one wired start at a time (the next waits for the player's
@@ -50,8 +51,9 @@ public:
     using Player = mavo::video::CameraPreviewPlayer;
 
     SlotPreviews(const ManagerServices& services, ShownCameras& shown, PreviewPlayers& players, SlotSyncState& sync,
-                 StatusLine& status, FirstConnectGraces& graces, const DeviceDiscovery& discovery,
-                 const WiredReconnect& reconnect, const InputModeController& modes, QObject* parent = nullptr);
+                 StatusLine& status, FirstConnectGraces& graces, DeviceDiscovery& discovery,
+                 const WiredReconnect& reconnect, WirelessCameras& wireless, InputModeController& modes,
+                 QObject* parent = nullptr);
 
     // ---- the synchroniser ----
     void syncSlotPreviews();
@@ -88,22 +90,10 @@ Q_SIGNALS:
     void formatsChanged();
     void outputStatusChanged(const QString& cameraId);
 
-    // What a start, a first frame, an error or a teardown asks of the other
-    // concerns; the manager connects each to the one it concerns.
-    void deferredDeviceRefreshDue();
+    // A preview that streams lets the profile resets that waited for a
+    // capture format go; recording is made after the slot previews, so
+    // this goes up to the manager, which connects it to recording.
     void profileResetsDue();
-    void startedInStoredMode(const QString& cameraId, const QString& registeredCameraId);
-    void previewOutputDue(const QString& cameraId);
-    void inputModeCheckDue(const QString& cameraId);
-    void appliedFormatDropped(const QString& cameraId);
-    void previousFormatDropped(const QString& cameraId);
-    void cameraFormatsDropped(const QString& cameraId);
-    void wirelessActivationDue(const QString& registeredCameraId, const QString& displayName, const QString& rtspUrl);
-    void wirelessStreaming(const QString& cameraId, const QString& registeredCameraId);
-    void wirelessFailed(const QString& cameraId, const QString& registeredCameraId, const QString& message);
-    void wirelessPreviewForgotten(const QString& cameraId);
-    void wirelessLinkWatchDue();
-    void wirelessAssociationFlushDue();
 
 private:
     struct SlotPreviewQueueItem
@@ -178,9 +168,10 @@ private:
     SlotSyncState& m_sync;
     StatusLine& m_status;
     FirstConnectGraces& m_graces;
-    const DeviceDiscovery& m_discovery;
+    DeviceDiscovery& m_discovery;
     const WiredReconnect& m_reconnect;
-    const InputModeController& m_modes;
+    WirelessCameras& m_wireless;
+    InputModeController& m_modes;
 
     int m_slotSyncGeneration = 0;
     QList<SlotPreviewQueueItem> m_slotPreviewQueue;

@@ -13,6 +13,7 @@
 #include "manager/core/ManagerServices.h"
 #include "manager/discovery/DeviceDiscovery.h"
 #include "manager/discovery/DeviceRecords.h"
+#include "manager/inputmodes/InputModeController.h"
 #include "manager/wireless/WirelessLinkWatch.h"
 #include "manager/wireless/WirelessRtspReadiness.h"
 #include "manager/wireless/WirelessTileKeys.h"
@@ -41,11 +42,12 @@ using namespace wirelesstile;
 } // namespace
 
 WirelessCameras::WirelessCameras(const ManagerServices& services, ShownCameras& shown, PreviewPlayers& players,
-                                 const SlotSyncState& sync, const DeviceDiscovery& discovery, StatusLine& status,
-                                 FirstConnectGraces& graces, QObject* parent)
+                                 const SlotSyncState& sync, DeviceDiscovery& discovery, InputModeController& modes,
+                                 StatusLine& status, FirstConnectGraces& graces, QObject* parent)
     : QObject(parent)
     , m_services(services)
     , m_discovery(discovery)
+    , m_modes(modes)
     , m_shown(shown)
     , m_players(players)
     , m_status(status)
@@ -82,7 +84,7 @@ void WirelessCameras::connectParts()
             [this] { m_linkWatch->requestWirelessAssociationReconnect(true); });
 
     connect(m_linkWatch, &WirelessLinkWatch::linkLost, this, &WirelessCameras::dropWirelessConnectingOnLinkDown);
-    connect(m_linkWatch, &WirelessLinkWatch::deviceRefreshDue, this, &WirelessCameras::deviceRefreshDue);
+    connect(m_linkWatch, &WirelessLinkWatch::deviceRefreshDue, &m_discovery, &DeviceDiscovery::scheduleRefresh);
 }
 
 WirelessCameras::~WirelessCameras() = default;
@@ -293,7 +295,7 @@ void WirelessCameras::startPlayer(const QString& previewId, const QString& regis
         qCInfo(lcCameraManager).noquote()
             << logPieces({QStringLiteral("wireless-preview-start reason=activate-wireless"),
                           QStringLiteral("previewId="), previewId, QStringLiteral("regId="), registeredCameraId, QStringLiteral("ssid="), ssid});
-        Q_EMIT previewOutputDue(previewId);
+        m_modes.applyPreviewOutputToPlayer(previewId);
         if (!m_reconnectingPreviewId.isEmpty() && m_reconnectingPreviewId == previewId)
             m_status.show(kReconnectingCameraText);
         m_shown.notifyChanged();

@@ -13,6 +13,7 @@ class PreviewPlayers;
 class ShownCameras;
 class StatusLine;
 class DeviceDiscovery;
+class InputModeController;
 struct ManagerServices;
 class SlotSyncState;
 class WifiConnectService;
@@ -46,8 +47,8 @@ class WirelessCameras : public QObject
 
 public:
     WirelessCameras(const ManagerServices& services, ShownCameras& shown, PreviewPlayers& players,
-                    const SlotSyncState& sync, const DeviceDiscovery& discovery, StatusLine& status,
-                    FirstConnectGraces& graces, QObject* parent = nullptr);
+                    const SlotSyncState& sync, DeviceDiscovery& discovery, InputModeController& modes,
+                    StatusLine& status, FirstConnectGraces& graces, QObject* parent = nullptr);
     ~WirelessCameras() override;
 
     WirelessCameraNaming* naming() const { return m_naming; }
@@ -77,13 +78,10 @@ public:
     void flushWirelessAssociationReconnect();
 
 Q_SIGNALS:
-    // What the wireless life cycle asks of slot previews, input modes and
-    // discovery; the manager connects each to the concern it is for.
+    // What the wireless life cycle asks of the slot previews, made after
+    // it; the manager connects each to them.
     void previewEndDue(const QString& cameraId);
     void playerTeardownDue(const QString& cameraId);
-    void previewOutputDue(const QString& cameraId);
-    // The link watch wants a debounced device listing.
-    void deviceRefreshDue();
 
 private:
     // Connects what the parts signal to the tiles and to each other.
@@ -116,7 +114,8 @@ private:
     void clearWirelessGrace(const QString& registeredCameraId);
 
     const ManagerServices& m_services;
-    const DeviceDiscovery& m_discovery;
+    DeviceDiscovery& m_discovery;
+    InputModeController& m_modes;
     ShownCameras& m_shown;
     PreviewPlayers& m_players;
     StatusLine& m_status;
