@@ -190,21 +190,26 @@ void CameraManager::setSettingsStore(LocalSettingsStore* store)
 
 void CameraManager::setCameraSettingsService(CameraSettingsService* service)
 {
-    if (m_services.cameraSettings)
+    WirelessCameraNaming* naming = m_wireless->naming();
+    if (m_services.cameraSettings) {
         disconnect(m_services.cameraSettings, nullptr, this, nullptr);
+        disconnect(m_services.cameraSettings, nullptr, naming, nullptr);
+    }
     m_services.cameraSettings = service;
     if (service)
-        connect(service, &CameraSettingsService::networkSettingsChanged, this,
-                [this] { m_wireless->naming()->onNetworkSettingsChanged(); });
+        connect(service, &CameraSettingsService::networkSettingsChanged, naming,
+                &WirelessCameraNaming::onNetworkSettingsChanged);
 }
 
 void CameraManager::setRegistry(CameraRegistry* registry)
 {
     if (m_services.registry == registry)
         return;
+    WirelessCameraNaming* naming = m_wireless->naming();
     if (m_services.registry) {
         m_services.registry->setRecordingQuery({});
         disconnect(m_services.registry, nullptr, this, nullptr);
+        disconnect(m_services.registry, nullptr, naming, nullptr);
     }
     m_services.registry = registry;
     m_graces->setRegistry(registry);
@@ -213,10 +218,8 @@ void CameraManager::setRegistry(CameraRegistry* registry)
     registry->setRecordingQuery([this](const QString& id) { return isRegisteredCameraRecording(id); });
     connect(registry, &CameraRegistry::cameraRegistered, this, &CameraManager::onCameraRegistered,
             Qt::QueuedConnection);
-    connect(registry, &CameraRegistry::cameraUpdated, this,
-            [this](const QString& id) { m_wireless->naming()->onRegistryCameraUpdated(id); });
-    connect(registry, &CameraRegistry::cameraUnregistered, this,
-            [this] { m_wireless->naming()->onCameraUnregistered(); });
+    connect(registry, &CameraRegistry::cameraUpdated, naming, &WirelessCameraNaming::onRegistryCameraUpdated);
+    connect(registry, &CameraRegistry::cameraUnregistered, naming, &WirelessCameraNaming::onCameraUnregistered);
     connect(registry, &CameraRegistry::camerasChanged, this, [this] {
         refreshDiscoveredRegistrationState();
         refreshActiveCameraNames();
@@ -227,8 +230,10 @@ void CameraManager::setLayoutController(SlotLayoutController* layout)
 {
     if (m_services.layout == layout)
         return;
-    if (m_services.layout)
+    if (m_services.layout) {
         disconnect(m_services.layout, nullptr, this, nullptr);
+        disconnect(m_services.layout, nullptr, m_slotPreviews, nullptr);
+    }
     m_services.layout = layout;
     if (!layout)
         return;
@@ -237,8 +242,8 @@ void CameraManager::setLayoutController(SlotLayoutController* layout)
             [this](const QString& slotId, const QString& registeredCameraId) {
                 m_recording->profiles().onCameraAssignedToSlot(slotId, registeredCameraId);
             });
-    connect(layout, &SlotLayoutController::layoutChanged, this,
-            [this] { m_slotPreviews->armFirstConnectForNewSlotCameras(); });
+    connect(layout, &SlotLayoutController::layoutChanged, m_slotPreviews,
+            &SlotPreviews::armFirstConnectForNewSlotCameras);
     m_slotPreviews->adoptLayout();
 }
 
