@@ -38,11 +38,12 @@ class WirelessCameras;
 // writes where the sync stands into SlotSyncState, which the listing and the
 // link watch read; the players (PreviewPlayers, which parks a player whose
 // worker still runs) and the shown cameras (ShownCameras) are shared and
-// called directly. Made after discovery, wired reconnect, the wireless
-// cameras and input modes; it asks discovery for the listed devices, wired
-// reconnect for its candidates and input modes for a start's capture caps,
-// and hands the wireless cameras their steps by its signals. GUI thread
-// only; the players' signals arrive on it.
+// called directly. Made after discovery, wired reconnect, input modes and
+// the wireless cameras, and calls them directly: discovery for the listed
+// devices and the deferred listing, wired reconnect for its candidates,
+// input modes for a start's capture caps and what a start, a first frame
+// or a teardown means for the formats, and the wireless cameras for their
+// steps. GUI thread only; the players' signals arrive on it.
 class SlotPreviews : public QObject
 {
     Q_OBJECT

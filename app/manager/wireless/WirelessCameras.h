@@ -23,7 +23,7 @@ class WirelessRtspReadiness;
 class WirelessWifiAction;
 
 // The wireless cameras' life cycle. A wireless slot camera comes from the slot
-// synchroniser (by the slot previews' signal) to `activateWirelessCamera`,
+// synchroniser (the slot previews call it) to `activateWirelessCamera`,
 // which checks the link (the Wi-Fi service's network against the expected
 // network name) and the gate (connect or status
 // query running, HTTP hold, teardown, 1000 ms settle), keeps the "connecting"
@@ -38,9 +38,10 @@ class WirelessWifiAction;
 // what it uses at construction; what they need of the tiles and of each
 // other they signal, and this connects. Owns them, the placeholder tiles
 // and the state of a user's reconnect; uses the services, shown cameras,
-// players, status line, graces and slot sync state of core/ and asks
-// discovery directly; what it asks of other concerns to do goes out as its
-// signals. GUI thread only.
+// players, status line, graces and slot sync state of core/, and calls
+// discovery (made before it) and input modes (made before it, for a
+// preview's output) directly; what it asks of the slot previews, made after
+// it, goes out as its signals. GUI thread only.
 class WirelessCameras : public QObject
 {
     Q_OBJECT
