@@ -47,6 +47,20 @@ void writeRecoveredMetadata(const QString& filePath, qint64 durationMs, const QD
     writeRecordingMetadataFile(m);
 }
 
+// The publish takes a file under its size floor for one that holds at most
+// its headers; a completed file that plays holds a frame whatever its size
+// (a stream copy cut after its first key frame), and is moved to its final
+// name all the same rather than repaired again at every start.
+bool publishCompletedFile(const QString& stagingPath, const QString& target)
+{
+    if (publishRecordingFile(stagingPath, target))
+        return true;
+    if (!QFileInfo::exists(stagingPath) || QFileInfo::exists(target) || !QFile::rename(stagingPath, target))
+        return false;
+    flushFileToStorage(target);
+    return true;
+}
+
 } // namespace
 
 RecoveredStagingFile recoverStagingFile(const QString& stagingPath)
@@ -57,7 +71,8 @@ RecoveredStagingFile recoverStagingFile(const QString& stagingPath)
     const qint64 bytes = info.size();
     const QDateTime lastWritten = info.lastModified();
     const Mp4FileFacts before = inspectMp4File(stagingPath);
-    if (!before.mp4 && bytes > 0) {
+    // What cannot be read may hold frames all the same: it stays.
+    if ((!before.mp4 && bytes > 0) || (before.frames == 0 && before.damaged)) {
         qWarning().noquote() << QStringLiteral("recording-recovery kept-unreadable staging=%1 bytes=%2")
                                     .arg(stagingPath, QString::number(bytes));
         return result;
@@ -75,13 +90,19 @@ RecoveredStagingFile recoverStagingFile(const QString& stagingPath)
         return result;
     }
     QString error;
-    if (!completeFragmentedMp4(stagingPath, &error))
+    if (!completeFragmentedMp4(stagingPath, &error)) {
+        // Published, it would not play; a later start, with room on the
+        // disk, may yet complete it.
         qWarning().noquote() << QStringLiteral("recording-recovery header-completion failed staging=%1 error=%2")
                                     .arg(stagingPath, error);
+        qWarning().noquote() << QStringLiteral("recording-recovery kept-unplayable staging=%1 bytes=%2")
+                                    .arg(stagingPath, QString::number(QFileInfo(stagingPath).size()));
+        return result;
+    }
     const Mp4FileFacts facts = inspectMp4File(stagingPath);
     const QString finalPath = stagingPath.left(stagingPath.size() - kStagingSuffix.size());
     const QString target = freeRecordingPathFor(finalPath);
-    if (target.isEmpty() || !publishRecordingFile(stagingPath, target)) {
+    if (target.isEmpty() || !publishCompletedFile(stagingPath, target)) {
         qWarning().noquote() << QStringLiteral("recording-recovery publish-failed staging=%1 output=%2")
                                     .arg(stagingPath, target);
         return result;
@@ -111,7 +132,12 @@ QList<RecoveredStagingFile> recoverStagingFiles(const QString& basePath)
                 const QString staging = file.absoluteFilePath();
                 if (!claimStagingFile(staging))
                     continue; // a recording of this run writes it
-                results.append(recoverStagingFile(staging));
+                const int lock = lockStagingFile(staging);
+                if (lock >= 0)
+                    results.append(recoverStagingFile(staging));
+                else
+                    qInfo().noquote() << QStringLiteral("recording-recovery skipped-locked staging=%1").arg(staging);
+                unlockStagingFile(lock);
                 releaseStagingFile(staging);
             }
         }
