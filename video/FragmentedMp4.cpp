@@ -155,6 +155,79 @@ struct Layout
     std::optional<qint64> repairedFtypSize;
 };
 
+// What a track's sample table gives: its length, its frames and the width
+// of its NAL unit lengths.
+void readSampleTable(const QByteArray& moov, const Box& stbl, Track& track)
+{
+    if (const std::optional<Box> stts = findChild(moov, stbl, "stts")) {
+        const qint64 p = stts->offset + stts->headerBytes + 4;
+        const qint64 end = stts->offset + stts->size;
+        const quint32 entries = p + 4 <= end ? be32(moov, p) : 0;
+        quint64 total = 0;
+        for (quint32 i = 0; i < entries && p + 4 + 8 * (qint64(i) + 1) <= end; ++i)
+            total += quint64(be32(moov, p + 4 + 8 * i)) * be32(moov, p + 8 + 8 * i);
+        track.mediaDuration = qMax(track.mediaDuration, total);
+    }
+    if (const std::optional<Box> stsd = findChild(moov, stbl, "stsd")) {
+        // The first sample entry, its fixed visual fields, then its "avcC".
+        const qint64 entryAt = stsd->offset + stsd->headerBytes + 8;
+        const qint64 end = stsd->offset + stsd->size;
+        if (entryAt + 8 <= end && moov.mid(entryAt + 4, 4) == "avc1") {
+            const qint64 entryEnd = qMin<qint64>(end, entryAt + be32(moov, entryAt));
+            for (const Box& child : childBoxes(moov, entryAt + 86, entryEnd)) {
+                if (child.type == "avcC" && child.size >= child.headerBytes + 5)
+                    track.nalLengthSize = (quint8(moov.at(child.offset + child.headerBytes + 4)) & 0x03) + 1;
+            }
+        }
+    }
+    if (const std::optional<Box> stsz = findChild(moov, stbl, "stsz")) {
+        // A table of sizes counts only the entries the box holds.
+        const qint64 p = stsz->offset + stsz->headerBytes + 4;
+        const qint64 end = stsz->offset + stsz->size;
+        if (p + 8 <= end)
+            track.frames += be32(moov, p) != 0 ? be32(moov, p + 4) : qMin<qint64>(be32(moov, p + 4), (end - p - 8) / 4);
+    }
+}
+
+// One track of the moov: its header fields, its edit and its samples.
+void readTrak(const QByteArray& moov, const Box& trak, qint64 fileOffset, Layout& layout)
+{
+    const std::optional<Box> tkhd = findChild(moov, trak, "tkhd");
+    if (!tkhd)
+        return;
+    const bool v1 = quint8(moov.at(tkhd->offset + tkhd->headerBytes)) == 1;
+    const qint64 idAt = tkhd->offset + tkhd->headerBytes + 4 + (v1 ? 16 : 8);
+    if (idAt + 4 > tkhd->offset + tkhd->size)
+        return;
+    const quint32 id = be32(moov, idAt);
+    Track& track = layout.tracks[id];
+    track.id = id;
+    // creation, modification, track id, reserved, then duration
+    track.tkhd = durationField(moov, *tkhd, fileOffset + tkhd->offset, {16, 24});
+    if (const std::optional<Box> edts = findChild(moov, trak, "edts")) {
+        if (const std::optional<Box> elst = findChild(moov, *edts, "elst")) {
+            const qint64 p = elst->offset + elst->headerBytes;
+            if (p + 8 <= elst->offset + elst->size && be32(moov, p + 4) == 1)
+                track.elst = durationField(moov, *elst, fileOffset + elst->offset, {4, 4});
+        }
+    }
+    const std::optional<Box> mdia = findChild(moov, trak, "mdia");
+    if (!mdia)
+        return;
+    if (const std::optional<Box> mdhd = findChild(moov, *mdia, "mdhd")) {
+        track.mdhd = durationField(moov, *mdhd, fileOffset + mdhd->offset, {12, 20});
+        const bool mv1 = quint8(moov.at(mdhd->offset + mdhd->headerBytes)) == 1;
+        const qint64 scaleAt = mdhd->offset + mdhd->headerBytes + 4 + (mv1 ? 16 : 8);
+        if (scaleAt + 4 <= mdhd->offset + mdhd->size)
+            track.mediaTimescale = be32(moov, scaleAt);
+    }
+    const std::optional<Box> minf = findChild(moov, *mdia, "minf");
+    const std::optional<Box> stbl = minf ? findChild(moov, *minf, "stbl") : std::nullopt;
+    if (!stbl)
+        return;
+    readSampleTable(moov, *stbl, track);
+}
+
 void readMoov(const QByteArray& moov, qint64 fileOffset, Layout& layout)
 {
     const Box root{0, moov.size(), 8, QByteArrayLiteral("moov"), true};
@@ -182,69 +255,8 @@ void readMoov(const QByteArray& moov, qint64 fileOffset, Layout& layout)
         }
     }
     for (const Box& trak : childBoxes(moov, root.headerBytes, root.size)) {
-        if (trak.type != "trak")
-            continue;
-        const std::optional<Box> tkhd = findChild(moov, trak, "tkhd");
-        if (!tkhd)
-            continue;
-        const bool v1 = quint8(moov.at(tkhd->offset + tkhd->headerBytes)) == 1;
-        const qint64 idAt = tkhd->offset + tkhd->headerBytes + 4 + (v1 ? 16 : 8);
-        if (idAt + 4 > tkhd->offset + tkhd->size)
-            continue;
-        const quint32 id = be32(moov, idAt);
-        Track& track = layout.tracks[id];
-        track.id = id;
-        // creation, modification, track id, reserved, then duration
-        track.tkhd = durationField(moov, *tkhd, fileOffset + tkhd->offset, {16, 24});
-        if (const std::optional<Box> edts = findChild(moov, trak, "edts")) {
-            if (const std::optional<Box> elst = findChild(moov, *edts, "elst")) {
-                const qint64 p = elst->offset + elst->headerBytes;
-                if (p + 8 <= elst->offset + elst->size && be32(moov, p + 4) == 1)
-                    track.elst = durationField(moov, *elst, fileOffset + elst->offset, {4, 4});
-            }
-        }
-        const std::optional<Box> mdia = findChild(moov, trak, "mdia");
-        if (!mdia)
-            continue;
-        if (const std::optional<Box> mdhd = findChild(moov, *mdia, "mdhd")) {
-            track.mdhd = durationField(moov, *mdhd, fileOffset + mdhd->offset, {12, 20});
-            const bool mv1 = quint8(moov.at(mdhd->offset + mdhd->headerBytes)) == 1;
-            const qint64 scaleAt = mdhd->offset + mdhd->headerBytes + 4 + (mv1 ? 16 : 8);
-            if (scaleAt + 4 <= mdhd->offset + mdhd->size)
-                track.mediaTimescale = be32(moov, scaleAt);
-        }
-        const std::optional<Box> minf = findChild(moov, *mdia, "minf");
-        const std::optional<Box> stbl = minf ? findChild(moov, *minf, "stbl") : std::nullopt;
-        if (!stbl)
-            continue;
-        if (const std::optional<Box> stts = findChild(moov, *stbl, "stts")) {
-            const qint64 p = stts->offset + stts->headerBytes + 4;
-            const qint64 end = stts->offset + stts->size;
-            const quint32 entries = p + 4 <= end ? be32(moov, p) : 0;
-            quint64 total = 0;
-            for (quint32 i = 0; i < entries && p + 4 + 8 * (qint64(i) + 1) <= end; ++i)
-                total += quint64(be32(moov, p + 4 + 8 * i)) * be32(moov, p + 8 + 8 * i);
-            track.mediaDuration = qMax(track.mediaDuration, total);
-        }
-        if (const std::optional<Box> stsd = findChild(moov, *stbl, "stsd")) {
-            // The first sample entry, its fixed visual fields, then its "avcC".
-            const qint64 entryAt = stsd->offset + stsd->headerBytes + 8;
-            const qint64 end = stsd->offset + stsd->size;
-            if (entryAt + 8 <= end && moov.mid(entryAt + 4, 4) == "avc1") {
-                const qint64 entryEnd = qMin<qint64>(end, entryAt + be32(moov, entryAt));
-                for (const Box& child : childBoxes(moov, entryAt + 86, entryEnd)) {
-                    if (child.type == "avcC" && child.size >= child.headerBytes + 5)
-                        track.nalLengthSize = (quint8(moov.at(child.offset + child.headerBytes + 4)) & 0x03) + 1;
-                }
-            }
-        }
-        if (const std::optional<Box> stsz = findChild(moov, *stbl, "stsz")) {
-            // A table of sizes counts only the entries the box holds.
-            const qint64 p = stsz->offset + stsz->headerBytes + 4;
-            const qint64 end = stsz->offset + stsz->size;
-            if (p + 8 <= end)
-                track.frames += be32(moov, p) != 0 ? be32(moov, p + 4) : qMin<qint64>(be32(moov, p + 4), (end - p - 8) / 4);
-        }
+        if (trak.type == "trak")
+            readTrak(moov, trak, fileOffset, layout);
     }
 }
 
@@ -521,7 +533,7 @@ std::optional<qint64> findCoveredMoov(QFile& file, const Box& mdat, qint64 fileS
             for (qsizetype hit = chunk.indexOf(type, 4); hit >= 4 && hit < kChunk + 4; hit = chunk.indexOf(type, hit + 1)) {
                 // A movie begins with its header: what the chunk shows of
                 // a candidate that does not goes no further.
-                if (hit + 12 <= chunk.size() && chunk.mid(hit + 4, 4) != "mvhd")
+                if (hit + 12 <= chunk.size() && chunk.mid(hit + 8, 4) != "mvhd")
                     continue;
                 if (fragmentedMoovAt(file, at + hit - 4, fileSize, budget))
                     return at + hit - 4;
@@ -1074,6 +1086,75 @@ void putMatrix(QByteArray& out)
         putBe32(out, value);
 }
 
+// The sample table of a plain movie header: one H.264 sample entry, each
+// sample one frame long, every sync sample, and all samples in one chunk.
+void putSampleTable(QByteArray& stbl, const HeaderlessStream& stream, const QList<Sample>& samples, quint32 width,
+                    quint32 height)
+{
+putBox(stbl, "stsd", [&](QByteArray& stsd) {
+    putBe32(stsd, 0);
+    putBe32(stsd, 1);
+    putBox(stsd, "avc1", [&](QByteArray& b) {
+        putZeros(b, 6);
+        b.append("\x00\x01", 2); // data reference
+        putZeros(b, 16);
+        b.append(char(width >> 8)).append(char(width));
+        b.append(char(height >> 8)).append(char(height));
+        putBe32(b, 0x00480000); // 72 dpi
+        putBe32(b, 0x00480000);
+        putZeros(b, 4);
+        b.append("\x00\x01", 2); // frames per sample
+        putZeros(b, 32);
+        b.append("\x00\x18\xff\xff", 4); // depth, no colour table
+        putBox(b, "avcC", [&](QByteArray& c) {
+            c.append(char(1)).append(stream.sps.mid(1, 3));
+            c.append(char(0xfc | (kInBandNalLengthSize - 1))).append(char(0xe1));
+            c.append(char(stream.sps.size() >> 8)).append(char(stream.sps.size()));
+            c.append(stream.sps).append(char(1));
+            c.append(char(stream.pps.size() >> 8)).append(char(stream.pps.size()));
+            c.append(stream.pps);
+        });
+    });
+});
+putBox(stbl, "stts", [&](QByteArray& b) {
+    putZeros(b, 4);
+    putBe32(b, 1);
+    putBe32(b, quint32(samples.size()));
+    putBe32(b, 1000);
+});
+putBox(stbl, "stss", [&](QByteArray& b) {
+    putZeros(b, 4);
+    const qsizetype countAt = b.size();
+    putBe32(b, 0);
+    quint32 count = 0;
+    for (qsizetype i = 0; i < samples.size(); ++i) {
+        if (samples.at(i).sync) {
+            putBe32(b, quint32(i + 1));
+            ++count;
+        }
+    }
+    qToBigEndian<quint32>(count, reinterpret_cast<uchar*>(b.data() + countAt));
+});
+putBox(stbl, "stsc", [&](QByteArray& b) {
+    putZeros(b, 4);
+    putBe32(b, 1);
+    putBe32(b, 1);
+    putBe32(b, quint32(samples.size()));
+    putBe32(b, 1);
+});
+putBox(stbl, "stsz", [&](QByteArray& b) {
+    putZeros(b, 8);
+    putBe32(b, quint32(samples.size()));
+    for (const Sample& sample : samples)
+        putBe32(b, sample.size);
+});
+putBox(stbl, "co64", [&](QByteArray& b) {
+    putZeros(b, 4);
+    putBe32(b, 1);
+    putBe64(b, quint64(samples.first().offset));
+});
+}
+
 // A plain movie header for one H.264 track whose samples lie one after
 // another from the first's offset on, each one frame long.
 QByteArray plainMovieHeader(const HeaderlessStream& stream, const QList<Sample>& samples, quint32 width,
@@ -1132,70 +1213,7 @@ QByteArray plainMovieHeader(const HeaderlessStream& stream, const QList<Sample>&
                             putBox(b, "url ", [](QByteArray& u) { putBe32(u, 1); }); // in this file
                         });
                     });
-                    putBox(minf, "stbl", [&](QByteArray& stbl) {
-                        putBox(stbl, "stsd", [&](QByteArray& stsd) {
-                            putBe32(stsd, 0);
-                            putBe32(stsd, 1);
-                            putBox(stsd, "avc1", [&](QByteArray& b) {
-                                putZeros(b, 6);
-                                b.append("\x00\x01", 2); // data reference
-                                putZeros(b, 16);
-                                b.append(char(width >> 8)).append(char(width));
-                                b.append(char(height >> 8)).append(char(height));
-                                putBe32(b, 0x00480000); // 72 dpi
-                                putBe32(b, 0x00480000);
-                                putZeros(b, 4);
-                                b.append("\x00\x01", 2); // frames per sample
-                                putZeros(b, 32);
-                                b.append("\x00\x18\xff\xff", 4); // depth, no colour table
-                                putBox(b, "avcC", [&](QByteArray& c) {
-                                    c.append(char(1)).append(stream.sps.mid(1, 3));
-                                    c.append(char(0xfc | (kInBandNalLengthSize - 1))).append(char(0xe1));
-                                    c.append(char(stream.sps.size() >> 8)).append(char(stream.sps.size()));
-                                    c.append(stream.sps).append(char(1));
-                                    c.append(char(stream.pps.size() >> 8)).append(char(stream.pps.size()));
-                                    c.append(stream.pps);
-                                });
-                            });
-                        });
-                        putBox(stbl, "stts", [&](QByteArray& b) {
-                            putZeros(b, 4);
-                            putBe32(b, 1);
-                            putBe32(b, quint32(samples.size()));
-                            putBe32(b, 1000);
-                        });
-                        putBox(stbl, "stss", [&](QByteArray& b) {
-                            putZeros(b, 4);
-                            const qsizetype countAt = b.size();
-                            putBe32(b, 0);
-                            quint32 count = 0;
-                            for (qsizetype i = 0; i < samples.size(); ++i) {
-                                if (samples.at(i).sync) {
-                                    putBe32(b, quint32(i + 1));
-                                    ++count;
-                                }
-                            }
-                            qToBigEndian<quint32>(count, reinterpret_cast<uchar*>(b.data() + countAt));
-                        });
-                        putBox(stbl, "stsc", [&](QByteArray& b) {
-                            putZeros(b, 4);
-                            putBe32(b, 1);
-                            putBe32(b, 1);
-                            putBe32(b, quint32(samples.size()));
-                            putBe32(b, 1);
-                        });
-                        putBox(stbl, "stsz", [&](QByteArray& b) {
-                            putZeros(b, 8);
-                            putBe32(b, quint32(samples.size()));
-                            for (const Sample& sample : samples)
-                                putBe32(b, sample.size);
-                        });
-                        putBox(stbl, "co64", [&](QByteArray& b) {
-                            putZeros(b, 4);
-                            putBe32(b, 1);
-                            putBe64(b, quint64(samples.first().offset));
-                        });
-                    });
+                    putBox(minf, "stbl", [&](QByteArray& stbl) { putSampleTable(stbl, stream, samples, width, height); });
                 });
             });
         });
