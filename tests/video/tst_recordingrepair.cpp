@@ -126,8 +126,6 @@ bool recordStagingFile(const QString& path, const QString& encoder, int frames, 
         &ended, nullptr);
     gst_element_set_state(pipeline, GST_STATE_PLAYING);
     const bool written = QTest::qWaitFor([&ended] { return ended.load(); }, 30000);
-    // What the muxer still holds of the last frame reaches the file.
-    QTest::qWait(200);
     gst_element_set_state(pipeline, GST_STATE_NULL);
     return written && QFileInfo(path).size() > 0;
 }
@@ -447,14 +445,14 @@ private Q_SLOTS:
         }
     }
 
-    // A stream copy cut after its first key frame: smaller than the floor
-    // under which the publish takes a file for headers only, yet a
+    // A stream copy cut a few frames after its first key frame: smaller than
+    // the floor under which the publish takes a file for headers only, yet a
     // recording. It is published once, not repaired again at every start.
     void aRepairedFileUnderThePublishFloorIsPublishedOnce()
     {
         QTemporaryDir dir;
         const QString staging = stagingIn(dir.path());
-        QVERIFY(recordStagingFile(staging, kEncoded, 3, 32));
+        QVERIFY(recordStagingFile(staging, kEncoded, 10, 32));
         QVERIFY(mavo::video::inspectMp4File(staging).frames >= 1);
         const QList<RecoveredStagingFile> first = mavo::video::recoverStagingFiles(dir.path());
         QCOMPARE(first.size(), 1);
