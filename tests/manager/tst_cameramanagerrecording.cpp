@@ -24,8 +24,11 @@
 #include "HttpCameraSimulator.h"
 #include "RtspCameraSimulator.h"
 #include "LogCapture.h"
+#include "LoopDisk.h"
 #include "ManagerFixture.h"
 #include "RecordingFileFacts.h"
+#include "SmallDisk.h"
+#include "TestMounts.h"
 #include "VideoImageProvider.h"
 
 #include <QDesktopServices>
@@ -37,7 +40,6 @@
 #include <QProcess>
 #include <QSettings>
 #include <QSignalSpy>
-#include <QStorageInfo>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThreadPool>
@@ -48,9 +50,7 @@
 #include <memory>
 
 #include <fcntl.h>
-#include <sched.h>
 #include <signal.h>
-#include <sys/mount.h>
 #include <unistd.h>
 
 using namespace mavo::app;
@@ -119,121 +119,6 @@ public:
 namespace {
 
 using Access = CameraManagerTestAccess;
-
-// The full-disk cases mount small file systems of their own. A mount
-// namespace of this process alone keeps them out of everyone else's view and
-// takes them away with the process, even one that crashes; it is made before
-// any thread exists, as it holds only for the threads made after it.
-const bool g_privateMounts = [] {
-    if (::geteuid() != 0 || ::unshare(CLONE_NEWNS) != 0)
-        return false;
-    return ::mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0;
-}();
-
-// A tmpfs of that size over an empty folder, unmounted again on destruction.
-class SmallDisk
-{
-public:
-    SmallDisk(const QString& folder, const QByteArray& size) : m_folder(QFile::encodeName(folder))
-    {
-        m_mounted = g_privateMounts
-            && ::mount("tmpfs", m_folder.constData(), "tmpfs", 0, QByteArray("size=" + size).constData()) == 0;
-    }
-    ~SmallDisk()
-    {
-        if (m_mounted)
-            ::umount2(m_folder.constData(), MNT_DETACH);
-    }
-    bool mounted() const { return m_mounted; }
-
-private:
-    QByteArray m_folder;
-    bool m_mounted = false;
-};
-
-// A file system ("ext4", "ext2") in an image file, mounted over an empty
-// folder through a loop device and unmounted again on destruction. What the
-// loop device has been given is what the image file holds: a copy of it is the
-// disk as a power cut leaves it, with only what the kernel wrote back; an
-// image on a full volume is a disk whose writes fail.
-class LoopDisk
-{
-public:
-    LoopDisk(const QString& folder, const QString& image, qint64 bytes, const QString& type = QStringLiteral("ext4"))
-        : m_folder(folder), m_type(type)
-    {
-        QFile file(image);
-        m_error = !g_privateMounts                                      ? QStringLiteral("no mount namespace of its own (root)")
-                  : !file.open(QIODevice::WriteOnly) || !file.resize(bytes) ? QStringLiteral("no image file")
-                                                                            : run("mkfs." + type, {"-q", "-F", image});
-        if (m_error.isEmpty())
-            mountImage(image);
-    }
-    ~LoopDisk() { unmount(); }
-
-    // Empty when the file system is mounted.
-    QString error() const { return m_error; }
-    // The image as it stands, copied to `copy`.
-    bool copyImage(const QString& image, const QString& copy) const
-    {
-        return run("cp", {"--sparse=always", image, copy}).isEmpty();
-    }
-    // Another image over the same folder.
-    bool remount(const QString& image)
-    {
-        unmount();
-        mountImage(image);
-        return m_error.isEmpty();
-    }
-
-private:
-    static QString run(const QString& program, const QStringList& args)
-    {
-        QProcess process;
-        process.setProcessChannelMode(QProcess::MergedChannels);
-        process.start(program, args);
-        if (!process.waitForFinished(30000) || process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0)
-            return program + QStringLiteral(": ") + process.errorString() + QLatin1Char(' ')
-                + QString::fromLocal8Bit(process.readAll());
-        return QString();
-    }
-    void mountImage(const QString& image)
-    {
-        // The loop device goes with the last unmount (mount's autoclear).
-        m_error = run("mount", {"-t", m_type, "-o", "loop", image, m_folder});
-        m_mounted = m_error.isEmpty();
-    }
-    void unmount()
-    {
-        if (m_mounted)
-            ::umount2(QFile::encodeName(m_folder).constData(), MNT_DETACH);
-        m_mounted = false;
-    }
-
-    QString m_folder;
-    QString m_type;
-    QString m_error;
-    bool m_mounted = false;
-};
-
-// Writes a file until the volume has at most `leave` bytes free (0: until the
-// disk refuses more).
-bool fillDisk(const QString& path, qint64 leave)
-{
-    QFile filler(path);
-    if (!filler.open(QIODevice::WriteOnly))
-        return false;
-    const QByteArray block(64 * 1024, 'f');
-    for (;;) {
-        const qint64 free = QStorageInfo(QFileInfo(path).absolutePath()).bytesAvailable();
-        if (leave > 0 && free <= leave)
-            break;
-        const QByteArray chunk = leave > 0 && free - leave < block.size() ? block.left(free - leave) : block;
-        if (filler.write(chunk) != chunk.size() || !filler.flush())
-            break;
-    }
-    return true;
-}
 
 QVariantMap storedWired(const QString& id, const QString& key, const QString& name)
 {
@@ -932,6 +817,7 @@ private Q_SLOTS:
         const QString cutImage = images.filePath(QStringLiteral("cut.img"));
         std::unique_ptr<LoopDisk> disk;
         if (powerCut) {
+            MAVO_SKIP_IF_REFUSED(loopDeviceRefusal());
             // Room for the recordings above the low-space limit.
             disk = std::make_unique<LoopDisk>(m_base->path(), image, 256LL * 1024 * 1024);
             QVERIFY2(disk->error().isEmpty(), qPrintable(disk->error()));
@@ -1050,9 +936,10 @@ private Q_SLOTS:
     // it is stopped.
     void aFailingSyncIsLoggedOnceAndTheRecordingGoesOn()
     {
+        MAVO_SKIP_IF_REFUSED(loopDeviceRefusal());
         QTemporaryDir store;
         SmallDisk backing(store.path(), "8m");
-        QVERIFY2(backing.mounted(), "a tmpfs needs root (a mount namespace of the test's own)");
+        QVERIFY2(backing.mounted(), qPrintable(backing.error()));
         // No journal: ext4 would turn read-only at its first failed write.
         LoopDisk disk(m_base->path(), store.filePath(QStringLiteral("disk.img")), 256LL * 1024 * 1024,
                       QStringLiteral("ext2"));
@@ -1096,9 +983,9 @@ private Q_SLOTS:
         QFETCH(bool, sudden);
         QFETCH(bool, firstFragment);
         // Above the low-space limit by a few megabytes.
+        MAVO_SKIP_IF_REFUSED(tmpfsRefusal());
         SmallDisk disk(m_base->path(), "72m");
-        if (!disk.mounted())
-            QSKIP("a tmpfs needs root (a mount namespace of the test's own)");
+        QVERIFY2(disk.mounted(), qPrintable(disk.error()));
         QString regA;
         const QString id = streamingCamA(&regA);
         QVERIFY(!id.isEmpty());
