@@ -20,9 +20,11 @@
 #include <QHash>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QDeadlineTimer>
 #include <QMutex>
 #include <QScopeGuard>
 #include <QThreadPool>
+#include <QWaitCondition>
 #include <QtEndian>
 
 #include <csignal>
@@ -304,7 +306,9 @@ QStringList keyPaths(const QJsonObject& object, const QString& prefix = QString(
 // The recording branch's elements ("rec_*") as they join a pipeline, seen
 // through a hook on every bin's "element-added", so that a test can make one
 // of them fail the way a real element reports a failure: an error message on
-// the pipeline's bus.
+// the pipeline's bus; and can hold the end of stream of a stop on its way
+// into the muxer, so that what a test injects reaches the close at a point
+// of its choosing, whatever the machine's speed.
 class BranchElementWatch
 {
 public:
@@ -316,9 +320,32 @@ public:
     ~BranchElementWatch()
     {
         g_signal_remove_emission_hook(m_signal, m_hook);
+        releaseEos();
         QMutexLocker lock(&m_mutex);
-        for (GstElement* element : std::as_const(m_elements))
+        for (GstElement* element : std::as_const(m_elements)) {
+            g_signal_handlers_disconnect_by_data(element, this);
             gst_object_unref(element);
+        }
+    }
+
+    // The muxers that join from now on hold an end of stream on their way
+    // in until releaseEos(), or for 20 s at most.
+    void holdMuxerEos()
+    {
+        QMutexLocker lock(&m_mutex);
+        m_holdEos = true;
+    }
+    // True once an end of stream is being held.
+    bool eosHeld()
+    {
+        QMutexLocker lock(&m_mutex);
+        return m_eosHeld;
+    }
+    void releaseEos()
+    {
+        QMutexLocker lock(&m_mutex);
+        m_holdEos = false;
+        m_eosReleased.wakeAll();
     }
     BranchElementWatch(const BranchElementWatch&) = delete;
     BranchElementWatch& operator=(const BranchElementWatch&) = delete;
@@ -348,25 +375,54 @@ private:
         if (!name || !g_str_has_prefix(name, "rec_"))
             return TRUE;
         QMutexLocker lock(&self->m_mutex);
-        if (GstElement* earlier = self->m_elements.take(QString::fromUtf8(name)))
+        if (GstElement* earlier = self->m_elements.take(QString::fromUtf8(name))) {
+            g_signal_handlers_disconnect_by_data(earlier, self);
             gst_object_unref(earlier);
+        }
         self->m_elements.insert(QString::fromUtf8(name), GST_ELEMENT(gst_object_ref(element)));
+        // The muxer's inputs are request pads, made as the branch is linked.
+        if (self->m_holdEos && g_str_equal(name, "rec_mux"))
+            g_signal_connect(element, "pad-added", G_CALLBACK(&BranchElementWatch::muxerPadAdded), self);
         return TRUE;
+    }
+
+    static void muxerPadAdded(GstElement*, GstPad* pad, gpointer data)
+    {
+        if (GST_PAD_IS_SINK(pad))
+            gst_pad_add_probe(pad, GST_PAD_PROBE_TYPE_EVENT_DOWNSTREAM, &BranchElementWatch::holdEos, data, nullptr);
+    }
+
+    static GstPadProbeReturn holdEos(GstPad*, GstPadProbeInfo* info, gpointer data)
+    {
+        if (GST_EVENT_TYPE(GST_PAD_PROBE_INFO_EVENT(info)) != GST_EVENT_EOS)
+            return GST_PAD_PROBE_OK;
+        auto* self = static_cast<BranchElementWatch*>(data);
+        QMutexLocker lock(&self->m_mutex);
+        QDeadlineTimer limit(20000);
+        self->m_eosHeld = self->m_holdEos;
+        while (self->m_holdEos && !limit.hasExpired())
+            self->m_eosReleased.wait(&self->m_mutex, limit);
+        return GST_PAD_PROBE_OK;
     }
 
     guint m_signal = 0;
     gulong m_hook = 0;
     QMutex m_mutex;
+    QWaitCondition m_eosReleased;
+    bool m_holdEos = false;
+    bool m_eosHeld = false;
     QHash<QString, GstElement*> m_elements;
 };
 
 // A file sink on a slow disk: while armed, every write takes its time, and
 // its way down from PLAYING waits until what the muxer still sends (up to its
 // end of stream) is written, so the change to NULL outlasts a short close
-// limit while the file is still being written.
+// limit while the file is still being written. While held, its way down waits
+// until the test lets it go (20 s at most).
 constexpr int kSlowWriteMs = 150;
 std::atomic<bool> g_slowSinkArmed{false};
 std::atomic<bool> g_slowSinkEos{false};
+std::atomic<bool> g_fileSinkDownHeld{false};
 GstBaseSinkClass* g_fileSinkClass = nullptr;
 
 GstFlowReturn slowFileSinkRender(GstBaseSink* sink, GstBuffer* buffer)
@@ -400,6 +456,12 @@ GstStateChangeReturn slowFileSinkChangeState(GstElement* element, GstStateChange
         while (!g_slowSinkEos.load() && waited.elapsed() < 10000)
             g_usleep(10 * 1000);
         g_slowSinkArmed.store(false);
+    }
+    if (transition == GST_STATE_CHANGE_PLAYING_TO_PAUSED) {
+        QElapsedTimer held;
+        held.start();
+        while (g_fileSinkDownHeld.load() && held.elapsed() < 20000)
+            g_usleep(10 * 1000);
     }
     return GST_ELEMENT_CLASS(g_fileSinkClass)->change_state(element, transition);
 }
@@ -1025,8 +1087,25 @@ private Q_SLOTS:
         QFETCH(QString, reason);
         QFETCH(QString, message);
         BranchElementWatch branch;
+        // The close is held where the failure interrupts it: the end of
+        // stream short of the muxer until the wait for it ran out or the
+        // error is in; the file sink short of NULL until the close limit ran
+        // out.
+        const bool lateEos = failure == QLatin1String("eos-wait") || failure == QLatin1String("error-eos-wait");
+        if (lateEos || failure == QLatin1String("error-at-stop"))
+            branch.holdMuxerEos();
+        if (failure == QLatin1String("close-limit")) {
+            QVERIFY(installSlowFileSink());
+            g_fileSinkDownHeld.store(true);
+        }
+        LogCapture log;
         VideoImageProvider provider;
         CameraPreviewPlayer player(&provider, m_id);
+        const auto letGo = [&branch] {
+            branch.releaseEos();
+            g_fileSinkDownHeld.store(false);
+        };
+        const auto letGoAtTheEnd = qScopeGuard(letGo);
         CameraPreviewPlayer::RecordingTimings timings;
         if (failure == QLatin1String("eos-wait"))
             timings.eosWaitMs = 0;
@@ -1059,9 +1138,22 @@ private Q_SLOTS:
             QVERIFY(branch.postError(QStringLiteral("rec_enc"), message));
         } else if (failure != QLatin1String("error-eos-wait")) {
             player.stopRecording(QStringLiteral("user_stop"));
-            if (failure == QLatin1String("error-at-stop"))
+            if (failure == QLatin1String("error-at-stop")) {
+                QTRY_VERIFY_WITH_TIMEOUT(branch.eosHeld(), 20000);
                 QVERIFY(branch.postError(QStringLiteral("rec_mux"), QStringLiteral("Muxer failed in test")));
+            }
         }
+        if (lateEos) {
+            QVERIFY(!log.waitFor(QRegularExpression(QStringLiteral("^recording branch-close camera=%1 session=\\d+ reason=%2$")
+                                                        .arg(m_id, reason)),
+                                 20000)
+                         .isEmpty());
+        } else if (failure == QLatin1String("close-limit")) {
+            QVERIFY(!log.waitFor(QRegularExpression(QStringLiteral("^recording branch-close timeout camera=%1 ").arg(m_id)),
+                                 20000)
+                         .isEmpty());
+        }
+        letGo();
         QTRY_COMPARE_WITH_TIMEOUT(finished.size(), 1, 20000);
         QCOMPARE(player.lastStopReason(), reason);
         QCOMPARE(finished.at(0).at(1).toString(), path);
@@ -1082,8 +1174,14 @@ private Q_SLOTS:
     {
         QVERIFY(installSlowFileSink());
         auto disarm = qScopeGuard([] { g_slowSinkArmed.store(false); });
+        // The end of stream waits short of the muxer until the wait for it
+        // ran out, so that the close starts before the muxer writes its end.
+        BranchElementWatch branch;
+        branch.holdMuxerEos();
+        LogCapture log;
         VideoImageProvider provider;
         CameraPreviewPlayer player(&provider, m_id);
+        const auto letGo = qScopeGuard([&branch] { branch.releaseEos(); });
         CameraPreviewPlayer::RecordingTimings timings;
         timings.eosWaitMs = 0;
         timings.closeLimitMs = 200;
@@ -1103,6 +1201,12 @@ private Q_SLOTS:
         g_slowSinkEos.store(false);
         g_slowSinkArmed.store(true);
         player.stopRecording(QStringLiteral("user_stop"));
+        QVERIFY(!log.waitFor(QRegularExpression(QStringLiteral("^recording branch-close camera=%1 session=\\d+ "
+                                                               "reason=user_stop$")
+                                                    .arg(m_id)),
+                             20000)
+                     .isEmpty());
+        branch.releaseEos();
         QTRY_COMPARE_WITH_TIMEOUT(finished.size(), 1, 20000);
         // What the muxer still wrote has landed once the player is free again.
         QTRY_VERIFY_WITH_TIMEOUT(!player.isRecordingBusy(), 20000);
