@@ -37,6 +37,9 @@
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QList>
+#include <QDeadlineTimer>
+#include <QMutex>
 #include <QProcess>
 #include <QSettings>
 #include <QSignalSpy>
@@ -44,6 +47,7 @@
 #include <QTest>
 #include <QThreadPool>
 #include <QTimer>
+#include <QWaitCondition>
 
 #include <gst/gst.h>
 
@@ -119,6 +123,96 @@ public:
 namespace {
 
 using Access = CameraManagerTestAccess;
+
+// Holds the writes of the recording file sinks ("rec_sink") that join a
+// pipeline from its construction on, once they were given more than the
+// bytes armed, until release() (20 s at most): a disk the test fills then
+// runs full at that point of the recording, whatever the machine's speed.
+class FileSinkHold
+{
+public:
+    FileSinkHold()
+    {
+        m_signal = g_signal_lookup("element-added", GST_TYPE_BIN);
+        m_hook = g_signal_add_emission_hook(m_signal, 0, &FileSinkHold::noteElement, this, nullptr);
+    }
+    ~FileSinkHold()
+    {
+        g_signal_remove_emission_hook(m_signal, m_hook);
+        release();
+        QMutexLocker lock(&m_mutex);
+        for (const auto& [pad, probe] : std::as_const(m_probes)) {
+            gst_pad_remove_probe(pad, probe);
+            gst_object_unref(pad);
+        }
+    }
+    FileSinkHold(const FileSinkHold&) = delete;
+    FileSinkHold& operator=(const FileSinkHold&) = delete;
+
+    // The first write once more than `bytes` were written waits.
+    void holdAfter(qint64 bytes)
+    {
+        QMutexLocker lock(&m_mutex);
+        m_limit = bytes;
+    }
+    bool held()
+    {
+        QMutexLocker lock(&m_mutex);
+        return m_held;
+    }
+    void release()
+    {
+        QMutexLocker lock(&m_mutex);
+        m_limit = -1;
+        m_released.wakeAll();
+    }
+
+private:
+    static gboolean noteElement(GSignalInvocationHint*, guint count, const GValue* values, gpointer data)
+    {
+        if (count < 2)
+            return TRUE;
+        auto* element = GST_ELEMENT(g_value_get_object(&values[1]));
+        g_autofree gchar* name = gst_element_get_name(element);
+        if (!name || !g_str_equal(name, "rec_sink"))
+            return TRUE;
+        auto* self = static_cast<FileSinkHold*>(data);
+        GstPad* pad = gst_element_get_static_pad(element, "sink");
+        if (!pad)
+            return TRUE;
+        const gulong probe = gst_pad_add_probe(
+            pad, GstPadProbeType(GST_PAD_PROBE_TYPE_BUFFER | GST_PAD_PROBE_TYPE_BUFFER_LIST), &FileSinkHold::onData, self,
+            nullptr);
+        QMutexLocker lock(&self->m_mutex);
+        self->m_probes.append({pad, probe});
+        return TRUE;
+    }
+
+    static GstPadProbeReturn onData(GstPad*, GstPadProbeInfo* info, gpointer data)
+    {
+        auto* self = static_cast<FileSinkHold*>(data);
+        const qint64 bytes = GST_PAD_PROBE_INFO_TYPE(info) & GST_PAD_PROBE_TYPE_BUFFER_LIST
+            ? qint64(gst_buffer_list_calculate_size(GST_PAD_PROBE_INFO_BUFFER_LIST(info)))
+            : qint64(gst_buffer_get_size(GST_PAD_PROBE_INFO_BUFFER(info)));
+        QMutexLocker lock(&self->m_mutex);
+        QDeadlineTimer limit(20000);
+        while (self->m_limit >= 0 && self->m_written > self->m_limit && !limit.hasExpired()) {
+            self->m_held = true;
+            self->m_released.wait(&self->m_mutex, limit);
+        }
+        self->m_written += bytes;
+        return GST_PAD_PROBE_OK;
+    }
+
+    guint m_signal = 0;
+    gulong m_hook = 0;
+    QMutex m_mutex;
+    QWaitCondition m_released;
+    qint64 m_limit = -1;
+    qint64 m_written = 0;
+    bool m_held = false;
+    QList<std::pair<GstPad*, gulong>> m_probes;
+};
 
 QVariantMap storedWired(const QString& id, const QString& key, const QString& name)
 {
@@ -986,6 +1080,7 @@ private Q_SLOTS:
         MAVO_SKIP_IF_REFUSED(tmpfsRefusal());
         SmallDisk disk(m_base->path(), "72m");
         QVERIFY2(disk.mounted(), qPrintable(disk.error()));
+        FileSinkHold writes;
         QString regA;
         const QString id = streamingCamA(&regA);
         QVERIFY(!id.isEmpty());
@@ -1003,18 +1098,31 @@ private Q_SLOTS:
         recorded.start();
         if (firstFragment) {
             // A few frames in: the muxer writes the first header only once
-            // the first fragment is whole.
-            QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(staging).size() > 8 * 1024, 10000);
+            // the first fragment is whole. The writes wait there until the
+            // disk is full.
+            writes.holdAfter(8 * 1024);
+            QTRY_VERIFY_WITH_TIMEOUT(writes.held(), 10000);
             QCOMPARE(mavo::video::inspectMp4File(staging).completeFragments, 0);
         } else {
             QTest::qWait(4000);
+            // The low-space check, not the disk, stops the recording: the
+            // writes wait from the fill until it did.
+            if (!sudden) {
+                writes.holdAfter(0);
+                QTRY_VERIFY_WITH_TIMEOUT(writes.held(), 10000);
+            }
         }
         const qint64 recordedBytes = QFileInfo(staging).size();
         QVERIFY2(recordedBytes > (firstFragment ? 8 : 64) * 1024, qPrintable(QString::number(recordedBytes)));
+        // What the held writes keep ends where they were held.
+        const qint64 heldAtMs = recorded.elapsed();
         // The low-space case leaves less room than the recording holds, but
         // enough for its index.
         QVERIFY(fillDisk(m_base->path() + QStringLiteral("/filler"), sudden ? 0 : recordedBytes / 2));
-        const qint64 recordedMs = recorded.elapsed();
+        const qint64 recordedMs = firstFragment ? heldAtMs : recorded.elapsed();
+        if (!sudden)
+            QVERIFY(!log.waitFor(QRegularExpression(QStringLiteral("^recording disk-low camera=%1 ").arg(id)), 10000).isEmpty());
+        writes.release();
 
         QVERIFY(waitIdle(manager, id, 20000));
         QVERIFY(dialog.count() == 1 || dialog.wait(5000));
