@@ -303,10 +303,10 @@ QStringList keyPaths(const QJsonObject& object, const QString& prefix = QString(
     return paths;
 }
 
-// The recording branch's elements ("rec_*") as they join a pipeline, seen
-// through a hook on every bin's "element-added", so that a test can make one
-// of them fail the way a real element reports a failure: an error message on
-// the pipeline's bus; and can hold the end of stream of a stop on its way
+// The recording branch's elements ("rec_*") and the camera's ("camsrc") as
+// they join a pipeline, seen through a hook on every bin's "element-added",
+// so that a test can make one of them fail the way a real element reports a
+// failure: an error message on the pipeline's bus; and can hold the end of stream of a stop on its way
 // into the muxer, so that what a test injects reaches the close at a point
 // of its choosing, whatever the machine's speed.
 class BranchElementWatch
@@ -372,7 +372,7 @@ private:
             return TRUE;
         auto* element = GST_ELEMENT(g_value_get_object(&values[1]));
         g_autofree gchar* name = gst_element_get_name(element);
-        if (!name || !g_str_has_prefix(name, "rec_"))
+        if (!name || !(g_str_has_prefix(name, "rec_") || g_str_equal(name, "camsrc")))
             return TRUE;
         QMutexLocker lock(&self->m_mutex);
         if (GstElement* earlier = self->m_elements.take(QString::fromUtf8(name))) {
@@ -1116,10 +1116,6 @@ private Q_SLOTS:
         player.setRecordingTimings(timings);
         TestDeviceProvider::DeviceConfig pspec;
         pspec.caps = QStringLiteral("video/x-raw,format=I420,width=320,height=240,framerate=30/1");
-        if (failure == QLatin1String("error-eos-wait")) {
-            pspec.errorsToPost = 1;
-            pspec.errorAtBuffer = 150; // about 5 s in
-        }
         GstDevice* device = TestDeviceProvider::createDevice(pspec);
         QVERIFY(startWired(player, device, pspec.caps));
         QSignalSpy ready(&player, &CameraPreviewPlayer::recordingReady);
@@ -1128,15 +1124,15 @@ private Q_SLOTS:
         QVERIFY(player.startRecording(path, QStringLiteral("original"), QStringLiteral("standard")));
         QCOMPARE(player.recordingEncoderName(), QStringLiteral("openh264enc"));
         QVERIFY(ready.wait(10000) || ready.size() == 1);
-        // Two whole fragments at least, whatever the machine's load; the
-        // camera's own failure comes on its own.
-        if (failure != QLatin1String("error-eos-wait")) {
-            QTRY_VERIFY_WITH_TIMEOUT(
-                mavo::video::inspectMp4File(path + QStringLiteral(".part")).completeFragments >= 2, 15000);
-        }
-        if (failure == QLatin1String("encoder-error")) {
+        // Two whole fragments at least, whatever the machine's load.
+        QTRY_VERIFY_WITH_TIMEOUT(mavo::video::inspectMp4File(path + QStringLiteral(".part")).completeFragments >= 2,
+                                 15000);
+        if (failure == QLatin1String("error-eos-wait")) {
+            // The camera fails the way a real one does, and keeps streaming.
+            QVERIFY(branch.postError(QStringLiteral("camsrc"), QStringLiteral("Test camera failure")));
+        } else if (failure == QLatin1String("encoder-error")) {
             QVERIFY(branch.postError(QStringLiteral("rec_enc"), message));
-        } else if (failure != QLatin1String("error-eos-wait")) {
+        } else {
             player.stopRecording(QStringLiteral("user_stop"));
             if (failure == QLatin1String("error-at-stop")) {
                 QTRY_VERIFY_WITH_TIMEOUT(branch.eosHeld(), 20000);
