@@ -15,12 +15,12 @@
 #include "TestEnvironment.h"
 #include "VideoImageProvider.h"
 
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QHash>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QDeadlineTimer>
 #include <QMutex>
 #include <QScopeGuard>
 #include <QThreadPool>
@@ -306,9 +306,10 @@ QStringList keyPaths(const QJsonObject& object, const QString& prefix = QString(
 // The recording branch's elements ("rec_*") and the camera's ("camsrc") as
 // they join a pipeline, seen through a hook on every bin's "element-added",
 // so that a test can make one of them fail the way a real element reports a
-// failure: an error message on the pipeline's bus; and can hold the end of stream of a stop on its way
-// into the muxer, so that what a test injects reaches the close at a point
-// of its choosing, whatever the machine's speed.
+// failure: an error message on the pipeline's bus; and so that it can hold
+// the end of stream of a stop on its way into the muxer, where what the test
+// injects reaches the close at a point of its choosing, whatever the
+// machine's speed.
 class BranchElementWatch
 {
 public:
