@@ -6,7 +6,9 @@
 #include "RecordingFileFacts.h"
 #include "RecordingRecovery.h"
 #include "RecordingStagingClaims.h"
+#include "SmallDisk.h"
 #include "TestEnvironment.h"
+#include "TestMounts.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -15,9 +17,7 @@
 #include <QtEndian>
 #include <QtTest>
 
-#include <sched.h>
 #include <sys/file.h>
-#include <sys/mount.h>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -31,41 +31,9 @@ using mavo::video::RecoveredStagingFile;
 
 namespace {
 
-// The full-disk cases mount a tmpfs of their own in a mount namespace of
-// this process alone, made before any thread exists (it holds only for the
-// threads made after it).
-const bool g_privateMounts = [] {
-    if (::geteuid() != 0 || ::unshare(CLONE_NEWNS) != 0)
-        return false;
-    return ::mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0;
-}();
-
-constexpr const char* kNoTmpfs = "a tmpfs needs root (a mount namespace of the test's own)";
-
-// A tmpfs of that size over an empty folder, unmounted again on destruction.
-class Tmpfs
-{
-public:
-    Tmpfs(const QString& folder, const QByteArray& size) : m_folder(QFile::encodeName(folder))
-    {
-        m_mounted = g_privateMounts
-            && ::mount("tmpfs", m_folder.constData(), "tmpfs", 0, QByteArray("size=" + size).constData()) == 0;
-    }
-    ~Tmpfs()
-    {
-        if (m_mounted)
-            ::umount2(m_folder.constData(), MNT_DETACH);
-    }
-    bool mounted() const { return m_mounted; }
-
-private:
-    QByteArray m_folder;
-    bool m_mounted = false;
-};
-
 // Writes a file until the volume takes no byte more, and tells whether it
 // refuses even one more byte in a new page then.
-bool fillDisk(const QString& path)
+bool fillToTheLastByte(const QString& path)
 {
     QFile filler(path);
     if (!filler.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
@@ -248,9 +216,9 @@ private Q_SLOTS:
         QFETCH(QString, encoder);
         QFETCH(bool, recovered);
         QTemporaryDir dir;
-        Tmpfs disk(dir.path(), "16m");
-        if (!disk.mounted())
-            QSKIP(kNoTmpfs);
+        MAVO_SKIP_IF_REFUSED(tmpfsRefusal());
+        SmallDisk disk(dir.path(), "16m");
+        QVERIFY2(disk.mounted(), qPrintable(disk.error()));
         const QString staging = stagingIn(dir.path());
         QVERIFY(recordStagingFile(staging, encoder, 1200));
         const std::optional<std::pair<qint64, qint64>> cut = pageBoundaryInAFragmentHeader(staging);
@@ -260,7 +228,7 @@ private Q_SLOTS:
         const qint64 whole = mavo::video::inspectMp4File(staging).frames;
         QVERIFY(file.resize(cut->second));
         QVERIFY(mavo::video::inspectMp4File(staging).frames < whole);
-        QVERIFY2(fillDisk(dir.path() + QStringLiteral("/filler")), "the disk still takes a page");
+        QVERIFY2(fillToTheLastByte(dir.path() + QStringLiteral("/filler")), "the disk still takes a page");
 
         QString played = staging;
         if (recovered) {
@@ -315,14 +283,14 @@ private Q_SLOTS:
         QCOMPARE(file.size(), qint64(4096));
 
         QTemporaryDir dir;
-        Tmpfs disk(dir.path(), "4m");
-        if (!disk.mounted())
-            QSKIP(kNoTmpfs);
+        MAVO_SKIP_IF_REFUSED(tmpfsRefusal());
+        SmallDisk disk(dir.path(), "4m");
+        QVERIFY2(disk.mounted(), qPrintable(disk.error()));
         const QString staging = stagingIn(dir.path());
         QVERIFY(writeAll(staging, file));
         QCOMPARE(mavo::video::inspectMp4File(staging).frames, qint64(1));
         const QString filler = dir.path() + QStringLiteral("/filler");
-        QVERIFY2(fillDisk(filler), "the disk still takes a page");
+        QVERIFY2(fillToTheLastByte(filler), "the disk still takes a page");
 
         QString error;
         QVERIFY(!mavo::video::completeFragmentedMp4(staging, &error, 30));
