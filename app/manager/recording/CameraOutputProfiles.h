@@ -1,5 +1,7 @@
 #pragma once
 
+#include "settings/RecordingPrefsLayers.h"
+
 #include <QHash>
 #include <QObject>
 #include <QString>
@@ -41,6 +43,7 @@ public:
     void flushPendingResets();
 
 private:
+    RecordingPrefsSnapshot prefsFor(const QString& cameraId) const;
     void tryReset(int slotIndex, const QString& registeredCameraId);
     QString activeCameraIdForRegistered(const QString& registeredCameraId) const;
 
