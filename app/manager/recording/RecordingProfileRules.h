@@ -8,11 +8,10 @@
 #include <QVariantList>
 #include <QVariantMap>
 
-#include <optional>
-
-// Which output profile and quality preset a camera records with, the default
-// profile a registered camera gets when it is placed in a slot, and the layers
-// of a camera's recording information.
+// The default profile a registered camera gets when it is placed in a slot,
+// the locks of a camera's recording choices and the layers of its recording
+// information. Which profile and quality a camera records with is read
+// through settings/RecordingPrefsLayers, included here for its callers.
 namespace mavo::app {
 
 // The profile that fits a camera's current capture format; "1080p30" for a
