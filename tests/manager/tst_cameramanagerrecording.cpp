@@ -576,6 +576,60 @@ private Q_SLOTS:
         QCOMPARE(manager->recordingOutputProfileIdForSource(1920, 1080, 30), QStringLiteral("1080p30"));
     }
 
+    // The settings drawer asks the store for the camera's registration at
+    // the slot the camera's recording information names; what it is told is
+    // what the camera records with, wherever the camera sits, while the
+    // selected slot holds other values than slot 1.
+    void drawerReadsWhatTheRecordingUses_data()
+    {
+        QTest::addColumn<QString>("slotId");       // "" for a camera in no slot
+        QTest::addColumn<QString>("registration"); // "" for an unregistered camera
+        QTest::addColumn<bool>("ownChoice");
+        QTest::addColumn<int>("drawerSlot");
+        QTest::addColumn<QString>("profile");
+        QTest::addColumn<QString>("quality");
+        // Slot 1 holds 720p30/lossless, the selected slot 2 480p30/high_performance,
+        // reg_a's own choice is 360p30/lossless.
+        QTest::newRow("no slot, own choice") << "" << "reg_a" << true << 1 << "360p30" << "lossless";
+        QTest::newRow("no slot, no own choice") << "" << "reg_a" << false << 1 << "720p30" << "standard";
+        QTest::newRow("no slot, unregistered") << "" << "" << false << 1 << "720p30" << "lossless";
+        QTest::newRow("slot 1, own choice") << "slot-1" << "reg_a" << true << 1 << "360p30" << "lossless";
+        QTest::newRow("slot 1, no own choice") << "slot-1" << "reg_a" << false << 1 << "720p30" << "standard";
+        QTest::newRow("slot 2, own choice") << "slot-2" << "reg_a" << true << 2 << "360p30" << "lossless";
+        QTest::newRow("slot 2, no own choice") << "slot-2" << "reg_a" << false << 2 << "480p30" << "standard";
+    }
+    void drawerReadsWhatTheRecordingUses()
+    {
+        QFETCH(QString, slotId);
+        QFETCH(QString, registration);
+        QFETCH(bool, ownChoice);
+        QFETCH(int, drawerSlot);
+        QFETCH(QString, profile);
+        QFETCH(QString, quality);
+        CameraManager* manager = newManager({storedWired("reg_a", "/dev/video7", "Cam A")});
+        store()->setRecordingOutputProfileForSlot(1, QStringLiteral("720p30"));
+        store()->setRecordingEncodingQualityForSlot(1, QStringLiteral("lossless"));
+        store()->setRecordingOutputProfileForSlot(2, QStringLiteral("480p30"));
+        store()->setRecordingEncodingQualityForSlot(2, QStringLiteral("high_performance"));
+        if (!slotId.isEmpty())
+            QVERIFY(layout()->assignCamera(slotId, registration));
+        layout()->setSelectedSlotId(QStringLiteral("slot-2"));
+        if (ownChoice) {
+            store()->setRecordingOutputProfileForCamera(registration, QStringLiteral("360p30"));
+            store()->setRecordingEncodingQualityForCamera(registration, QStringLiteral("lossless"));
+        }
+        QCOMPARE(store()->hasRecordingOutputProfileForCamera(QStringLiteral("reg_a")), ownChoice);
+        Access::addEntry(manager, QStringLiteral("cam_a"), QStringLiteral("Cam A"), QStringLiteral("wired"),
+                         QStringLiteral("connecting"), registration);
+
+        const QVariantMap info = manager->recordingInfo(QStringLiteral("cam_a"));
+        QCOMPARE(info.value("slotIndex").toInt(), drawerSlot);
+        QCOMPARE(info.value("recordingOutputProfile").toString(), profile);
+        QCOMPARE(info.value("encodingQualityPreset").toString(), quality);
+        QCOMPARE(store()->recordingOutputProfileFor(registration, drawerSlot), profile);
+        QCOMPARE(store()->recordingEncodingQualityFor(registration, drawerSlot), quality);
+    }
+
     void slotAssignmentGivesDefaultProfile()
     {
         QVariantMap wireless{{"registeredCameraId", "reg_w"}, {"type", "wireless"}, {"stableKey", "wireless:ssid:NOLT_X#sn:W1"},
