@@ -555,8 +555,15 @@ void WiredCameraSettings::applyRequest(const QVariantMap& normalized)
     QString result = QStringLiteral("ok-write-only");
     if (plan.writeFlags)
         result += txFlagsText(plan);
-    showWriteOnlyResult(portName, current, normalized, mergeImageSettings(m_memory->imageSettings(), normalized),
-                        switchesSent, result);
+    const QVariantMap shown = mergeImageSettings(m_memory->imageSettings(), normalized);
+    m_memory->rememberSentSwitches(switchesSent);
+    m_memory->setImageSettings(shown);
+    // The orientation register got all of its known switches, named or not.
+    QVariantMap sent = normalized;
+    for (auto it = switchesSent.cbegin(); it != switchesSent.cend(); ++it)
+        sent.insert(it.key(), it.value());
+    m_memory->rememberSent(sent, m_selectedSerialPort);
+    showWriteOnlySaved(portName, current, normalized, shown, result);
 }
 
 void WiredCameraSettings::applyDraft(const QVariantMap& values)
@@ -591,7 +598,8 @@ void WiredCameraSettings::applyDraft(const QVariantMap& values)
         return;
     }
     m_state->clearLastError();
-    const QVariantMap requested = normalizeWiredImageSettings(values);
+    // The one normalisation of the draft: everything below takes it as it is.
+    const WiredImageSettings requested = normalizeWiredImageSettings(values);
     const QString portName = m_selectedSerialPort;
     m_state->setBusy(true);
     m_state->setStatus(kApplying);
@@ -602,7 +610,7 @@ void WiredCameraSettings::applyDraft(const QVariantMap& values)
         QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
         QString error;
         if (!readImageSettings(portName, &current, &error)) {
-            reportPreReadFailure(portName, requested, error);
+            reportPreReadFailure(portName, requested.toMap(), error);
             return;
         }
     } else {
@@ -610,21 +618,31 @@ void WiredCameraSettings::applyDraft(const QVariantMap& values)
         normalizeImageSettings(current);
     }
 
-    WiredWritePlan plan = buildWiredWritePlan(requested, current);
-    if (!plan.writesAnyRegister())
-        plan = buildWiredWritePlan(requested, {});
+    const WiredWritePlan plan = planWiredDraft(requested, current);
     if (!m_wiredRxCapable) {
         startBatch(current, requested, plan);
         return;
     }
     const WiredBatchWriteOutcome written = writeWiredImageSettingsBatch(portName, plan, m_serialTiming);
     if (!written.ok) {
-        reportWriteFailure(portName, current, requested, written, QStringLiteral("batch-"));
+        reportWriteFailure(portName, current, requested.toMap(), written, QStringLiteral("batch-"));
         return;
     }
     setSerialAccessDenied(false);
-    m_memory->rememberSentSwitches(knownSwitchesSent(plan, requested, current));
-    verifyWrite(portName, current, requested, QStringLiteral("batch-"));
+    rememberDraftSent(plan, true);
+    verifyWrite(portName, current, requested.toMap(), QStringLiteral("batch-"));
+}
+
+void WiredCameraSettings::rememberDraftSent(const WiredWritePlan& plan, bool readsBack)
+{
+    // The plan holds the draft as it went out, so the plan alone says what
+    // the camera was sent.
+    const QVariantMap sent = plannedImage(plan).toMap();
+    m_memory->rememberSentSwitches(knownSwitchesSent(plan, sent, {}));
+    if (readsBack)
+        return; // the read back says what the camera holds
+    m_memory->setImageSettings(sent);
+    m_memory->rememberSent(sent, m_selectedSerialPort);
 }
 
 void WiredCameraSettings::reportPreReadFailure(const QString& portName, const QVariantMap& requested,
@@ -673,24 +691,17 @@ bool WiredCameraSettings::verifyWrite(const QString& portName, const QVariantMap
     return true;
 }
 
-void WiredCameraSettings::showWriteOnlyResult(const QString& portName, const QVariantMap& before,
-                                              const QVariantMap& requested, const QVariantMap& shown,
-                                              const QVariantMap& switchesSent, const QString& result)
+void WiredCameraSettings::showWriteOnlySaved(const QString& portName, const QVariantMap& before,
+                                             const QVariantMap& requested, const QVariantMap& shown,
+                                             const QString& result)
 {
-    m_memory->rememberSentSwitches(switchesSent);
-    m_memory->setImageSettings(shown);
-    // The orientation register got all of its known switches, named or not.
-    QVariantMap sent = requested;
-    for (auto it = switchesSent.cbegin(); it != switchesSent.cend(); ++it)
-        sent.insert(it.key(), it.value());
-    m_memory->rememberSent(sent, m_selectedSerialPort);
     m_state->setBusy(false);
     m_state->setSettingsReady(true);
     m_state->logImageSettingsAudit(m_supportsWiredSettings, kUart, portName, before, requested, shown, result);
     m_state->setStatus(kSaved);
 }
 
-void WiredCameraSettings::startBatch(const QVariantMap& current, const QVariantMap& requested,
+void WiredCameraSettings::startBatch(const QVariantMap& current, const WiredImageSettings& requested,
                                      const WiredWritePlan& plan)
 {
     const quint64 generation = m_state->bindGeneration();
@@ -708,7 +719,7 @@ void WiredCameraSettings::startBatch(const QVariantMap& current, const QVariantM
 }
 
 void WiredCameraSettings::onBatchWriteFinished(quint64 generation, const QVariantMap& current,
-                                               const QVariantMap& requested, const WiredWritePlan& plan,
+                                               const WiredImageSettings& requested, const WiredWritePlan& plan,
                                                const WiredBatchWriteOutcome& outcome)
 {
     if (generation != m_state->bindGeneration()) {
@@ -716,7 +727,7 @@ void WiredCameraSettings::onBatchWriteFinished(quint64 generation, const QVarian
         return;
     }
     if (!outcome.ok) {
-        reportWriteFailure(m_selectedSerialPort, current, requested, outcome, QStringLiteral("batch-"));
+        reportWriteFailure(m_selectedSerialPort, current, requested.toMap(), outcome, QStringLiteral("batch-"));
         return;
     }
     setSerialAccessDenied(false);
@@ -724,8 +735,8 @@ void WiredCameraSettings::onBatchWriteFinished(quint64 generation, const QVarian
     if (plan.writeFlags)
         result += txFlagsText(plan);
     result += QStringLiteral(" save=%1").arg(plan.sendSave ? 1 : 0);
-    showWriteOnlyResult(m_selectedSerialPort, current, requested, requested,
-                        knownSwitchesSent(plan, requested, current), result);
+    rememberDraftSent(plan, false);
+    showWriteOnlySaved(m_selectedSerialPort, current, requested.toMap(), requested.toMap(), result);
 }
 
 } // namespace mavo::app

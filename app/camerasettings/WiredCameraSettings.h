@@ -109,10 +109,14 @@ private:
                             const WiredBatchWriteOutcome& outcome, const QString& resultPrefix);
     bool verifyWrite(const QString& portName, const QVariantMap& before, const QVariantMap& requested,
                      const QString& resultPrefix);
-    void showWriteOnlyResult(const QString& portName, const QVariantMap& before, const QVariantMap& requested,
-                             const QVariantMap& shown, const QVariantMap& switchesSent, const QString& result);
-    void startBatch(const QVariantMap& current, const QVariantMap& requested, const WiredWritePlan& plan);
-    void onBatchWriteFinished(quint64 generation, const QVariantMap& current, const QVariantMap& requested,
+    void showWriteOnlySaved(const QString& portName, const QVariantMap& before, const QVariantMap& requested,
+                            const QVariantMap& shown, const QString& result);
+    // What a written draft leaves remembered as sent, from its plan alone:
+    // the switches of the orientation write and, for a camera that is not
+    // read back, the whole image, shown and kept for the camera.
+    void rememberDraftSent(const WiredWritePlan& plan, bool readsBack);
+    void startBatch(const QVariantMap& current, const WiredImageSettings& requested, const WiredWritePlan& plan);
+    void onBatchWriteFinished(quint64 generation, const QVariantMap& current, const WiredImageSettings& requested,
                               const WiredWritePlan& plan, const WiredBatchWriteOutcome& outcome);
 
     CameraSettingsState* m_state = nullptr;
