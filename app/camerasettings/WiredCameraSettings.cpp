@@ -711,16 +711,16 @@ void WiredCameraSettings::startBatch(const QVariantMap& current, const WiredImag
     connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, generation, current, requested, plan] {
         const WiredBatchWriteOutcome outcome = watcher->result();
         watcher->deleteLater();
-        onBatchWriteFinished(generation, current, requested, plan, outcome);
+        onWiredBatchWriteFinished(generation, current, requested, plan, outcome);
     });
     watcher->setFuture(QtConcurrent::run([portName, plan, timing] {
         return writeWiredImageSettingsBatch(portName, plan, timing);
     }));
 }
 
-void WiredCameraSettings::onBatchWriteFinished(quint64 generation, const QVariantMap& current,
-                                               const WiredImageSettings& requested, const WiredWritePlan& plan,
-                                               const WiredBatchWriteOutcome& outcome)
+void WiredCameraSettings::onWiredBatchWriteFinished(quint64 generation, const QVariantMap& current,
+                                                    const WiredImageSettings& requested, const WiredWritePlan& plan,
+                                                    const WiredBatchWriteOutcome& outcome)
 {
     if (generation != m_state->bindGeneration()) {
         m_state->setBusy(false);

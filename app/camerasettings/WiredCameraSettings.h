@@ -116,8 +116,9 @@ private:
     // read back, the whole image, shown and kept for the camera.
     void rememberDraftSent(const WiredWritePlan& plan, bool readsBack);
     void startBatch(const QVariantMap& current, const WiredImageSettings& requested, const WiredWritePlan& plan);
-    void onBatchWriteFinished(quint64 generation, const QVariantMap& current, const WiredImageSettings& requested,
-                              const WiredWritePlan& plan, const WiredBatchWriteOutcome& outcome);
+    void onWiredBatchWriteFinished(quint64 generation, const QVariantMap& current,
+                                   const WiredImageSettings& requested, const WiredWritePlan& plan,
+                                   const WiredBatchWriteOutcome& outcome);
 
     CameraSettingsState* m_state = nullptr;
     ImageSettingsMemory* m_memory = nullptr;
