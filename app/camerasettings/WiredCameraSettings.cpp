@@ -624,25 +624,34 @@ void WiredCameraSettings::applyDraft(const QVariantMap& values)
         return;
     }
     const WiredBatchWriteOutcome written = writeWiredImageSettingsBatch(portName, plan, m_serialTiming);
+    finishDraftWrite(portName, current, requested, plan, written, true);
+}
+
+void WiredCameraSettings::finishDraftWrite(const QString& portName, const QVariantMap& current,
+                                           const WiredImageSettings& requested, const WiredWritePlan& plan,
+                                           const WiredBatchWriteOutcome& written, bool readsBack)
+{
     if (!written.ok) {
         reportWriteFailure(portName, current, requested.toMap(), written, QStringLiteral("batch-"));
         return;
     }
     setSerialAccessDenied(false);
-    rememberDraftSent(plan, true);
-    verifyWrite(portName, current, requested.toMap(), QStringLiteral("batch-"));
-}
-
-void WiredCameraSettings::rememberDraftSent(const WiredWritePlan& plan, bool readsBack)
-{
-    // The plan holds the draft as it went out, so the plan alone says what
-    // the camera was sent.
+    // The one place that says what the camera was sent: the plan holds the
+    // draft as it went out, and its orientation write carried all three
+    // switches.
     const QVariantMap sent = plannedImage(plan).toMap();
     m_memory->rememberSentSwitches(knownSwitchesSent(plan, sent, {}));
-    if (readsBack)
-        return; // the read back says what the camera holds
+    if (readsBack) {
+        verifyWrite(portName, current, requested.toMap(), QStringLiteral("batch-"));
+        return;
+    }
+    QString result = QStringLiteral("batch-ok-write-only");
+    if (plan.writeFlags)
+        result += txFlagsText(plan);
+    result += QStringLiteral(" save=%1").arg(plan.sendSave ? 1 : 0);
     m_memory->setImageSettings(sent);
     m_memory->rememberSent(sent, m_selectedSerialPort);
+    showWriteOnlySaved(portName, current, requested.toMap(), sent, result);
 }
 
 void WiredCameraSettings::reportPreReadFailure(const QString& portName, const QVariantMap& requested,
@@ -726,17 +735,7 @@ void WiredCameraSettings::onWiredBatchWriteFinished(quint64 generation, const QV
         m_state->setBusy(false);
         return;
     }
-    if (!outcome.ok) {
-        reportWriteFailure(m_selectedSerialPort, current, requested.toMap(), outcome, QStringLiteral("batch-"));
-        return;
-    }
-    setSerialAccessDenied(false);
-    QString result = QStringLiteral("batch-ok-write-only");
-    if (plan.writeFlags)
-        result += txFlagsText(plan);
-    result += QStringLiteral(" save=%1").arg(plan.sendSave ? 1 : 0);
-    rememberDraftSent(plan, false);
-    showWriteOnlySaved(m_selectedSerialPort, current, requested.toMap(), requested.toMap(), result);
+    finishDraftWrite(m_selectedSerialPort, current, requested, plan, outcome, false);
 }
 
 } // namespace mavo::app

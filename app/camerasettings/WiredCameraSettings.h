@@ -111,10 +111,11 @@ private:
                      const QString& resultPrefix);
     void showWriteOnlySaved(const QString& portName, const QVariantMap& before, const QVariantMap& requested,
                             const QVariantMap& shown, const QString& result);
-    // What a written draft leaves remembered as sent, from its plan alone:
-    // the switches of the orientation write and, for a camera that is not
-    // read back, the whole image, shown and kept for the camera.
-    void rememberDraftSent(const WiredWritePlan& plan, bool readsBack);
+    // The end of a draft's write in either mode: the failure, or what the
+    // camera was sent remembered from the plan, then the read back of a
+    // camera that answers, else the draft shown as saved.
+    void finishDraftWrite(const QString& portName, const QVariantMap& current, const WiredImageSettings& requested,
+                          const WiredWritePlan& plan, const WiredBatchWriteOutcome& written, bool readsBack);
     void startBatch(const QVariantMap& current, const WiredImageSettings& requested, const WiredWritePlan& plan);
     void onWiredBatchWriteFinished(quint64 generation, const QVariantMap& current,
                                    const WiredImageSettings& requested, const WiredWritePlan& plan,

@@ -92,9 +92,10 @@ WiredWritePlan buildWiredWritePlan(const WiredImageSettings& requested, const QV
 
 WiredWritePlan planWiredDraft(const WiredImageSettings& requested, const QVariantMap& current)
 {
-    const WiredWritePlan plan = buildWiredWritePlan(requested, current);
-    // Against nothing known every register differs.
-    return plan.writesAnyRegister() ? plan : buildWiredWritePlan(requested, {});
+    WiredWritePlan plan = buildWiredWritePlan(requested, current);
+    if (!plan.writesAnyRegister())
+        plan.writeShading = plan.writeSense = plan.writeFlags = plan.sendSave = true;
+    return plan;
 }
 
 WiredImageSettings plannedImage(const WiredWritePlan& plan)
