@@ -620,38 +620,39 @@ void WiredCameraSettings::applyDraft(const QVariantMap& values)
 
     const WiredWritePlan plan = planWiredDraft(requested, current);
     if (!m_wiredRxCapable) {
-        startBatch(current, requested, plan);
+        startBatch(current, plan);
         return;
     }
     const WiredBatchWriteOutcome written = writeWiredImageSettingsBatch(portName, plan, m_serialTiming);
-    finishDraftWrite(portName, current, requested, plan, written, true);
+    finishDraftWrite(portName, current, plan, written, true);
 }
 
 void WiredCameraSettings::finishDraftWrite(const QString& portName, const QVariantMap& current,
-                                           const WiredImageSettings& requested, const WiredWritePlan& plan,
-                                           const WiredBatchWriteOutcome& written, bool readsBack)
+                                           const WiredWritePlan& plan, const WiredBatchWriteOutcome& written,
+                                           bool readsBack)
 {
+    // The plan carries the draft as it went out; it is all that came down
+    // from the draft, and the one thing that says what the camera was sent.
+    const QVariantMap requested = plannedImage(plan).toMap();
     if (!written.ok) {
-        reportWriteFailure(portName, current, requested.toMap(), written, QStringLiteral("batch-"));
+        reportWriteFailure(portName, current, requested, written, QStringLiteral("batch-"));
         return;
     }
     setSerialAccessDenied(false);
-    // The one place that says what the camera was sent: the plan holds the
-    // draft as it went out, and its orientation write carried all three
-    // switches.
-    const QVariantMap sent = plannedImage(plan).toMap();
-    m_memory->rememberSentSwitches(knownSwitchesSent(plan, sent, {}));
+    // The orientation write carried all three switches.
+    if (plan.writeFlags)
+        m_memory->rememberSentSwitches(requested);
     if (readsBack) {
-        verifyWrite(portName, current, requested.toMap(), QStringLiteral("batch-"));
+        verifyWrite(portName, current, requested, QStringLiteral("batch-"));
         return;
     }
     QString result = QStringLiteral("batch-ok-write-only");
     if (plan.writeFlags)
         result += txFlagsText(plan);
     result += QStringLiteral(" save=%1").arg(plan.sendSave ? 1 : 0);
-    m_memory->setImageSettings(sent);
-    m_memory->rememberSent(sent, m_selectedSerialPort);
-    showWriteOnlySaved(portName, current, requested.toMap(), sent, result);
+    m_memory->setImageSettings(requested);
+    m_memory->rememberSent(requested, m_selectedSerialPort);
+    showWriteOnlySaved(portName, current, requested, requested, result);
 }
 
 void WiredCameraSettings::reportPreReadFailure(const QString& portName, const QVariantMap& requested,
@@ -710,17 +711,16 @@ void WiredCameraSettings::showWriteOnlySaved(const QString& portName, const QVar
     m_state->setStatus(kSaved);
 }
 
-void WiredCameraSettings::startBatch(const QVariantMap& current, const WiredImageSettings& requested,
-                                     const WiredWritePlan& plan)
+void WiredCameraSettings::startBatch(const QVariantMap& current, const WiredWritePlan& plan)
 {
     const quint64 generation = m_state->bindGeneration();
     const QString portName = m_selectedSerialPort;
     const SerialTiming timing = m_serialTiming;
     auto* watcher = new QFutureWatcher<WiredBatchWriteOutcome>(this);
-    connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, generation, current, requested, plan] {
+    connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, generation, current, plan] {
         const WiredBatchWriteOutcome outcome = watcher->result();
         watcher->deleteLater();
-        onWiredBatchWriteFinished(generation, current, requested, plan, outcome);
+        onWiredBatchWriteFinished(generation, current, plan, outcome);
     });
     watcher->setFuture(QtConcurrent::run([portName, plan, timing] {
         return writeWiredImageSettingsBatch(portName, plan, timing);
@@ -728,14 +728,13 @@ void WiredCameraSettings::startBatch(const QVariantMap& current, const WiredImag
 }
 
 void WiredCameraSettings::onWiredBatchWriteFinished(quint64 generation, const QVariantMap& current,
-                                                    const WiredImageSettings& requested, const WiredWritePlan& plan,
-                                                    const WiredBatchWriteOutcome& outcome)
+                                                    const WiredWritePlan& plan, const WiredBatchWriteOutcome& outcome)
 {
     if (generation != m_state->bindGeneration()) {
         m_state->setBusy(false);
         return;
     }
-    finishDraftWrite(m_selectedSerialPort, current, requested, plan, outcome, false);
+    finishDraftWrite(m_selectedSerialPort, current, plan, outcome, false);
 }
 
 } // namespace mavo::app

@@ -114,11 +114,10 @@ private:
     // The end of a draft's write in either mode: the failure, or what the
     // camera was sent remembered from the plan, then the read back of a
     // camera that answers, else the draft shown as saved.
-    void finishDraftWrite(const QString& portName, const QVariantMap& current, const WiredImageSettings& requested,
-                          const WiredWritePlan& plan, const WiredBatchWriteOutcome& written, bool readsBack);
-    void startBatch(const QVariantMap& current, const WiredImageSettings& requested, const WiredWritePlan& plan);
-    void onWiredBatchWriteFinished(quint64 generation, const QVariantMap& current,
-                                   const WiredImageSettings& requested, const WiredWritePlan& plan,
+    void finishDraftWrite(const QString& portName, const QVariantMap& current, const WiredWritePlan& plan,
+                          const WiredBatchWriteOutcome& written, bool readsBack);
+    void startBatch(const QVariantMap& current, const WiredWritePlan& plan);
+    void onWiredBatchWriteFinished(quint64 generation, const QVariantMap& current, const WiredWritePlan& plan,
                                    const WiredBatchWriteOutcome& outcome);
 
     CameraSettingsState* m_state = nullptr;

@@ -172,9 +172,21 @@ private Q_SLOTS:
         const WiredImageSettings requested = normalizeWiredImageSettings(values);
         const WiredWritePlan plan = planWiredDraft(requested, current);
         QCOMPARE(writesOf(plan), writes);
-        const QVariantMap fromPlan = plannedImage(plan).toMap();
-        QCOMPARE(knownSwitchesSent(plan, fromPlan, {}), knownSwitchesSent(plan, requested.toMap(), current));
-        QCOMPARE(knownSwitchesSent(plan, fromPlan, {}).isEmpty(), !plan.writeFlags);
+        // From the plan alone: its image, and its switches when it wrote the
+        // orientation register; the same as the draft with the known switches
+        // the write carried over it.
+        const QVariantMap image = plannedImage(plan).toMap();
+        QVariantMap switches;
+        if (plan.writeFlags) {
+            for (const char* key : {"flip", "mirror", "focus"})
+                switches.insert(QLatin1String(key), image.value(QLatin1String(key)));
+        }
+        const QVariantMap switchesSent = knownSwitchesSent(plan, requested.toMap(), current);
+        QCOMPARE(switches, switchesSent);
+        QVariantMap sent = requested.toMap();
+        for (auto it = switchesSent.cbegin(); it != switchesSent.cend(); ++it)
+            sent.insert(it.key(), it.value());
+        QCOMPARE(image, sent);
     }
 
     void requestPlan()
