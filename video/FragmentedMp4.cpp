@@ -5,10 +5,16 @@
 #include <QList>
 #include <QMap>
 #include <QtEndian>
+#include <QtNumeric>
 
+#include <cerrno>
 #include <cstring>
 
+#include <fcntl.h>
+
 #include <algorithm>
+#include <cmath>
+#include <limits>
 #include <optional>
 #include <utility>
 
@@ -144,7 +150,83 @@ struct Layout
     // Cut inside its first fragment: the media data, before the muxer wrote
     // any header.
     std::optional<Box> headerlessMdat;
+    // Where the box after "ftyp" begins when the size "ftyp" gives is
+    // damaged (it does not lead to a box).
+    std::optional<qint64> repairedFtypSize;
 };
+
+// What a track's sample table gives: its length, its frames and the width
+// of its NAL unit lengths.
+void readSampleTable(const QByteArray& moov, const Box& stbl, Track& track)
+{
+    if (const std::optional<Box> stts = findChild(moov, stbl, "stts")) {
+        const qint64 p = stts->offset + stts->headerBytes + 4;
+        const qint64 end = stts->offset + stts->size;
+        const quint32 entries = p + 4 <= end ? be32(moov, p) : 0;
+        quint64 total = 0;
+        for (quint32 i = 0; i < entries && p + 4 + 8 * (qint64(i) + 1) <= end; ++i)
+            total += quint64(be32(moov, p + 4 + 8 * i)) * be32(moov, p + 8 + 8 * i);
+        track.mediaDuration = qMax(track.mediaDuration, total);
+    }
+    if (const std::optional<Box> stsd = findChild(moov, stbl, "stsd")) {
+        // The first sample entry, its fixed visual fields, then its "avcC".
+        const qint64 entryAt = stsd->offset + stsd->headerBytes + 8;
+        const qint64 end = stsd->offset + stsd->size;
+        if (entryAt + 8 <= end && moov.mid(entryAt + 4, 4) == "avc1") {
+            const qint64 entryEnd = qMin<qint64>(end, entryAt + be32(moov, entryAt));
+            for (const Box& child : childBoxes(moov, entryAt + 86, entryEnd)) {
+                if (child.type == "avcC" && child.size >= child.headerBytes + 5)
+                    track.nalLengthSize = (quint8(moov.at(child.offset + child.headerBytes + 4)) & 0x03) + 1;
+            }
+        }
+    }
+    if (const std::optional<Box> stsz = findChild(moov, stbl, "stsz")) {
+        // A table of sizes counts only the entries the box holds.
+        const qint64 p = stsz->offset + stsz->headerBytes + 4;
+        const qint64 end = stsz->offset + stsz->size;
+        if (p + 8 <= end)
+            track.frames += be32(moov, p) != 0 ? be32(moov, p + 4) : qMin<qint64>(be32(moov, p + 4), (end - p - 8) / 4);
+    }
+}
+
+// One track of the moov: its header fields, its edit and its samples.
+void readTrak(const QByteArray& moov, const Box& trak, qint64 fileOffset, Layout& layout)
+{
+    const std::optional<Box> tkhd = findChild(moov, trak, "tkhd");
+    if (!tkhd)
+        return;
+    const bool v1 = quint8(moov.at(tkhd->offset + tkhd->headerBytes)) == 1;
+    const qint64 idAt = tkhd->offset + tkhd->headerBytes + 4 + (v1 ? 16 : 8);
+    if (idAt + 4 > tkhd->offset + tkhd->size)
+        return;
+    const quint32 id = be32(moov, idAt);
+    Track& track = layout.tracks[id];
+    track.id = id;
+    // creation, modification, track id, reserved, then duration
+    track.tkhd = durationField(moov, *tkhd, fileOffset + tkhd->offset, {16, 24});
+    if (const std::optional<Box> edts = findChild(moov, trak, "edts")) {
+        if (const std::optional<Box> elst = findChild(moov, *edts, "elst")) {
+            const qint64 p = elst->offset + elst->headerBytes;
+            if (p + 8 <= elst->offset + elst->size && be32(moov, p + 4) == 1)
+                track.elst = durationField(moov, *elst, fileOffset + elst->offset, {4, 4});
+        }
+    }
+    const std::optional<Box> mdia = findChild(moov, trak, "mdia");
+    if (!mdia)
+        return;
+    if (const std::optional<Box> mdhd = findChild(moov, *mdia, "mdhd")) {
+        track.mdhd = durationField(moov, *mdhd, fileOffset + mdhd->offset, {12, 20});
+        const bool mv1 = quint8(moov.at(mdhd->offset + mdhd->headerBytes)) == 1;
+        const qint64 scaleAt = mdhd->offset + mdhd->headerBytes + 4 + (mv1 ? 16 : 8);
+        if (scaleAt + 4 <= mdhd->offset + mdhd->size)
+            track.mediaTimescale = be32(moov, scaleAt);
+    }
+    const std::optional<Box> minf = findChild(moov, *mdia, "minf");
+    const std::optional<Box> stbl = minf ? findChild(moov, *minf, "stbl") : std::nullopt;
+    if (!stbl)
+        return;
+    readSampleTable(moov, *stbl, track);
+}
 
 void readMoov(const QByteArray& moov, qint64 fileOffset, Layout& layout)
 {
@@ -173,67 +255,8 @@ void readMoov(const QByteArray& moov, qint64 fileOffset, Layout& layout)
         }
     }
     for (const Box& trak : childBoxes(moov, root.headerBytes, root.size)) {
-        if (trak.type != "trak")
-            continue;
-        const std::optional<Box> tkhd = findChild(moov, trak, "tkhd");
-        if (!tkhd)
-            continue;
-        const bool v1 = quint8(moov.at(tkhd->offset + tkhd->headerBytes)) == 1;
-        const qint64 idAt = tkhd->offset + tkhd->headerBytes + 4 + (v1 ? 16 : 8);
-        if (idAt + 4 > tkhd->offset + tkhd->size)
-            continue;
-        const quint32 id = be32(moov, idAt);
-        Track& track = layout.tracks[id];
-        track.id = id;
-        // creation, modification, track id, reserved, then duration
-        track.tkhd = durationField(moov, *tkhd, fileOffset + tkhd->offset, {16, 24});
-        if (const std::optional<Box> edts = findChild(moov, trak, "edts")) {
-            if (const std::optional<Box> elst = findChild(moov, *edts, "elst")) {
-                const qint64 p = elst->offset + elst->headerBytes;
-                if (p + 8 <= elst->offset + elst->size && be32(moov, p + 4) == 1)
-                    track.elst = durationField(moov, *elst, fileOffset + elst->offset, {4, 4});
-            }
-        }
-        const std::optional<Box> mdia = findChild(moov, trak, "mdia");
-        if (!mdia)
-            continue;
-        if (const std::optional<Box> mdhd = findChild(moov, *mdia, "mdhd")) {
-            track.mdhd = durationField(moov, *mdhd, fileOffset + mdhd->offset, {12, 20});
-            const bool mv1 = quint8(moov.at(mdhd->offset + mdhd->headerBytes)) == 1;
-            const qint64 scaleAt = mdhd->offset + mdhd->headerBytes + 4 + (mv1 ? 16 : 8);
-            if (scaleAt + 4 <= mdhd->offset + mdhd->size)
-                track.mediaTimescale = be32(moov, scaleAt);
-        }
-        const std::optional<Box> minf = findChild(moov, *mdia, "minf");
-        const std::optional<Box> stbl = minf ? findChild(moov, *minf, "stbl") : std::nullopt;
-        if (!stbl)
-            continue;
-        if (const std::optional<Box> stts = findChild(moov, *stbl, "stts")) {
-            const qint64 p = stts->offset + stts->headerBytes + 4;
-            const qint64 end = stts->offset + stts->size;
-            const quint32 entries = p + 4 <= end ? be32(moov, p) : 0;
-            quint64 total = 0;
-            for (quint32 i = 0; i < entries && p + 4 + 8 * (qint64(i) + 1) <= end; ++i)
-                total += quint64(be32(moov, p + 4 + 8 * i)) * be32(moov, p + 8 + 8 * i);
-            track.mediaDuration = qMax(track.mediaDuration, total);
-        }
-        if (const std::optional<Box> stsd = findChild(moov, *stbl, "stsd")) {
-            // The first sample entry, its fixed visual fields, then its "avcC".
-            const qint64 entryAt = stsd->offset + stsd->headerBytes + 8;
-            const qint64 end = stsd->offset + stsd->size;
-            if (entryAt + 8 <= end && moov.mid(entryAt + 4, 4) == "avc1") {
-                const qint64 entryEnd = qMin<qint64>(end, entryAt + be32(moov, entryAt));
-                for (const Box& child : childBoxes(moov, entryAt + 86, entryEnd)) {
-                    if (child.type == "avcC" && child.size >= child.headerBytes + 5)
-                        track.nalLengthSize = (quint8(moov.at(child.offset + child.headerBytes + 4)) & 0x03) + 1;
-                }
-            }
-        }
-        if (const std::optional<Box> stsz = findChild(moov, *stbl, "stsz")) {
-            const qint64 p = stsz->offset + stsz->headerBytes + 4;
-            if (p + 8 <= stsz->offset + stsz->size)
-                track.frames += be32(moov, p + 4);
-        }
+        if (trak.type == "trak")
+            readTrak(moov, trak, fileOffset, layout);
     }
 }
 
@@ -296,7 +319,10 @@ std::optional<quint64> readTfdt(const QByteArray& moof, const Box& traf)
 }
 
 // One track run's sample count, with `time` moved on by its durations;
-// nothing for a run cut short or one whose media data did not reach the disk.
+// nothing for a run cut short, one whose media data did not reach the disk,
+// or one that claims more samples than the file can hold (each holds a byte
+// at least). Its work is bounded by the box's size: samples without fields
+// of their own are counted, not walked.
 std::optional<qint64> readTrun(const QByteArray& moof, const Box& trun, const FragmentDefaults& defaults,
                                qint64 fileSize, quint64& time)
 {
@@ -320,25 +346,25 @@ std::optional<qint64> readTrun(const QByteArray& moof, const Box& trun, const Fr
         + ((runFlags & 0x800) ? 1 : 0);
     if (q + qint64(count) * fields * 4 > end)
         return std::nullopt;
-    qint64 bytes = 0;
-    for (quint32 i = 0; i < count; ++i) {
-        quint32 duration = defaults.duration;
-        quint32 size = defaults.size;
-        if (runFlags & 0x100) {
-            duration = be32(moof, q);
-            q += 4;
+    // Sums of at most 2^32 values of 32 bits each fit in 64 bits.
+    quint64 duration = quint64(count) * defaults.duration;
+    quint64 bytes = quint64(count) * defaults.size;
+    if (runFlags & 0x300) {
+        duration = 0;
+        bytes = 0;
+        for (quint32 i = 0; i < count; ++i) {
+            duration += (runFlags & 0x100) ? be32(moof, q) : defaults.duration;
+            q += (runFlags & 0x100) ? 4 : 0;
+            bytes += (runFlags & 0x200) ? be32(moof, q) : defaults.size;
+            q += (runFlags & 0x200) ? 4 : 0;
+            q += 4 * (((runFlags & 0x400) ? 1 : 0) + ((runFlags & 0x800) ? 1 : 0));
         }
-        if (runFlags & 0x200) {
-            size = be32(moof, q);
-            q += 4;
-        }
-        q += 4 * (((runFlags & 0x400) ? 1 : 0) + ((runFlags & 0x800) ? 1 : 0));
-        time += duration;
-        bytes += size;
     }
-    const qint64 dataStart = defaults.base + dataOffset;
-    if (dataStart < 0 || dataStart + bytes > fileSize)
+    qint64 dataStart = 0;
+    if (bytes < count || qAddOverflow(defaults.base, dataOffset, &dataStart) || dataStart < 0
+        || dataStart > fileSize || bytes > quint64(fileSize - dataStart))
         return std::nullopt;
+    time += duration;
     return qint64(count);
 }
 
@@ -387,7 +413,10 @@ quint64 toMovieUnits(quint64 media, quint32 mediaScale, quint32 movieScale)
 {
     if (mediaScale == 0)
         return 0;
-    return quint64((long double)media * movieScale / mediaScale + 0.5L);
+    const long double units = (long double)media * movieScale / mediaScale + 0.5L;
+    // A damaged duration may not fit: the conversion of one that does not
+    // is undefined.
+    return units >= std::ldexp(1.0L, 64) ? std::numeric_limits<quint64>::max() : quint64(units);
 }
 
 // A top-level box header read from the file.
@@ -462,12 +491,19 @@ void scanBoxes(QFile& file, qint64 at, Layout& layout)
 
 // Whether the bytes at `at` start a fragmented file's first moov, retired
 // or not: a whole box within the file that begins with its movie header and
-// holds "mvex".
-bool fragmentedMoovAt(QFile& file, qint64 at, qint64 fileSize)
+// holds "mvex". A candidate's whole box is read only when it starts with a
+// movie header, and from `budget` bytes on no more: it goes negative.
+bool fragmentedMoovAt(QFile& file, qint64 at, qint64 fileSize, qint64& budget)
 {
     const std::optional<Box> box = readBoxHeader(file, at, fileSize);
     if (!box || (box->type != "moov" && box->type != kRetiredMoov) || !box->complete
-        || box->size > kMaxHeaderBoxBytes || !file.seek(at))
+        || box->size > kMaxHeaderBoxBytes)
+        return false;
+    const std::optional<Box> first = readBoxHeader(file, at + box->headerBytes, at + box->size);
+    if (!first || first->type != "mvhd" || !first->complete)
+        return false;
+    budget -= box->size;
+    if (budget < 0 || !file.seek(at))
         return false;
     const QByteArray bytes = file.read(box->size);
     const QList<Box> children = childBoxes(bytes, box->headerBytes, bytes.size());
@@ -481,25 +517,59 @@ bool fragmentedMoovAt(QFile& file, qint64 at, qint64 fileSize)
 // then writes the whole index at the end. Cut off before that index is
 // whole (a close that ran out of time), the file shows only that mdat, but
 // the fragmented file lies whole inside it: its first moov follows the first
-// fragment's media data. Its offset, or nothing.
-std::optional<qint64> findCoveredMoov(QFile& file, const Box& mdat, qint64 fileSize)
+// fragment's media data. Its offset, or nothing; `unread` when the search
+// gave up, having read as much as the file holds in candidates.
+std::optional<qint64> findCoveredMoov(QFile& file, const Box& mdat, qint64 fileSize, bool& unread)
 {
     constexpr qint64 kChunk = 1024 * 1024;
     const qint64 end = qMin(mdat.offset + mdat.size, fileSize);
+    qint64 budget = fileSize;
     for (qint64 at = mdat.offset + mdat.headerBytes; at + 8 <= end; at += kChunk) {
         if (!file.seek(at))
             return std::nullopt;
-        // Overlapping the next chunk by a box header's length.
-        const QByteArray chunk = file.read(qMin(kChunk + 8, end - at));
+        // Overlapping the next chunk by two box headers' length.
+        const QByteArray chunk = file.read(qMin(kChunk + 16, end - at));
         for (const QByteArray& type : {QByteArrayLiteral("moov"), kRetiredMoov}) {
             for (qsizetype hit = chunk.indexOf(type, 4); hit >= 4 && hit < kChunk + 4; hit = chunk.indexOf(type, hit + 1)) {
-                if (fragmentedMoovAt(file, at + hit - 4, fileSize))
+                // A movie begins with its header: what the chunk shows of
+                // a candidate that does not goes no further.
+                if (hit + 12 <= chunk.size() && chunk.mid(hit + 8, 4) != "mvhd")
+                    continue;
+                if (fragmentedMoovAt(file, at + hit - 4, fileSize, budget))
                     return at + hit - 4;
+                if (budget < 0) {
+                    unread = true;
+                    return std::nullopt;
+                }
             }
         }
     }
     return std::nullopt;
 }
+
+// A file's bytes read a window at a time, for walks over many small units.
+class FileWindow
+{
+public:
+    explicit FileWindow(QFile& file) : m_file(file) {}
+    // Up to `count` bytes from `at`, fewer at the file's end.
+    QByteArray bytes(qint64 at, qint64 count)
+    {
+        if (at < m_start || at + count > m_start + m_bytes.size()) {
+            if (!m_file.seek(at))
+                return {};
+            m_start = at;
+            m_bytes = m_file.read(qMax(count, kWindowBytes));
+        }
+        return m_bytes.mid(at - m_start, count);
+    }
+
+private:
+    static constexpr qint64 kWindowBytes = 256 * 1024;
+    QFile& m_file;
+    qint64 m_start = 0;
+    QByteArray m_bytes;
+};
 
 // One H.264 access unit in an mdat.
 struct Sample
@@ -513,24 +583,30 @@ struct Sample
 // length) in the file's bytes [begin, end): a new one starts at a parameter
 // set, SEI or delimiter after a picture's slices, or at a slice that starts
 // a picture (its first macroblock 0). The last one counts only when `whole`
-// says that nothing of it is missing.
-QList<Sample> accessUnits(QFile& file, qint64 begin, qint64 end, int lengthSize, bool whole)
+// says that nothing of it is missing. `foreign` tells whether the walk met
+// what a recorder does not write: a unit of no type it writes, or one of no
+// length, before the data's end.
+QList<Sample> accessUnits(QFile& file, qint64 begin, qint64 end, int lengthSize, bool whole, bool* foreign = nullptr)
 {
     QList<Sample> samples;
     Sample current;
     current.offset = begin;
     bool hasSlice = false;
     qint64 at = begin;
-    while (at + lengthSize + 1 < end && file.seek(at)) {
-        const QByteArray head = file.read(lengthSize + 2);
+    FileWindow window(file);
+    while (at + lengthSize + 1 < end) {
+        const QByteArray head = window.bytes(at, lengthSize + 2);
         if (head.size() < lengthSize + 1)
             break;
         qint64 length = 0;
         for (int i = 0; i < lengthSize; ++i)
             length = (length << 8) | quint8(head.at(i));
+        const quint8 nalHeader = quint8(head.at(lengthSize));
+        const int type = nalHeader & 0x1f;
+        if (foreign && (length < 1 || (nalHeader & 0x80) || type < 1 || type > 12))
+            *foreign = true;
         if (length < 1 || at + lengthSize + length > end)
             break; // a unit cut short, or no H.264 at all
-        const int type = quint8(head.at(lengthSize)) & 0x1f;
         const bool slice = type == 1 || type == 5;
         const bool firstSliceOfPicture = slice && head.size() > lengthSize + 1 && (quint8(head.at(lengthSize + 1)) & 0x80);
         const bool opensUnit = (type >= 6 && type <= 9) || (type >= 14 && type <= 18) || firstSliceOfPicture;
@@ -565,6 +641,8 @@ struct HeaderlessStream
     QList<Sample> samples;
     QByteArray sps;
     QByteArray pps;
+    // It holds what a recorder does not write: it is no cut start of one.
+    bool foreign = false;
 };
 
 HeaderlessStream readHeaderlessStream(QFile& file, const Box& mdat)
@@ -573,7 +651,8 @@ HeaderlessStream readHeaderlessStream(QFile& file, const Box& mdat)
     const qint64 fileSize = file.size();
     const bool whole = !mdat.toEnd && mdat.offset + mdat.size <= fileSize;
     const qint64 end = qMin(mdat.offset + mdat.size, fileSize);
-    QList<Sample> samples = accessUnits(file, mdat.offset + mdat.headerBytes, end, kInBandNalLengthSize, whole);
+    QList<Sample> samples =
+        accessUnits(file, mdat.offset + mdat.headerBytes, end, kInBandNalLengthSize, whole, &stream.foreign);
     const auto key = std::find_if(samples.cbegin(), samples.cend(), [](const Sample& s) { return s.sync; });
     if (key == samples.cend() || !file.seek(key->offset))
         return stream;
@@ -594,6 +673,64 @@ HeaderlessStream readHeaderlessStream(QFile& file, const Box& mdat)
     return stream;
 }
 
+// Whether a top-level box of a type the muxer writes begins at `at`.
+bool topLevelBoxAt(QFile& file, qint64 at, qint64 fileSize)
+{
+    static const QList<QByteArray> types{"free", "skip", "wide", "mdat", "moov", "moof", "mfra", kRetiredMoov};
+    const std::optional<Box> box = readBoxHeader(file, at, fileSize);
+    return box && types.contains(box->type);
+}
+
+// Where the box after "ftyp" begins: where its size says, when a box begins
+// there (or the file ends), else, its size damaged, the first place after
+// its brands where one does; nothing when none does.
+std::optional<qint64> fileTypeBoxEnd(QFile& file, const Box& ftyp, qint64 fileSize)
+{
+    if (ftyp.complete && !ftyp.toEnd && (ftyp.size == fileSize || topLevelBoxAt(file, ftyp.size, fileSize)))
+        return ftyp.size;
+    constexpr qint64 kMaxFileTypeBytes = 1024;
+    for (qint64 at = 16; at + 8 <= qMin(fileSize, kMaxFileTypeBytes); at += 4) {
+        if (topLevelBoxAt(file, at, fileSize))
+            return at;
+    }
+    return std::nullopt;
+}
+
+// A file without a first moov: the media data after "ftyp" (and the "free"
+// boxes kept for a wider mdat header) may cover the fragmented file of a cut
+// finalisation, or be a first fragment that has no header yet.
+void readUnindexedStart(QFile& file, qint64 at, Layout& layout)
+{
+    const qint64 fileSize = file.size();
+    std::optional<Box> box = readBoxHeader(file, at, fileSize);
+    while (box && box->complete && (box->type == "free" || box->type == "skip")) {
+        at += box->size;
+        box = readBoxHeader(file, at, fileSize);
+    }
+    if (!box)
+        return;
+    if (box->type != "mdat") {
+        layout.facts.damaged = true;
+        return;
+    }
+    bool unread = false;
+    if (const std::optional<qint64> moov = findCoveredMoov(file, *box, fileSize, unread)) {
+        const std::optional<qint64> repairedFtypSize = layout.repairedFtypSize;
+        layout = Layout();
+        layout.facts.mp4 = true;
+        layout.repairedFtypSize = repairedFtypSize;
+        layout.coveringMdat = box;
+        layout.coveredMoovAt = *moov;
+        scanBoxes(file, *moov, layout);
+        return;
+    }
+    const HeaderlessStream stream = readHeaderlessStream(file, *box);
+    layout.headerlessMdat = box;
+    layout.facts.frames = stream.samples.size();
+    layout.facts.durationMs = layout.facts.frames * 1000 / kDefaultFrameRate;
+    layout.facts.damaged = unread || stream.foreign;
+}
+
 Layout readLayout(QFile& file)
 {
     Layout layout;
@@ -602,30 +739,16 @@ Layout readLayout(QFile& file)
     if (!ftyp || ftyp->type != "ftyp")
         return layout;
     layout.facts.mp4 = true;
-    scanBoxes(file, 0, layout);
-    if (!layout.sawMoov) {
-        // The first mdat after "ftyp" (and the "free" kept for a wider mdat
-        // header) may cover the fragmented file of a cut finalisation.
-        qint64 at = ftyp->complete ? ftyp->size : fileSize;
-        std::optional<Box> box = readBoxHeader(file, at, fileSize);
-        if (box && box->type == "free") {
-            at += box->size;
-            box = readBoxHeader(file, at, fileSize);
-        }
-        const std::optional<qint64> moov =
-            box && box->type == "mdat" ? findCoveredMoov(file, *box, fileSize) : std::nullopt;
-        if (moov) {
-            layout = Layout();
-            layout.facts.mp4 = true;
-            layout.coveringMdat = box;
-            layout.coveredMoovAt = *moov;
-            scanBoxes(file, *moov, layout);
-        } else if (box && box->type == "mdat") {
-            layout.headerlessMdat = box;
-            layout.facts.frames = readHeaderlessStream(file, *box).samples.size();
-            layout.facts.durationMs = layout.facts.frames * 1000 / kDefaultFrameRate;
-        }
+    const std::optional<qint64> ftypEnd = fileTypeBoxEnd(file, *ftyp, fileSize);
+    if (!ftypEnd) {
+        layout.facts.damaged = true;
+        return layout;
     }
+    if (*ftypEnd != ftyp->size || ftyp->toEnd)
+        layout.repairedFtypSize = *ftypEnd;
+    scanBoxes(file, *ftypEnd, layout);
+    if (!layout.sawMoov)
+        readUnindexedStart(file, *ftypEnd, layout);
     quint64 movieDuration = 0;
     for (const Track& track : std::as_const(layout.tracks)) {
         layout.facts.frames += track.frames;
@@ -752,26 +875,71 @@ bool writeCutFragment(QFile& file, const Box& mdat, const QByteArray& header, qi
     return file.flush() && written && file.resize(dataEnd + header.size());
 }
 
+qint64 samplesEnd(const QList<Sample>& samples)
+{
+    return samples.last().offset + samples.last().size;
+}
+
+// Reserves the file's room up to `end` without changing its size, so that a
+// disk without that room says so before anything is written: empty when
+// reserved, the reason otherwise. A file system that cannot reserve lets the
+// write tell.
+QString reserveRoom(QFile& file, qint64 end)
+{
+    const qint64 size = file.size();
+    if (end <= size)
+        return {};
+    int result = 0;
+    do {
+        result = ::fallocate(file.handle(), FALLOC_FL_KEEP_SIZE, size, end - size);
+    } while (result != 0 && errno == EINTR);
+    return result == 0 || errno == EOPNOTSUPP || errno == ENOSYS ? QString() : qt_error_string(errno);
+}
+
+// How many of the first samples keep room for their header within the
+// file's size (a header grows with the samples it describes).
+template <typename BuildHeader>
+qsizetype samplesThatFit(const QList<Sample>& samples, BuildHeader header, qint64 fileSize)
+{
+    qsizetype fits = 0;
+    qsizetype tooMany = samples.size() + 1;
+    while (tooMany - fits > 1) {
+        const qsizetype middle = fits + (tooMany - fits) / 2;
+        const QList<Sample> kept = samples.first(middle);
+        if (samplesEnd(kept) + header(kept).size() <= fileSize)
+            fits = middle;
+        else
+            tooMany = middle;
+    }
+    return fits;
+}
+
 // Writes the header that `header` builds for the samples after them, which
 // lie one after another in the mdat. Where the file cannot grow (a full
 // disk), the header takes the place of as few samples at their end as it
-// needs room for; with none left, the mdat is cut off.
+// needs room for; where even the first sample leaves it no room, nothing is
+// written. Empty when written, the reason otherwise.
 template <typename BuildHeader>
-bool writeHeaderAfterSamples(QFile& file, const Box& mdat, QList<Sample> samples, BuildHeader header)
+QString writeHeaderAfterSamples(QFile& file, const Box& mdat, const QList<Sample>& samples, BuildHeader header)
 {
-    auto dataEnd = [&samples] { return samples.last().offset + samples.last().size; };
+    if (samples.isEmpty())
+        return file.resize(mdat.offset) ? QString() : file.errorString();
     const qint64 fileSize = file.size();
-    if (samples.isEmpty())
-        return file.resize(mdat.offset);
-    if (writeCutFragment(file, mdat, header(samples), dataEnd()))
-        return true;
-    if (!file.resize(fileSize))
-        return false;
-    while (!samples.isEmpty() && dataEnd() + header(samples).size() > fileSize)
-        samples.removeLast();
-    if (samples.isEmpty())
-        return file.resize(mdat.offset);
-    return writeCutFragment(file, mdat, header(samples), dataEnd());
+    const QByteArray all = header(samples);
+    QString growth = reserveRoom(file, samplesEnd(samples) + all.size());
+    if (growth.isEmpty()) {
+        if (writeCutFragment(file, mdat, all, samplesEnd(samples)))
+            return {};
+        growth = file.errorString();
+    }
+    // A write that failed on the way may have made the file longer.
+    if (file.size() > fileSize && !file.resize(fileSize))
+        return file.errorString();
+    const qsizetype fits = samplesThatFit(samples, header, fileSize);
+    if (fits == 0)
+        return QStringLiteral("no room for the header of %1 frames (%2)").arg(samples.size()).arg(growth);
+    const QList<Sample> kept = samples.first(fits);
+    return writeCutFragment(file, mdat, header(kept), samplesEnd(kept)) ? QString() : file.errorString();
 }
 
 // Reads the bits of an H.264 parameter set, its emulation prevention bytes
@@ -918,6 +1086,75 @@ void putMatrix(QByteArray& out)
         putBe32(out, value);
 }
 
+// The sample table of a plain movie header: one H.264 sample entry, each
+// sample one frame long, every sync sample, and all samples in one chunk.
+void putSampleTable(QByteArray& stbl, const HeaderlessStream& stream, const QList<Sample>& samples, quint32 width,
+                    quint32 height)
+{
+putBox(stbl, "stsd", [&](QByteArray& stsd) {
+    putBe32(stsd, 0);
+    putBe32(stsd, 1);
+    putBox(stsd, "avc1", [&](QByteArray& b) {
+        putZeros(b, 6);
+        b.append("\x00\x01", 2); // data reference
+        putZeros(b, 16);
+        b.append(char(width >> 8)).append(char(width));
+        b.append(char(height >> 8)).append(char(height));
+        putBe32(b, 0x00480000); // 72 dpi
+        putBe32(b, 0x00480000);
+        putZeros(b, 4);
+        b.append("\x00\x01", 2); // frames per sample
+        putZeros(b, 32);
+        b.append("\x00\x18\xff\xff", 4); // depth, no colour table
+        putBox(b, "avcC", [&](QByteArray& c) {
+            c.append(char(1)).append(stream.sps.mid(1, 3));
+            c.append(char(0xfc | (kInBandNalLengthSize - 1))).append(char(0xe1));
+            c.append(char(stream.sps.size() >> 8)).append(char(stream.sps.size()));
+            c.append(stream.sps).append(char(1));
+            c.append(char(stream.pps.size() >> 8)).append(char(stream.pps.size()));
+            c.append(stream.pps);
+        });
+    });
+});
+putBox(stbl, "stts", [&](QByteArray& b) {
+    putZeros(b, 4);
+    putBe32(b, 1);
+    putBe32(b, quint32(samples.size()));
+    putBe32(b, 1000);
+});
+putBox(stbl, "stss", [&](QByteArray& b) {
+    putZeros(b, 4);
+    const qsizetype countAt = b.size();
+    putBe32(b, 0);
+    quint32 count = 0;
+    for (qsizetype i = 0; i < samples.size(); ++i) {
+        if (samples.at(i).sync) {
+            putBe32(b, quint32(i + 1));
+            ++count;
+        }
+    }
+    qToBigEndian<quint32>(count, reinterpret_cast<uchar*>(b.data() + countAt));
+});
+putBox(stbl, "stsc", [&](QByteArray& b) {
+    putZeros(b, 4);
+    putBe32(b, 1);
+    putBe32(b, 1);
+    putBe32(b, quint32(samples.size()));
+    putBe32(b, 1);
+});
+putBox(stbl, "stsz", [&](QByteArray& b) {
+    putZeros(b, 8);
+    putBe32(b, quint32(samples.size()));
+    for (const Sample& sample : samples)
+        putBe32(b, sample.size);
+});
+putBox(stbl, "co64", [&](QByteArray& b) {
+    putZeros(b, 4);
+    putBe32(b, 1);
+    putBe64(b, quint64(samples.first().offset));
+});
+}
+
 // A plain movie header for one H.264 track whose samples lie one after
 // another from the first's offset on, each one frame long.
 QByteArray plainMovieHeader(const HeaderlessStream& stream, const QList<Sample>& samples, quint32 width,
@@ -976,70 +1213,7 @@ QByteArray plainMovieHeader(const HeaderlessStream& stream, const QList<Sample>&
                             putBox(b, "url ", [](QByteArray& u) { putBe32(u, 1); }); // in this file
                         });
                     });
-                    putBox(minf, "stbl", [&](QByteArray& stbl) {
-                        putBox(stbl, "stsd", [&](QByteArray& stsd) {
-                            putBe32(stsd, 0);
-                            putBe32(stsd, 1);
-                            putBox(stsd, "avc1", [&](QByteArray& b) {
-                                putZeros(b, 6);
-                                b.append("\x00\x01", 2); // data reference
-                                putZeros(b, 16);
-                                b.append(char(width >> 8)).append(char(width));
-                                b.append(char(height >> 8)).append(char(height));
-                                putBe32(b, 0x00480000); // 72 dpi
-                                putBe32(b, 0x00480000);
-                                putZeros(b, 4);
-                                b.append("\x00\x01", 2); // frames per sample
-                                putZeros(b, 32);
-                                b.append("\x00\x18\xff\xff", 4); // depth, no colour table
-                                putBox(b, "avcC", [&](QByteArray& c) {
-                                    c.append(char(1)).append(stream.sps.mid(1, 3));
-                                    c.append(char(0xfc | (kInBandNalLengthSize - 1))).append(char(0xe1));
-                                    c.append(char(stream.sps.size() >> 8)).append(char(stream.sps.size()));
-                                    c.append(stream.sps).append(char(1));
-                                    c.append(char(stream.pps.size() >> 8)).append(char(stream.pps.size()));
-                                    c.append(stream.pps);
-                                });
-                            });
-                        });
-                        putBox(stbl, "stts", [&](QByteArray& b) {
-                            putZeros(b, 4);
-                            putBe32(b, 1);
-                            putBe32(b, quint32(samples.size()));
-                            putBe32(b, 1000);
-                        });
-                        putBox(stbl, "stss", [&](QByteArray& b) {
-                            putZeros(b, 4);
-                            const qsizetype countAt = b.size();
-                            putBe32(b, 0);
-                            quint32 count = 0;
-                            for (qsizetype i = 0; i < samples.size(); ++i) {
-                                if (samples.at(i).sync) {
-                                    putBe32(b, quint32(i + 1));
-                                    ++count;
-                                }
-                            }
-                            qToBigEndian<quint32>(count, reinterpret_cast<uchar*>(b.data() + countAt));
-                        });
-                        putBox(stbl, "stsc", [&](QByteArray& b) {
-                            putZeros(b, 4);
-                            putBe32(b, 1);
-                            putBe32(b, 1);
-                            putBe32(b, quint32(samples.size()));
-                            putBe32(b, 1);
-                        });
-                        putBox(stbl, "stsz", [&](QByteArray& b) {
-                            putZeros(b, 8);
-                            putBe32(b, quint32(samples.size()));
-                            for (const Sample& sample : samples)
-                                putBe32(b, sample.size);
-                        });
-                        putBox(stbl, "co64", [&](QByteArray& b) {
-                            putZeros(b, 4);
-                            putBe32(b, 1);
-                            putBe64(b, quint64(samples.first().offset));
-                        });
-                    });
+                    putBox(minf, "stbl", [&](QByteArray& stbl) { putSampleTable(stbl, stream, samples, width, height); });
                 });
             });
         });
@@ -1050,15 +1224,19 @@ QByteArray plainMovieHeader(const HeaderlessStream& stream, const QList<Sample>&
 // Gives the media data of a first fragment cut before the muxer wrote any
 // header a plain movie header of its own for its whole samples from the
 // first key frame on, built from the parameter sets in front of that frame,
-// in the room there is. Data without a key frame and its parameter sets
-// holds nothing to play and is cut off.
-bool writeHeaderForFirstFragment(QFile& file, const Box& mdat, int frameRate)
+// in the room there is. The start of a recording without a key frame and its
+// parameter sets holds nothing to play and is cut off; data that is no such
+// start is left as it is.
+QString writeHeaderForFirstFragment(QFile& file, const Box& mdat, int frameRate)
 {
     const HeaderlessStream stream = readHeaderlessStream(file, mdat);
-    const std::optional<std::pair<quint32, quint32>> size =
-        stream.samples.isEmpty() ? std::nullopt : pictureSize(stream.sps);
+    if (stream.samples.isEmpty() && !stream.foreign)
+        return file.resize(mdat.offset) ? QString() : file.errorString();
+    if (stream.samples.isEmpty())
+        return QStringLiteral("no whole frame in media data a recorder did not write");
+    const std::optional<std::pair<quint32, quint32>> size = pictureSize(stream.sps);
     if (!size)
-        return file.resize(mdat.offset);
+        return QStringLiteral("no picture size in the stream's parameter set");
     const int rate = frameRate >= 1 ? frameRate : kDefaultFrameRate;
     return writeHeaderAfterSamples(file, mdat, stream.samples, [&](const QList<Sample>& samples) {
         return plainMovieHeader(stream, samples, size->first, size->second, rate);
@@ -1069,14 +1247,14 @@ bool writeHeaderForFirstFragment(QFile& file, const Box& mdat, int frameRate)
 // cut inside the data, or inside the header that follows it) a header of
 // its own for the whole samples it holds, in the room there is. A fragment
 // without a whole sample is cut off.
-bool trimCutFragment(QFile& file, const Layout& layout)
+QString trimCutFragment(QFile& file, const Layout& layout)
 {
     const Box& mdat = *layout.orphanMdat;
     if (layout.tracks.size() != 1)
-        return true;
+        return {};
     const Track& track = layout.tracks.first();
     if (track.nalLengthSize == 0 || track.frames < 1)
-        return true;
+        return {};
     const qint64 fileSize = file.size();
     const qint64 begin = mdat.offset + mdat.headerBytes;
     const qint64 end = qMin(mdat.offset + mdat.size, fileSize);
@@ -1085,66 +1263,16 @@ bool trimCutFragment(QFile& file, const Layout& layout)
     const QList<Sample> samples = accessUnits(file, begin, end, track.nalLengthSize, whole);
     const quint32 duration = quint32(track.mediaDuration / quint64(track.frames));
     if (duration == 0)
-        return file.resize(mdat.offset);
+        return file.resize(mdat.offset) ? QString() : file.errorString();
     return writeHeaderAfterSamples(file, mdat, samples, [&](const QList<Sample>& kept) {
         return fragmentHeader(quint32(layout.facts.completeFragments + 2), track.id, track.mediaDuration, duration,
                               kept);
     });
 }
 
-} // namespace
-
-Mp4FileFacts inspectMp4File(const QString& path)
+// Brings the duration fields up to the playable length.
+QString writeDurations(QFile& file, const Layout& layout)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    return readLayout(file).facts;
-}
-
-bool completeFragmentedMp4(const QString& path, QString* error, int frameRate)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadWrite)) {
-        if (error)
-            *error = file.errorString();
-        return false;
-    }
-    Layout layout = readLayout(file);
-    if (layout.headerlessMdat) {
-        if (!writeHeaderForFirstFragment(file, *layout.headerlessMdat, frameRate)) {
-            if (error)
-                *error = file.errorString();
-            return false;
-        }
-        return true;
-    }
-    if (!layout.facts.mp4 || !layout.mvhd || layout.movieTimescale == 0) {
-        if (error)
-            *error = QStringLiteral("no movie header");
-        return false;
-    }
-    const bool finalisationCut =
-        layout.coveringMdat || layout.retiredMoovAt >= 0 || (layout.cutBox && layout.cutBox->type == "moov");
-    if (layout.facts.fragmented && finalisationCut) {
-        if (!restoreFragmentedLayout(file, layout)) {
-            if (error)
-                *error = file.errorString();
-            return false;
-        }
-        layout = readLayout(file);
-    }
-    if (layout.facts.fragmented && layout.orphanMdat) {
-        if (!trimCutFragment(file, layout)) {
-            if (error)
-                *error = file.errorString();
-            return false;
-        }
-        layout = readLayout(file);
-    }
-    if (!layout.facts.fragmented || layout.facts.durationMs <= layout.facts.headerDurationMs)
-        return true;
-
     quint64 movieDuration = 0;
     bool written = true;
     for (const Track& track : layout.tracks) {
@@ -1164,10 +1292,84 @@ bool completeFragmentedMp4(const QString& path, QString* error, int frameRate)
     if (layout.mehd)
         written = written && writeDuration(file, *layout.mehd, movieDuration);
     written = written && writeDuration(file, *layout.mvhd, movieDuration);
-    written = file.flush() && written;
-    if (!written && error)
-        *error = file.errorString();
-    return written;
+    return written ? QString() : file.errorString();
+}
+
+// Why a file does not play whole to its end; empty when it does.
+QString unplayableReason(const Layout& layout)
+{
+    if (!layout.facts.mp4)
+        return QStringLiteral("no MP4");
+    if (layout.facts.damaged || layout.repairedFtypSize || layout.headerlessMdat)
+        return QStringLiteral("box headers that lead to no box");
+    if (layout.cutBox)
+        return QStringLiteral("a box runs past the file's end");
+    if (layout.facts.frames < 1)
+        return QStringLiteral("no whole frame");
+    if (layout.facts.fragmented && layout.facts.durationMs > layout.facts.headerDurationMs)
+        return QStringLiteral("the header gives %1 ms of %2").arg(layout.facts.headerDurationMs).arg(layout.facts.durationMs);
+    return {};
+}
+
+// Each step of the completion, on the layout as the one before left it.
+QString completeFile(QFile& file, int frameRate)
+{
+    Layout layout = readLayout(file);
+    if (layout.repairedFtypSize) {
+        if (!writeBoxHeader(file, 0, *layout.repairedFtypSize, "ftyp"))
+            return file.errorString();
+        layout = readLayout(file);
+    }
+    if (layout.headerlessMdat) {
+        const bool hadFrames = layout.facts.frames > 0;
+        if (const QString error = writeHeaderForFirstFragment(file, *layout.headerlessMdat, frameRate); !error.isEmpty())
+            return error;
+        if (!hadFrames)
+            return {}; // a start without a whole frame, cut off
+        layout = readLayout(file);
+    }
+    if (!layout.facts.mp4 || !layout.mvhd || layout.movieTimescale == 0)
+        return QStringLiteral("no movie header");
+    const bool finalisationCut =
+        layout.coveringMdat || layout.retiredMoovAt >= 0 || (layout.cutBox && layout.cutBox->type == "moov");
+    if (layout.facts.fragmented && finalisationCut) {
+        if (!restoreFragmentedLayout(file, layout))
+            return file.errorString();
+        layout = readLayout(file);
+    }
+    if (layout.facts.fragmented && layout.orphanMdat) {
+        if (const QString error = trimCutFragment(file, layout); !error.isEmpty())
+            return error;
+        layout = readLayout(file);
+    }
+    if (layout.facts.fragmented && layout.facts.durationMs > layout.facts.headerDurationMs) {
+        if (const QString error = writeDurations(file, layout); !error.isEmpty())
+            return error;
+        layout = readLayout(file);
+    }
+    return unplayableReason(layout);
+}
+
+} // namespace
+
+Mp4FileFacts inspectMp4File(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return readLayout(file).facts;
+}
+
+bool completeFragmentedMp4(const QString& path, QString* error, int frameRate)
+{
+    QFile file(path);
+    // Unbuffered: a write the disk refuses fails where it is made, and leaves
+    // nothing behind that a later step would write.
+    QString reason = file.open(QIODevice::ReadWrite | QIODevice::Unbuffered) ? completeFile(file, frameRate)
+                                                                              : file.errorString();
+    if (!reason.isEmpty() && error)
+        *error = reason;
+    return reason.isEmpty();
 }
 
 } // namespace mavo::video

@@ -28,6 +28,12 @@ struct Mp4FileFacts
     // The playable length (the longest track), and what the header says.
     qint64 durationMs = 0;
     qint64 headerDurationMs = 0;
+    // Parts of it could not be read as a recorder writes them: a size that
+    // leads to no box, media data that is no H.264 a recorder writes, more
+    // candidate headers than the file can hold. The frames it gives are
+    // those found all the same (also past a damaged "ftyp" size, which
+    // completeFragmentedMp4 mends).
+    bool damaged = false;
 };
 
 Mp4FileFacts inspectMp4File(const QString& path);
@@ -50,8 +56,13 @@ Mp4FileFacts inspectMp4File(const QString& path);
 // - the playable length goes into the duration fields (movie, track, media,
 //   fragment header and a single edit), so that players show and seek the
 //   whole recording.
-// Needs no free space. True when the file now gives its playable length (also
-// when it already did, or is not fragmented); false with a reason otherwise.
+// - a damaged "ftyp" size gets the size that leads to the box after it.
+// Needs no free space. True when the file now plays whole to its end: its
+// boxes are whole and lead one to the next, it holds a frame and its header
+// gives its playable length (also when it already did, or is not
+// fragmented); also when it held no whole frame at all, a start cut before
+// its first one, and that start was cut off. False with a reason otherwise,
+// and where no header for its frames fits, the file is as it was.
 bool completeFragmentedMp4(const QString& path, QString* error = nullptr, int frameRate = 0);
 
 } // namespace mavo::video

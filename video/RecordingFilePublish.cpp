@@ -49,19 +49,24 @@ bool syncPath(const QString& path, int flags)
     return ok;
 }
 
+bool worthPublishing(const QString& path, PublishCheck check)
+{
+    return check == PublishCheck::FramesFound ? QFileInfo(path).size() > 0 : recordingFileUsable(path);
+}
+
 } // namespace
 
-bool publishRecordingFile(const QString& stagingPath, const QString& finalPath, bool* flushed)
+bool publishRecordingFile(const QString& stagingPath, const QString& finalPath, bool* flushed, PublishCheck check)
 {
     if (flushed)
         *flushed = false;
-    if (!recordingFileUsable(stagingPath) || finalPath.trimmed().isEmpty()
-        || QFileInfo::exists(finalPath))
+    const auto usable = [check](const QString& path) { return worthPublishing(path, check); };
+    if (!usable(stagingPath) || finalPath.trimmed().isEmpty() || QFileInfo::exists(finalPath))
         return false;
 
     for (int attempt = 0; attempt < 10; ++attempt) {
         if (renameWithoutReplacing(stagingPath, finalPath)) {
-            if (!recordingFileUsable(finalPath))
+            if (!usable(finalPath))
                 return false;
             const bool stored = flushFileToStorage(finalPath);
             if (flushed)
@@ -71,24 +76,24 @@ bool publishRecordingFile(const QString& stagingPath, const QString& finalPath, 
         QThread::msleep(50);
     }
 
-    if (QFile::copy(stagingPath, finalPath) && recordingFileUsable(finalPath) && flushFileToStorage(finalPath)) {
+    if (QFile::copy(stagingPath, finalPath) && usable(finalPath) && flushFileToStorage(finalPath)) {
         QFile::remove(stagingPath);
         if (flushed)
             *flushed = true;
         return true;
     }
     const QFileInfo leftOver(finalPath);
-    if (leftOver.exists() && leftOver.isFile() && !recordingFileUsable(finalPath))
+    if (leftOver.exists() && leftOver.isFile() && !usable(finalPath))
         QFile::remove(finalPath);
     return false;
 }
 
 bool publishRecordingWithMetadata(const QString& stagingPath, const QString& finalPath, RecordingMetadata metadata,
-                                  bool* flushed)
+                                  bool* flushed, PublishCheck check)
 {
     if (flushed)
         *flushed = false;
-    if (!recordingFileUsable(stagingPath) || finalPath.trimmed().isEmpty() || QFileInfo::exists(finalPath))
+    if (!worthPublishing(stagingPath, check) || finalPath.trimmed().isEmpty() || QFileInfo::exists(finalPath))
         return false;
     metadata.filePath = finalPath;
     metadata.fileSizeBytes = QFileInfo(stagingPath).size();
@@ -96,7 +101,7 @@ bool publishRecordingWithMetadata(const QString& stagingPath, const QString& fin
     // is published all the same.
     const bool documented = writeRecordingMetadataFile(metadata);
     bool stored = false;
-    if (!publishRecordingFile(stagingPath, finalPath, &stored)) {
+    if (!publishRecordingFile(stagingPath, finalPath, &stored, check)) {
         if (documented)
             QFile::remove(recordingMetadataPathFor(finalPath));
         return false;

@@ -57,7 +57,8 @@ RecoveredStagingFile recoverStagingFile(const QString& stagingPath)
     const qint64 bytes = info.size();
     const QDateTime lastWritten = info.lastModified();
     const Mp4FileFacts before = inspectMp4File(stagingPath);
-    if (!before.mp4 && bytes > 0) {
+    // What cannot be read may hold frames all the same: it stays.
+    if ((!before.mp4 && bytes > 0) || (before.frames == 0 && before.damaged)) {
         qWarning().noquote() << QStringLiteral("recording-recovery kept-unreadable staging=%1 bytes=%2")
                                     .arg(stagingPath, QString::number(bytes));
         return result;
@@ -75,14 +76,24 @@ RecoveredStagingFile recoverStagingFile(const QString& stagingPath)
         return result;
     }
     QString error;
-    if (!completeFragmentedMp4(stagingPath, &error))
+    if (!completeFragmentedMp4(stagingPath, &error)) {
+        // Published, it would not play; a later start, with room on the
+        // disk, may yet complete it.
         qWarning().noquote() << QStringLiteral("recording-recovery header-completion failed staging=%1 error=%2")
                                     .arg(stagingPath, error);
+        qWarning().noquote() << QStringLiteral("recording-recovery kept-unplayable staging=%1 bytes=%2")
+                                    .arg(stagingPath, QString::number(QFileInfo(stagingPath).size()));
+        return result;
+    }
     const Mp4FileFacts facts = inspectMp4File(stagingPath);
     const QString finalPath = stagingPath.left(stagingPath.size() - kStagingSuffix.size());
     const QString target = freeRecordingPathFor(finalPath);
+    // The completion found this file's frames: one under the publish's size
+    // floor (a stream copy cut after its first key frame) is published all
+    // the same rather than repaired again at every start.
     if (target.isEmpty()
-        || !publishRecordingWithMetadata(stagingPath, target, recoveredMetadata(target, facts.durationMs, lastWritten))) {
+        || !publishRecordingWithMetadata(stagingPath, target, recoveredMetadata(target, facts.durationMs, lastWritten),
+                                         nullptr, PublishCheck::FramesFound)) {
         qWarning().noquote() << QStringLiteral("recording-recovery publish-failed staging=%1 output=%2")
                                     .arg(stagingPath, target);
         return result;
@@ -111,7 +122,12 @@ QList<RecoveredStagingFile> recoverStagingFiles(const QString& basePath)
                 const QString staging = file.absoluteFilePath();
                 if (!claimStagingFile(staging))
                     continue; // a recording of this run writes it
-                results.append(recoverStagingFile(staging));
+                const int lock = lockStagingFile(staging);
+                if (lock >= 0)
+                    results.append(recoverStagingFile(staging));
+                else
+                    qInfo().noquote() << QStringLiteral("recording-recovery skipped-locked staging=%1").arg(staging);
+                unlockStagingFile(lock);
                 releaseStagingFile(staging);
             }
         }

@@ -108,16 +108,6 @@ int switchSettingValue(const QVariantMap& requested, const QVariantMap& current,
     return 0;
 }
 
-QVariantMap normalizeWiredImageSettings(const QVariantMap& values)
-{
-    QVariantMap out;
-    for (const QString& key : switchKeys())
-        out.insert(key, values.value(key).toInt() > 0 ? 1 : 0);
-    out.insert(QStringLiteral("shading"), std::clamp(values.value(QStringLiteral("shading")).toInt(), 0, kShadingMax));
-    out.insert(QStringLiteral("sense"), std::clamp(values.value(QStringLiteral("sense")).toInt(), 0, kSenseMax));
-    return out;
-}
-
 QString formatImageSettingsForLog(const QVariantMap& record)
 {
     QStringList pieces;

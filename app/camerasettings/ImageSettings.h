@@ -35,9 +35,6 @@ bool switchSettingUnchanged(const QVariantMap& current, int planned, const QStri
 bool levelSettingUnchanged(const QVariantMap& current, int planned, const QString& key, int low, int high);
 // The requested value as 0/1, else the current one when set, else 0.
 int switchSettingValue(const QVariantMap& requested, const QVariantMap& current, const QString& key);
-// All five keys: switches 1 when above 0 else 0, levels clamped; missing keys
-// count as 0.
-QVariantMap normalizeWiredImageSettings(const QVariantMap& values);
 // "flip=1 shading=3": the keys flip, mirror, focus, showgrid, shading, sense
 // that hold a value of 0 or more.
 QString formatImageSettingsForLog(const QVariantMap& record);

@@ -555,8 +555,15 @@ void WiredCameraSettings::applyRequest(const QVariantMap& normalized)
     QString result = QStringLiteral("ok-write-only");
     if (plan.writeFlags)
         result += txFlagsText(plan);
-    showWriteOnlyResult(portName, current, normalized, mergeImageSettings(m_memory->imageSettings(), normalized),
-                        switchesSent, result);
+    const QVariantMap shown = mergeImageSettings(m_memory->imageSettings(), normalized);
+    m_memory->rememberSentSwitches(switchesSent);
+    m_memory->setImageSettings(shown);
+    // The orientation register got all of its known switches, named or not.
+    QVariantMap sent = normalized;
+    for (auto it = switchesSent.cbegin(); it != switchesSent.cend(); ++it)
+        sent.insert(it.key(), it.value());
+    m_memory->rememberSent(sent, m_selectedSerialPort);
+    showWriteOnlySaved(portName, current, normalized, shown, result);
 }
 
 void WiredCameraSettings::applyDraft(const QVariantMap& values)
@@ -591,7 +598,8 @@ void WiredCameraSettings::applyDraft(const QVariantMap& values)
         return;
     }
     m_state->clearLastError();
-    const QVariantMap requested = normalizeWiredImageSettings(values);
+    // The one normalisation of the draft: everything below takes it as it is.
+    const WiredImageSettings requested = normalizeWiredImageSettings(values);
     const QString portName = m_selectedSerialPort;
     m_state->setBusy(true);
     m_state->setStatus(kApplying);
@@ -602,7 +610,7 @@ void WiredCameraSettings::applyDraft(const QVariantMap& values)
         QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
         QString error;
         if (!readImageSettings(portName, &current, &error)) {
-            reportPreReadFailure(portName, requested, error);
+            reportPreReadFailure(portName, requested.toMap(), error);
             return;
         }
     } else {
@@ -610,21 +618,41 @@ void WiredCameraSettings::applyDraft(const QVariantMap& values)
         normalizeImageSettings(current);
     }
 
-    WiredWritePlan plan = buildWiredWritePlan(requested, current);
-    if (!plan.writesAnyRegister())
-        plan = buildWiredWritePlan(requested, {});
+    const WiredWritePlan plan = planWiredDraft(requested, current);
     if (!m_wiredRxCapable) {
-        startBatch(current, requested, plan);
+        startBatch(current, plan);
         return;
     }
     const WiredBatchWriteOutcome written = writeWiredImageSettingsBatch(portName, plan, m_serialTiming);
+    finishDraftWrite(portName, current, plan, written, true);
+}
+
+void WiredCameraSettings::finishDraftWrite(const QString& portName, const QVariantMap& current,
+                                           const WiredWritePlan& plan, const WiredBatchWriteOutcome& written,
+                                           bool readsBack)
+{
+    // The plan carries the draft as it went out; it is all that came down
+    // from the draft, and the one thing that says what the camera was sent.
+    const QVariantMap requested = plannedImage(plan).toMap();
     if (!written.ok) {
         reportWriteFailure(portName, current, requested, written, QStringLiteral("batch-"));
         return;
     }
     setSerialAccessDenied(false);
-    m_memory->rememberSentSwitches(knownSwitchesSent(plan, requested, current));
-    verifyWrite(portName, current, requested, QStringLiteral("batch-"));
+    // The orientation write carried all three switches.
+    if (plan.writeFlags)
+        m_memory->rememberSentSwitches(requested);
+    if (readsBack) {
+        verifyWrite(portName, current, requested, QStringLiteral("batch-"));
+        return;
+    }
+    QString result = QStringLiteral("batch-ok-write-only");
+    if (plan.writeFlags)
+        result += txFlagsText(plan);
+    result += QStringLiteral(" save=%1").arg(plan.sendSave ? 1 : 0);
+    m_memory->setImageSettings(requested);
+    m_memory->rememberSent(requested, m_selectedSerialPort);
+    showWriteOnlySaved(portName, current, requested, requested, result);
 }
 
 void WiredCameraSettings::reportPreReadFailure(const QString& portName, const QVariantMap& requested,
@@ -673,59 +701,40 @@ bool WiredCameraSettings::verifyWrite(const QString& portName, const QVariantMap
     return true;
 }
 
-void WiredCameraSettings::showWriteOnlyResult(const QString& portName, const QVariantMap& before,
-                                              const QVariantMap& requested, const QVariantMap& shown,
-                                              const QVariantMap& switchesSent, const QString& result)
+void WiredCameraSettings::showWriteOnlySaved(const QString& portName, const QVariantMap& before,
+                                             const QVariantMap& requested, const QVariantMap& shown,
+                                             const QString& result)
 {
-    m_memory->rememberSentSwitches(switchesSent);
-    m_memory->setImageSettings(shown);
-    // The orientation register got all of its known switches, named or not.
-    QVariantMap sent = requested;
-    for (auto it = switchesSent.cbegin(); it != switchesSent.cend(); ++it)
-        sent.insert(it.key(), it.value());
-    m_memory->rememberSent(sent, m_selectedSerialPort);
     m_state->setBusy(false);
     m_state->setSettingsReady(true);
     m_state->logImageSettingsAudit(m_supportsWiredSettings, kUart, portName, before, requested, shown, result);
     m_state->setStatus(kSaved);
 }
 
-void WiredCameraSettings::startBatch(const QVariantMap& current, const QVariantMap& requested,
-                                     const WiredWritePlan& plan)
+void WiredCameraSettings::startBatch(const QVariantMap& current, const WiredWritePlan& plan)
 {
     const quint64 generation = m_state->bindGeneration();
     const QString portName = m_selectedSerialPort;
     const SerialTiming timing = m_serialTiming;
     auto* watcher = new QFutureWatcher<WiredBatchWriteOutcome>(this);
-    connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, generation, current, requested, plan] {
+    connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, generation, current, plan] {
         const WiredBatchWriteOutcome outcome = watcher->result();
         watcher->deleteLater();
-        onBatchWriteFinished(generation, current, requested, plan, outcome);
+        onWiredBatchWriteFinished(generation, current, plan, outcome);
     });
     watcher->setFuture(QtConcurrent::run([portName, plan, timing] {
         return writeWiredImageSettingsBatch(portName, plan, timing);
     }));
 }
 
-void WiredCameraSettings::onBatchWriteFinished(quint64 generation, const QVariantMap& current,
-                                               const QVariantMap& requested, const WiredWritePlan& plan,
-                                               const WiredBatchWriteOutcome& outcome)
+void WiredCameraSettings::onWiredBatchWriteFinished(quint64 generation, const QVariantMap& current,
+                                                    const WiredWritePlan& plan, const WiredBatchWriteOutcome& outcome)
 {
     if (generation != m_state->bindGeneration()) {
         m_state->setBusy(false);
         return;
     }
-    if (!outcome.ok) {
-        reportWriteFailure(m_selectedSerialPort, current, requested, outcome, QStringLiteral("batch-"));
-        return;
-    }
-    setSerialAccessDenied(false);
-    QString result = QStringLiteral("batch-ok-write-only");
-    if (plan.writeFlags)
-        result += txFlagsText(plan);
-    result += QStringLiteral(" save=%1").arg(plan.sendSave ? 1 : 0);
-    showWriteOnlyResult(m_selectedSerialPort, current, requested, requested,
-                        knownSwitchesSent(plan, requested, current), result);
+    finishDraftWrite(m_selectedSerialPort, current, plan, outcome, false);
 }
 
 } // namespace mavo::app

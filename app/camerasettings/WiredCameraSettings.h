@@ -109,11 +109,16 @@ private:
                             const WiredBatchWriteOutcome& outcome, const QString& resultPrefix);
     bool verifyWrite(const QString& portName, const QVariantMap& before, const QVariantMap& requested,
                      const QString& resultPrefix);
-    void showWriteOnlyResult(const QString& portName, const QVariantMap& before, const QVariantMap& requested,
-                             const QVariantMap& shown, const QVariantMap& switchesSent, const QString& result);
-    void startBatch(const QVariantMap& current, const QVariantMap& requested, const WiredWritePlan& plan);
-    void onBatchWriteFinished(quint64 generation, const QVariantMap& current, const QVariantMap& requested,
-                              const WiredWritePlan& plan, const WiredBatchWriteOutcome& outcome);
+    void showWriteOnlySaved(const QString& portName, const QVariantMap& before, const QVariantMap& requested,
+                            const QVariantMap& shown, const QString& result);
+    // The end of a draft's write in either mode: the failure, or what the
+    // camera was sent remembered from the plan, then the read back of a
+    // camera that answers, else the draft shown as saved.
+    void finishDraftWrite(const QString& portName, const QVariantMap& current, const WiredWritePlan& plan,
+                          const WiredBatchWriteOutcome& written, bool readsBack);
+    void startBatch(const QVariantMap& current, const WiredWritePlan& plan);
+    void onWiredBatchWriteFinished(quint64 generation, const QVariantMap& current, const WiredWritePlan& plan,
+                                   const WiredBatchWriteOutcome& outcome);
 
     CameraSettingsState* m_state = nullptr;
     ImageSettingsMemory* m_memory = nullptr;

@@ -68,19 +68,18 @@ QVariantMap knownSwitchesSent(const WiredWritePlan& plan, const QVariantMap& req
     return sent;
 }
 
-WiredWritePlan buildWiredWritePlan(const QVariantMap& requestedValues, const QVariantMap& current)
+WiredWritePlan buildWiredWritePlan(const WiredImageSettings& requested, const QVariantMap& current)
 {
-    const QVariantMap requested = normalizeWiredImageSettings(requestedValues);
     WiredWritePlan plan;
-    plan.shading = requested.value(QStringLiteral("shading")).toInt();
-    plan.sense = requested.value(QStringLiteral("sense")).toInt();
-    plan.mirror = requested.value(QStringLiteral("mirror")).toInt();
-    plan.flip = requested.value(QStringLiteral("flip")).toInt();
-    plan.focus = requested.value(QStringLiteral("focus")).toInt();
+    plan.shading = requested.shading;
+    plan.sense = requested.sense;
+    plan.mirror = requested.mirror;
+    plan.flip = requested.flip;
+    plan.focus = requested.focus;
 
-    const bool flipChanged = !switchSettingUnchanged(current, plan.flip, QStringLiteral("flip"));
-    const bool mirrorChanged = !switchSettingUnchanged(current, plan.mirror, QStringLiteral("mirror"));
-    const bool focusChanged = !switchSettingUnchanged(current, plan.focus, QStringLiteral("focus"));
+    const bool flipChanged = !switchSettingUnchanged(current, plan.flip, kFlip);
+    const bool mirrorChanged = !switchSettingUnchanged(current, plan.mirror, kMirror);
+    const bool focusChanged = !switchSettingUnchanged(current, plan.focus, kFocus);
     const bool shadingChanged = !levelSettingUnchanged(current, plan.shading, QStringLiteral("shading"), 0, kShadingMax);
     const bool senseChanged = !levelSettingUnchanged(current, plan.sense, QStringLiteral("sense"), 0, kSenseMax);
 
@@ -89,6 +88,19 @@ WiredWritePlan buildWiredWritePlan(const QVariantMap& requestedValues, const QVa
     plan.writeFlags = flipChanged || mirrorChanged || focusChanged;
     plan.sendSave = shadingChanged || senseChanged || flipChanged || mirrorChanged;
     return plan;
+}
+
+WiredWritePlan planWiredDraft(const WiredImageSettings& requested, const QVariantMap& current)
+{
+    WiredWritePlan plan = buildWiredWritePlan(requested, current);
+    if (!plan.writesAnyRegister())
+        plan.writeShading = plan.writeSense = plan.writeFlags = plan.sendSave = true;
+    return plan;
+}
+
+WiredImageSettings plannedImage(const WiredWritePlan& plan)
+{
+    return WiredImageSettings{plan.flip, plan.mirror, plan.focus, plan.shading, plan.sense};
 }
 
 } // namespace mavo::app

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "camerasettings/WiredImageSettings.h"
+
 #include <QVariantMap>
 
 namespace mavo::app {
@@ -34,7 +36,13 @@ WiredWritePlan parseRequestedImageSettings(const QVariantMap& requested, const Q
 QVariantMap knownSwitchesSent(const WiredWritePlan& plan, const QVariantMap& requested, const QVariantMap& current,
                               const QVariantMap& lastSent = {});
 // The plan for a whole draft against the values believed current: only what
-// differs. Focus alone is written without the save command.
-WiredWritePlan buildWiredWritePlan(const QVariantMap& requested, const QVariantMap& current);
+// differs, with all five values of the draft. Focus alone is written without
+// the save command.
+WiredWritePlan buildWiredWritePlan(const WiredImageSettings& requested, const QVariantMap& current);
+// The plan a draft is written by: what differs, else, when nothing does, the
+// whole image with the save command, so applying a draft always writes.
+WiredWritePlan planWiredDraft(const WiredImageSettings& requested, const QVariantMap& current);
+// The image a draft's plan leaves on the camera: the five values it carries.
+WiredImageSettings plannedImage(const WiredWritePlan& plan);
 
 } // namespace mavo::app

@@ -25,12 +25,6 @@ bool serialMatches(const QVariantMap& record, const QString& serial)
     return !own.isEmpty() && own.compare(serial, Qt::CaseInsensitive) == 0;
 }
 
-// A key that never keeps a wired registration bound to a live device.
-bool isUnbindableKey(const QString& key)
-{
-    return isUnboundWiredKey(key) || isCapsFallbackStableKey(key);
-}
-
 RegistryStatusText alreadyRegisteredSerialText()
 {
     return RegistryStatusText(QT_TRANSLATE_NOOP("QObject", "이미 등록된 시리얼 번호입니다."));
@@ -53,7 +47,7 @@ QVariantMap CameraRegistry::cameraForLiveDevice(const QString& stableKey, const 
         return record;
     const QString key = record.value(kStableKey).toString();
     const QString bound = record.value(kDeviceId).toString().trimmed();
-    if (isUnbindableKey(key) || !record.value(kOnline).toBool() || bound.isEmpty() || bound != deviceId.trimmed())
+    if (isNeverBindingWiredKey(key) || !record.value(kOnline).toBool() || bound.isEmpty() || bound != deviceId.trimmed())
         return {};
     return record;
 }
@@ -78,7 +72,7 @@ void CameraRegistry::matchDiscovered(const QVariantList& devices, bool wirelessR
                 const QString liveId = device.value(QStringLiteral("id")).toString();
                 const QString bound = record.value(kDeviceId).toString().trimmed();
                 // Matching only keeps a bound registration online; binding is a claim's job.
-                if (!isUnbindableKey(key) && record.value(kOnline).toBool() && !bound.isEmpty() && bound == liveId) {
+                if (!isNeverBindingWiredKey(key) && record.value(kOnline).toBool() && !bound.isEmpty() && bound == liveId) {
                     online = true;
                     deviceId = liveId;
                 }
@@ -376,7 +370,7 @@ int CameraRegistry::bootstrapWiredCableSerialFromDiscovery(const QVariantList& d
         const QVariantMap device = d.toMap();
         const QString key = device.value(kStableKey).toString().trimmed();
         const QString cable = device.value(QStringLiteral("wiredCableSerial")).toString().trimmed().toLower();
-        if (key.isEmpty() || cable.isEmpty() || isCapsFallbackStableKey(key) || isUnboundWiredKey(key)
+        if (key.isEmpty() || cable.isEmpty() || isNeverBindingWiredKey(key)
             || isProvisionalV4lIdentity(key, device.value(QStringLiteral("name")).toString(),
                                         device.value(QStringLiteral("usbVid")).toString(),
                                         device.value(QStringLiteral("usbPid")).toString()))

@@ -45,6 +45,11 @@ bool isUnboundWiredKey(const QString& stableKey)
     return stableKey.trimmed().startsWith(QLatin1String(kUnboundWiredKeyPrefix));
 }
 
+bool isNeverBindingWiredKey(const QString& stableKey)
+{
+    return isUnboundWiredKey(stableKey) || isCapsFallbackStableKey(stableKey);
+}
+
 bool isMfUsbSerialKey(const QString& stableKey)
 {
     return stableKey.trimmed().startsWith(QLatin1String(kMfUsbSerialKeyPrefix), Qt::CaseInsensitive);

@@ -16,6 +16,10 @@ inline constexpr char kMfUsbSerialKeyPrefix[] = "mf-usb-serial:";
 
 bool isUnboundWiredKey(const QString& stableKey);
 bool isMfUsbSerialKey(const QString& stableKey);
+// A key that never keeps a wired registration bound to a live device, and
+// that no listed device claims a registration by: an unbound placeholder or
+// a caps fallback, which name no one device.
+bool isNeverBindingWiredKey(const QString& stableKey);
 // The V4L2 node a key names ("/dev/videoN"), or "".
 QString v4l2DeviceNode(const QString& stableKey);
 bool isWindowsDevicePathKey(const QString& stableKey);

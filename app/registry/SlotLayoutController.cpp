@@ -229,9 +229,7 @@ void SlotLayoutController::setLayoutMode(const QString& mode)
     if (normalized == m_layoutMode)
         return;
     m_layoutMode = normalized;
-    bool numberOk = false;
-    const int selectedNumber = m_selectedSlotId.mid(5).toInt(&numberOk, 10);
-    if (indexOfSlot(m_selectedSlotId) < 0 || slotCount() < (numberOk ? selectedNumber : 0)) {
+    if (indexOfSlot(m_selectedSlotId) < 0 || slotCount() < slotNumberOfId(m_selectedSlotId)) {
         m_selectedSlotId = QStringLiteral("slot-1");
         Q_EMIT selectionChanged();
     }
@@ -277,8 +275,8 @@ int SlotLayoutController::slotNumberOf(const QString& registeredCameraId) const
         const QVariantMap slot = value.toMap();
         if (slot.value(kRegId).toString() != registeredCameraId)
             continue;
-        const int number = slotNumberOfId(slot.value(kSlotId).toString());
-        if (number >= 1 && number <= kMaxShownCameras)
+        const int number = shownSlotNumberOfId(slot.value(kSlotId).toString());
+        if (number != 0)
             return number;
     }
     return 0;

@@ -48,8 +48,7 @@ bool wiredKeysMatch(const QString& registrationKey, const QString& liveKey)
 {
     const QString reg = registrationKey.trimmed();
     const QString live = liveKey.trimmed();
-    if (reg.isEmpty() || live.isEmpty() || isUnboundWiredKey(reg) || isCapsFallbackStableKey(live)
-        || isUnboundWiredKey(live))
+    if (reg.isEmpty() || live.isEmpty() || isUnboundWiredKey(reg) || isNeverBindingWiredKey(live))
         return false;
     if (reg == live)
         return true;

@@ -17,11 +17,6 @@ QString slotKey(int slot)
     return QString::number(slot);
 }
 
-bool isSlotNumber(int slot)
-{
-    return slot >= 1 && slot <= kMaxShownCameras;
-}
-
 QString trimmedEntry(const QVariantMap& map, const QString& key)
 {
     return map.value(key).toString().trimmed();
@@ -103,8 +98,8 @@ void LocalSettingsStore::setStatusMessage(const QString& text)
 
 int LocalSettingsStore::selectedSlotNumber() const
 {
-    const int slot = slotNumberOfId(m_selectedSlotId);
-    return isSlotNumber(slot) ? slot : 1;
+    const int slot = shownSlotNumberOfId(m_selectedSlotId);
+    return slot == 0 ? 1 : slot;
 }
 
 // ---- simple properties ----
@@ -303,31 +298,40 @@ QStringList LocalSettingsStore::fixedOutputProfiles() const
     return fixedRecordingOutputProfileIds();
 }
 
+bool LocalSettingsStore::recordingStreamCopies(const QString& connectionType, const QString& profileId) const
+{
+    return mavo::app::recordingStreamCopies(connectionType == QLatin1String("wireless"),
+                                            recordingOutputProfileById(profileId));
+}
+
+RecordingPrefsSnapshot LocalSettingsStore::recordingPrefsFor(const QString& registeredCameraId, int slotIndex) const
+{
+    RecordingPrefsSnapshot prefs;
+    prefs.hasStore = true;
+    prefs.registeredCameraId = registeredCameraId.trimmed();
+    if (hasRecordingOutputProfileForCamera(prefs.registeredCameraId))
+        prefs.cameraOutputProfile = recordingOutputProfileForCamera(prefs.registeredCameraId);
+    if (hasRecordingEncodingQualityForCamera(prefs.registeredCameraId))
+        prefs.cameraQuality = recordingEncodingQualityForCamera(prefs.registeredCameraId);
+    const bool slotLayer = recordingPrefsLayerFor(QString(), slotIndex) == RecordingPrefsLayer::Slot;
+    prefs.slotOutputProfile = slotLayer ? recordingOutputProfileForSlot(slotIndex) : recordingOutputProfile();
+    prefs.slotQuality = slotLayer ? recordingEncodingQualityForSlot(slotIndex) : recordingQualityPreset();
+    return prefs;
+}
+
 QString LocalSettingsStore::recordingOutputProfileFor(const QString& registeredCameraId, int slotIndex) const
 {
-    const bool ownProfile = hasRecordingOutputProfileForCamera(registeredCameraId);
-    switch (recordingPrefsLayerFor(ownProfile ? registeredCameraId : QString(), slotIndex)) {
-    case RecordingPrefsLayer::Camera:
-        return recordingOutputProfileForCamera(registeredCameraId);
-    case RecordingPrefsLayer::Slot:
-        return recordingOutputProfileForSlot(slotIndex);
-    case RecordingPrefsLayer::Global:
-        break;
-    }
-    return recordingOutputProfile();
+    return resolveRecordingOutputProfile(recordingPrefsFor(registeredCameraId, slotIndex));
 }
 
 QString LocalSettingsStore::recordingEncodingQualityFor(const QString& registeredCameraId, int slotIndex) const
 {
-    switch (recordingPrefsLayerFor(registeredCameraId, slotIndex)) {
-    case RecordingPrefsLayer::Camera:
-        return recordingEncodingQualityForCamera(registeredCameraId);
-    case RecordingPrefsLayer::Slot:
-        return recordingEncodingQualityForSlot(slotIndex);
-    case RecordingPrefsLayer::Global:
-        break;
-    }
-    return recordingQualityPreset();
+    return resolveRecordingQualityPreset(recordingPrefsFor(registeredCameraId, slotIndex));
+}
+
+int LocalSettingsStore::shownSlotNumberOfId(const QString& slotId) const
+{
+    return mavo::app::shownSlotNumberOfId(slotId);
 }
 
 void LocalSettingsStore::setRecordingOutputProfileFor(const QString& registeredCameraId, int slotIndex,
@@ -452,8 +456,8 @@ void LocalSettingsStore::migrateSlotPrefsToCameras()
         const QVariantMap record = value.toMap();
         const QString cameraId = record.value(QStringLiteral("registeredCameraId")).toString().trimmed();
         const QString slotId = record.value(QStringLiteral("slotId")).toString();
-        const int slot = slotNumberOfId(slotId);
-        if (cameraId.isEmpty() || !slotId.startsWith(QLatin1String("slot-")) || !isSlotNumber(slot))
+        const int slot = shownSlotNumberOfId(slotId);
+        if (cameraId.isEmpty() || !slotId.startsWith(QLatin1String("slot-")) || slot == 0)
             continue;
         if (trimmedEntry(m_recordingCameraOutputProfiles, cameraId).isEmpty()) {
             m_recordingCameraOutputProfiles.insert(cameraId, recordingOutputProfileForSlot(slot));

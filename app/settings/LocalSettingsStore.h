@@ -1,6 +1,7 @@
 #pragma once
 
 #include "settings/CameraAddress.h"
+#include "settings/RecordingPrefsLayers.h"
 #include "settings/SettingsRecords.h"
 
 #include <QObject>
@@ -107,15 +108,24 @@ public:
     Q_INVOKABLE bool isFixedOutputProfile(const QString& profileId) const;
     // The fixed profiles a user can choose from, in their order.
     Q_INVOKABLE QStringList fixedOutputProfiles() const;
-    // What a camera's settings offer (a registration id, empty without one,
-    // and a slot 1 or 2, 0 for none), from the layer recordingPrefsLayerFor
-    // names: the camera's own profile, else the slot's, else the global one;
-    // a registered camera without a profile of its own shows the one it would
+    // Whether a camera of the connection type ("wired", "wireless") records
+    // with the profile by keeping its own stream instead of encoding one.
+    Q_INVOKABLE bool recordingStreamCopies(const QString& connectionType, const QString& profileId) const;
+    // What a camera records with and its settings show: a registration id
+    // (empty without one) and a slot, which for a shown camera is
+    // effectiveRecordingSlot of its slot and 0 only where no camera is
+    // given (the global layer). The layers as resolveRecordingOutputProfile
+    // and resolveRecordingQualityPreset take them.
+    RecordingPrefsSnapshot recordingPrefsFor(const QString& registeredCameraId, int slotIndex) const;
+    // The camera's own profile, else the slot's, else the global one; a
+    // registered camera without a profile of its own shows the one it would
     // have without its registration.
     Q_INVOKABLE QString recordingOutputProfileFor(const QString& registeredCameraId, int slotIndex) const;
     // The camera's own quality, "standard" for a registered camera without
     // one; an unregistered camera takes the slot's, else the global one.
     Q_INVOKABLE QString recordingEncodingQualityFor(const QString& registeredCameraId, int slotIndex) const;
+    // The layout slot a slot id names, 0 for none (shownSlotNumberOfId).
+    Q_INVOKABLE int shownSlotNumberOfId(const QString& slotId) const;
     // A choice made in a camera's settings, kept in the layer
     // recordingPrefsLayerFor names; each layer's setter announces the change.
     Q_INVOKABLE void setRecordingOutputProfileFor(const QString& registeredCameraId, int slotIndex,

@@ -91,11 +91,10 @@ bool isFixedRecordingOutputProfileId(const QString& id);
 QStringList fixedRecordingOutputProfileIds();
 RecordingOutputProfile recordingOutputProfileById(const QString& text);
 QString recordingOutputProfileIdForSize(int width, int height, int fps);
-bool reencodeRequired(const RecordingOutputProfile& profile);
-bool streamCopyAllowed(const RecordingOutputProfile& profile);
 // Whether a recording keeps the camera's own H.264 stream instead of encoding
 // one: only a wireless camera sends H.264, and only a profile that keeps the
-// source's size and rate can be recorded from it as it comes.
+// source's size and rate can be recorded from it as it comes. Every other
+// recording is encoded.
 bool recordingStreamCopies(bool wireless, const RecordingOutputProfile& profile);
 QString normalizeEncodingQuality(const QString& text);
 

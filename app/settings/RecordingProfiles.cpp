@@ -120,19 +120,9 @@ QString recordingOutputProfileIdForSize(int width, int height, int fps)
     return QString::fromLatin1(kDefaultRecordingOutputProfileId);
 }
 
-bool reencodeRequired(const RecordingOutputProfile& profile)
-{
-    return !profile.original;
-}
-
-bool streamCopyAllowed(const RecordingOutputProfile& profile)
-{
-    return profile.original;
-}
-
 bool recordingStreamCopies(bool wireless, const RecordingOutputProfile& profile)
 {
-    return wireless && streamCopyAllowed(profile) && !reencodeRequired(profile);
+    return wireless && profile.original;
 }
 
 QString normalizeEncodingQuality(const QString& text)

@@ -1,5 +1,7 @@
 #include "settings/SettingsValues.h"
 
+#include "settings/ShownCameraLimit.h"
+
 namespace mavo::app {
 
 QString normalizeLanguage(const QString& code)
@@ -70,18 +72,20 @@ int slotNumberOfId(const QString& slotId)
     return slotId.mid(5).toInt();
 }
 
+bool isSlotNumber(int slot)
+{
+    return slot >= 1 && slot <= kMaxShownCameras;
+}
+
+int shownSlotNumberOfId(const QString& slotId)
+{
+    const int number = slotNumberOfId(slotId);
+    return isSlotNumber(number) ? number : 0;
+}
+
 QString slotIdForNumber(int slot)
 {
     return QStringLiteral("slot-%1").arg(slot);
-}
-
-RecordingPrefsLayer recordingPrefsLayerFor(const QString& registeredCameraId, int slotIndex)
-{
-    if (!registeredCameraId.isEmpty())
-        return RecordingPrefsLayer::Camera;
-    if (slotIndex > 0)
-        return RecordingPrefsLayer::Slot;
-    return RecordingPrefsLayer::Global;
 }
 
 } // namespace mavo::app

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "settings/RecordingPrefsLayers.h"
 #include "settings/SettingsRecords.h"
 
 #include <QString>
@@ -25,14 +26,16 @@ SlotRecord makeSlotRecord(const QString& slotId, const QString& registeredCamera
 // "slot-1" for every mode but "dual", which has "slot-1" and "slot-2".
 QVariantList slotListForLayoutMode(const QString& mode);
 int layoutModeIntFor(const QString& mode);
-// The number after "slot-" (any five leading characters); 0 when there is none.
+// The number written after a slot id's first five characters ("slot-"), as
+// stored, also when no slot has it ("slot-7" is 7); 0 when there is none.
+// Every reading of a slot id goes through here, so a stored id reads alike
+// wherever it is read.
 int slotNumberOfId(const QString& slotId);
+// A number the layout has a slot for (1 or 2).
+bool isSlotNumber(int slot);
+// The layout slot an id names: slotNumberOfId when that is a slot number,
+// else 0 ("slot-7" and "slot-x" name none).
+int shownSlotNumberOfId(const QString& slotId);
 QString slotIdForNumber(int slot);
-
-// Where the recording preferences a camera's settings show and change are
-// kept: a registered camera's own, else a slot's (any number above 0), else
-// the global ones (those of the selected slot).
-enum class RecordingPrefsLayer { Camera, Slot, Global };
-RecordingPrefsLayer recordingPrefsLayerFor(const QString& registeredCameraId, int slotIndex);
 
 } // namespace mavo::app

@@ -32,7 +32,8 @@ QtObject {
         const row = gate.activeCameraById(cameraId)
         // The camera's own output profile decides, not the selected slot's:
         // a wireless camera recorded as "original" is copied, not encoded.
-        if (row && row.type === "wireless" && info && info.recordingOutputProfile === "original")
+        if (row && info && settingsStore.recordingStreamCopies(String(row.type || ""),
+                                                               String(info.recordingOutputProfile || "")))
             return false
         return true
     }

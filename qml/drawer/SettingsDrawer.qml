@@ -108,8 +108,7 @@ Item {
         return isNaN(n) ? 0 : Math.round(n)
     }
     readonly property int recordingPrefsSlotIndex: (recSlotIndex === 1 || recSlotIndex === 2) ? recSlotIndex
-                                                   : targetSlotId === "slot-2" ? 2
-                                                   : targetSlotId === "slot-1" ? 1 : 0
+                                                   : settingsStore.shownSlotNumberOfId(targetSlotId)
     readonly property string drawerRecordingRegId: (!!selectedCam && !!selectedCam.registeredCameraId)
                                                    ? String(selectedCam.registeredCameraId) : ""
     readonly property string drawerRecordingOutputProfile: {

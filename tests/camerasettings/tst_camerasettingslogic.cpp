@@ -3,6 +3,7 @@
 #include "camerasettings/SerialPortCandidates.h"
 #include "camerasettings/SerialUdevRule.h"
 #include "camerasettings/DrawerRules.h"
+#include "camerasettings/WiredImageSettings.h"
 #include "camerasettings/WiredWritePlan.h"
 
 #include <QJsonDocument>
@@ -23,6 +24,21 @@ QVariantMap vmap(std::initializer_list<std::pair<QString, QVariant>> items)
 QJsonObject jobj(const char* json)
 {
     return QJsonDocument::fromJson(json).object();
+}
+
+// S=shading, E=sense, F=flags, V=save
+QString writesOf(const WiredWritePlan& plan)
+{
+    QString got;
+    if (plan.writeShading)
+        got += 'S';
+    if (plan.writeSense)
+        got += 'E';
+    if (plan.writeFlags)
+        got += 'F';
+    if (plan.sendSave)
+        got += 'V';
+    return got;
 }
 
 } // namespace
@@ -75,17 +91,102 @@ private Q_SLOTS:
         QFETCH(QVariantMap, requested);
         QFETCH(QVariantMap, current);
         QFETCH(QString, writes);
-        const WiredWritePlan plan = buildWiredWritePlan(requested, current);
-        QString got;
-        if (plan.writeShading)
-            got += 'S';
-        if (plan.writeSense)
-            got += 'E';
-        if (plan.writeFlags)
-            got += 'F';
-        if (plan.sendSave)
-            got += 'V';
-        QCOMPARE(got, writes);
+        const WiredWritePlan plan = buildWiredWritePlan(normalizeWiredImageSettings(requested), current);
+        QCOMPARE(writesOf(plan), writes);
+    }
+
+    // A draft is normalised once where it comes in; the plan takes it as it
+    // is. What a second pass would have made of it is what the one pass made.
+    void wiredDraftNormalisedOnce_data()
+    {
+        QTest::addColumn<QVariantMap>("values");
+        QTest::addColumn<QString>("image"); // flip mirror focus shading sense
+        QTest::newRow("as the drawer sends it") << vmap({{"flip", 1}, {"mirror", 0}, {"focus", 1}, {"shading", 4}, {"sense", 7}})
+                                                << "1 0 1 4 7";
+        QTest::newRow("switches above 1 count as on")
+            << vmap({{"flip", 5}, {"mirror", 2}, {"focus", 1}, {"shading", 0}, {"sense", 0}}) << "1 1 1 0 0";
+        QTest::newRow("negative switches count as off")
+            << vmap({{"flip", -1}, {"mirror", -7}, {"focus", 0}, {"shading", 0}, {"sense", 0}}) << "0 0 0 0 0";
+        QTest::newRow("levels above their ranges")
+            << vmap({{"flip", 0}, {"mirror", 0}, {"focus", 0}, {"shading", 42}, {"sense", 11}}) << "0 0 0 9 10";
+        QTest::newRow("levels below 0") << vmap({{"flip", 0}, {"mirror", 0}, {"focus", 0}, {"shading", -3}, {"sense", -1}})
+                                        << "0 0 0 0 0";
+        QTest::newRow("booleans, texts and a fraction, which rounds")
+            << vmap({{"flip", true}, {"mirror", QStringLiteral("1")}, {"focus", QStringLiteral("on")},
+                     {"shading", QStringLiteral("8")}, {"sense", 2.9}})
+            << "1 1 0 8 3";
+        QTest::newRow("missing keys count as 0") << vmap({{"mirror", 1}}) << "0 1 0 0 0";
+        QTest::newRow("empty draft") << QVariantMap() << "0 0 0 0 0";
+        QTest::newRow("other keys are dropped")
+            << vmap({{"flip", 1}, {"mirror", 1}, {"focus", 1}, {"shading", 9}, {"sense", 10}, {"showgrid", 1}})
+            << "1 1 1 9 10";
+    }
+    void wiredDraftNormalisedOnce()
+    {
+        QFETCH(QVariantMap, values);
+        QFETCH(QString, image);
+        const auto text = [](const WiredImageSettings& i) {
+            return QStringLiteral("%1 %2 %3 %4 %5").arg(i.flip).arg(i.mirror).arg(i.focus).arg(i.shading).arg(i.sense);
+        };
+        const WiredImageSettings requested = normalizeWiredImageSettings(values);
+        QCOMPARE(text(requested), image);
+        QCOMPARE(normalizeWiredImageSettings(requested.toMap()), requested);
+        QCOMPARE(requested.toMap().keys(),
+                 QStringList({QStringLiteral("flip"), QStringLiteral("focus"), QStringLiteral("mirror"),
+                              QStringLiteral("sense"), QStringLiteral("shading")}));
+        // The plan carries the draft as it is, against anything believed current.
+        for (const QVariantMap& current : {QVariantMap(), values, requested.toMap()}) {
+            QCOMPARE(plannedImage(buildWiredWritePlan(requested, current)), requested);
+            QCOMPARE(plannedImage(planWiredDraft(requested, current)), requested);
+        }
+    }
+
+    // Applying a draft always writes: what differs, else the whole image with
+    // the save command. What the write leaves remembered as sent comes from
+    // the plan alone and is what the draft and the current values gave.
+    void wiredDraftPlan_data()
+    {
+        QTest::addColumn<QVariantMap>("values");
+        QTest::addColumn<QVariantMap>("current");
+        QTest::addColumn<QString>("writes"); // S=shading, E=sense, F=flags, V=save
+        const QVariantMap normal = vmap({{"flip", 0}, {"mirror", 1}, {"focus", 0}, {"shading", 3}, {"sense", 5}});
+        QTest::newRow("equal draft writes everything") << normal << normal << "SEFV";
+        QTest::newRow("equal after normalising writes everything")
+            << vmap({{"flip", -2}, {"mirror", 4}, {"focus", 0}, {"shading", 3}, {"sense", 5}}) << normal << "SEFV";
+        QTest::newRow("level beyond its range equals the bounded current")
+            << vmap({{"flip", 0}, {"mirror", 1}, {"focus", 0}, {"shading", 3}, {"sense", 50}})
+            << vmap({{"flip", 0}, {"mirror", 1}, {"focus", 0}, {"shading", 3}, {"sense", 10}}) << "SEFV";
+        QTest::newRow("sense only") << vmap({{"flip", 0}, {"mirror", 1}, {"focus", 0}, {"shading", 3}, {"sense", 6}})
+                                    << normal << "EV";
+        QTest::newRow("focus only, no save")
+            << vmap({{"flip", 0}, {"mirror", 1}, {"focus", 1}, {"shading", 3}, {"sense", 5}}) << normal << "F";
+        QTest::newRow("nothing known") << normal << QVariantMap() << "SEFV";
+        QTest::newRow("unknown switches write the flags")
+            << normal << vmap({{"shading", 3}, {"sense", 5}}) << "FV";
+    }
+    void wiredDraftPlan()
+    {
+        QFETCH(QVariantMap, values);
+        QFETCH(QVariantMap, current);
+        QFETCH(QString, writes);
+        const WiredImageSettings requested = normalizeWiredImageSettings(values);
+        const WiredWritePlan plan = planWiredDraft(requested, current);
+        QCOMPARE(writesOf(plan), writes);
+        // From the plan alone: its image, and its switches when it wrote the
+        // orientation register; the same as the draft with the known switches
+        // the write carried over it.
+        const QVariantMap image = plannedImage(plan).toMap();
+        QVariantMap switches;
+        if (plan.writeFlags) {
+            for (const char* key : {"flip", "mirror", "focus"})
+                switches.insert(QLatin1String(key), image.value(QLatin1String(key)));
+        }
+        const QVariantMap switchesSent = knownSwitchesSent(plan, requested.toMap(), current);
+        QCOMPARE(switches, switchesSent);
+        QVariantMap sent = requested.toMap();
+        for (auto it = switchesSent.cbegin(); it != switchesSent.cend(); ++it)
+            sent.insert(it.key(), it.value());
+        QCOMPARE(image, sent);
     }
 
     void requestPlan()

@@ -24,8 +24,11 @@
 #include "HttpCameraSimulator.h"
 #include "RtspCameraSimulator.h"
 #include "LogCapture.h"
+#include "LoopDisk.h"
 #include "ManagerFixture.h"
 #include "RecordingFileFacts.h"
+#include "SmallDisk.h"
+#include "TestMounts.h"
 #include "VideoImageProvider.h"
 
 #include <QDesktopServices>
@@ -34,25 +37,25 @@
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QList>
+#include <QDeadlineTimer>
+#include <QMutex>
 #include <QProcess>
 #include <QSettings>
 #include <QSignalSpy>
-#include <QStorageInfo>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThreadPool>
 #include <QTimer>
+#include <QWaitCondition>
 
 #include <gst/gst.h>
 
 #include <memory>
 
 #include <fcntl.h>
-#include <sched.h>
 #include <signal.h>
-
 #include <functional>
-#include <sys/mount.h>
 #include <unistd.h>
 
 using namespace mavo::app;
@@ -122,120 +125,95 @@ namespace {
 
 using Access = CameraManagerTestAccess;
 
-// The full-disk cases mount small file systems of their own. A mount
-// namespace of this process alone keeps them out of everyone else's view and
-// takes them away with the process, even one that crashes; it is made before
-// any thread exists, as it holds only for the threads made after it.
-const bool g_privateMounts = [] {
-    if (::geteuid() != 0 || ::unshare(CLONE_NEWNS) != 0)
-        return false;
-    return ::mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0;
-}();
-
-// A tmpfs of that size over an empty folder, unmounted again on destruction.
-class SmallDisk
+// Holds the writes of the recording file sinks ("rec_sink") that join a
+// pipeline from its construction on, once they were given more than the
+// bytes armed, until release() (20 s at most): a disk the test fills then
+// runs full at that point of the recording, whatever the machine's speed.
+class FileSinkHold
 {
 public:
-    SmallDisk(const QString& folder, const QByteArray& size) : m_folder(QFile::encodeName(folder))
+    FileSinkHold()
     {
-        m_mounted = g_privateMounts
-            && ::mount("tmpfs", m_folder.constData(), "tmpfs", 0, QByteArray("size=" + size).constData()) == 0;
+        m_signal = g_signal_lookup("element-added", GST_TYPE_BIN);
+        m_hook = g_signal_add_emission_hook(m_signal, 0, &FileSinkHold::noteElement, this, nullptr);
     }
-    ~SmallDisk()
+    ~FileSinkHold()
     {
-        if (m_mounted)
-            ::umount2(m_folder.constData(), MNT_DETACH);
+        g_signal_remove_emission_hook(m_signal, m_hook);
+        release();
+        QMutexLocker lock(&m_mutex);
+        for (const auto& [pad, probe] : std::as_const(m_probes)) {
+            gst_pad_remove_probe(pad, probe);
+            gst_object_unref(pad);
+        }
     }
-    bool mounted() const { return m_mounted; }
+    FileSinkHold(const FileSinkHold&) = delete;
+    FileSinkHold& operator=(const FileSinkHold&) = delete;
 
-private:
-    QByteArray m_folder;
-    bool m_mounted = false;
-};
-
-// A file system ("ext4", "ext2") in an image file, mounted over an empty
-// folder through a loop device and unmounted again on destruction. What the
-// loop device has been given is what the image file holds: a copy of it is the
-// disk as a power cut leaves it, with only what the kernel wrote back; an
-// image on a full volume is a disk whose writes fail.
-class LoopDisk
-{
-public:
-    LoopDisk(const QString& folder, const QString& image, qint64 bytes, const QString& type = QStringLiteral("ext4"))
-        : m_folder(folder), m_type(type)
+    // The first write once more than `bytes` were written waits.
+    void holdAfter(qint64 bytes)
     {
-        QFile file(image);
-        m_error = !g_privateMounts                                      ? QStringLiteral("no mount namespace of its own (root)")
-                  : !file.open(QIODevice::WriteOnly) || !file.resize(bytes) ? QStringLiteral("no image file")
-                                                                            : run("mkfs." + type, {"-q", "-F", image});
-        if (m_error.isEmpty())
-            mountImage(image);
+        QMutexLocker lock(&m_mutex);
+        m_limit = bytes;
     }
-    ~LoopDisk() { unmount(); }
-
-    // Empty when the file system is mounted.
-    QString error() const { return m_error; }
-    // The image as it stands, copied to `copy`.
-    bool copyImage(const QString& image, const QString& copy) const
+    bool held()
     {
-        return run("cp", {"--sparse=always", image, copy}).isEmpty();
+        QMutexLocker lock(&m_mutex);
+        return m_held;
     }
-    // Another image over the same folder.
-    bool remount(const QString& image)
+    void release()
     {
-        unmount();
-        mountImage(image);
-        return m_error.isEmpty();
+        QMutexLocker lock(&m_mutex);
+        m_limit = -1;
+        m_released.wakeAll();
     }
 
 private:
-    static QString run(const QString& program, const QStringList& args)
+    static gboolean noteElement(GSignalInvocationHint*, guint count, const GValue* values, gpointer data)
     {
-        QProcess process;
-        process.setProcessChannelMode(QProcess::MergedChannels);
-        process.start(program, args);
-        if (!process.waitForFinished(30000) || process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0)
-            return program + QStringLiteral(": ") + process.errorString() + QLatin1Char(' ')
-                + QString::fromLocal8Bit(process.readAll());
-        return QString();
-    }
-    void mountImage(const QString& image)
-    {
-        // The loop device goes with the last unmount (mount's autoclear).
-        m_error = run("mount", {"-t", m_type, "-o", "loop", image, m_folder});
-        m_mounted = m_error.isEmpty();
-    }
-    void unmount()
-    {
-        if (m_mounted)
-            ::umount2(QFile::encodeName(m_folder).constData(), MNT_DETACH);
-        m_mounted = false;
+        if (count < 2)
+            return TRUE;
+        auto* element = GST_ELEMENT(g_value_get_object(&values[1]));
+        g_autofree gchar* name = gst_element_get_name(element);
+        if (!name || !g_str_equal(name, "rec_sink"))
+            return TRUE;
+        auto* self = static_cast<FileSinkHold*>(data);
+        GstPad* pad = gst_element_get_static_pad(element, "sink");
+        if (!pad)
+            return TRUE;
+        const gulong probe = gst_pad_add_probe(
+            pad, GstPadProbeType(GST_PAD_PROBE_TYPE_BUFFER | GST_PAD_PROBE_TYPE_BUFFER_LIST), &FileSinkHold::onData, self,
+            nullptr);
+        QMutexLocker lock(&self->m_mutex);
+        self->m_probes.append({pad, probe});
+        return TRUE;
     }
 
-    QString m_folder;
-    QString m_type;
-    QString m_error;
-    bool m_mounted = false;
+    static GstPadProbeReturn onData(GstPad*, GstPadProbeInfo* info, gpointer data)
+    {
+        auto* self = static_cast<FileSinkHold*>(data);
+        const qint64 bytes = GST_PAD_PROBE_INFO_TYPE(info) & GST_PAD_PROBE_TYPE_BUFFER_LIST
+            ? qint64(gst_buffer_list_calculate_size(GST_PAD_PROBE_INFO_BUFFER_LIST(info)))
+            : qint64(gst_buffer_get_size(GST_PAD_PROBE_INFO_BUFFER(info)));
+        QMutexLocker lock(&self->m_mutex);
+        QDeadlineTimer limit(20000);
+        while (self->m_limit >= 0 && self->m_written > self->m_limit && !limit.hasExpired()) {
+            self->m_held = true;
+            self->m_released.wait(&self->m_mutex, limit);
+        }
+        self->m_written += bytes;
+        return GST_PAD_PROBE_OK;
+    }
+
+    guint m_signal = 0;
+    gulong m_hook = 0;
+    QMutex m_mutex;
+    QWaitCondition m_released;
+    qint64 m_limit = -1;
+    qint64 m_written = 0;
+    bool m_held = false;
+    QList<std::pair<GstPad*, gulong>> m_probes;
 };
-
-// Writes a file until the volume has at most `leave` bytes free (0: until the
-// disk refuses more).
-bool fillDisk(const QString& path, qint64 leave)
-{
-    QFile filler(path);
-    if (!filler.open(QIODevice::WriteOnly))
-        return false;
-    const QByteArray block(64 * 1024, 'f');
-    for (;;) {
-        const qint64 free = QStorageInfo(QFileInfo(path).absolutePath()).bytesAvailable();
-        if (leave > 0 && free <= leave)
-            break;
-        const QByteArray chunk = leave > 0 && free - leave < block.size() ? block.left(free - leave) : block;
-        if (filler.write(chunk) != chunk.size() || !filler.flush())
-            break;
-    }
-    return true;
-}
 
 QVariantMap storedWired(const QString& id, const QString& key, const QString& name)
 {
@@ -598,6 +576,60 @@ private Q_SLOTS:
         QCOMPARE(manager->recordingOutputProfileIdForSource(1920, 1080, 30), QStringLiteral("1080p30"));
     }
 
+    // The settings drawer asks the store for the camera's registration at
+    // the slot the camera's recording information names; what it is told is
+    // what the camera records with, wherever the camera sits, while the
+    // selected slot holds other values than slot 1.
+    void drawerReadsWhatTheRecordingUses_data()
+    {
+        QTest::addColumn<QString>("slotId");       // "" for a camera in no slot
+        QTest::addColumn<QString>("registration"); // "" for an unregistered camera
+        QTest::addColumn<bool>("ownChoice");
+        QTest::addColumn<int>("drawerSlot");
+        QTest::addColumn<QString>("profile");
+        QTest::addColumn<QString>("quality");
+        // Slot 1 holds 720p30/lossless, the selected slot 2 480p30/high_performance,
+        // reg_a's own choice is 360p30/lossless.
+        QTest::newRow("no slot, own choice") << "" << "reg_a" << true << 1 << "360p30" << "lossless";
+        QTest::newRow("no slot, no own choice") << "" << "reg_a" << false << 1 << "720p30" << "standard";
+        QTest::newRow("no slot, unregistered") << "" << "" << false << 1 << "720p30" << "lossless";
+        QTest::newRow("slot 1, own choice") << "slot-1" << "reg_a" << true << 1 << "360p30" << "lossless";
+        QTest::newRow("slot 1, no own choice") << "slot-1" << "reg_a" << false << 1 << "720p30" << "standard";
+        QTest::newRow("slot 2, own choice") << "slot-2" << "reg_a" << true << 2 << "360p30" << "lossless";
+        QTest::newRow("slot 2, no own choice") << "slot-2" << "reg_a" << false << 2 << "480p30" << "standard";
+    }
+    void drawerReadsWhatTheRecordingUses()
+    {
+        QFETCH(QString, slotId);
+        QFETCH(QString, registration);
+        QFETCH(bool, ownChoice);
+        QFETCH(int, drawerSlot);
+        QFETCH(QString, profile);
+        QFETCH(QString, quality);
+        CameraManager* manager = newManager({storedWired("reg_a", "/dev/video7", "Cam A")});
+        store()->setRecordingOutputProfileForSlot(1, QStringLiteral("720p30"));
+        store()->setRecordingEncodingQualityForSlot(1, QStringLiteral("lossless"));
+        store()->setRecordingOutputProfileForSlot(2, QStringLiteral("480p30"));
+        store()->setRecordingEncodingQualityForSlot(2, QStringLiteral("high_performance"));
+        if (!slotId.isEmpty())
+            QVERIFY(layout()->assignCamera(slotId, registration));
+        layout()->setSelectedSlotId(QStringLiteral("slot-2"));
+        if (ownChoice) {
+            store()->setRecordingOutputProfileForCamera(registration, QStringLiteral("360p30"));
+            store()->setRecordingEncodingQualityForCamera(registration, QStringLiteral("lossless"));
+        }
+        QCOMPARE(store()->hasRecordingOutputProfileForCamera(QStringLiteral("reg_a")), ownChoice);
+        Access::addEntry(manager, QStringLiteral("cam_a"), QStringLiteral("Cam A"), QStringLiteral("wired"),
+                         QStringLiteral("connecting"), registration);
+
+        const QVariantMap info = manager->recordingInfo(QStringLiteral("cam_a"));
+        QCOMPARE(info.value("slotIndex").toInt(), drawerSlot);
+        QCOMPARE(info.value("recordingOutputProfile").toString(), profile);
+        QCOMPARE(info.value("encodingQualityPreset").toString(), quality);
+        QCOMPARE(store()->recordingOutputProfileFor(registration, drawerSlot), profile);
+        QCOMPARE(store()->recordingEncodingQualityFor(registration, drawerSlot), quality);
+    }
+
     void slotAssignmentGivesDefaultProfile()
     {
         QVariantMap wireless{{"registeredCameraId", "reg_w"}, {"type", "wireless"}, {"stableKey", "wireless:ssid:NOLT_X#sn:W1"},
@@ -953,6 +985,7 @@ private Q_SLOTS:
         const QString cutImage = images.filePath(QStringLiteral("cut.img"));
         std::unique_ptr<LoopDisk> disk;
         if (powerCut) {
+            MAVO_SKIP_IF_REFUSED(loopDeviceRefusal());
             // Room for the recordings above the low-space limit.
             disk = std::make_unique<LoopDisk>(m_base->path(), image, 256LL * 1024 * 1024);
             QVERIFY2(disk->error().isEmpty(), qPrintable(disk->error()));
@@ -1164,9 +1197,10 @@ private Q_SLOTS:
     // it is stopped.
     void aFailingSyncIsLoggedOnceAndTheRecordingGoesOn()
     {
+        MAVO_SKIP_IF_REFUSED(loopDeviceRefusal());
         QTemporaryDir store;
         SmallDisk backing(store.path(), "8m");
-        QVERIFY2(backing.mounted(), "a tmpfs needs root (a mount namespace of the test's own)");
+        QVERIFY2(backing.mounted(), qPrintable(backing.error()));
         // No journal: ext4 would turn read-only at its first failed write.
         LoopDisk disk(m_base->path(), store.filePath(QStringLiteral("disk.img")), 256LL * 1024 * 1024,
                       QStringLiteral("ext2"));
@@ -1210,9 +1244,10 @@ private Q_SLOTS:
         QFETCH(bool, sudden);
         QFETCH(bool, firstFragment);
         // Above the low-space limit by a few megabytes.
+        MAVO_SKIP_IF_REFUSED(tmpfsRefusal());
         SmallDisk disk(m_base->path(), "72m");
-        if (!disk.mounted())
-            QSKIP("a tmpfs needs root (a mount namespace of the test's own)");
+        QVERIFY2(disk.mounted(), qPrintable(disk.error()));
+        FileSinkHold writes;
         QString regA;
         const QString id = streamingCamA(&regA);
         QVERIFY(!id.isEmpty());
@@ -1230,18 +1265,31 @@ private Q_SLOTS:
         recorded.start();
         if (firstFragment) {
             // A few frames in: the muxer writes the first header only once
-            // the first fragment is whole.
-            QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(staging).size() > 8 * 1024, 10000);
+            // the first fragment is whole. The writes wait there until the
+            // disk is full.
+            writes.holdAfter(8 * 1024);
+            QTRY_VERIFY_WITH_TIMEOUT(writes.held(), 10000);
             QCOMPARE(mavo::video::inspectMp4File(staging).completeFragments, 0);
         } else {
             QTest::qWait(4000);
+            // The low-space check, not the disk, stops the recording: the
+            // writes wait from the fill until it did.
+            if (!sudden) {
+                writes.holdAfter(0);
+                QTRY_VERIFY_WITH_TIMEOUT(writes.held(), 10000);
+            }
         }
         const qint64 recordedBytes = QFileInfo(staging).size();
         QVERIFY2(recordedBytes > (firstFragment ? 8 : 64) * 1024, qPrintable(QString::number(recordedBytes)));
+        // What the held writes keep ends where they were held.
+        const qint64 heldAtMs = recorded.elapsed();
         // The low-space case leaves less room than the recording holds, but
         // enough for its index.
         QVERIFY(fillDisk(m_base->path() + QStringLiteral("/filler"), sudden ? 0 : recordedBytes / 2));
-        const qint64 recordedMs = recorded.elapsed();
+        const qint64 recordedMs = firstFragment ? heldAtMs : recorded.elapsed();
+        if (!sudden)
+            QVERIFY(!log.waitFor(QRegularExpression(QStringLiteral("^recording disk-low camera=%1 ").arg(id)), 10000).isEmpty());
+        writes.release();
 
         QVERIFY(waitIdle(manager, id, 20000));
         QVERIFY(dialog.count() == 1 || dialog.wait(5000));

@@ -1,5 +1,6 @@
 #include "manager/recording/RecordingPaths.h"
 #include "manager/recording/RecordingProfileRules.h"
+#include "settings/SettingsValues.h"
 
 #include <QTest>
 
@@ -79,7 +80,7 @@ private Q_SLOTS:
     {
         QFETCH(QString, slotId);
         QFETCH(int, number);
-        QCOMPARE(recordingSlotNumberFromId(slotId), number);
+        QCOMPARE(shownSlotNumberOfId(slotId), number);
         QCOMPARE(effectiveRecordingSlot(0), 1);
         QCOMPARE(effectiveRecordingSlot(2), 2);
     }

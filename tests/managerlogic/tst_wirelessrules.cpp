@@ -25,6 +25,21 @@ QVariantMap wirelessRecord(const QString& stableKey, const QString& displayName,
             {QStringLiteral("nameUserEdited"), userEdited}};
 }
 
+// service, connecting, refresh, reachable, verifying, pendingReg, teardown
+WirelessGateInputs gateInputsOf(const QList<int>& flags, qint64 elapsed)
+{
+    WirelessGateInputs inputs;
+    inputs.hasWifiService = flags.at(0);
+    inputs.connecting = flags.at(1);
+    inputs.statusRefreshPending = flags.at(2);
+    inputs.cameraReachable = flags.at(3);
+    inputs.verifyingCamera = flags.at(4);
+    inputs.pendingRegIdSet = flags.at(5);
+    inputs.teardownInProgress = flags.at(6);
+    inputs.associationElapsedMs = elapsed;
+    return inputs;
+}
+
 } // namespace
 
 class TestWirelessRules : public QObject
@@ -79,16 +94,43 @@ private Q_SLOTS:
         QFETCH(QList<int>, flags);
         QFETCH(qint64, elapsed);
         QFETCH(QString, reason);
-        WirelessGateInputs inputs;
-        inputs.hasWifiService = flags.at(0);
-        inputs.connecting = flags.at(1);
-        inputs.statusRefreshPending = flags.at(2);
-        inputs.cameraReachable = flags.at(3);
-        inputs.verifyingCamera = flags.at(4);
-        inputs.pendingRegIdSet = flags.at(5);
-        inputs.teardownInProgress = flags.at(6);
-        inputs.associationElapsedMs = elapsed;
+        const WirelessGateInputs inputs = gateInputsOf(flags, elapsed);
         QCOMPARE(wirelessGateReason(inputs), reason);
+    }
+
+    // The association reconnect is held by a running connect or an awaited
+    // HTTP check even when another reason comes first, and only by those.
+    void gateHeld_data()
+    {
+        QTest::addColumn<QList<int>>("flags"); // service, connecting, refresh, reachable, verifying, pendingReg, teardown
+        QTest::addColumn<qint64>("elapsed");
+        QTest::addColumn<QStringList>("reasons");
+        QTest::addColumn<bool>("held");
+        QTest::newRow("all clear") << QList<int>{1, 0, 0, 1, 0, 0, 0} << qint64(5000) << QStringList() << false;
+        QTest::newRow("connecting") << QList<int>{1, 1, 0, 1, 0, 0, 0} << qint64(5000) << QStringList{"connecting"}
+                                    << true;
+        QTest::newRow("http check behind a status query")
+            << QList<int>{1, 0, 1, 0, 1, 0, 0} << qint64(5000) << QStringList{"refresh-pending", "http-hold"} << true;
+        QTest::newRow("status query alone") << QList<int>{1, 0, 1, 1, 0, 0, 0} << qint64(5000)
+                                            << QStringList{"refresh-pending"} << false;
+        QTest::newRow("teardown in the settle window")
+            << QList<int>{1, 0, 0, 1, 0, 0, 1} << qint64(300) << QStringList{"teardown", "settle-left"} << false;
+        QTest::newRow("everything") << QList<int>{1, 1, 1, 0, 1, 1, 1} << qint64(10)
+                                    << QStringList{"connecting", "refresh-pending", "http-hold", "teardown", "settle-left"}
+                                    << true;
+        QTest::newRow("no service, pending registration") << QList<int>{0, 0, 0, 0, 0, 1, 0} << qint64(-1)
+                                                          << QStringList{"http-hold"} << true;
+    }
+    void gateHeld()
+    {
+        QFETCH(QList<int>, flags);
+        QFETCH(qint64, elapsed);
+        QFETCH(QStringList, reasons);
+        QFETCH(bool, held);
+        const WirelessGateInputs inputs = gateInputsOf(flags, elapsed);
+        QCOMPARE(wirelessGateReasons(inputs), reasons);
+        QCOMPARE(wirelessGateReason(inputs), reasons.value(0));
+        QCOMPARE(wirelessGateHeld(inputs), held);
     }
 
     void holdReason()

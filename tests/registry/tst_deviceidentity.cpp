@@ -81,6 +81,30 @@ private Q_SLOTS:
         QCOMPARE(v4l2DeviceNode(key), node);
     }
 
+    // The keys that name no one device keep no wired registration bound,
+    // whatever spacing or case they were stored with.
+    void neverBindingKeys_data()
+    {
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<bool>("neverBinds");
+        QTest::newRow("unbound") << "unbound-wired:reg_1" << true;
+        QTest::newRow("unbound with spaces") << "  unbound-wired:reg_1 " << true;
+        QTest::newRow("caps fallback") << "Cam|video/x-raw" << true;
+        QTest::newRow("caps fallback with spaces") << " Cam|image/jpeg " << true;
+        QTest::newRow("blank") << "" << false;
+        QTest::newRow("dev node") << "/dev/video0" << false;
+        QTest::newRow("by-id") << "v4l2-by-id:usb-cam" << false;
+        QTest::newRow("mf serial") << "mf-usb-serial:abc" << false;
+        QTest::newRow("windows path with bar") << "usb#Cam|video/x-raw" << false;
+        QTest::newRow("caps not media") << "Cam|text/plain" << false;
+    }
+    void neverBindingKeys()
+    {
+        QFETCH(QString, key);
+        QFETCH(bool, neverBinds);
+        QCOMPARE(isNeverBindingWiredKey(key), neverBinds);
+    }
+
     void devicePaths_data()
     {
         QTest::addColumn<QString>("path");

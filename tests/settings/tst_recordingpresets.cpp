@@ -406,8 +406,8 @@ private Q_SLOTS:
     {
         for (const RecordingOutputProfile& p : recordingOutputProfiles()) {
             const bool original = p.id == QLatin1String("original");
-            QCOMPARE(streamCopyAllowed(p), original);
-            QCOMPARE(reencodeRequired(p), !original);
+            QCOMPARE(recordingStreamCopies(true, p), original);
+            QCOMPARE(recordingStreamCopies(false, p), false);
         }
     }
 

@@ -676,6 +676,20 @@ private Q_SLOTS:
         QCOMPARE(store.recordingEncodingQualityFor("", 0), QStringLiteral("high_performance"));
     }
 
+    // A registration id of spaces is no registration: the reader answers
+    // what a camera without one records with, its slot's values.
+    void blankRegistrationReadsTheSlot()
+    {
+        SettingsFixture fx;
+        LocalSettingsStore store;
+        store.load();
+        store.setRecordingOutputProfileForSlot(2, "720p30");
+        store.setRecordingEncodingQualityForSlot(2, "lossless");
+        QCOMPARE(store.recordingOutputProfileFor("  ", 2), QStringLiteral("720p30"));
+        QCOMPARE(store.recordingEncodingQualityFor("  ", 2), QStringLiteral("lossless"));
+        QCOMPARE(store.recordingEncodingQualityFor(" reg_a ", 2), QStringLiteral("standard"));
+    }
+
     // A choice made in a camera's settings lands where that camera reads it
     // back from, and announces itself as that layer's own setter does.
     void choicesForACameraReachItsLayer_data()

@@ -117,6 +117,55 @@ private Q_SLOTS:
         QCOMPARE(int(recordingPrefsLayerFor(registeredCameraId, slotIndex)), layer);
     }
 
+    // A slot id reads as the number written after its first five
+    // characters everywhere; only 1 and 2 name a slot of the layout.
+    void slotNumbers_data()
+    {
+        QTest::addColumn<QString>("slotId");
+        QTest::addColumn<int>("number");
+        QTest::addColumn<int>("shown");
+        QTest::newRow("slot-1") << "slot-1" << 1 << 1;
+        QTest::newRow("slot-2") << "slot-2" << 2 << 2;
+        QTest::newRow("a stored slot the layout lacks") << "slot-7" << 7 << 0;
+        QTest::newRow("slot-3") << "slot-3" << 3 << 0;
+        QTest::newRow("slot-0") << "slot-0" << 0 << 0;
+        QTest::newRow("leading zero") << "slot-02" << 2 << 2;
+        QTest::newRow("other prefix") << "grid-2" << 2 << 2;
+        QTest::newRow("no number") << "slot-x" << 0 << 0;
+        QTest::newRow("no hyphen") << "slot1" << 0 << 0;
+        QTest::newRow("number after a later hyphen") << "slot-2-1" << 0 << 0;
+        QTest::newRow("zoom target") << "zoom" << 0 << 0;
+        QTest::newRow("empty") << "" << 0 << 0;
+    }
+    void slotNumbers()
+    {
+        QFETCH(QString, slotId);
+        QFETCH(int, number);
+        QFETCH(int, shown);
+        QCOMPARE(slotNumberOfId(slotId), number);
+        QCOMPARE(shownSlotNumberOfId(slotId), shown);
+        QCOMPARE(isSlotNumber(number), shown != 0);
+    }
+
+    // A shown camera follows its own slot, slot 1 when it sits in none of
+    // the layout's, and never the selected slot (0).
+    void effectiveSlots_data()
+    {
+        QTest::addColumn<int>("slotIndex");
+        QTest::addColumn<int>("effective");
+        QTest::newRow("no slot") << 0 << 1;
+        QTest::newRow("slot 1") << 1 << 1;
+        QTest::newRow("slot 2") << 2 << 2;
+        QTest::newRow("a slot the layout lacks") << 3 << 1;
+        QTest::newRow("negative") << -1 << 1;
+    }
+    void effectiveSlots()
+    {
+        QFETCH(int, slotIndex);
+        QFETCH(int, effective);
+        QCOMPARE(effectiveRecordingSlot(slotIndex), effective);
+    }
+
     void rtspUrl_data()
     {
         QTest::addColumn<QString>("input");

@@ -16,6 +16,7 @@
 #include "TestEnvironment.h"
 #include "VideoImageProvider.h"
 
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QHash>
@@ -24,6 +25,7 @@
 #include <QMutex>
 #include <QScopeGuard>
 #include <QThreadPool>
+#include <QWaitCondition>
 #include <QtEndian>
 
 #include <csignal>
@@ -331,10 +333,12 @@ QStringList keyPaths(const QJsonObject& object, const QString& prefix = QString(
 // A file sink on a slow disk: while armed, every write takes its time, and
 // its way down from PLAYING waits until what the muxer still sends (up to its
 // end of stream) is written, so the change to NULL outlasts a short close
-// limit while the file is still being written.
+// limit while the file is still being written. While held, its way down waits
+// until the test lets it go (20 s at most).
 constexpr int kSlowWriteMs = 150;
 std::atomic<bool> g_slowSinkArmed{false};
 std::atomic<bool> g_slowSinkEos{false};
+std::atomic<bool> g_fileSinkDownHeld{false};
 GstBaseSinkClass* g_fileSinkClass = nullptr;
 
 GstFlowReturn slowFileSinkRender(GstBaseSink* sink, GstBuffer* buffer)
@@ -368,6 +372,12 @@ GstStateChangeReturn slowFileSinkChangeState(GstElement* element, GstStateChange
         while (!g_slowSinkEos.load() && waited.elapsed() < 10000)
             g_usleep(10 * 1000);
         g_slowSinkArmed.store(false);
+    }
+    if (transition == GST_STATE_CHANGE_PLAYING_TO_PAUSED) {
+        QElapsedTimer held;
+        held.start();
+        while (g_fileSinkDownHeld.load() && held.elapsed() < 20000)
+            g_usleep(10 * 1000);
     }
     return GST_ELEMENT_CLASS(g_fileSinkClass)->change_state(element, transition);
 }
@@ -1049,8 +1059,25 @@ private Q_SLOTS:
         QFETCH(QString, reason);
         QFETCH(QString, message);
         BranchElementWatch branch;
+        // The close is held where the failure interrupts it: the end of
+        // stream short of the muxer until the wait for it ran out or the
+        // error is in; the file sink short of NULL until the close limit ran
+        // out.
+        const bool lateEos = failure == QLatin1String("eos-wait") || failure == QLatin1String("error-eos-wait");
+        if (lateEos || failure == QLatin1String("error-at-stop"))
+            branch.holdMuxerEos();
+        if (failure == QLatin1String("close-limit")) {
+            QVERIFY(installSlowFileSink());
+            g_fileSinkDownHeld.store(true);
+        }
+        LogCapture log;
         VideoImageProvider provider;
         CameraPreviewPlayer player(&provider, m_id);
+        const auto letGo = [&branch] {
+            branch.releaseEos();
+            g_fileSinkDownHeld.store(false);
+        };
+        const auto letGoAtTheEnd = qScopeGuard(letGo);
         CameraPreviewPlayer::RecordingTimings timings;
         if (failure == QLatin1String("eos-wait"))
             timings.eosWaitMs = 0;
@@ -1061,10 +1088,6 @@ private Q_SLOTS:
         player.setRecordingTimings(timings);
         TestDeviceProvider::DeviceConfig pspec;
         pspec.caps = QStringLiteral("video/x-raw,format=I420,width=320,height=240,framerate=30/1");
-        if (failure == QLatin1String("error-eos-wait")) {
-            pspec.errorsToPost = 1;
-            pspec.errorAtBuffer = 150; // about 5 s in
-        }
         GstDevice* device = TestDeviceProvider::createDevice(pspec);
         QVERIFY(startWired(player, device, pspec.caps));
         QSignalSpy ready(&player, &CameraPreviewPlayer::recordingReady);
@@ -1073,19 +1096,32 @@ private Q_SLOTS:
         QVERIFY(player.startRecording(path, QStringLiteral("original"), QStringLiteral("standard")));
         QCOMPARE(player.recordingEncoderName(), QStringLiteral("openh264enc"));
         QVERIFY(ready.wait(10000) || ready.size() == 1);
-        // Two whole fragments at least, whatever the machine's load; the
-        // camera's own failure comes on its own.
-        if (failure != QLatin1String("error-eos-wait")) {
-            QTRY_VERIFY_WITH_TIMEOUT(
-                mavo::video::inspectMp4File(path + QStringLiteral(".part")).completeFragments >= 2, 15000);
-        }
-        if (failure == QLatin1String("encoder-error")) {
+        // Two whole fragments at least, whatever the machine's load.
+        QTRY_VERIFY_WITH_TIMEOUT(mavo::video::inspectMp4File(path + QStringLiteral(".part")).completeFragments >= 2,
+                                 15000);
+        if (failure == QLatin1String("error-eos-wait")) {
+            // The camera fails the way a real one does, and keeps streaming.
+            QVERIFY(branch.postError(QStringLiteral("camsrc"), QStringLiteral("Test camera failure")));
+        } else if (failure == QLatin1String("encoder-error")) {
             QVERIFY(branch.postError(QStringLiteral("rec_enc"), message));
-        } else if (failure != QLatin1String("error-eos-wait")) {
+        } else {
             player.stopRecording(QStringLiteral("user_stop"));
-            if (failure == QLatin1String("error-at-stop"))
+            if (failure == QLatin1String("error-at-stop")) {
+                QTRY_VERIFY_WITH_TIMEOUT(branch.eosHeld(), 20000);
                 QVERIFY(branch.postError(QStringLiteral("rec_mux"), QStringLiteral("Muxer failed in test")));
+            }
         }
+        if (lateEos) {
+            QVERIFY(!log.waitFor(QRegularExpression(QStringLiteral("^recording branch-close camera=%1 session=\\d+ reason=%2$")
+                                                        .arg(m_id, reason)),
+                                 20000)
+                         .isEmpty());
+        } else if (failure == QLatin1String("close-limit")) {
+            QVERIFY(!log.waitFor(QRegularExpression(QStringLiteral("^recording branch-close timeout camera=%1 ").arg(m_id)),
+                                 20000)
+                         .isEmpty());
+        }
+        letGo();
         QTRY_COMPARE_WITH_TIMEOUT(finished.size(), 1, 20000);
         QCOMPARE(player.lastStopReason(), reason);
         QCOMPARE(finished.at(0).at(1).toString(), path);
@@ -1166,8 +1202,14 @@ private Q_SLOTS:
     {
         QVERIFY(installSlowFileSink());
         auto disarm = qScopeGuard([] { g_slowSinkArmed.store(false); });
+        // The end of stream waits short of the muxer until the wait for it
+        // ran out, so that the close starts before the muxer writes its end.
+        BranchElementWatch branch;
+        branch.holdMuxerEos();
+        LogCapture log;
         VideoImageProvider provider;
         CameraPreviewPlayer player(&provider, m_id);
+        const auto letGo = qScopeGuard([&branch] { branch.releaseEos(); });
         CameraPreviewPlayer::RecordingTimings timings;
         timings.eosWaitMs = 0;
         timings.closeLimitMs = 200;
@@ -1187,6 +1229,12 @@ private Q_SLOTS:
         g_slowSinkEos.store(false);
         g_slowSinkArmed.store(true);
         player.stopRecording(QStringLiteral("user_stop"));
+        QVERIFY(!log.waitFor(QRegularExpression(QStringLiteral("^recording branch-close camera=%1 session=\\d+ "
+                                                               "reason=user_stop$")
+                                                    .arg(m_id)),
+                             20000)
+                     .isEmpty());
+        branch.releaseEos();
         QTRY_COMPARE_WITH_TIMEOUT(finished.size(), 1, 20000);
         // What the muxer still wrote has landed once the player is free again.
         QTRY_VERIFY_WITH_TIMEOUT(!player.isRecordingBusy(), 20000);

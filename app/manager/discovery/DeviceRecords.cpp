@@ -379,8 +379,8 @@ QVariantList DeviceRecords::liveWiredRegistrationsFor(const QVariantMap& record)
     for (const QVariant& r : registry()->cameras()) {
         const QVariantMap registration = r.toMap();
         const QString key = recordText(registration, "stableKey");
-        if (recordText(registration, "type") != QLatin1String("wired") || isUnboundWiredKey(key)
-            || isCapsFallbackStableKey(key) || !registration.value(QStringLiteral("online")).toBool())
+        if (recordText(registration, "type") != QLatin1String("wired") || isNeverBindingWiredKey(key)
+            || !registration.value(QStringLiteral("online")).toBool())
             continue;
         const QString deviceId = recordText(registration, "deviceId").trimmed();
         if (!deviceId.isEmpty() && deviceId == id)

@@ -41,7 +41,7 @@ QString boundWiredDeviceIdOf(const QVariantMap& registration)
     if (registration.isEmpty() || registration.value(QStringLiteral("type")).toString() == QLatin1String("wireless"))
         return {};
     const QString key = registration.value(QStringLiteral("stableKey")).toString();
-    if (key.trimmed().startsWith(QLatin1String(kUnboundWiredKeyPrefix)) || isCapsFallbackStableKey(key))
+    if (isNeverBindingWiredKey(key))
         return {};
     if (!registration.value(QStringLiteral("online")).toBool())
         return {};

@@ -27,8 +27,7 @@ WiredCandidateDevice screenWiredCandidateDevice(const QVariantMap& device)
     candidate.wiredCableSerial = device.value(QStringLiteral("wiredCableSerial")).toString().trimmed();
     candidate.discoveryOrdinal = device.value(QStringLiteral("discoveryOrdinal")).toInt();
     if (device.value(QStringLiteral("registered")).toBool() || candidate.stableKey.isEmpty()
-        || candidate.deviceId.isEmpty() || isCapsFallbackStableKey(candidate.stableKey)
-        || candidate.stableKey.startsWith(QLatin1String(kUnboundWiredKeyPrefix)))
+        || candidate.deviceId.isEmpty() || isNeverBindingWiredKey(candidate.stableKey))
         return candidate;
 
     QString vid = device.value(QStringLiteral("usbVid")).toString().trimmed().toUpper();

@@ -10,31 +10,9 @@
 #include "registry/CameraRegistry.h"
 #include "settings/LocalSettingsStore.h"
 #include "settings/RecordingPresets.h"
+#include "settings/SettingsValues.h"
 
 namespace mavo::app {
-
-namespace {
-
-RecordingPrefsSnapshot prefsSnapshot(LocalSettingsStore* store, const QString& registeredCameraId, int slotIndex)
-{
-    RecordingPrefsSnapshot prefs;
-    prefs.hasStore = store != nullptr;
-    prefs.registeredCameraId = registeredCameraId.trimmed();
-    if (!store)
-        return prefs;
-    const int slot = effectiveRecordingSlot(slotIndex);
-    if (!prefs.registeredCameraId.isEmpty()) {
-        if (store->hasRecordingOutputProfileForCamera(prefs.registeredCameraId))
-            prefs.cameraOutputProfile = store->recordingOutputProfileForCamera(prefs.registeredCameraId);
-        if (store->hasRecordingEncodingQualityForCamera(prefs.registeredCameraId))
-            prefs.cameraQuality = store->recordingEncodingQualityForCamera(prefs.registeredCameraId);
-    }
-    prefs.slotOutputProfile = store->recordingOutputProfileForSlot(slot);
-    prefs.slotQuality = store->recordingEncodingQualityForSlot(slot);
-    return prefs;
-}
-
-} // namespace
 
 CameraOutputProfiles::CameraOutputProfiles(const ManagerServices& services, const ShownCameras& shown,
                                            FirstConnectGraces& graces, const InputModeController& modes,
@@ -59,16 +37,25 @@ QString CameraOutputProfiles::outputProfile() const
     return store ? store->recordingOutputProfile() : QString::fromLatin1(kDefaultRecordingOutputProfileId);
 }
 
+RecordingPrefsSnapshot CameraOutputProfiles::prefsFor(const QString& cameraId) const
+{
+    const LocalSettingsStore* store = m_services.settingsStore.data();
+    if (!store)
+        return {};
+    // The slot the settings drawer reads this camera's preferences for
+    // (recordingInfo's slotIndex), so both read the same layers.
+    const QString registration = m_shown.registrationOf(cameraId);
+    return store->recordingPrefsFor(registration, effectiveRecordingSlot(m_services.slotNumberOf(registration)));
+}
+
 QString CameraOutputProfiles::outputProfileFor(const QString& cameraId) const
 {
-    return resolveRecordingOutputProfile(prefsSnapshot(m_services.settingsStore.data(), m_shown.registrationOf(cameraId),
-                                                       m_services.slotNumberOf(m_shown.registrationOf(cameraId))));
+    return resolveRecordingOutputProfile(prefsFor(cameraId));
 }
 
 QString CameraOutputProfiles::qualityPresetFor(const QString& cameraId) const
 {
-    return resolveRecordingQualityPreset(prefsSnapshot(m_services.settingsStore.data(), m_shown.registrationOf(cameraId),
-                                                       m_services.slotNumberOf(m_shown.registrationOf(cameraId))));
+    return resolveRecordingQualityPreset(prefsFor(cameraId));
 }
 
 QString CameraOutputProfiles::preferredOutputProfileForCamera(const QString& cameraId) const
@@ -142,7 +129,7 @@ void CameraOutputProfiles::flushPendingResets()
 void CameraOutputProfiles::onCameraAssignedToSlot(const QString& slotId, const QString& registeredCameraId)
 {
     m_graces.arm(registeredCameraId);
-    const int slot = recordingSlotNumberFromId(slotId);
+    const int slot = shownSlotNumberOfId(slotId);
     if (slot == 0 || registeredCameraId.trimmed().isEmpty())
         return;
     tryReset(slot, registeredCameraId);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "settings/RecordingPrefsLayers.h"
+
 #include <QHash>
 #include <QObject>
 #include <QString>
@@ -15,7 +17,9 @@ class ShownCameras;
 // else its slot's, else the defaults), and the reset of a registration's
 // profile to what its capture format suggests when it is put in a slot; a
 // reset that needs a format not known yet waits for the next formatsChanged
-// or a preview that streams. The rules live in RecordingProfileRules. GUI
+// or a preview that streams. The layers are read through the settings
+// store's recordingPrefsFor, as the settings drawer reads them; the reset
+// rules live in RecordingProfileRules. GUI
 // thread only.
 class CameraOutputProfiles : public QObject
 {
@@ -41,6 +45,7 @@ public:
     void flushPendingResets();
 
 private:
+    RecordingPrefsSnapshot prefsFor(const QString& cameraId) const;
     void tryReset(int slotIndex, const QString& registeredCameraId);
     QString activeCameraIdForRegistered(const QString& registeredCameraId) const;
 

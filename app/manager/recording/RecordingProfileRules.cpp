@@ -24,44 +24,6 @@ bool isWirelessType(const QVariant& type)
 
 } // namespace
 
-int effectiveRecordingSlot(int slotIndex)
-{
-    return slotIndex == 0 ? 1 : slotIndex;
-}
-
-int recordingSlotNumberFromId(const QString& slotId)
-{
-    if (slotId == QLatin1String("slot-1"))
-        return 1;
-    if (slotId == QLatin1String("slot-2"))
-        return 2;
-    const int hyphen = slotId.lastIndexOf(QLatin1Char('-'));
-    if (hyphen < 0)
-        return 0;
-    bool ok = false;
-    const int number = slotId.mid(hyphen + 1).toInt(&ok, 10);
-    return ok && number >= 1 && number <= kMaxShownCameras ? number : 0;
-}
-
-QString resolveRecordingOutputProfile(const RecordingPrefsSnapshot& prefs)
-{
-    if (!prefs.hasStore)
-        return QString::fromLatin1(kDefaultRecordingOutputProfileId);
-    if (!prefs.registeredCameraId.isEmpty() && prefs.cameraOutputProfile)
-        return *prefs.cameraOutputProfile;
-    return prefs.slotOutputProfile;
-}
-
-QString resolveRecordingQualityPreset(const RecordingPrefsSnapshot& prefs)
-{
-    if (!prefs.registeredCameraId.isEmpty()) {
-        if (prefs.hasStore && prefs.cameraQuality)
-            return *prefs.cameraQuality;
-        return QString::fromLatin1(kDefaultEncodingQuality);
-    }
-    return prefs.hasStore ? prefs.slotQuality : QString::fromLatin1(kDefaultEncodingQuality);
-}
-
 QString preferredRecordingOutputProfile(const QVariantMap& currentFormat, bool wireless)
 {
     const int width = currentFormat.value(QStringLiteral("width")).toInt();

@@ -1,40 +1,18 @@
 #pragma once
 
+#include "settings/RecordingPrefsLayers.h"
+
 #include <QDateTime>
 #include <QString>
 #include <QVariant>
 #include <QVariantList>
 #include <QVariantMap>
 
-#include <optional>
-
-// Which output profile and quality preset a camera records with, the default
-// profile a registered camera gets when it is placed in a slot, and the layers
-// of a camera's recording information.
+// The default profile a registered camera gets when it is placed in a slot,
+// the locks of a camera's recording choices and the layers of its recording
+// information. Which profile and quality a camera records with is read
+// through settings/RecordingPrefsLayers, included here for its callers.
 namespace mavo::app {
-
-// Slot 0 (a camera in no slot) counts as slot 1.
-int effectiveRecordingSlot(int slotIndex);
-// "slot-1" is 1, "slot-2" is 2, otherwise the number after the last hyphen
-// when it is 1 or 2; 0 for everything else.
-int recordingSlotNumberFromId(const QString& slotId);
-
-// What the settings store holds for one camera, as the caller read it.
-struct RecordingPrefsSnapshot
-{
-    bool hasStore = false;
-    // The trimmed registration id of the camera's active entry; empty without one.
-    QString registeredCameraId;
-    std::optional<QString> cameraOutputProfile; // set when the store holds one for the id
-    std::optional<QString> cameraQuality;       // set when the store holds one for the id
-    QString slotOutputProfile; // recordingOutputProfileForSlot(effectiveRecordingSlot(slot))
-    QString slotQuality;       // recordingEncodingQualityForSlot(effectiveRecordingSlot(slot))
-};
-// The camera's own profile, else its slot's; "1080p30" without a store.
-QString resolveRecordingOutputProfile(const RecordingPrefsSnapshot& prefs);
-// The camera's own quality; a registered camera never takes its slot's
-// quality ("standard" instead); an unregistered one takes the slot's.
-QString resolveRecordingQualityPreset(const RecordingPrefsSnapshot& prefs);
 
 // The profile that fits a camera's current capture format; "1080p30" for a
 // wireless camera whose format is unknown, empty for a wired one.

@@ -76,7 +76,7 @@ qint64 WirelessLinkWatch::associationElapsedMs() const
                                       QDateTime::currentMSecsSinceEpoch());
 }
 
-QString WirelessLinkWatch::gateReason() const
+WirelessGateInputs WirelessLinkWatch::gateInputs() const
 {
     WifiConnectService* wifi = m_services.wifiConnect.data();
     WirelessGateInputs inputs;
@@ -90,16 +90,12 @@ QString WirelessLinkWatch::gateReason() const
     inputs.pendingRegIdSet = !m_wifiAction->pendingRegId().isEmpty();
     inputs.teardownInProgress = m_teardownInProgress;
     inputs.associationElapsedMs = associationElapsedMs();
-    return wirelessGateReason(inputs);
+    return inputs;
 }
 
-bool WirelessLinkWatch::gateHeld() const
+QString WirelessLinkWatch::gateReason() const
 {
-    WifiConnectService* wifi = m_services.wifiConnect.data();
-    const bool reachable = wifi && wifi->cameraReachable();
-    const bool verifying = wifi && wifi->verifyingCamera();
-    const bool httpHold = !reachable && (verifying || !m_wifiAction->pendingRegId().isEmpty());
-    return (wifi && wifi->connecting()) || httpHold;
+    return wirelessGateReason(gateInputs());
 }
 
 // ---- the watch ----
@@ -207,20 +203,20 @@ void WirelessLinkWatch::updateWirelessReconnectTimer()
 void WirelessLinkWatch::requestWirelessAssociationReconnect(bool wanted)
 {
     WifiConnectService* wifi = m_services.wifiConnect.data();
-    const bool statusPending = wifi && wifi->statusRefreshPending();
-    const bool held = gateHeld();
-    const qint64 elapsedMs = associationElapsedMs();
+    const WirelessGateInputs gate = gateInputs();
+    const bool statusPending = gate.hasWifiService && gate.statusRefreshPending;
+    const bool held = wirelessGateHeld(gate);
+    const qint64 elapsedMs = gate.associationElapsedMs;
     if (!wanted) {
         flushWirelessAssociationReconnect();
         updateWirelessReconnectTimer();
         return;
     }
     const bool syncing = m_sync.inProgress();
-    if (statusPending || held || syncing || m_teardownInProgress
-        || (elapsedMs >= 0 && elapsedMs < kCameraSettleWindowMs)) {
+    QString reason = wirelessGateReason(gate);
+    if (!reason.isEmpty() || syncing) {
         m_associationReconnectPending = true;
         const int settleLeft = settleLeftMs(elapsedMs);
-        QString reason = gateReason();
         if (reason.isEmpty())
             reason = QStringLiteral("slot-sync");
         qCInfo(lcCameraManager).noquote() << logPieces(
@@ -257,12 +253,11 @@ void WirelessLinkWatch::scheduleWirelessAssociationFlush(int delayMs)
 void WirelessLinkWatch::flushWirelessAssociationReconnect()
 {
     WifiConnectService* wifi = m_services.wifiConnect.data();
-    const bool statusPending = wifi && wifi->statusRefreshPending();
-    const bool held = gateHeld();
-    const qint64 elapsedMs = associationElapsedMs();
-    if (!m_associationReconnectPending || statusPending || m_teardownInProgress || held
-        || m_sync.inProgress() || (elapsedMs >= 0 && elapsedMs < kCameraSettleWindowMs)) {
-        if (m_associationReconnectPending && gateReason() == QLatin1String("settle-left"))
+    const WirelessGateInputs gate = gateInputs();
+    const QString reason = wirelessGateReason(gate);
+    const qint64 elapsedMs = gate.associationElapsedMs;
+    if (!m_associationReconnectPending || !reason.isEmpty() || m_sync.inProgress()) {
+        if (m_associationReconnectPending && reason == QLatin1String("settle-left"))
             scheduleWirelessAssociationFlush(settleLeftMs(elapsedMs));
         return;
     }

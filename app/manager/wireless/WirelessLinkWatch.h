@@ -19,6 +19,7 @@ struct ManagerServices;
 class WirelessLink;
 class WirelessRtspReadiness;
 class WirelessWifiAction;
+struct WirelessGateInputs;
 
 // The wireless link watch: while a slot holds a wireless camera (or a
 // first-connect grace runs) a timer asks for the PC's link status every
@@ -75,8 +76,8 @@ Q_SIGNALS:
     void linkLost(const QString& registeredCameraId, const QString& previewId, bool prevLinkOk);
 
 private:
-    // A connect runs, or the camera's HTTP API is awaited.
-    bool gateHeld() const;
+    // What the gate's rules are asked with, read now.
+    WirelessGateInputs gateInputs() const;
     // The registrations of "wireless" type held by the current slots, with their records.
     QList<QPair<QString, QVariantMap>> slotWirelessRegistrations() const;
     void syncRegistryWirelessOnline();

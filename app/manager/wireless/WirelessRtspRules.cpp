@@ -35,21 +35,34 @@ int settleLeftMs(qint64 associationElapsedMs)
     return int(kCameraSettleWindowMs - associationElapsedMs);
 }
 
-QString wirelessGateReason(const WirelessGateInputs& inputs)
+QStringList wirelessGateReasons(const WirelessGateInputs& inputs)
 {
+    QStringList reasons;
     if (inputs.hasWifiService && inputs.connecting)
-        return QStringLiteral("connecting");
+        reasons.append(QStringLiteral("connecting"));
     if (inputs.hasWifiService && inputs.statusRefreshPending)
-        return QStringLiteral("refresh-pending");
+        reasons.append(QStringLiteral("refresh-pending"));
     const bool reachable = inputs.hasWifiService && inputs.cameraReachable;
     const bool verifying = inputs.hasWifiService && inputs.verifyingCamera;
     if (!reachable && (verifying || inputs.pendingRegIdSet))
-        return QStringLiteral("http-hold");
+        reasons.append(QStringLiteral("http-hold"));
     if (inputs.teardownInProgress)
-        return QStringLiteral("teardown");
+        reasons.append(QStringLiteral("teardown"));
     if (settleLeftMs(inputs.associationElapsedMs) >= 1)
-        return QStringLiteral("settle-left");
-    return {};
+        reasons.append(QStringLiteral("settle-left"));
+    return reasons;
+}
+
+QString wirelessGateReason(const WirelessGateInputs& inputs)
+{
+    const QStringList reasons = wirelessGateReasons(inputs);
+    return reasons.isEmpty() ? QString() : reasons.first();
+}
+
+bool wirelessGateHeld(const WirelessGateInputs& inputs)
+{
+    const QStringList reasons = wirelessGateReasons(inputs);
+    return reasons.contains(QLatin1String("connecting")) || reasons.contains(QLatin1String("http-hold"));
 }
 
 QString wirelessActivationHoldReason(const QString& gateReason, bool associationRetry, bool reportedReady)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <QtGlobal>
 
 #include <optional>
@@ -42,9 +43,14 @@ struct WirelessGateInputs
     bool teardownInProgress = false;   // an erroring player is being torn down
     qint64 associationElapsedMs = -1;  // cameraAssociationElapsedMs
 };
-// "connecting", "refresh-pending", "http-hold", "teardown", "settle-left",
-// the first that holds; "" for none.
+// Every reason that holds, in this order: "connecting", "refresh-pending",
+// "http-hold", "teardown", "settle-left".
+QStringList wirelessGateReasons(const WirelessGateInputs& inputs);
+// The first of wirelessGateReasons; "" for none.
 QString wirelessGateReason(const WirelessGateInputs& inputs);
+// A connect runs or the camera's HTTP API is awaited ("connecting" or
+// "http-hold" holds, whichever reason comes first).
+bool wirelessGateHeld(const WirelessGateInputs& inputs);
 // The reason an activation is held for, "" when it goes on: a preview the
 // association reconnect re-queued ignores the settle window, and one the
 // probe reported ready passes every reason but "teardown".

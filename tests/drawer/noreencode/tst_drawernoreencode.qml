@@ -57,7 +57,8 @@ TestCase {
         mouseMove(holder, holder.width / 2, holder.height / 2)
         verify(!holder.ToolTip.toolTip.visible, "the tip waits its delay")
         tryVerify(function() { return holder.ToolTip.toolTip.visible }, 3000)
-        verify(Date.now() - started >= 500, "shown after " + (Date.now() - started) + " ms")
+        // The tip's delay (500 ms) is Qt's own coarse timer, which may end up to 5 % early.
+        verify(Date.now() - started >= 475, "shown after " + (Date.now() - started) + " ms")
         compare(holder.ToolTip.text, "무선 재인코딩에 필요한 디코더/인코더가 없습니다.")
         const qualityHolder = findChild(drawer, "encodingQualityHolder")
         compare(qualityHolder.ToolTip.text, "무선 재인코딩에 필요한 디코더/인코더가 없습니다.")

@@ -148,8 +148,9 @@ TestCase {
         compare(border.visible, false)
         compare(tab.visible, false)
         verify(panel.width > 0, "the width animates")
-        wait(260)
-        compare(panel.width, 0)
+        // The animation (220 ms) ends with the frame after it, which a busy
+        // machine draws late.
+        tryCompare(panel, "width", 0, 1000)
 
         drawer.open = false
         compare(host.anchors.rightMargin, 0)
