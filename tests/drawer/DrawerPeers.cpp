@@ -106,8 +106,14 @@ void DrawerPeers::releaseSerialPort()
 {
     if (!m_holder)
         return;
-    m_holder->kill();
-    m_holder->waitForFinished(3000);
+    // The holder ends its own way, closing the port as the program does: a
+    // killed one leaves the pseudo-terminal exclusive, which only root may
+    // open again.
+    m_holder->terminate();
+    if (!m_holder->waitForFinished(3000)) {
+        m_holder->kill();
+        m_holder->waitForFinished(3000);
+    }
     m_holder.reset();
 }
 
