@@ -90,7 +90,7 @@ void SlotLayoutController::rebuildSlots()
     QVariantList rebuilt;
     QString firstKept;
     for (int number = 1; number <= kMaxShownCameras; ++number) {
-        const QString slotId = QStringLiteral("slot-%1").arg(number);
+        const QString slotId = slotIdForNumber(number);
         QString id = ids.value(slotId);
         // One camera, through either of its registrations, shows in one slot only.
         if (!id.isEmpty() && number == 2

@@ -7,7 +7,7 @@
 #include "manager/recording/RecordingPaths.h"
 #include "manager/core/ManagerServices.h"
 #include "settings/LocalSettingsStore.h"
-#include "settings/ShownCameraLimit.h"
+#include "settings/SettingsValues.h"
 
 #include "RecordingRecovery.h"
 
@@ -25,11 +25,6 @@ namespace {
 const char* const kCannotOpenFolder = QT_TRANSLATE_NOOP("mavo::app::CameraManager", "녹화 폴더를 열 수 없습니다");
 const char* const kFolderOpened = QT_TRANSLATE_NOOP("mavo::app::CameraManager", "녹화 폴더를 열었습니다");
 const char* const kExplorerFailed = QT_TRANSLATE_NOOP("mavo::app::CameraManager", "탐색기를 열지 못했습니다");
-
-bool isSlotIndex(int slotIndex)
-{
-    return slotIndex >= 1 && slotIndex <= kMaxShownCameras;
-}
 
 } // namespace
 
@@ -102,7 +97,7 @@ QUrl RecordingFolders::basePathUrl() const
 QString RecordingFolders::storedSlotPath(int slotIndex) const
 {
     LocalSettingsStore* store = m_services.settingsStore.data();
-    return isSlotIndex(slotIndex) && store ? store->recordingSlotBasePath(slotIndex) : QString();
+    return isSlotNumber(slotIndex) && store ? store->recordingSlotBasePath(slotIndex) : QString();
 }
 
 QString RecordingFolders::basePathForSlot(int slotIndex) const

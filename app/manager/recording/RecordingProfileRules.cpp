@@ -5,7 +5,7 @@
 #include "manager/recording/RecordingPaths.h"
 #include "registry/CameraIdentifiers.h"
 #include "settings/RecordingPresets.h"
-#include "settings/ShownCameraLimit.h"
+#include "settings/SettingsValues.h"
 
 #include <QCoreApplication>
 
@@ -37,7 +37,7 @@ QString preferredRecordingOutputProfile(const QVariantMap& currentFormat, bool w
 RecordingProfileReset planRecordingProfileReset(const RecordingProfileResetInputs& inputs)
 {
     RecordingProfileReset reset;
-    if (!inputs.hasStore || (inputs.slotIndex < 1 || inputs.slotIndex > kMaxShownCameras)
+    if (!inputs.hasStore || !isSlotNumber(inputs.slotIndex)
         || inputs.registeredCameraId.trimmed().isEmpty())
         return reset;
 
