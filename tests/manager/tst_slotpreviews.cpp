@@ -455,10 +455,16 @@ private Q_SLOTS:
         QVERIFY(!tiles->registeredCameraStatuses().contains(QStringLiteral("reg_unknown")));
         QCOMPARE(tiles->slotStatuses().keys(), QStringList{QStringLiteral("slot-1")});
 
+        // The dot turns as the listing is told.
         TestDeviceProvider::removeAllDevices();
         QSignalSpy listed(manager, &CameraManager::devicesChanged);
+        bool linkWhenTold = true;
+        const QMetaObject::Connection told =
+            connect(manager, &CameraManager::devicesChanged, this, [&] { linkWhenTold = link(); });
         manager->refreshDevices(false);
         QVERIFY(listed.wait(5000));
+        disconnect(told);
+        QVERIFY(!linkWhenTold);
         QVERIFY(check({"unplugged", "error", "error", false}));
 
         QSignalSpy slotsChanged(tiles, &TileStatuses::slotStatusesChanged);

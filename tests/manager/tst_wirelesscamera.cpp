@@ -378,8 +378,14 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(slotStatus(), QStringLiteral("streaming"), 2000);
         QCOMPARE(dot(), QStringLiteral("online"));
 
-        // The PC leaves the camera's network: the dot turns at once.
+        // The PC leaves the camera's network: the dot turns as the service
+        // tells it.
+        bool linkWhenTold = true;
+        const QMetaObject::Connection told = connect(m_wifi.get(), &WifiConnectService::connectedSsidChanged, this,
+                                                     [&] { linkWhenTold = link(); });
         join(QStringLiteral("OfficeNet"));
+        disconnect(told);
+        QVERIFY(!linkWhenTold);
         QVERIFY(!link());
         QVERIFY(agrees());
         QCOMPARE(dot(), QStringLiteral("error"));
