@@ -506,7 +506,8 @@ private Q_SLOTS:
         QCOMPARE(tiles->slotStatuses().value(QStringLiteral("slot-1")).toString(), QStringLiteral("streaming"));
         QCOMPARE(tiles->registeredCameraStatuses().value(regId).toString(), QStringLiteral("streaming"));
         QVERIFY(tiles->registeredCameraLinks().value(regId).toBool());
-        QCOMPARE(tiles->statusDot(QStringLiteral("wired"), QStringLiteral("connecting"), true), QStringLiteral("online"));
+        QCOMPARE(tiles->statusDot(QStringLiteral("wired"), QStringLiteral("connecting"), true),
+                 QStringLiteral("online"));
     }
 
     void formatsOfAJpegCamera()

@@ -36,23 +36,36 @@ private Q_SLOTS:
         QTest::addColumn<QString>("want");
         // wireless, row status, deferred, Wi-Fi connect pending, link
         QTest::newRow("no registration") << SlotStatusInputs{} << QStringLiteral("error");
-        QTest::newRow("wired streaming") << slot(false, "streaming", false, false, true) << QStringLiteral("streaming");
-        QTest::newRow("streaming beats every deferral") << slot(true, "streaming", true, true, false) << QStringLiteral("streaming");
-        QTest::newRow("wired error within its grace") << slot(false, "error", true, false, true) << QStringLiteral("connecting");
-        QTest::newRow("wired error after its grace") << slot(false, "error", false, false, true) << QStringLiteral("error");
-        QTest::newRow("wired pending counts only for wireless") << slot(false, "error", false, true, true) << QStringLiteral("error");
-        QTest::newRow("wired connecting row") << slot(false, "connecting", false, false, false) << QStringLiteral("connecting");
-        QTest::newRow("wired without row in its grace") << slot(false, "", true, false, false) << QStringLiteral("connecting");
-        QTest::newRow("wired without row, link up") << slot(false, "", false, false, true) << QStringLiteral("error");
-        QTest::newRow("wired without row after its grace") << slot(false, "", false, false, false) << QStringLiteral("error");
-        QTest::newRow("wireless error while connect pending") << slot(true, "error", false, true, false)
-                                                             << QStringLiteral("connecting");
-        QTest::newRow("wireless error, nothing pending") << slot(true, "error", false, false, true) << QStringLiteral("error");
-        QTest::newRow("wireless without row, link up") << slot(true, "", false, false, true) << QStringLiteral("connecting");
-        QTest::newRow("wireless without row, link down") << slot(true, "", false, false, false) << QStringLiteral("error");
-        QTest::newRow("wireless without row, connect pending") << slot(true, "", false, true, false) << QStringLiteral("connecting");
-        QTest::newRow("wireless connecting row, link down") << slot(true, "connecting", false, false, false)
-                                                           << QStringLiteral("connecting");
+        QTest::newRow("wired streaming")
+            << slot(false, "streaming", false, false, true) << QStringLiteral("streaming");
+        QTest::newRow("streaming beats every deferral")
+            << slot(true, "streaming", true, true, false) << QStringLiteral("streaming");
+        QTest::newRow("wired error within its grace")
+            << slot(false, "error", true, false, true) << QStringLiteral("connecting");
+        QTest::newRow("wired error after its grace")
+            << slot(false, "error", false, false, true) << QStringLiteral("error");
+        QTest::newRow("wired pending counts only for wireless")
+            << slot(false, "error", false, true, true) << QStringLiteral("error");
+        QTest::newRow("wired connecting row")
+            << slot(false, "connecting", false, false, false) << QStringLiteral("connecting");
+        QTest::newRow("wired without row in its grace")
+            << slot(false, "", true, false, false) << QStringLiteral("connecting");
+        QTest::newRow("wired without row, link up")
+            << slot(false, "", false, false, true) << QStringLiteral("error");
+        QTest::newRow("wired without row after its grace")
+            << slot(false, "", false, false, false) << QStringLiteral("error");
+        QTest::newRow("wireless error while connect pending")
+            << slot(true, "error", false, true, false) << QStringLiteral("connecting");
+        QTest::newRow("wireless error, nothing pending")
+            << slot(true, "error", false, false, true) << QStringLiteral("error");
+        QTest::newRow("wireless without row, link up")
+            << slot(true, "", false, false, true) << QStringLiteral("connecting");
+        QTest::newRow("wireless without row, link down")
+            << slot(true, "", false, false, false) << QStringLiteral("error");
+        QTest::newRow("wireless without row, connect pending")
+            << slot(true, "", false, true, false) << QStringLiteral("connecting");
+        QTest::newRow("wireless connecting row, link down")
+            << slot(true, "connecting", false, false, false) << QStringLiteral("connecting");
     }
 
     void slotStatus()
@@ -68,15 +81,24 @@ private Q_SLOTS:
         QTest::addColumn<QString>("status");
         QTest::addColumn<bool>("linkOk");
         QTest::addColumn<QString>("want");
-        QTest::newRow("wireless streaming, link down") << QStringLiteral("wireless") << QStringLiteral("streaming") << false << QStringLiteral("error");
-        QTest::newRow("wireless error, link up") << QStringLiteral("wireless") << QStringLiteral("error") << true << QStringLiteral("online");
-        QTest::newRow("wireless without row, link up") << QStringLiteral("wireless") << QStringLiteral("") << true << QStringLiteral("online");
-        QTest::newRow("wired streaming, link down") << QStringLiteral("wired") << QStringLiteral("streaming") << false << QStringLiteral("streaming");
-        QTest::newRow("wired error, link up") << QStringLiteral("wired") << QStringLiteral("error") << true << QStringLiteral("error");
-        QTest::newRow("wired connecting, link up") << QStringLiteral("wired") << QStringLiteral("connecting") << true << QStringLiteral("online");
-        QTest::newRow("wired connecting, link down") << QStringLiteral("wired") << QStringLiteral("connecting") << false << QStringLiteral("error");
-        QTest::newRow("wired without row, link up") << QStringLiteral("wired") << QStringLiteral("") << true << QStringLiteral("online");
-        QTest::newRow("other type follows wired") << QStringLiteral("") << QStringLiteral("connecting") << true << QStringLiteral("online");
+        QTest::newRow("wireless streaming, link down")
+            << QStringLiteral("wireless") << QStringLiteral("streaming") << false << QStringLiteral("error");
+        QTest::newRow("wireless error, link up")
+            << QStringLiteral("wireless") << QStringLiteral("error") << true << QStringLiteral("online");
+        QTest::newRow("wireless without row, link up")
+            << QStringLiteral("wireless") << QStringLiteral("") << true << QStringLiteral("online");
+        QTest::newRow("wired streaming, link down")
+            << QStringLiteral("wired") << QStringLiteral("streaming") << false << QStringLiteral("streaming");
+        QTest::newRow("wired error, link up")
+            << QStringLiteral("wired") << QStringLiteral("error") << true << QStringLiteral("error");
+        QTest::newRow("wired connecting, link up")
+            << QStringLiteral("wired") << QStringLiteral("connecting") << true << QStringLiteral("online");
+        QTest::newRow("wired connecting, link down")
+            << QStringLiteral("wired") << QStringLiteral("connecting") << false << QStringLiteral("error");
+        QTest::newRow("wired without row, link up")
+            << QStringLiteral("wired") << QStringLiteral("") << true << QStringLiteral("online");
+        QTest::newRow("other type follows wired")
+            << QStringLiteral("") << QStringLiteral("connecting") << true << QStringLiteral("online");
     }
 
     void statusDot()

@@ -60,7 +60,8 @@ TestCase {
                 return "error"
             const rec = registry.cameraById(reg)
             const wireless = rec && rec.type ? rec.type === "wireless" : slot.type === "wireless"
-            const live = CameraRows.byRegisteredId(activeCameras, reg) || CameraRows.byId(activeCameras, slot.previewCameraId)
+            const live = CameraRows.byRegisteredId(activeCameras, reg)
+                         || CameraRows.byId(activeCameras, slot.previewCameraId)
             let status = live && live.status ? String(live.status) : ""
             if (status === "error" && (deferred[reg] || (wireless && wifiPending[reg])))
                 status = "connecting"
