@@ -5,6 +5,7 @@
 #include "manager/core/ShownCameras.h"
 #include "manager/core/SlotSyncState.h"
 #include "manager/core/StatusLine.h"
+#include "manager/core/TileStatuses.h"
 #include "manager/inputmodes/InputModeController.h"
 #include "manager/slotpreviews/SlotPreviews.h"
 #include "manager/discovery/DeviceDiscovery.h"
@@ -98,6 +99,13 @@ CameraManager::CameraManager(mavo::video::VideoImageProvider* provider, QObject*
     connectDiscoveryRequests();
     connectWirelessRequests();
 
+    TileStatuses::Questions questions;
+    questions.errorDeferred = [this](const QString& id) { return shouldDeferFirstConnectError(id); };
+    questions.wifiConnectPending = [this](const QString& id) { return wirelessWifiConnectPending(id); };
+    questions.linkOk = [this](const QString& id) { return registeredCameraLinkOk(id); };
+    m_tileStatuses = new TileStatuses(m_services, *m_shown, *m_graces, std::move(questions), this);
+    connect(this, &CameraManager::devicesChanged, m_tileStatuses, &TileStatuses::refresh);
+
     m_preferredEncoder = mavo::video::preferredH264Encoder();
     if (m_preferredEncoder.isEmpty())
         m_preferredEncoder = QStringLiteral("(none)");
@@ -148,6 +156,7 @@ void CameraManager::connectDiscoveryRequests()
 
 CameraManager::~CameraManager()
 {
+    m_tileStatuses->shutDown();
     // A listing still running can no longer deliver, and the bus handler
     // reaches nothing from here on.
     m_discovery->shutdown();
@@ -213,8 +222,10 @@ void CameraManager::setRegistry(CameraRegistry* registry)
     }
     m_services.registry = registry;
     m_graces->setRegistry(registry);
-    if (!registry)
+    if (!registry) {
+        m_tileStatuses->watchServices();
         return;
+    }
     registry->setRecordingQuery([this](const QString& id) { return isRegisteredCameraRecording(id); });
     connect(registry, &CameraRegistry::cameraRegistered, this, &CameraManager::onCameraRegistered,
             Qt::QueuedConnection);
@@ -224,6 +235,7 @@ void CameraManager::setRegistry(CameraRegistry* registry)
         refreshDiscoveredRegistrationState();
         refreshActiveCameraNames();
     });
+    m_tileStatuses->watchServices();
 }
 
 void CameraManager::setLayoutController(SlotLayoutController* layout)
@@ -235,8 +247,10 @@ void CameraManager::setLayoutController(SlotLayoutController* layout)
         disconnect(m_services.layout, nullptr, m_slotPreviews, nullptr);
     }
     m_services.layout = layout;
-    if (!layout)
+    if (!layout) {
+        m_tileStatuses->watchServices();
         return;
+    }
     connect(layout, &SlotLayoutController::assignmentsChanged, this, &CameraManager::syncSlotPreviews);
     connect(layout, &SlotLayoutController::cameraAssignedToSlot, this,
             [this](const QString& slotId, const QString& registeredCameraId) {
@@ -245,6 +259,7 @@ void CameraManager::setLayoutController(SlotLayoutController* layout)
     connect(layout, &SlotLayoutController::layoutChanged, m_slotPreviews,
             &SlotPreviews::armFirstConnectForNewSlotCameras);
     m_slotPreviews->adoptLayout();
+    m_tileStatuses->watchServices();
 }
 
 void CameraManager::setWifiConnectService(WifiConnectService* service)
@@ -255,6 +270,7 @@ void CameraManager::setWifiConnectService(WifiConnectService* service)
         disconnect(m_services.wifiConnect, nullptr, this, nullptr);
     m_services.wifiConnect = service;
     m_wireless->setWifiConnectService(service);
+    m_tileStatuses->watchServices();
 }
 
 // ---- registry reactions ----

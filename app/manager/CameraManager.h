@@ -38,6 +38,7 @@ class ShownCameras;
 class SlotPreviews;
 class SlotSyncState;
 class StatusLine;
+class TileStatuses;
 class WifiConnectService;
 class WirelessCameras;
 
@@ -75,6 +76,7 @@ class WiredReconnect;
 class CameraManager : public QObject
 {
     Q_OBJECT
+    Q_MOC_INCLUDE("manager/core/TileStatuses.h")
     Q_PROPERTY(QVariantList devices READ devices NOTIFY devicesChanged)
     Q_PROPERTY(QVariantList activeCameras READ activeCameras NOTIFY activeCamerasChanged)
     Q_PROPERTY(int activeCount READ activeCount NOTIFY activeCamerasChanged)
@@ -85,6 +87,8 @@ class CameraManager : public QObject
     Q_PROPERTY(QString preferredEncoder READ preferredEncoder CONSTANT)
     Q_PROPERTY(bool refreshing READ refreshing NOTIFY refreshingChanged)
     Q_PROPERTY(int firstConnectDeferEpoch READ firstConnectDeferEpoch NOTIFY firstConnectDeferEpochChanged)
+    // What the tiles and the status dots show; its maps tell their own changes.
+    Q_PROPERTY(mavo::app::TileStatuses* tileStatuses READ tileStatuses CONSTANT)
 
     // ---- properties: recording ----
     Q_PROPERTY(QString recordingBasePath READ recordingBasePath NOTIFY recordingBasePathChanged)
@@ -125,6 +129,7 @@ public:
     QString preferredEncoder() const { return m_preferredEncoder; }
     bool refreshing() const;
     int firstConnectDeferEpoch() const;
+    TileStatuses* tileStatuses() const { return m_tileStatuses; }
 
     // ---- core ----
     Q_INVOKABLE void selectCamera(const QString& cameraId);
@@ -327,6 +332,9 @@ private:
     SlotPreviews* m_slotPreviews = nullptr;
     std::unique_ptr<RecordingController> m_recording;
     std::unique_ptr<WirelessCameras> m_wireless;
+
+    // Made last, as it asks the concerns; stops asking first.
+    TileStatuses* m_tileStatuses = nullptr;
 
     // Tests reach the shown cameras, the players and the listed devices
     // through this.

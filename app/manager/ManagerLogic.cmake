@@ -6,7 +6,8 @@
 # preview failures and the retry steps. Reconnect: wired candidates and
 # prompts. Wireless: RTSP readiness and address, naming. In core/, what every
 # concern shares that is plain Qt Core: the shown cameras, the passing status
-# texts and the rules of the wired auto-activate suppression.
+# texts, the rules of the wired auto-activate suppression and what a tile and
+# a status dot show.
 qt_add_library(mavo_manager_logic STATIC
     ${CMAKE_CURRENT_LIST_DIR}/ManagerText.h
     ${CMAKE_CURRENT_LIST_DIR}/CaptureFormats.h ${CMAKE_CURRENT_LIST_DIR}/CaptureFormats.cpp
@@ -23,6 +24,7 @@ qt_add_library(mavo_manager_logic STATIC
     ${CMAKE_CURRENT_LIST_DIR}/slotpreviews/PreviewFailureRules.h ${CMAKE_CURRENT_LIST_DIR}/slotpreviews/PreviewFailureRules.cpp
     ${CMAKE_CURRENT_LIST_DIR}/core/AutoActivateSuppressionRules.h ${CMAKE_CURRENT_LIST_DIR}/core/AutoActivateSuppressionRules.cpp
     ${CMAKE_CURRENT_LIST_DIR}/core/TransientStatusTexts.h ${CMAKE_CURRENT_LIST_DIR}/core/TransientStatusTexts.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/core/TileStatusRules.h ${CMAKE_CURRENT_LIST_DIR}/core/TileStatusRules.cpp
     ${CMAKE_CURRENT_LIST_DIR}/reconnect/WiredReconnectCandidates.h ${CMAKE_CURRENT_LIST_DIR}/reconnect/WiredReconnectCandidates.cpp
     ${CMAKE_CURRENT_LIST_DIR}/reconnect/WiredReconnectPrompts.h ${CMAKE_CURRENT_LIST_DIR}/reconnect/WiredReconnectPrompts.cpp
     ${CMAKE_CURRENT_LIST_DIR}/wireless/WirelessRtspRules.h ${CMAKE_CURRENT_LIST_DIR}/wireless/WirelessRtspRules.cpp

@@ -5,8 +5,8 @@ import MAVOCameraManager
 
 // One camera of the live grid: a 16:9 picture centred between a top band
 // (recording badge, unassign button) and a bottom band (name chip, action
-// buttons). It reads no service; the host feeds plain values and handles
-// the signals.
+// buttons). The host feeds plain values and handles the signals; of the
+// services it asks only the camera manager's rule for its status dot.
 Item {
     id: tile
 
@@ -48,15 +48,10 @@ Item {
     readonly property bool showWirelessWifiCta: showConnectionFailure && cameraType === "wireless"
                                                 && registeredCameraId !== ""
     readonly property bool wifiReconnectActionEnabled: registeredCameraId !== ""
-    readonly property string effectiveStatus: {
-        if (cameraType === "wireless")
-            return registryOnline ? "online" : "error"
-        if (cameraStatus === "streaming")
-            return "streaming"
-        if (cameraStatus === "error")
-            return "error"
-        return registryOnline ? "online" : "error"
-    }
+    // The camera manager's rule; without a manager the dot shows the failure.
+    readonly property string effectiveStatus: typeof camera !== "undefined" && camera
+                                              ? camera.tileStatuses.statusDot(cameraType, cameraStatus, registryOnline)
+                                              : "error"
     readonly property bool recWarning: recordingStatus === "warning"
     readonly property string recordingElapsedText: {
         tile.recordingElapsedTick

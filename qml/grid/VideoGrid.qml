@@ -85,34 +85,13 @@ Item {
         return arg === undefined ? camera[name]() : camera[name](arg)
     }
 
-    function readCameraDependencies() {
-        if (typeof camera !== "undefined" && camera) {
-            camera.activeCameras
-            camera.devices
-            camera.firstConnectDeferEpoch
-        }
-        if (typeof registry !== "undefined" && registry)
-            registry.cameras
-        readWifiDependencies(false)
-    }
+    // What the camera manager shows for the slots and the registered
+    // cameras; null without a manager in the context.
+    readonly property var tileStatuses: typeof camera !== "undefined" && camera ? camera.tileStatuses : null
 
-    function readWifiDependencies(busyFlags) {
-        if (typeof wifiConnect === "undefined" || !wifiConnect)
-            return
-        wifiConnect.connectedSsid
-        wifiConnect.cameraReachable
-        if (busyFlags) {
-            wifiConnect.connecting
-            wifiConnect.verifyingCamera
-        }
-    }
-
-    // The registered camera's device or link, re-read on every change of its inputs.
+    // The registered camera's device or link.
     function registryLinkOk(regId) {
-        if (!regId)
-            return false
-        readCameraDependencies()
-        return !!cameraQuery("registeredCameraLinkOk", regId, false)
+        return !!regId && !!grid.tileStatuses && grid.tileStatuses.registeredCameraLinks[regId] === true
     }
 
     // ---- slot model and lookups ----
@@ -159,32 +138,8 @@ Item {
     }
 
     function slotConnectionStatus(slotData) {
-        if (!slotData || !slotData.registeredCameraId)
-            return "error"
-        const regId = slotData.registeredCameraId
-        if (typeof camera !== "undefined" && camera)
-            camera.firstConnectDeferEpoch
-        const live = liveCamForSlot(slotData)
-        let status = live && live.status ? String(live.status) : ""
-        const wireless = slotConnectionType(slotData) === "wireless"
-        if (status === "error"
-                && (cameraQuery("shouldDeferFirstConnectError", regId, false)
-                    || (wireless && cameraQuery("wirelessWifiConnectPending", regId, false))))
-            status = "connecting"
-        readWifiDependencies(false)
-        const linkOk = !!cameraQuery("registeredCameraLinkOk", regId, false)
-        if (status === "") {
-            if (cameraQuery("shouldDeferFirstConnectError", regId, false))
-                status = "connecting"
-            else if (wireless && linkOk)
-                status = "connecting"
-            else
-                status = "error"
-        }
-        readWifiDependencies(true)
-        if (wireless && status !== "streaming" && cameraQuery("wirelessWifiConnectPending", regId, false))
-            status = "connecting"
-        return status
+        return slotData && slotData.registeredCameraId && grid.tileStatuses
+               ? String(grid.tileStatuses.slotStatuses[slotData.slotId] || "error") : "error"
     }
 
     function slotEffectiveConnectionStatus(slotData) {

@@ -154,30 +154,14 @@ Page {
         layout.setLayoutMode(mode)
     }
 
-    // The status dot: a wireless camera shows only whether the PC is joined
-    // to its network; a wired one its live row's outcome, else its link.
+    // The status dot and the link of a registered camera, as the camera
+    // manager shows them.
     function registryConnectionStatus(regId, online, cameraType) {
-        // Read only so that the dot is evaluated again when they change: the
-        // two manager calls below have no change signal.
-        camera.activeCameras
-        camera.devices
-        camera.firstConnectDeferEpoch
-        if (wifiConnect) {
-            wifiConnect.connectedSsid
-            wifiConnect.cameraReachable
-        }
-        if (cameraType === "wireless")
-            return registeredCameraLinkOk(regId) ? "online" : "error"
-        const row = activeCameraByRegisteredId(regId)
-        if (row && row.status === "streaming")
-            return "streaming"
-        if (row && row.status === "error")
-            return "error"
-        return registeredCameraLinkOk(regId) ? "online" : "error"
+        return String(camera.tileStatuses.registeredCameraStatuses[regId] || "error")
     }
 
     function registeredCameraLinkOk(regId) {
-        return camera.registeredCameraLinkOk(regId) === true
+        return camera.tileStatuses.registeredCameraLinks[regId] === true
     }
 
     function registeredCameraRecording(regId) {

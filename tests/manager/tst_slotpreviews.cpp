@@ -3,6 +3,7 @@
 // limit, start retries and failures, first-connect graces, capture formats and
 // unplugging a streaming camera.
 #include "manager/CameraManager.h"
+#include "manager/core/TileStatuses.h"
 #include "registry/CameraRegistry.h"
 #include "registry/SlotLayoutController.h"
 #include "settings/LocalSettingsStore.h"
@@ -412,6 +413,101 @@ private Q_SLOTS:
         QVERIFY(epoch.count() >= 2);
         // The placeholder without a device is pruned with the grace.
         QCOMPARE(manager->activeCount(), 0);
+    }
+
+    // What a wired camera's slot tile and status dot show as it is listed,
+    // unplugged, put into a slot and left by its grace; each answer agrees
+    // with the manager's own questions, and a listing that changes nothing
+    // tells nothing.
+    void tileStatusesFollowAWiredCamera()
+    {
+        TestDeviceProvider::addDevice(camera(QStringLiteral("NOLT CAMERA"), QStringLiteral("/dev/video7")));
+        CameraManager* manager = newSlotManager();
+        QVERIFY(listAndAttach());
+        const QString regId = registerDevice(QStringLiteral("NOLT CAMERA"), QStringLiteral("/dev/video7"));
+        QVERIFY(!regId.isEmpty());
+        const TileStatuses* tiles = manager->tileStatuses();
+        QVERIFY(tiles);
+        const auto slotStatus = [&] { return tiles->slotStatuses().value(QStringLiteral("slot-1")).toString(); };
+        const auto dot = [&] { return tiles->registeredCameraStatuses().value(regId).toString(); };
+        const auto link = [&] { return tiles->registeredCameraLinks().value(regId).toBool(); };
+
+        struct Step
+        {
+            const char* name;
+            const char* slot;
+            const char* dot;
+            bool link;
+        };
+        // True when the answers are the step's; else says what they are.
+        const auto check = [&](const Step& step) {
+            const bool agrees = link() == manager->registeredCameraLinkOk(regId);
+            if (slotStatus() == QLatin1String(step.slot) && dot() == QLatin1String(step.dot) && link() == step.link
+                && agrees)
+                return true;
+            qInfo("%s: slot %s, dot %s, link %d (the manager says %d)", step.name, qPrintable(slotStatus()),
+                     qPrintable(dot()), int(link()), int(manager->registeredCameraLinkOk(regId)));
+            return false;
+        };
+
+        // Listed and registered, in no slot: the dot follows the device.
+        QVERIFY(check({"listed, no slot", "error", "online", true}));
+        QVERIFY(!tiles->registeredCameraStatuses().contains(QStringLiteral("reg_unknown")));
+        QCOMPARE(tiles->slotStatuses().keys(), QStringList{QStringLiteral("slot-1")});
+
+        // The dot turns as the listing is told.
+        TestDeviceProvider::removeAllDevices();
+        QSignalSpy listed(manager, &CameraManager::devicesChanged);
+        bool linkWhenTold = true;
+        const QMetaObject::Connection told =
+            connect(manager, &CameraManager::devicesChanged, this, [&] { linkWhenTold = link(); });
+        manager->refreshDevices(false);
+        QVERIFY(listed.wait(5000));
+        disconnect(told);
+        QVERIFY(!linkWhenTold);
+        QVERIFY(check({"unplugged", "error", "error", false}));
+
+        QSignalSpy slotsChanged(tiles, &TileStatuses::slotStatusesChanged);
+        QSignalSpy dotsChanged(tiles, &TileStatuses::registeredCameraStatusesChanged);
+        QSignalSpy linksChanged(tiles, &TileStatuses::registeredCameraLinksChanged);
+        manager->refreshDevices(false);
+        QVERIFY(listed.wait(5000));
+        QTest::qWait(50);
+        QCOMPARE(slotsChanged.count(), 0);
+        QCOMPARE(dotsChanged.count(), 0);
+        QCOMPARE(linksChanged.count(), 0);
+
+        // In its grace the tile connects without a device.
+        QVERIFY(layout()->assignCamera(QStringLiteral("slot-1"), regId));
+        QVERIFY(manager->shouldDeferFirstConnectError(regId));
+        QVERIFY(check({"in its grace", "connecting", "error", false}));
+        QVERIFY(slotsChanged.count() >= 1);
+
+        // The grace's end shows the failure, told once.
+        slotsChanged.clear();
+        QTRY_COMPARE_WITH_TIMEOUT(slotStatus(), QStringLiteral("error"), 4000);
+        QVERIFY(!manager->shouldDeferFirstConnectError(regId));
+        QVERIFY(check({"after its grace", "error", "error", false}));
+        QTest::qWait(50);
+        QCOMPARE(slotsChanged.count(), 1);
+    }
+
+    // A streaming wired camera: its tile and its dot show the stream.
+    void tileStatusesOfAStreamingWiredCamera()
+    {
+        TestDeviceProvider::addDevice(camera(QStringLiteral("NOLT CAMERA"), QStringLiteral("/dev/video7")));
+        CameraManager* manager = newSlotManager();
+        QVERIFY(listAndAttach());
+        const QString regId = registerDevice(QStringLiteral("NOLT CAMERA"), QStringLiteral("/dev/video7"));
+        const QString id = deviceIdOf(manager->devices(), QStringLiteral("NOLT CAMERA"));
+        const TileStatuses* tiles = manager->tileStatuses();
+        QVERIFY(layout()->assignCamera(QStringLiteral("slot-1"), regId));
+        QTRY_COMPARE_WITH_TIMEOUT(entryOf(manager, id).value("status").toString(), QStringLiteral("streaming"), 10000);
+        QCOMPARE(tiles->slotStatuses().value(QStringLiteral("slot-1")).toString(), QStringLiteral("streaming"));
+        QCOMPARE(tiles->registeredCameraStatuses().value(regId).toString(), QStringLiteral("streaming"));
+        QVERIFY(tiles->registeredCameraLinks().value(regId).toBool());
+        QCOMPARE(tiles->statusDot(QStringLiteral("wired"), QStringLiteral("connecting"), true),
+                 QStringLiteral("online"));
     }
 
     void formatsOfAJpegCamera()

@@ -4,6 +4,7 @@
 // window, the link loss and return, the call to action and the network-name
 // identity.
 #include "manager/CameraManager.h"
+#include "manager/core/TileStatuses.h"
 #include "network/WifiConnectService.h"
 #include "registry/CameraRegistry.h"
 #include "registry/SlotLayoutController.h"
@@ -330,6 +331,64 @@ private Q_SLOTS:
         QCOMPARE(m_adapter.connectCalls.load(), connects);
         QCOMPARE(log.count(line("^wireless-wifi-connect-already-associated regId= " + m_regId)), 1);
         QVERIFY(manager()->wirelessWifiConnectPending(m_regId));
+    }
+
+    // What a wireless camera's slot tile and status dot show from a slot
+    // without link, through its grace, the error, the password connect and
+    // the stream, to the link's loss; the link agrees with the manager's
+    // own question at every step.
+    void tileStatusesFollowTheWirelessCamera()
+    {
+        build(m_rtsp->url(), QString::fromLatin1(kSsid), true);
+        join(QStringLiteral("OfficeNet"));
+        manager()->setWirelessTimings(2000, 300, 300);
+        const TileStatuses* tiles = manager()->tileStatuses();
+        QVERIFY(tiles);
+        const auto slotStatus = [&] { return tiles->slotStatuses().value(QStringLiteral("slot-1")).toString(); };
+        const auto dot = [&] { return tiles->registeredCameraStatuses().value(m_regId).toString(); };
+        const auto link = [&] { return tiles->registeredCameraLinks().value(m_regId).toBool(); };
+        const auto agrees = [&] { return link() == manager()->registeredCameraLinkOk(m_regId); };
+
+        QCOMPARE(slotStatus(), QStringLiteral("error"));
+        QCOMPARE(dot(), QStringLiteral("error"));
+        QVERIFY(!link());
+        QVERIFY(agrees());
+
+        // In its grace the tile connects; after it, the failure shows.
+        QVERIFY(layout()->assignCamera(QStringLiteral("slot-1"), m_regId));
+        QCOMPARE(slotStatus(), QStringLiteral("connecting"));
+        QCOMPARE(dot(), QStringLiteral("error"));
+        QVERIFY(waitForTile("error", 3000));
+        QTRY_COMPARE_WITH_TIMEOUT(slotStatus(), QStringLiteral("error"), 2000);
+        QCOMPARE(dot(), QStringLiteral("error"));
+        QVERIFY(!manager()->shouldDeferFirstConnectError(m_regId));
+
+        // An accepted password connect leaves the failure at once.
+        QSignalSpy slotsChanged(tiles, &TileStatuses::slotStatusesChanged);
+        QVERIFY(manager()->connectWirelessWifiWithPassword(m_regId, QStringLiteral("secret-pass")));
+        QVERIFY(manager()->wirelessWifiConnectPending(m_regId));
+        QCOMPARE(slotStatus(), QStringLiteral("connecting"));
+        QVERIFY(slotsChanged.count() >= 1);
+
+        // Joined: the dot shows the link, whatever the picture does.
+        QTRY_VERIFY_WITH_TIMEOUT(link(), 10000);
+        QVERIFY(agrees());
+        QCOMPARE(dot(), QStringLiteral("online"));
+        QVERIFY(waitForTile("streaming", 15000));
+        QTRY_COMPARE_WITH_TIMEOUT(slotStatus(), QStringLiteral("streaming"), 2000);
+        QCOMPARE(dot(), QStringLiteral("online"));
+
+        // The PC leaves the camera's network: the dot turns as the service
+        // tells it.
+        bool linkWhenTold = true;
+        const QMetaObject::Connection told = connect(m_wifi.get(), &WifiConnectService::connectedSsidChanged, this,
+                                                     [&] { linkWhenTold = link(); });
+        join(QStringLiteral("OfficeNet"));
+        disconnect(told);
+        QVERIFY(!linkWhenTold);
+        QVERIFY(!link());
+        QVERIFY(agrees());
+        QCOMPARE(dot(), QStringLiteral("error"));
     }
 
     void cameraSsidBecomesIdentityAndName()

@@ -33,6 +33,43 @@ TestCase {
         function registeredCameraLinkOk(id) { return !!linkOk[id] }
         function wirelessWifiConnectPending(id) { return !!wifiPending[id] }
 
+        // What the real manager publishes for the tiles, made from the
+        // tables above the way it makes it from its services.
+        property int layoutRevision: 0
+        readonly property QtObject tileStatuses: QtObject {
+            readonly property var slotStatuses: {
+                camera.layoutRevision
+                camera.firstConnectDeferEpoch
+                registry.cameras
+                const statuses = {}
+                const slots = layout.enrichedSlots()
+                for (let i = 0; i < slots.length; ++i)
+                    statuses[slots[i].slotId] = camera.slotStatus(slots[i])
+                return statuses
+            }
+            readonly property var registeredCameraLinks: camera.linkOk
+            function statusDot(type, status, online) {
+                if (type === "wireless")
+                    return online ? "online" : "error"
+                return status === "streaming" || status === "error" ? status : (online ? "online" : "error")
+            }
+        }
+        function slotStatus(slot) {
+            const reg = slot.registeredCameraId
+            if (!reg)
+                return "error"
+            const rec = registry.cameraById(reg)
+            const wireless = rec && rec.type ? rec.type === "wireless" : slot.type === "wireless"
+            const live = CameraRows.byRegisteredId(activeCameras, reg)
+                         || CameraRows.byId(activeCameras, slot.previewCameraId)
+            let status = live && live.status ? String(live.status) : ""
+            if (status === "error" && (deferred[reg] || (wireless && wifiPending[reg])))
+                status = "connecting"
+            if (status === "")
+                status = deferred[reg] || (wireless && linkOk[reg]) ? "connecting" : "error"
+            return wireless && wifiPending[reg] && status !== "streaming" ? "connecting" : status
+        }
+
         function records(row) {
             return row.recording || ["starting", "recording", "warning"].indexOf(row.recordingStatus) >= 0
         }
@@ -58,6 +95,12 @@ TestCase {
             frameTicks = {}
             firstConnectDeferEpoch += 1
         }
+    }
+
+    Connections {
+        target: layout
+        function onLayoutChanged() { camera.layoutRevision += 1 }
+        function onAssignmentsChanged() { camera.layoutRevision += 1 }
     }
 
     GridTestRig {

@@ -1,0 +1,39 @@
+#include "manager/core/TileStatusRules.h"
+
+namespace mavo::app {
+namespace {
+
+const QString kStreaming = QStringLiteral("streaming");
+const QString kConnecting = QStringLiteral("connecting");
+const QString kError = QStringLiteral("error");
+const QString kOnline = QStringLiteral("online");
+
+} // namespace
+
+QString slotConnectionStatus(const SlotStatusInputs& inputs)
+{
+    if (inputs.registeredCameraId.isEmpty())
+        return kError;
+    const bool wifiPending = inputs.wireless && inputs.wifiConnectPending;
+    QString status = inputs.rowStatus;
+    if (status == kError && (inputs.errorDeferred || wifiPending))
+        status = kConnecting;
+    if (status.isEmpty())
+        status = inputs.errorDeferred || (inputs.wireless && inputs.linkOk) ? kConnecting : kError;
+    // An accepted Wi-Fi connect leaves the failure display before the first
+    // frame arrives.
+    if (wifiPending && status != kStreaming)
+        status = kConnecting;
+    return status;
+}
+
+QString statusDot(const QString& cameraType, const QString& cameraStatus, bool linkOk)
+{
+    if (cameraType == QLatin1String("wireless"))
+        return linkOk ? kOnline : kError;
+    if (cameraStatus == kStreaming || cameraStatus == kError)
+        return cameraStatus;
+    return linkOk ? kOnline : kError;
+}
+
+} // namespace mavo::app

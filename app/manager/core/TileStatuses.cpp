@@ -1,0 +1,191 @@
+#include "manager/core/TileStatuses.h"
+
+#include "manager/core/FirstConnectGraces.h"
+#include "manager/core/ManagerServices.h"
+#include "manager/core/ShownCameras.h"
+#include "manager/core/TileStatusRules.h"
+
+#include "network/WifiConnectService.h"
+#include "registry/CameraRegistry.h"
+#include "registry/SlotLayoutController.h"
+
+namespace mavo::app {
+namespace {
+
+const QString kWireless = QStringLiteral("wireless");
+const QString kWired = QStringLiteral("wired");
+const QString kRegisteredCameraId = QStringLiteral("registeredCameraId");
+const QString kType = QStringLiteral("type");
+
+// The registration id comes first: the registry's preview id can still be
+// the pending one while the row already carries the device's id.
+const ShownCamera* slotRow(const ShownCameras& shown, const QString& registeredCameraId, const QString& previewId)
+{
+    for (const ShownCamera& camera : shown.all()) {
+        if (camera.registeredCameraId == registeredCameraId)
+            return &camera;
+    }
+    if (previewId.isEmpty())
+        return nullptr;
+    for (const ShownCamera& camera : shown.all()) {
+        if (camera.id == previewId)
+            return &camera;
+    }
+    return nullptr;
+}
+
+const ShownCamera* registeredRow(const ShownCameras& shown, const QString& registeredCameraId)
+{
+    for (const ShownCamera& camera : shown.all()) {
+        if (camera.registeredCameraId == registeredCameraId || camera.id == registeredCameraId)
+            return &camera;
+    }
+    return nullptr;
+}
+
+// The registry's type decides; a registration it types neither way, or
+// does not know, goes by the slot's own type.
+bool slotHoldsWireless(const CameraRegistry* registry, const QVariantMap& slot)
+{
+    const QString registeredCameraId = slot.value(kRegisteredCameraId).toString();
+    if (registry && !registeredCameraId.isEmpty()) {
+        const QString type = registry->cameraById(registeredCameraId).value(kType).toString();
+        if (type == kWireless || type == kWired)
+            return type == kWireless;
+    }
+    return slot.value(kType).toString() == kWireless
+        || slot.value(QStringLiteral("connectionType")).toString() == kWireless;
+}
+
+bool ask(const TileStatuses::Question& question, const QString& registeredCameraId)
+{
+    return question && question(registeredCameraId);
+}
+
+} // namespace
+
+TileStatuses::TileStatuses(const ManagerServices& services, const ShownCameras& shown,
+                           const FirstConnectGraces& graces, Questions questions, QObject* parent)
+    : QObject(parent)
+    , m_services(services)
+    , m_shown(shown)
+    , m_questions(std::move(questions))
+{
+    connect(&shown, &ShownCameras::changed, this, &TileStatuses::refresh);
+    connect(&graces, &FirstConnectGraces::deferEpochChanged, this, &TileStatuses::refresh);
+    compute();
+}
+
+QString TileStatuses::statusDot(const QString& cameraType, const QString& cameraStatus, bool linkOk) const
+{
+    return mavo::app::statusDot(cameraType, cameraStatus, linkOk);
+}
+
+void TileStatuses::watchServices()
+{
+    for (const QMetaObject::Connection& connection : std::as_const(m_serviceConnections))
+        disconnect(connection);
+    m_serviceConnections.clear();
+    if (CameraRegistry* registry = m_services.registry.data())
+        m_serviceConnections << connect(registry, &CameraRegistry::camerasChanged, this, &TileStatuses::refresh);
+    if (SlotLayoutController* layout = m_services.layout.data()) {
+        m_serviceConnections << connect(layout, &SlotLayoutController::layoutChanged, this, &TileStatuses::refresh)
+                             << connect(layout, &SlotLayoutController::assignmentsChanged, this,
+                                        &TileStatuses::refresh);
+    }
+    if (WifiConnectService* wifi = m_services.wifiConnect.data()) {
+        m_serviceConnections
+            << connect(wifi, &WifiConnectService::connectedSsidChanged, this, &TileStatuses::refresh)
+            << connect(wifi, &WifiConnectService::cameraReachableChanged, this, &TileStatuses::refresh)
+            << connect(wifi, &WifiConnectService::connectingChanged, this, &TileStatuses::refresh)
+            << connect(wifi, &WifiConnectService::verifyingCameraChanged, this, &TileStatuses::refresh);
+    }
+    refresh();
+}
+
+void TileStatuses::shutDown()
+{
+    m_shutDown = true;
+    m_questions = {};
+}
+
+void TileStatuses::refresh()
+{
+    if (m_shutDown)
+        return;
+    compute();
+    if (m_settlePending)
+        return;
+    m_settlePending = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            m_settlePending = false;
+            if (!m_shutDown)
+                compute();
+        },
+        Qt::QueuedConnection);
+}
+
+QVariantMap TileStatuses::computeSlotStatuses() const
+{
+    QVariantMap statuses;
+    const SlotLayoutController* layout = m_services.layout.data();
+    if (!layout)
+        return statuses;
+    const CameraRegistry* registry = m_services.registry.data();
+    const QVariantList slotList = layout->enrichedSlots();
+    for (const QVariant& value : slotList) {
+        const QVariantMap slot = value.toMap();
+        SlotStatusInputs inputs;
+        inputs.registeredCameraId = slot.value(kRegisteredCameraId).toString();
+        if (!inputs.registeredCameraId.isEmpty()) {
+            inputs.wireless = slotHoldsWireless(registry, slot);
+            const ShownCamera* row = slotRow(m_shown, inputs.registeredCameraId,
+                                             slot.value(QStringLiteral("previewCameraId")).toString());
+            inputs.rowStatus = row ? row->status : QString();
+            inputs.errorDeferred = ask(m_questions.errorDeferred, inputs.registeredCameraId);
+            inputs.wifiConnectPending = ask(m_questions.wifiConnectPending, inputs.registeredCameraId);
+            inputs.linkOk = ask(m_questions.linkOk, inputs.registeredCameraId);
+        }
+        statuses.insert(slot.value(QStringLiteral("slotId")).toString(), slotConnectionStatus(inputs));
+    }
+    return statuses;
+}
+
+void TileStatuses::compute()
+{
+    const QVariantMap slotStatuses = computeSlotStatuses();
+    QVariantMap dots;
+    QVariantMap links;
+    if (const CameraRegistry* registry = m_services.registry.data()) {
+        const QVariantList cameras = registry->cameras();
+        for (const QVariant& value : cameras) {
+            const QVariantMap record = value.toMap();
+            const QString id = record.value(kRegisteredCameraId).toString();
+            if (id.isEmpty())
+                continue;
+            const bool linkOk = ask(m_questions.linkOk, id);
+            const ShownCamera* row = registeredRow(m_shown, id);
+            links.insert(id, linkOk);
+            dots.insert(id, mavo::app::statusDot(record.value(kType).toString(), row ? row->status : QString(),
+                                                 linkOk));
+        }
+    }
+    // Each told only once it is in place, so that a binding reading two of
+    // them sees no half-computed answer.
+    const bool slotsChanged = slotStatuses != m_slotStatuses;
+    const bool dotsChanged = dots != m_registeredCameraStatuses;
+    const bool linksChanged = links != m_registeredCameraLinks;
+    m_slotStatuses = slotStatuses;
+    m_registeredCameraStatuses = dots;
+    m_registeredCameraLinks = links;
+    if (slotsChanged)
+        Q_EMIT slotStatusesChanged();
+    if (dotsChanged)
+        Q_EMIT registeredCameraStatusesChanged();
+    if (linksChanged)
+        Q_EMIT registeredCameraLinksChanged();
+}
+
+} // namespace mavo::app

@@ -1,0 +1,86 @@
+#pragma once
+
+#include <QList>
+#include <QMetaObject>
+#include <QObject>
+#include <QString>
+#include <QVariantMap>
+
+#include <functional>
+
+namespace mavo::app {
+
+class FirstConnectGraces;
+class ShownCameras;
+struct ManagerServices;
+
+// What the tiles and the status dots show, as QML binds to it: the status of
+// every slot of the layout, and the dot and link of every registered camera,
+// computed from the shown cameras, the layout, the registry, the Wi-Fi
+// connect state and the manager's answers on deferral, Wi-Fi connect and
+// link. Each map is computed again whenever one of those inputs tells of a
+// change, and its signal goes out only when the map changed. The answers
+// themselves come as questions, so that this object knows no concern. GUI
+// thread.
+class TileStatuses : public QObject
+{
+    Q_OBJECT
+    // Slot id to "streaming", "connecting" or "error".
+    Q_PROPERTY(QVariantMap slotStatuses READ slotStatuses NOTIFY slotStatusesChanged)
+    // Registered camera id to its dot: "streaming", "online" or "error".
+    Q_PROPERTY(QVariantMap registeredCameraStatuses READ registeredCameraStatuses
+                   NOTIFY registeredCameraStatusesChanged)
+    // Registered camera id to whether its device or link is present.
+    Q_PROPERTY(QVariantMap registeredCameraLinks READ registeredCameraLinks NOTIFY registeredCameraLinksChanged)
+
+public:
+    using Question = std::function<bool(const QString& registeredCameraId)>;
+    struct Questions
+    {
+        Question errorDeferred;
+        Question wifiConnectPending;
+        Question linkOk;
+    };
+
+    TileStatuses(const ManagerServices& services, const ShownCameras& shown, const FirstConnectGraces& graces,
+                 Questions questions, QObject* parent = nullptr);
+
+    QVariantMap slotStatuses() const { return m_slotStatuses; }
+    QVariantMap registeredCameraStatuses() const { return m_registeredCameraStatuses; }
+    QVariantMap registeredCameraLinks() const { return m_registeredCameraLinks; }
+
+    // The dot of a tile from what its host feeds it.
+    Q_INVOKABLE QString statusDot(const QString& cameraType, const QString& cameraStatus, bool linkOk) const;
+
+    // Follows the signals of the services set now (registry, layout, Wi-Fi
+    // connect) and computes again; for every change of one of them.
+    void watchServices();
+    // Asks nothing any more: the questions' owner is going.
+    void shutDown();
+
+public Q_SLOTS:
+    // Computes now and once more after the current event, when whoever else
+    // listens to the same change has acted on it.
+    void refresh();
+
+Q_SIGNALS:
+    void slotStatusesChanged();
+    void registeredCameraStatusesChanged();
+    void registeredCameraLinksChanged();
+
+private:
+    void compute();
+    QVariantMap computeSlotStatuses() const;
+
+    const ManagerServices& m_services;
+    const ShownCameras& m_shown;
+    Questions m_questions;
+    QList<QMetaObject::Connection> m_serviceConnections;
+    bool m_settlePending = false;
+    bool m_shutDown = false;
+    QVariantMap m_slotStatuses;
+    QVariantMap m_registeredCameraStatuses;
+    QVariantMap m_registeredCameraLinks;
+};
+
+} // namespace mavo::app
