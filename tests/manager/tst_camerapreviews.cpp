@@ -9,6 +9,7 @@
 #include "VideoImageProvider.h"
 
 #include <QPointer>
+#include <QSignalSpy>
 #include <QTest>
 
 #include <gst/gst.h>
@@ -215,6 +216,40 @@ private Q_SLOTS:
         QVERIFY(log.signalNames().isEmpty());
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QVERIFY(!player);
+    }
+
+    void theTileShowsWhatItIsTold_data()
+    {
+        QTest::addColumn<int>("way");
+        QTest::addColumn<QString>("status");
+        QTest::newRow("connecting") << 0 << QStringLiteral("connecting");
+        QTest::newRow("streaming") << 1 << QStringLiteral("streaming");
+        QTest::newRow("error") << 2 << QStringLiteral("error");
+    }
+
+    void theTileShowsWhatItIsTold()
+    {
+        QFETCH(int, way);
+        QFETCH(QString, status);
+        const auto show = [this, way](const QString& cameraId) {
+            if (way == 0)
+                m_previews->showConnecting(cameraId);
+            else if (way == 1)
+                m_previews->showStreaming(cameraId);
+            else
+                m_previews->showError(cameraId);
+        };
+        m_previews->shown().setStatus(QStringLiteral("cam_a"), QStringLiteral("placeholder"));
+        QSignalSpy statusChanges(&m_previews->shown(), &ShownCameras::statusChanged);
+
+        show(QStringLiteral("cam_a"));
+        // A camera without a tile gets none.
+        show(QStringLiteral("cam_gone"));
+
+        QCOMPARE(m_previews->shown().value(QStringLiteral("cam_a")).status, status);
+        QCOMPARE(m_previews->shown().value(QStringLiteral("cam_b")).status, QStringLiteral("streaming"));
+        QCOMPARE(m_previews->shown().size(), 2);
+        QCOMPARE(statusChanges.size(), 1);
     }
 
 private:

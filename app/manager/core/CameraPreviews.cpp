@@ -22,8 +22,7 @@ CameraPreviews::Player* CameraPreviews::restart(const QString& cameraId)
     // its own result, so that its pipeline is never lost.
     if (!m_players->retire(cameraId))
         return nullptr;
-    if (m_shown->contains(cameraId))
-        m_shown->setStatus(cameraId, QStringLiteral("connecting"));
+    showConnecting(cameraId);
     return m_players->create(cameraId);
 }
 
@@ -70,6 +69,21 @@ void CameraPreviews::end(const QString& cameraId)
         m_shown->select(ids.isEmpty() ? QString() : ids.constFirst());
     }
     Q_EMIT ended(cameraId);
+}
+
+void CameraPreviews::showConnecting(const QString& cameraId)
+{
+    m_shown->setStatus(cameraId, QStringLiteral("connecting"));
+}
+
+void CameraPreviews::showStreaming(const QString& cameraId)
+{
+    m_shown->setStatus(cameraId, QStringLiteral("streaming"));
+}
+
+void CameraPreviews::showError(const QString& cameraId)
+{
+    m_shown->setStatus(cameraId, QStringLiteral("error"));
 }
 
 } // namespace mavo::app

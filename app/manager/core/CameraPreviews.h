@@ -16,7 +16,8 @@ class ShownCameras;
 // The previews of the shown cameras, one record per camera: its player (in
 // PreviewPlayers) and its tile row (in ShownCameras), both owned here, and
 // the steps every concern takes with them: start, restart, retire and end a
-// preview. Players are made and retired nowhere else. What a concern keeps
+// preview, and the status its tile shows. Players are made and retired
+// nowhere else. What a concern keeps
 // of its own per camera (the input modes' formats, the slot previews' queue
 // and retries, the wireless probes) it drops when it is told that the
 // camera's player or preview goes. GUI thread only.
@@ -57,6 +58,11 @@ public:
     // ticks and sizes, and the selection moves to the first camera left.
     // Told by aboutToRetire, retired, ending and ended, in that order.
     void end(const QString& cameraId);
+
+    // What the camera's tile shows; nothing when it has no tile.
+    void showConnecting(const QString& cameraId);
+    void showStreaming(const QString& cameraId);
+    void showError(const QString& cameraId);
 
 Q_SIGNALS:
     // Before and after the camera's player goes by retire() or end().

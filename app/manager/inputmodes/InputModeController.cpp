@@ -195,7 +195,7 @@ void InputModeController::fallBackToPreviousInputMode(const QString& cameraId, c
         m_requestedFormats.insert(cameraId, target);
     } else {
         if (m_shown.contains(cameraId)) {
-            m_shown.setStatus(cameraId, QStringLiteral("error"));
+            m_previews.showError(cameraId);
             m_shown.notifyChanged();
         }
         m_status.show(statusSource, statusArgs);

@@ -668,7 +668,7 @@ void SlotPreviews::failWiredStart(const QString& id, const QString& reg, Player*
         if (m_shown.indexOf(id) < 0 && !reg.isEmpty())
             ensureWiredConnectingEntry(reg);
         else
-            m_shown.setStatus(id, QStringLiteral("connecting"));
+            m_previews.showConnecting(id);
         m_shown.notifyChanged();
         return;
     }
@@ -753,7 +753,7 @@ void SlotPreviews::onPreviewStreaming(QString cameraId)
     const QString reg = m_shown.registrationOf(cameraId);
     if (m_shown.typeOf(cameraId) == QLatin1String("wired"))
         qCInfo(lcCameraManager).noquote() << wiredPreviewStreamingLogLine(cameraId, reg, activationElapsedMs(cameraId));
-    m_shown.setStatus(cameraId, QStringLiteral("streaming"));
+    m_previews.showStreaming(cameraId);
     m_activationStartedMs.remove(cameraId);
     m_discovery.flushDeferredRefresh();
     if (m_retries->clearOnStreaming(cameraId))
@@ -791,7 +791,7 @@ void SlotPreviews::onPlayerError(const QString& cameraId, const QString& message
             if (!reg.isEmpty())
                 ensureWiredConnectingEntry(reg);
         } else {
-            m_shown.setStatus(cameraId, QStringLiteral("connecting"));
+            m_previews.showConnecting(cameraId);
         }
         m_shown.notifyChanged();
         return;
@@ -808,9 +808,9 @@ void SlotPreviews::onPlayerError(const QString& cameraId, const QString& message
 void SlotPreviews::retryOrFailRestart(const QString& cameraId, const QString& message)
 {
     if (m_retries->schedule(cameraId, message)) {
-        m_shown.setStatus(cameraId, QStringLiteral("connecting"));
+        m_previews.showConnecting(cameraId);
     } else {
-        m_shown.setStatus(cameraId, QStringLiteral("error"));
+        m_previews.showError(cameraId);
         const ManagerStatusText status = previewStartFailedStatus(message);
         m_status.show(status.source, status.arguments);
     }

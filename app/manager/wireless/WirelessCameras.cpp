@@ -467,7 +467,7 @@ void WirelessCameras::onWirelessPlayerError(const QString& cameraId, const QStri
             if (!registeredCameraId.isEmpty())
                 ensureWirelessConnectingTile(registeredCameraId);
         } else {
-            m_shown.setStatus(cameraId, kConnecting);
+            m_previews.showConnecting(cameraId);
         }
         m_shown.notifyChanged();
         return;
