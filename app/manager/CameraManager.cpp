@@ -1,5 +1,6 @@
 #include "manager/CameraManager.h"
 #include "manager/ManagerText.h"
+#include "manager/core/CameraPreviews.h"
 #include "manager/core/FirstConnectGraces.h"
 #include "manager/core/PreviewPlayers.h"
 #include "manager/core/ShownCameras.h"
@@ -42,9 +43,10 @@ CameraManager::CameraManager(mavo::video::VideoImageProvider* provider, QObject*
     : QObject(parent)
     , m_imageProvider(provider)
     , m_status(new StatusLine(this))
-    , m_shown(new ShownCameras(this))
+    , m_previews(new CameraPreviews(provider, this))
+    , m_shown(&m_previews->shown())
+    , m_players(&m_previews->players())
     , m_graces(new FirstConnectGraces(this))
-    , m_players(new PreviewPlayers(provider, this))
     , m_slotSync(std::make_unique<SlotSyncState>(*m_players))
 {
     connect(m_status, &StatusLine::changed, this, &CameraManager::statusChanged);
@@ -54,50 +56,38 @@ CameraManager::CameraManager(mavo::video::VideoImageProvider* provider, QObject*
     connect(m_players, &PreviewPlayers::frameSizesChanged, this, &CameraManager::frameSizesChanged);
     connect(m_graces, &FirstConnectGraces::deferEpochChanged, this, &CameraManager::firstConnectDeferEpochChanged);
 
-    m_discovery = new DeviceDiscovery(m_services, *m_shown, *m_slotSync, *m_graces, this);
+    m_discovery = new DeviceDiscovery(m_services, *m_previews, *m_slotSync, *m_graces, this);
+    m_wiredReconnect = new WiredReconnect(m_services, *m_discovery, *m_previews, *m_graces, this);
+    m_inputModes = new InputModeController(m_services, *m_previews, *m_status, *m_discovery, this);
+    m_wireless = std::make_unique<WirelessCameras>(m_services, *m_previews, *m_slotSync, *m_discovery,
+                                                   *m_inputModes, *m_status, *m_graces);
+    m_recording = std::make_unique<RecordingController>(m_services, *m_shown, *m_players, *m_status,
+                                                        *m_graces, *m_inputModes);
+    m_slotPreviews = new SlotPreviews(m_services, *m_previews, *m_slotSync, *m_status, *m_graces, *m_discovery,
+                                      *m_wiredReconnect, *m_wireless, *m_inputModes, m_recording->profiles(), this);
+
+    // Every concern whose formats change lets the profile resets that waited
+    // for a capture format go, before QML hears of it.
+    connect(this, &CameraManager::formatsChanged, &m_recording->profiles(), &CameraOutputProfiles::flushPendingResets);
     connect(m_discovery, &DeviceDiscovery::devicesChanged, this, &CameraManager::devicesChanged);
     connect(m_discovery, &DeviceDiscovery::formatsChanged, this, &CameraManager::formatsChanged);
     connect(m_discovery, &DeviceDiscovery::refreshingChanged, this, &CameraManager::refreshingChanged);
-    m_wiredReconnect = new WiredReconnect(m_services, *m_discovery, *m_shown, *m_players, *m_graces, this);
     connect(m_wiredReconnect, &WiredReconnect::candidatesChanged, this,
             &CameraManager::wiredReconnectCandidatesChanged);
     connect(m_wiredReconnect, &WiredReconnect::dialogRequested, this, &CameraManager::wiredReconnectDialogRequested);
-
-    m_inputModes = new InputModeController(m_services, *m_shown, *m_players, *m_status, *m_discovery, this);
     connect(m_inputModes, &InputModeController::formatsChanged, this, &CameraManager::formatsChanged);
     connect(m_inputModes, &InputModeController::outputStatusChanged, this, &CameraManager::outputStatusChanged);
-
-    m_wireless = std::make_unique<WirelessCameras>(m_services, *m_shown, *m_players, *m_slotSync, *m_discovery,
-                                                   *m_inputModes, *m_status, *m_graces);
     connect(m_wireless->wifiAction(), &WirelessWifiAction::wirelessWifiPasswordRequired, this,
             &CameraManager::wirelessWifiPasswordRequired);
     connect(m_wireless->wifiAction(), &WirelessWifiAction::wirelessWifiPasswordDialogDismissed, this,
             &CameraManager::wirelessWifiPasswordDialogDismissed);
-
-    m_slotPreviews = new SlotPreviews(m_services, *m_shown, *m_players, *m_slotSync, *m_status, *m_graces,
-                                      *m_discovery, *m_wiredReconnect, *m_wireless, *m_inputModes, this);
     connect(m_slotPreviews, &SlotPreviews::formatsChanged, this, &CameraManager::formatsChanged);
     connect(m_slotPreviews, &SlotPreviews::outputStatusChanged, this, &CameraManager::outputStatusChanged);
-
-    m_recording = std::make_unique<RecordingController>(m_services, *m_shown, *m_players, *m_status,
-                                                        *m_graces, *m_inputModes);
     connect(&m_recording->folders(), &RecordingFolders::basePathChanged, this,
             &CameraManager::recordingBasePathChanged);
     connect(&m_recording->folders(), &RecordingFolders::interruptedRecordingsRecovered, this,
             &CameraManager::interruptedRecordingsRecovered);
     connect(&m_recording->diskFull(), &DiskFullBatch::dialogRequested, this, &CameraManager::diskFullDialogRequested);
-    connect(this, &CameraManager::formatsChanged, &m_recording->profiles(), &CameraOutputProfiles::flushPendingResets);
-
-    // A wireless camera that streams may be the one a wired registration
-    // took the place of.
-    connect(m_shown, &ShownCameras::statusChanged, this, [this](const QString& cameraId, const QString& status) {
-        if (status == QLatin1String("streaming") && m_shown->typeOf(cameraId) == QLatin1String("wireless"))
-            mergeRegisteredWiredCameras();
-    });
-
-    connectSlotPreviewRequests();
-    connectDiscoveryRequests();
-    connectWirelessRequests();
 
     TileStatuses::Questions questions;
     questions.errorDeferred = [this](const QString& id) { return shouldDeferFirstConnectError(id); };
@@ -113,45 +103,6 @@ CameraManager::CameraManager(mavo::video::VideoImageProvider* provider, QObject*
     m_services.networkAccess = new QNetworkAccessManager(this);
 
     qCInfo(lcCameraManager, "wired-diagnostics schema=1");
-}
-
-// What the slot previews ask of recording, which is made after them, and the
-// input modes' failed restart, which the slot previews retry. What they ask
-// of discovery, wireless and input modes they call directly.
-void CameraManager::connectSlotPreviewRequests()
-{
-    SlotPreviews* previews = m_slotPreviews;
-    connect(previews, &SlotPreviews::profileResetsDue, &m_recording->profiles(),
-            &CameraOutputProfiles::flushPendingResets);
-    connect(m_inputModes, &InputModeController::restartFailed, previews, &SlotPreviews::retryOrFailRestart);
-}
-
-void CameraManager::connectWirelessRequests()
-{
-    WirelessCameras* wireless = m_wireless.get();
-    SlotPreviews* previews = m_slotPreviews;
-    connect(wireless, &WirelessCameras::previewEndDue, previews, &SlotPreviews::deactivateCamera);
-    connect(wireless, &WirelessCameras::playerTeardownDue, previews, &SlotPreviews::teardownPlayer);
-    connect(wireless->naming(), &WirelessCameraNaming::slotSyncDue, previews, &SlotPreviews::syncSlotPreviews);
-}
-
-void CameraManager::connectDiscoveryRequests()
-{
-    DeviceDiscovery* discovery = m_discovery;
-    SlotPreviews* previews = m_slotPreviews;
-    WiredReconnect* reconnect = m_wiredReconnect;
-    connect(discovery, &DeviceDiscovery::wiredReconnectRebuildDue, reconnect, &WiredReconnect::rebuildCandidates);
-    connect(discovery, &DeviceDiscovery::wiredReconnectPromptDue, reconnect, &WiredReconnect::maybeAutoPrompt);
-    connect(discovery, &DeviceDiscovery::retriesOfGoneDevicesDue, previews, &SlotPreviews::pruneRetriesOfGoneDevices);
-    connect(discovery, &DeviceDiscovery::previewEndDue, previews, &SlotPreviews::deactivateCamera);
-    connect(discovery, &DeviceDiscovery::slotSyncDue, previews, &SlotPreviews::syncOrMarkPending);
-    connect(discovery, &DeviceDiscovery::unchangedListingApplied, previews,
-            &SlotPreviews::syncIfAWiredSlotLacksItsPreview);
-    connect(discovery, &DeviceDiscovery::wirelessNamingDue, m_wireless->naming(),
-            &WirelessCameraNaming::syncWirelessNameFromSsid);
-
-    connect(reconnect, &WiredReconnect::previewEndDue, previews, &SlotPreviews::deactivateCamera);
-    connect(reconnect, &WiredReconnect::slotSyncDue, previews, &SlotPreviews::syncIfLaidOut);
 }
 
 CameraManager::~CameraManager()
@@ -244,6 +195,7 @@ void CameraManager::setLayoutController(SlotLayoutController* layout)
         return;
     if (m_services.layout) {
         disconnect(m_services.layout, nullptr, this, nullptr);
+        disconnect(m_services.layout, nullptr, &m_recording->profiles(), nullptr);
         disconnect(m_services.layout, nullptr, m_slotPreviews, nullptr);
     }
     m_services.layout = layout;
@@ -252,10 +204,8 @@ void CameraManager::setLayoutController(SlotLayoutController* layout)
         return;
     }
     connect(layout, &SlotLayoutController::assignmentsChanged, this, &CameraManager::syncSlotPreviews);
-    connect(layout, &SlotLayoutController::cameraAssignedToSlot, this,
-            [this](const QString& slotId, const QString& registeredCameraId) {
-                m_recording->profiles().onCameraAssignedToSlot(slotId, registeredCameraId);
-            });
+    connect(layout, &SlotLayoutController::cameraAssignedToSlot, &m_recording->profiles(),
+            &CameraOutputProfiles::onCameraAssignedToSlot);
     connect(layout, &SlotLayoutController::layoutChanged, m_slotPreviews,
             &SlotPreviews::armFirstConnectForNewSlotCameras);
     m_slotPreviews->adoptLayout();

@@ -27,6 +27,7 @@ class VideoImageProvider;
 
 namespace mavo::app {
 
+class CameraPreviews;
 class CameraRegistry;
 class CameraSettingsService;
 class InputModeController;
@@ -52,23 +53,25 @@ class WiredReconnect;
 //
 // A thin facade: it holds the collaborators (set from outside, none owned, as
 // ManagerServices), owns the state the concerns share as objects of core/ (the
-// shown cameras and the selection, the players and their frame counters, the
-// status line, the first-connect graces with the wired auto-activate
-// suppression, where the slot sync stands) and one object per concern, each
-// owning its own state, given at construction what it shares and, read-only,
-// the concerns made before it that answer its questions; every step it hands
-// on to another concern goes by its signals, which this class connects. In
-// the order they are made:
+// shown cameras' previews, CameraPreviews, with their players, frame counters,
+// tiles and the selection; the status line; the first-connect graces with the
+// wired auto-activate suppression; where the slot sync stands) and one object
+// per concern, each owning its own state and given at construction what it
+// shares and the concerns made before it. A concern starts, restarts, retires
+// and ends a preview on CameraPreviews itself and calls the concerns made
+// before it; an event a concern made later must hear it hears from the
+// earlier one's signal, connected by the later one. In the order they are
+// made:
 //   DeviceDiscovery   (discovery/)    device monitor, listing, device records
 //   WiredReconnect    (reconnect/)    reconnect candidates, prompts, claims
-//   WirelessCameras   (wireless/)     the wireless life cycle: readiness, link
-//                                     watch, Wi-Fi call to action, naming
 //   InputModeController (inputmodes/) capture formats, input modes, preview
 //                                     output, the frame-status notice
+//   WirelessCameras   (wireless/)     the wireless life cycle: readiness, link
+//                                     watch, Wi-Fi call to action, naming
+//   RecordingController (recording/)  folders, profiles, start/stop, disk full
 //   SlotPreviews      (slotpreviews/) the slot synchroniser, wired activation,
 //                                     start retries, what the graces mean for
 //                                     the tiles
-//   RecordingController (recording/)  folders, profiles, start/stop, disk full
 // The invokables forward to a concern or to the shared state, and the
 // signals QML listens to are re-emitted as this object's own. The device
 // listing runs on Qt's global pool and the device monitor's bus only queues
@@ -296,16 +299,7 @@ private:
     void onCameraRegistered(const QString& registeredCameraId);
 
     // ---- discovery (CameraManagerDiscovery.cpp forwards to DeviceRecords) ----
-    void mergeRegisteredWiredCameras();
     void refreshDiscoveredRegistrationState();
-
-    // ---- wiring of the concerns ----
-    // Connects the slot previews' requests to the concerns they are for.
-    void connectSlotPreviewRequests();
-    // Connects what an applied listing and a wired reconnect claim hand on.
-    void connectDiscoveryRequests();
-    // Connects what the wireless life cycle asks of the other concerns.
-    void connectWirelessRequests();
 
     // ---- collaborators (and the owned network access manager) ----
     mavo::video::VideoImageProvider* m_imageProvider = nullptr;
@@ -313,9 +307,11 @@ private:
 
     // ---- owned objects ----
     StatusLine* m_status = nullptr;
+    CameraPreviews* m_previews = nullptr;
+    // The tiles and the players, both CameraPreviews' own.
     ShownCameras* m_shown = nullptr;
-    FirstConnectGraces* m_graces = nullptr;
     PreviewPlayers* m_players = nullptr;
+    FirstConnectGraces* m_graces = nullptr;
     // Made after the players, which it reads, and deleted before them. It
     // goes after the wireless cameras (declared below) and before the
     // concerns that are children of this object, none of which reads it

@@ -47,11 +47,6 @@ QString CameraManager::stableKeyForDevice(const QString& deviceId) const
     return m_discovery->records().stableKeyForDevice(deviceId);
 }
 
-void CameraManager::mergeRegisteredWiredCameras()
-{
-    m_discovery->records().mergeRegisteredWiredCameras();
-}
-
 void CameraManager::refreshDiscoveredRegistrationState()
 {
     m_discovery->records().refreshDiscoveredRegistrationState();

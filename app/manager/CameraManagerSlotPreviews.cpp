@@ -1,6 +1,8 @@
 // The facade's side of the slot previews and the first-connect graces: QML's
-// calls go to the SlotPreviews, the graces or, for a slot number, the layout.
+// calls go to the SlotPreviews, the shown cameras' previews, the graces or,
+// for a slot number, the layout.
 #include "manager/CameraManager.h"
+#include "manager/core/CameraPreviews.h"
 #include "manager/core/FirstConnectGraces.h"
 #include "manager/core/ShownCameras.h"
 
@@ -21,7 +23,7 @@ void CameraManager::syncSlotPreviews()
 
 void CameraManager::deactivateCamera(const QString& cameraId)
 {
-    m_slotPreviews->deactivateCamera(cameraId);
+    m_previews->end(cameraId);
 }
 
 void CameraManager::toggleCamera(const QString& cameraId)

@@ -16,7 +16,8 @@ namespace mavo::app {
 
 // The preview players of the shown cameras, one current player per camera,
 // and their life: creating and wiring them, retiring, parking and shutting
-// them down, and the frame ticks and sizes QML reads.
+// them down, and the frame ticks and sizes QML reads. Only CameraPreviews,
+// which owns this, creates and retires them.
 //
 // Every connection from a player is made with this object as its context, so
 // that unwiring a player drops all of them at once, its recording signals
@@ -42,28 +43,14 @@ public:
     // The cameras that have a player, in the map's order.
     QStringList ids() const { return m_players.keys(); }
     const QMap<QString, Player*>& all() const { return m_players; }
-    // Takes the camera's player out of the current players, not stopping it.
-    Player* take(const QString& cameraId) { return m_players.take(cameraId); }
 
     // ---- life ----
-    // A new player of the camera, wired and held as its current player.
-    Player* create(const QString& cameraId);
     // Holds a player as the camera's current one; create() does it with the wiring.
     void insert(const QString& cameraId, Player* player);
     void wireFrames(Player* player);
     void wireRecording(Player* player);
     // Every connection from the player to this object goes.
     void unwire(Player* player);
-    // Takes the camera's player out, if it has one, and retires it. False when
-    // the camera was started again meanwhile (retiring can run a nested event
-    // loop); that start then stands.
-    bool retire(const QString& cameraId);
-    // Retires a player already out of the current players.
-    void retire(const QString& cameraId, Player* player);
-    // A player whose start failed at once goes now.
-    void deleteUnstarted(Player* player);
-    // The camera's player, whose start failed at once, goes from the event loop.
-    void releaseUnstarted(const QString& cameraId);
     // At the manager's end: every player stops; one whose worker still runs
     // is left to delete itself on its own result.
     void shutDown();
@@ -103,6 +90,23 @@ private Q_SLOTS:
     void onFrameReady(const QString& cameraId);
 
 private:
+    // The shown cameras' previews make and retire the players; nothing else does.
+    friend class CameraPreviews;
+
+    // Takes the camera's player out of the current players, not stopping it.
+    Player* take(const QString& cameraId) { return m_players.take(cameraId); }
+    // A new player of the camera, wired and held as its current player.
+    Player* create(const QString& cameraId);
+    // Takes the camera's player out, if it has one, and retires it. False when
+    // the camera was started again meanwhile (retiring can run a nested event
+    // loop); that start then stands.
+    bool retire(const QString& cameraId);
+    // Retires a player already out of the current players.
+    void retire(const QString& cameraId, Player* player);
+    // A player whose start failed at once goes now.
+    void deleteUnstarted(Player* player);
+    // The camera's player, whose start failed at once, goes from the event loop.
+    void releaseUnstarted(const QString& cameraId);
     void watch(Player* player);
     void onParkedReported(Player* player, QString cameraId, bool ok);
 

@@ -3,6 +3,7 @@
 #include "manager/core/ManagerServices.h"
 #include "manager/core/SlotSyncState.h"
 #include "registry/SlotLayoutController.h"
+#include "manager/core/CameraPreviews.h"
 #include "manager/core/ShownCameras.h"
 #include "manager/core/FirstConnectGraces.h"
 
@@ -27,12 +28,13 @@ constexpr int kPeriodicRefreshMs = 3000;
 constexpr qint64 kRefreshIndicatorMinimumMs = 500;
 } // namespace
 
-DeviceDiscovery::DeviceDiscovery(const ManagerServices& services, const ShownCameras& shown,
+DeviceDiscovery::DeviceDiscovery(const ManagerServices& services, CameraPreviews& previews,
                                  const SlotSyncState& sync, FirstConnectGraces& graces, QObject* parent)
     : QObject(parent)
     , m_services(services)
     , m_sync(sync)
-    , m_shown(shown)
+    , m_previews(previews)
+    , m_shown(previews.shown())
     , m_graces(graces)
     , m_monitor(new DeviceMonitor(this))
     , m_records(new DeviceRecords(services, this))
@@ -41,6 +43,13 @@ DeviceDiscovery::DeviceDiscovery(const ManagerServices& services, const ShownCam
     connect(m_monitor, &DeviceMonitor::listed, this, &DeviceDiscovery::applyListing);
     connect(m_monitor, &DeviceMonitor::listingFinished, this, &DeviceDiscovery::onListingFinished);
     connect(m_records, &DeviceRecords::devicesChanged, this, &DeviceDiscovery::devicesChanged);
+    // A wireless camera that streams may be the one a wired registration
+    // took the place of.
+    connect(&previews.shown(), &ShownCameras::statusChanged, this,
+            [this](const QString& cameraId, const QString& status) {
+                if (status == QLatin1String("streaming") && m_shown.typeOf(cameraId) == QLatin1String("wireless"))
+                    m_records->mergeRegisteredWiredCameras();
+            });
 
     m_refreshDebounceTimer = new QTimer(this);
     m_refreshDebounceTimer->setSingleShot(true);
@@ -280,7 +289,7 @@ void DeviceDiscovery::endPreviewsOfGoneDevices()
         if (m_shown.typeOf(id) == QLatin1String("wireless"))
             continue;
         if (!m_records->hasDevice(id))
-            Q_EMIT previewEndDue(id);
+            m_previews.end(id);
     }
 }
 

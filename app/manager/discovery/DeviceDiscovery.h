@@ -13,6 +13,7 @@ typedef struct _GstDevice GstDevice;
 
 namespace mavo::app {
 
+class CameraPreviews;
 class DeviceRecords;
 struct ManagerServices;
 class SlotSyncState;
@@ -30,17 +31,19 @@ class FirstConnectGraces;
 // registration sync, the registry's match, wired reconnect candidates (by
 // its signal), devicesChanged and formatsChanged; then the start retries of
 // gone devices (by its signal) and the auto-activate suppression of their
-// registrations, the end of wired previews whose device is gone and the slot
-// preview sync (or, for a listing that changed no device, the slot previews'
-// check for a wired slot camera still without its preview), both by its
-// signals, and the wireless naming. The reconnect prompt follows from the
-// event loop, once all of it is applied.
+// registrations, the end of wired previews whose device is gone (called on
+// CameraPreviews), the slot preview sync (or, for a listing that changed no
+// device, the slot previews' check for a wired slot camera still without its
+// preview) by its signals, and the wireless naming by its signal. The
+// reconnect prompt follows from the event loop, once all of it is applied.
+// Made first; the concerns made after it that take a step of a listing
+// connect its signals themselves.
 class DeviceDiscovery : public QObject
 {
     Q_OBJECT
 
 public:
-    DeviceDiscovery(const ManagerServices& services, const ShownCameras& shown, const SlotSyncState& sync,
+    DeviceDiscovery(const ManagerServices& services, CameraPreviews& previews, const SlotSyncState& sync,
                     FirstConnectGraces& graces, QObject* parent = nullptr);
 
     DeviceRecords& records() const { return *m_records; }
@@ -71,12 +74,11 @@ Q_SIGNALS:
     void formatsChanged();
     void refreshingChanged();
 
-    // The steps of an applied listing that other concerns take, in order;
-    // the manager connects each to the concern it is for.
+    // The steps of an applied listing that the concerns made later take, in
+    // order: wired reconnect, the slot previews, the wireless naming.
     void wiredReconnectRebuildDue();
     void wiredReconnectPromptDue();
     void retriesOfGoneDevicesDue();
-    void previewEndDue(const QString& cameraId);
     void slotSyncDue();
     void unchangedListingApplied();
     void wirelessNamingDue();
@@ -98,6 +100,7 @@ private:
 
     const ManagerServices& m_services;
     const SlotSyncState& m_sync;
+    CameraPreviews& m_previews;
     const ShownCameras& m_shown;
     FirstConnectGraces& m_graces;
     DeviceMonitor* m_monitor = nullptr;

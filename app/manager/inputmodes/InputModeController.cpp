@@ -1,4 +1,5 @@
 #include "manager/inputmodes/InputModeController.h"
+#include "manager/core/CameraPreviews.h"
 #include "manager/core/ManagerServices.h"
 #include "manager/core/PreviewPlayers.h"
 #include "manager/core/ShownCameras.h"
@@ -31,12 +32,13 @@ bool isWired(const QString& cameraType)
 }
 } // namespace
 
-InputModeController::InputModeController(const ManagerServices& services, ShownCameras& shown, PreviewPlayers& players,
+InputModeController::InputModeController(const ManagerServices& services, CameraPreviews& previews,
                                          StatusLine& status, const DeviceDiscovery& discovery, QObject* parent)
     : QObject(parent)
     , m_services(services)
-    , m_shown(shown)
-    , m_players(players)
+    , m_previews(previews)
+    , m_shown(previews.shown())
+    , m_players(previews.players())
     , m_status(status)
     , m_discovery(discovery)
 {
@@ -45,6 +47,8 @@ InputModeController::InputModeController(const ManagerServices& services, ShownC
     m_frameStatusTimer->setInterval(kFrameStatusNoticeMs);
     connect(m_frameStatusTimer, &QTimer::timeout, this, &InputModeController::flushFrameStatusNotices);
     connect(&m_players, &PreviewPlayers::sourceFrameReceived, this, &InputModeController::onSourceFrame);
+    connect(&m_previews, &CameraPreviews::aboutToRetire, this, &InputModeController::forgetPreviousFormat);
+    connect(&m_previews, &CameraPreviews::retired, this, &InputModeController::forgetCamera);
 }
 
 // ---- capture formats ----
@@ -150,15 +154,9 @@ void InputModeController::restartWiredPreview(const QString& cameraId, GstDevice
     else
         m_fallbackRestarts.remove(cameraId);
 
-    // An old player whose worker still switches to PLAYING is parked until
-    // its own result, so that its pipeline is never lost.
-    if (!m_players.retire(cameraId))
+    auto* player = m_previews.restart(cameraId);
+    if (!player)
         return;
-
-    if (m_shown.contains(cameraId))
-        m_shown.setStatus(cameraId, QStringLiteral("connecting"));
-
-    auto* player = m_players.create(cameraId);
     if (player->startDevice(device, sourceCaps)) {
         applyPreviewOutputToPlayer(cameraId);
         m_appliedFormats.insert(cameraId, format);
@@ -171,8 +169,7 @@ void InputModeController::restartWiredPreview(const QString& cameraId, GstDevice
 
     const QString err = player->lastError();
     m_appliedFormats.remove(cameraId);
-    m_players.take(cameraId);
-    m_players.retire(cameraId, player);
+    m_previews.retireFailed(cameraId, player);
     Q_EMIT restartFailed(cameraId, err);
     m_shown.notifyChanged();
     Q_EMIT formatsChanged();
@@ -198,7 +195,7 @@ void InputModeController::fallBackToPreviousInputMode(const QString& cameraId, c
         m_requestedFormats.insert(cameraId, target);
     } else {
         if (m_shown.contains(cameraId)) {
-            m_shown.setStatus(cameraId, QStringLiteral("error"));
+            m_previews.showError(cameraId);
             m_shown.notifyChanged();
         }
         m_status.show(statusSource, statusArgs);

@@ -15,6 +15,7 @@ typedef struct _GstDevice GstDevice;
 
 namespace mavo::app {
 
+class CameraPreviews;
 class StatusLine;
 class DeviceDiscovery;
 struct ManagerServices;
@@ -31,14 +32,16 @@ class ShownCameras;
 // than the request, a clock that went backwards, no frame or too low a rate
 // within the check window restart the camera in its previous mode. The rate
 // is measured from the player's source frames, which reach the GUI thread as
-// queued signals, so everything here runs on the GUI thread.
+// queued signals, so everything here runs on the GUI thread. The restart
+// goes through CameraPreviews, whose retirement of a camera's player tells
+// this to forget the camera's formats.
 class InputModeController : public QObject
 {
     Q_OBJECT
 
 public:
-    InputModeController(const ManagerServices& services, ShownCameras& shown, PreviewPlayers& players,
-                        StatusLine& status, const DeviceDiscovery& discovery, QObject* parent = nullptr);
+    InputModeController(const ManagerServices& services, CameraPreviews& previews, StatusLine& status,
+                        const DeviceDiscovery& discovery, QObject* parent = nullptr);
 
     // ---- capture formats, read from the device's caps on every query ----
     QVariantList supportedFormats(const QString& cameraId) const;
@@ -60,11 +63,6 @@ public:
     void checkInputModeOnStreaming(const QString& cameraId);
     // A player of the camera did not start.
     void clearAppliedFormat(const QString& cameraId);
-    // Forgotten before the camera's player is torn down, so that nothing
-    // running meanwhile falls back to it.
-    void forgetPreviousFormat(const QString& cameraId);
-    // The camera's player is gone.
-    void forgetCamera(const QString& cameraId);
     // One source frame of the camera's player.
     void onSourceFrame(const QString& cameraId, qlonglong wallClockMs);
 
@@ -81,10 +79,15 @@ Q_SIGNALS:
     void formatsChanged();
     void outputStatusChanged(const QString& cameraId);
     // The camera's player in the new mode did not start (it is retired): the
-    // slot previews retry the start or show the error.
+    // slot previews, made after this, retry the start or show the error.
     void restartFailed(const QString& cameraId, const QString& message);
 
 private:
+    // Forgotten before the camera's player is torn down, so that nothing
+    // running meanwhile falls back to it.
+    void forgetPreviousFormat(const QString& cameraId);
+    // The camera's player is gone.
+    void forgetCamera(const QString& cameraId);
     void restartWiredPreview(const QString& cameraId, GstDevice* device, const QString& sourceCaps,
                              const QVariantMap& format, bool fallback);
     void fallBackToPreviousInputMode(const QString& cameraId, const char* statusSource,
@@ -97,6 +100,7 @@ private:
     void flushFrameStatusNotices();
 
     const ManagerServices& m_services;
+    CameraPreviews& m_previews;
     ShownCameras& m_shown;
     PreviewPlayers& m_players;
     StatusLine& m_status;

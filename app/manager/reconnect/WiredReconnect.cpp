@@ -3,6 +3,7 @@
 #include "manager/core/ManagerServices.h"
 #include "manager/discovery/DeviceDiscovery.h"
 #include "manager/discovery/DeviceRecords.h"
+#include "manager/core/CameraPreviews.h"
 #include "manager/core/PreviewPlayers.h"
 #include "manager/core/ShownCameras.h"
 #include "manager/core/FirstConnectGraces.h"
@@ -17,16 +18,18 @@
 
 namespace mavo::app {
 
-WiredReconnect::WiredReconnect(const ManagerServices& services, const DeviceDiscovery& discovery,
-                               const ShownCameras& shown, const PreviewPlayers& players, FirstConnectGraces& graces,
-                               QObject* parent)
+WiredReconnect::WiredReconnect(const ManagerServices& services, DeviceDiscovery& discovery,
+                               CameraPreviews& previews, FirstConnectGraces& graces, QObject* parent)
     : QObject(parent)
     , m_services(services)
     , m_discovery(discovery)
-    , m_shown(shown)
-    , m_players(players)
+    , m_previews(previews)
+    , m_shown(previews.shown())
+    , m_players(previews.players())
     , m_graces(graces)
 {
+    connect(&discovery, &DeviceDiscovery::wiredReconnectRebuildDue, this, &WiredReconnect::rebuildCandidates);
+    connect(&discovery, &DeviceDiscovery::wiredReconnectPromptDue, this, &WiredReconnect::maybeAutoPrompt);
 }
 
 // ---- candidates and prompts ----
@@ -194,7 +197,7 @@ void WiredReconnect::afterClaim(const QString& registeredCameraId, const QString
     // synchroniser starts it again under the device's id.
     if (!oldPreviewId.isEmpty() && oldPreviewId != deviceId
         && (m_players.contains(oldPreviewId) || m_shown.contains(oldPreviewId)))
-        Q_EMIT previewEndDue(oldPreviewId);
+        m_previews.end(oldPreviewId);
 
     if (syncAfter)
         syncAfterClaim();

@@ -8,6 +8,7 @@
 
 namespace mavo::app {
 
+class CameraPreviews;
 class FirstConnectGraces;
 class PreviewPlayers;
 class ShownCameras;
@@ -19,17 +20,18 @@ struct ManagerServices;
 // the prompts that ask the user once per stay of a device in that list, and
 // the claim that re-attaches a registration to a device. Owns the candidate
 // list and the prompt state. GUI thread. Each applied listing asks by
-// discovery's signals for the rebuild of the candidates, after the registry's
-// match, and, from the event loop once the listing is applied, for the
-// automatic prompt; QML opens, acknowledges and cancels prompts and confirms
-// claims through the facade's invokables.
+// discovery's signals, which this connects, for the rebuild of the
+// candidates, after the registry's match, and, from the event loop once the
+// listing is applied, for the automatic prompt; QML opens, acknowledges and
+// cancels prompts and confirms claims through the facade's invokables. A
+// claim ends the preview under the camera's old id on CameraPreviews.
 class WiredReconnect : public QObject
 {
     Q_OBJECT
 
 public:
-    WiredReconnect(const ManagerServices& services, const DeviceDiscovery& discovery, const ShownCameras& shown,
-                   const PreviewPlayers& players, FirstConnectGraces& graces, QObject* parent = nullptr);
+    WiredReconnect(const ManagerServices& services, DeviceDiscovery& discovery, CameraPreviews& previews,
+                   FirstConnectGraces& graces, QObject* parent = nullptr);
 
     const QVariantList& candidates() const { return m_candidates; }
     bool candidatesAvailable() const { return !m_candidates.isEmpty(); }
@@ -54,10 +56,8 @@ Q_SIGNALS:
     void candidatesChanged();
     void dialogRequested();
 
-    // A claim's steps that the slot previews, made after this, take in
-    // order around the device records learning of it; the manager connects
-    // them.
-    void previewEndDue(const QString& cameraId);
+    // A claim was told to the device records: the slot previews, made after
+    // this, bring the slots in line.
     void slotSyncDue();
 
 private:
@@ -68,6 +68,7 @@ private:
 
     const ManagerServices& m_services;
     const DeviceDiscovery& m_discovery;
+    CameraPreviews& m_previews;
     const ShownCameras& m_shown;
     const PreviewPlayers& m_players;
     FirstConnectGraces& m_graces;

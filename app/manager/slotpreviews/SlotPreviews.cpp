@@ -4,6 +4,7 @@
 // while its worker still runs is parked and deleted only on its own result.
 #include "manager/core/ManagerServices.h"
 #include "manager/slotpreviews/SlotPreviews.h"
+#include "manager/core/CameraPreviews.h"
 #include "manager/core/FirstConnectGraces.h"
 #include "manager/core/PreviewPlayers.h"
 #include "manager/core/ShownCameras.h"
@@ -14,10 +15,12 @@
 #include "manager/discovery/DeviceRecords.h"
 #include "manager/inputmodes/InputModeController.h"
 #include "manager/reconnect/WiredReconnect.h"
+#include "manager/recording/CameraOutputProfiles.h"
 
 #include "manager/slotpreviews/PreviewStartRetries.h"
 
 #include "manager/slotpreviews/PreviewFailureRules.h"
+#include "manager/wireless/WirelessCameraNaming.h"
 #include "manager/wireless/WirelessCameras.h"
 #include "manager/wireless/WirelessRtspRules.h"
 
@@ -50,14 +53,15 @@ ShownCamera wiredConnectingCamera(const QString& id, const QString& name, const 
 }
 } // namespace
 
-SlotPreviews::SlotPreviews(const ManagerServices& services, ShownCameras& shown, PreviewPlayers& players,
-                           SlotSyncState& sync, StatusLine& status, FirstConnectGraces& graces,
-                           DeviceDiscovery& discovery, const WiredReconnect& reconnect,
-                           WirelessCameras& wireless, InputModeController& modes, QObject* parent)
+SlotPreviews::SlotPreviews(const ManagerServices& services, CameraPreviews& previews, SlotSyncState& sync,
+                           StatusLine& status, FirstConnectGraces& graces, DeviceDiscovery& discovery,
+                           const WiredReconnect& reconnect, WirelessCameras& wireless, InputModeController& modes,
+                           CameraOutputProfiles& profiles, QObject* parent)
     : QObject(parent)
     , m_services(services)
-    , m_shown(shown)
-    , m_players(players)
+    , m_previews(previews)
+    , m_shown(previews.shown())
+    , m_players(previews.players())
     , m_sync(sync)
     , m_status(status)
     , m_graces(graces)
@@ -65,8 +69,17 @@ SlotPreviews::SlotPreviews(const ManagerServices& services, ShownCameras& shown,
     , m_reconnect(reconnect)
     , m_wireless(wireless)
     , m_modes(modes)
-    , m_retries(new PreviewStartRetries(services, players, discovery, this))
+    , m_profiles(profiles)
+    , m_retries(new PreviewStartRetries(services, m_players, discovery, this))
 {
+    connect(&m_previews, &CameraPreviews::ending, this, &SlotPreviews::onPreviewEnding);
+    connect(&discovery, &DeviceDiscovery::retriesOfGoneDevicesDue, this, &SlotPreviews::pruneRetriesOfGoneDevices);
+    connect(&discovery, &DeviceDiscovery::slotSyncDue, this, &SlotPreviews::syncOrMarkPending);
+    connect(&discovery, &DeviceDiscovery::unchangedListingApplied, this,
+            &SlotPreviews::syncIfAWiredSlotLacksItsPreview);
+    connect(&reconnect, &WiredReconnect::slotSyncDue, this, &SlotPreviews::syncIfLaidOut);
+    connect(wireless.naming(), &WirelessCameraNaming::slotSyncDue, this, &SlotPreviews::syncSlotPreviews);
+    connect(&modes, &InputModeController::restartFailed, this, &SlotPreviews::retryOrFailRestart);
     connect(&m_players, &PreviewPlayers::streaming, this, &SlotPreviews::onPreviewStreaming);
     connect(&m_players, &PreviewPlayers::errorOccurred, this, &SlotPreviews::onPlayerError);
     connect(&m_players, &PreviewPlayers::playTransitionFinished, this, &SlotPreviews::onPlayTransitionFinished);
@@ -200,7 +213,7 @@ void SlotPreviews::syncNested()
                .arg(m_expectedPreviewId, regId, boolText(wiredPlayPending()));
     armGraceOfWiredSlotsWithoutPlayer();
     const QString previewId = m_expectedPreviewId;
-    QMetaObject::invokeMethod(this, [this, previewId] { deactivateCamera(previewId); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(this, [this, previewId] { m_previews.end(previewId); }, Qt::QueuedConnection);
 }
 
 void SlotPreviews::armGraceOfWiredSlotsWithoutPlayer()
@@ -303,9 +316,9 @@ bool SlotPreviews::stopUnwantedPreviews(const WantedPreviews& wanted)
                 << QStringLiteral("slot-preview-sync-queued-deactivate reason=play-worker-live previewId=%1 "
                                   "playPending=%2 nested=%3")
                        .arg(activeId, boolText(wiredPlayPending()), boolText(m_sync.inProgress()));
-            QMetaObject::invokeMethod(this, [this, activeId] { deactivateCamera(activeId); }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(this, [this, activeId] { m_previews.end(activeId); }, Qt::QueuedConnection);
         } else {
-            deactivateCamera(activeId);
+            m_previews.end(activeId);
         }
     }
     return recordingStopped;
@@ -578,7 +591,7 @@ QString SlotPreviews::wiredActivationName(const QString& id, const QString& disp
 
 SlotPreviews::Player* SlotPreviews::createWiredPlayer(const QString& id, const QString& reg, const QString& name)
 {
-    auto* player = m_players.create(id);
+    auto* player = m_previews.start(id);
     m_activationStartedMs.insert(id, QDateTime::currentMSecsSinceEpoch());
     QTimer::singleShot(kWiredActivationWindowMs + kPruneCheckSlackMs, Qt::PreciseTimer, this,
                        &SlotPreviews::pruneFirstConnectGrace);
@@ -647,16 +660,15 @@ void SlotPreviews::finishWiredStart(const QString& id, const QString& reg, const
 void SlotPreviews::failWiredStart(const QString& id, const QString& reg, Player* player)
 {
     const QString err = player->lastError();
-    m_players.take(id);
     m_modes.clearAppliedFormat(id);
-    m_players.deleteUnstarted(player);
+    m_previews.discardUnstarted(id, player);
     if (m_retries->schedule(id, err)) {
         qCWarning(lcCameraManager).noquote()
             << QStringLiteral("wired-activate-result ok=false cameraId=%1 regId=%2 reason=start-failed-retry").arg(id, reg);
         if (m_shown.indexOf(id) < 0 && !reg.isEmpty())
             ensureWiredConnectingEntry(reg);
         else
-            m_shown.setStatus(id, QStringLiteral("connecting"));
+            m_previews.showConnecting(id);
         m_shown.notifyChanged();
         return;
     }
@@ -713,7 +725,7 @@ void SlotPreviews::ensureWiredConnectingEntry(const QString& registeredCameraId)
 void SlotPreviews::toggleCamera(const QString& cameraId)
 {
     if (m_shown.indexOf(cameraId) >= 0 || m_players.contains(cameraId)) {
-        deactivateCamera(cameraId);
+        m_previews.end(cameraId);
         return;
     }
     activateWiredCamera(cameraId, QString(), QString());
@@ -721,31 +733,12 @@ void SlotPreviews::toggleCamera(const QString& cameraId)
 
 // ---- deactivation and teardown ----
 
-void SlotPreviews::deactivateCamera(const QString& cameraId)
+void SlotPreviews::onPreviewEnding(const QString& cameraId)
 {
-    const int index = m_shown.indexOf(cameraId);
-    teardownPlayer(cameraId);
     releaseSlotPreviewWait(cameraId);
     m_retries->forget(cameraId);
     m_activationStartedMs.remove(cameraId);
     m_wireless.forgetWirelessPreview(cameraId);
-    // The teardown may have run a nested event loop (a recording's end).
-    const int now = m_shown.indexOf(cameraId);
-    if (index >= 0 && now >= 0)
-        m_shown.remove(cameraId);
-    m_players.forgetFrames(cameraId);
-    if (m_shown.selected() == cameraId) {
-        const QStringList ids = m_shown.ids();
-        m_shown.select(ids.isEmpty() ? QString() : ids.constFirst());
-    }
-    m_wireless.updateWirelessReconnectTimer();
-}
-
-void SlotPreviews::teardownPlayer(const QString& cameraId)
-{
-    m_modes.forgetPreviousFormat(cameraId);
-    m_players.retire(cameraId);
-    m_modes.forgetCamera(cameraId);
 }
 
 // ---- streaming and failures ----
@@ -760,7 +753,7 @@ void SlotPreviews::onPreviewStreaming(QString cameraId)
     const QString reg = m_shown.registrationOf(cameraId);
     if (m_shown.typeOf(cameraId) == QLatin1String("wired"))
         qCInfo(lcCameraManager).noquote() << wiredPreviewStreamingLogLine(cameraId, reg, activationElapsedMs(cameraId));
-    m_shown.setStatus(cameraId, QStringLiteral("streaming"));
+    m_previews.showStreaming(cameraId);
     m_activationStartedMs.remove(cameraId);
     m_discovery.flushDeferredRefresh();
     if (m_retries->clearOnStreaming(cameraId))
@@ -769,7 +762,7 @@ void SlotPreviews::onPreviewStreaming(QString cameraId)
         qCInfo(lcCameraManager).noquote() << firstConnectGraceClearLogLine(reg);
         m_graces.bumpDeferEpoch();
     }
-    Q_EMIT profileResetsDue();
+    m_profiles.flushPendingResets();
     if (m_shown.typeOf(cameraId) == QLatin1String("wireless"))
         m_wireless.onWirelessPreviewStreaming(cameraId, reg);
     m_modes.checkInputModeOnStreaming(cameraId);
@@ -785,7 +778,7 @@ void SlotPreviews::onPlayerError(const QString& cameraId, const QString& message
         wireless ? wirelessErrorClass(message, translatedPlayerTimeoutText()) : previewErrorClass(message);
     qCWarning(lcCameraManager).noquote()
         << playerErrorTeardownBeginLogLine(cameraId, reg, activationElapsedMs(cameraId), errorClass, message);
-    m_players.retire(cameraId);
+    m_previews.retireErrored(cameraId);
     releaseSlotPreviewWait(cameraId);
     qCWarning(lcCameraManager).noquote() << playerErrorTeardownEndLogLine(cameraId);
 
@@ -798,14 +791,14 @@ void SlotPreviews::onPlayerError(const QString& cameraId, const QString& message
             if (!reg.isEmpty())
                 ensureWiredConnectingEntry(reg);
         } else {
-            m_shown.setStatus(cameraId, QStringLiteral("connecting"));
+            m_previews.showConnecting(cameraId);
         }
         m_shown.notifyChanged();
         return;
     }
     const ManagerStatusText status = playerErrorStatus(m_shown.displayNameOf(cameraId), message);
     m_status.show(status.source, status.arguments);
-    deactivateCamera(cameraId);
+    m_previews.end(cameraId);
     if (!reg.isEmpty() && m_graces.isActive(reg))
         ensureWiredConnectingEntry(reg);
 }
@@ -815,9 +808,9 @@ void SlotPreviews::onPlayerError(const QString& cameraId, const QString& message
 void SlotPreviews::retryOrFailRestart(const QString& cameraId, const QString& message)
 {
     if (m_retries->schedule(cameraId, message)) {
-        m_shown.setStatus(cameraId, QStringLiteral("connecting"));
+        m_previews.showConnecting(cameraId);
     } else {
-        m_shown.setStatus(cameraId, QStringLiteral("error"));
+        m_previews.showError(cameraId);
         const ManagerStatusText status = previewStartFailedStatus(message);
         m_status.show(status.source, status.arguments);
     }
@@ -965,7 +958,7 @@ void SlotPreviews::pruneConnectingWiredTiles(qint64 now, bool& changed)
                                 << "playPending=" << boolText(wiredPlayPending()).toUtf8().constData()
                                 << "suppress=" << boolText(suppressed).toUtf8().constData();
         const QString deviceId = m_discovery.records().wiredDeviceIdFor(regId);
-        deactivateCamera(id);
+        m_previews.end(id);
         changed = true;
         if (!deviceId.isEmpty() && !regId.isEmpty() && !m_retries->isPending(deviceId))
             m_graces.suppress(regId, deviceId);

@@ -16,6 +16,8 @@ class CameraPreviewPlayer;
 
 namespace mavo::app {
 
+class CameraOutputProfiles;
+class CameraPreviews;
 class StatusLine;
 class FirstConnectGraces;
 struct ManagerServices;
@@ -36,14 +38,19 @@ class WirelessCameras;
 // and the wired auto-activate suppression (FirstConnectGraces, shared) mean
 // for the tiles. Owns the queue, the activation times and the retries, and
 // writes where the sync stands into SlotSyncState, which the listing and the
-// link watch read; the players (PreviewPlayers, which parks a player whose
-// worker still runs) and the shown cameras (ShownCameras) are shared and
-// called directly. Made after discovery, wired reconnect, input modes and
-// the wireless cameras, and calls them directly: discovery for the listed
-// devices and the deferred listing, wired reconnect for its candidates,
-// input modes for a start's capture caps and what a start, a first frame
-// or a teardown means for the formats, and the wireless cameras for their
-// steps. GUI thread only; the players' signals arrive on it.
+// link watch read; a preview is started and ended on CameraPreviews (whose
+// PreviewPlayers parks a player whose worker still runs), which tells this
+// when a preview ends, whoever ended it, so that the queue, the retries and
+// the activation time of the camera go. Made last, after discovery, wired
+// reconnect, input modes, the wireless cameras and recording, and calls
+// them directly: discovery for the listed devices and the deferred listing,
+// wired reconnect for its candidates, input modes for a start's capture
+// caps and what a start or a first frame means for the formats, the
+// wireless cameras for their steps and recording's profiles for the resets
+// a streaming preview lets go. It hears from them, by their signals, what
+// asks for a slot sync (a listing, a claim, a renamed wireless camera), the
+// start retries of gone devices and a failed input-mode restart. GUI thread
+// only; the players' signals arrive on it.
 class SlotPreviews : public QObject
 {
     Q_OBJECT
@@ -51,9 +58,9 @@ class SlotPreviews : public QObject
 public:
     using Player = mavo::video::CameraPreviewPlayer;
 
-    SlotPreviews(const ManagerServices& services, ShownCameras& shown, PreviewPlayers& players, SlotSyncState& sync,
-                 StatusLine& status, FirstConnectGraces& graces, DeviceDiscovery& discovery,
-                 const WiredReconnect& reconnect, WirelessCameras& wireless, InputModeController& modes,
+    SlotPreviews(const ManagerServices& services, CameraPreviews& previews, SlotSyncState& sync, StatusLine& status,
+                 FirstConnectGraces& graces, DeviceDiscovery& discovery, const WiredReconnect& reconnect,
+                 WirelessCameras& wireless, InputModeController& modes, CameraOutputProfiles& profiles,
                  QObject* parent = nullptr);
 
     // ---- the synchroniser ----
@@ -69,8 +76,6 @@ public:
 
     // ---- players ----
     void toggleCamera(const QString& cameraId);
-    void deactivateCamera(const QString& cameraId);
-    void teardownPlayer(const QString& cameraId);
 
     // ---- preview start retries ----
     // A wired restart in another input mode failed: it is retried, or the
@@ -90,11 +95,6 @@ public:
 Q_SIGNALS:
     void formatsChanged();
     void outputStatusChanged(const QString& cameraId);
-
-    // A preview that streams lets the profile resets that waited for a
-    // capture format go; recording is made after the slot previews, so
-    // this goes up to the manager, which connects it to recording.
-    void profileResetsDue();
 
 private:
     struct SlotPreviewQueueItem
@@ -153,6 +153,8 @@ private:
     void failWiredStart(const QString& id, const QString& reg, Player* player);
     void ensureWiredConnectingEntry(const QString& registeredCameraId);
 
+    // A preview ended, by whichever concern: what this keeps of it goes.
+    void onPreviewEnding(const QString& cameraId);
     void onPreviewStreaming(QString cameraId);
     void onPlayerError(const QString& cameraId, const QString& message);
     qint64 activationElapsedMs(const QString& cameraId) const;
@@ -164,6 +166,7 @@ private:
     void pruneConnectingWiredTiles(qint64 nowMs, bool& changed);
 
     const ManagerServices& m_services;
+    CameraPreviews& m_previews;
     ShownCameras& m_shown;
     PreviewPlayers& m_players;
     SlotSyncState& m_sync;
@@ -173,6 +176,7 @@ private:
     const WiredReconnect& m_reconnect;
     WirelessCameras& m_wireless;
     InputModeController& m_modes;
+    CameraOutputProfiles& m_profiles;
 
     int m_slotSyncGeneration = 0;
     QList<SlotPreviewQueueItem> m_slotPreviewQueue;

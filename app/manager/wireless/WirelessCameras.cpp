@@ -1,5 +1,6 @@
 #include "manager/wireless/WirelessCameras.h"
 #include "manager/ManagerLog.h"
+#include "manager/core/CameraPreviews.h"
 #include "manager/core/PreviewPlayers.h"
 #include "manager/core/FirstConnectGraces.h"
 #include "manager/core/ShownCameras.h"
@@ -41,23 +42,24 @@ using namespace wirelesstile;
 
 } // namespace
 
-WirelessCameras::WirelessCameras(const ManagerServices& services, ShownCameras& shown, PreviewPlayers& players,
+WirelessCameras::WirelessCameras(const ManagerServices& services, CameraPreviews& previews,
                                  const SlotSyncState& sync, DeviceDiscovery& discovery, InputModeController& modes,
                                  StatusLine& status, FirstConnectGraces& graces, QObject* parent)
     : QObject(parent)
     , m_services(services)
     , m_discovery(discovery)
     , m_modes(modes)
-    , m_shown(shown)
-    , m_players(players)
+    , m_previews(previews)
+    , m_shown(previews.shown())
+    , m_players(previews.players())
     , m_status(status)
     , m_graces(graces)
     , m_link(services)
     , m_readiness(new WirelessRtspReadiness(services, m_link, this))
-    , m_naming(new WirelessCameraNaming(services, shown, m_link, this))
-    , m_wifiAction(new WirelessWifiAction(services, players, status, graces, m_link, m_readiness, this))
-    , m_linkWatch(
-          new WirelessLinkWatch(services, shown, players, sync, graces, m_link, m_readiness, m_wifiAction, this))
+    , m_naming(new WirelessCameraNaming(services, m_shown, m_link, this))
+    , m_wifiAction(new WirelessWifiAction(services, m_players, status, graces, m_link, m_readiness, this))
+    , m_linkWatch(new WirelessLinkWatch(services, m_shown, m_players, sync, graces, m_link, m_readiness,
+                                        m_wifiAction, this))
 {
     connectParts();
 }
@@ -85,6 +87,13 @@ void WirelessCameras::connectParts()
 
     connect(m_linkWatch, &WirelessLinkWatch::linkLost, this, &WirelessCameras::dropWirelessConnectingOnLinkDown);
     connect(m_linkWatch, &WirelessLinkWatch::deviceRefreshDue, &m_discovery, &DeviceDiscovery::scheduleRefresh);
+
+    // An applied listing renames a wireless camera whose network name changed.
+    connect(&m_discovery, &DeviceDiscovery::wirelessNamingDue, m_naming,
+            &WirelessCameraNaming::syncWirelessNameFromSsid);
+    // Whether the link watch runs follows the previews shown; an ended one
+    // may have been the last wireless preview.
+    connect(&m_previews, &CameraPreviews::ended, this, &WirelessCameras::updateWirelessReconnectTimer);
 }
 
 WirelessCameras::~WirelessCameras() = default;
@@ -251,7 +260,7 @@ bool WirelessCameras::replaceExistingEntry(const QString& previewId, const QStri
     // player start still needs.
     const WirelessRtspReadiness::Wait wait = m_readiness->waitOf(previewId);
     *keepSelected = m_shown.selected() == previewId;
-    Q_EMIT previewEndDue(previewId);
+    m_previews.end(previewId);
     m_readiness->restoreWait(previewId, wait);
     return true;
 }
@@ -264,7 +273,7 @@ void WirelessCameras::restartErroredPlayer(const QString& previewId, const QStri
         << logPieces({QStringLiteral("wireless-preview-skip reason=teardown"), QStringLiteral("previewId="), previewId,
                       QStringLiteral("regId="), registeredCameraId, QStringLiteral("ssid="), ssid});
     m_linkWatch->setTeardownInProgress(true);
-    Q_EMIT previewEndDue(previewId);
+    m_previews.end(previewId);
     m_linkWatch->setTeardownInProgress(false);
     m_linkWatch->scheduleWirelessAssociationFlush(0);
     if (!registeredCameraId.isEmpty())
@@ -285,7 +294,7 @@ QString WirelessCameras::playerNameFor(const QString& registeredCameraId, const 
 void WirelessCameras::startPlayer(const QString& previewId, const QString& registeredCameraId, const QString& ssid, const QString& name,
                                   const QString& url, bool keepSelected)
 {
-    mavo::video::CameraPreviewPlayer* player = m_players.create(previewId);
+    mavo::video::CameraPreviewPlayer* player = m_previews.start(previewId);
     appendWirelessTile(previewId, name, kConnecting, registeredCameraId,
                        registeredCameraId.isEmpty() || m_link.linkOk(registeredCameraId));
     if (m_shown.selected().isEmpty() || keepSelected)
@@ -309,7 +318,7 @@ void WirelessCameras::startPlayer(const QString& previewId, const QString& regis
         m_reconnectingPreviewId.clear();
         m_status.clearTransient();
     }
-    m_players.releaseUnstarted(previewId);
+    m_previews.releaseUnstarted(previewId);
     m_readiness->enqueueWirelessRtspProbe(previewId, registeredCameraId, url, false);
     m_shown.notifyChanged();
     updateWirelessReconnectTimer();
@@ -391,7 +400,7 @@ void WirelessCameras::ensureWirelessErrorTile(const QString& registeredCameraId)
         return;
     }
     if (m_players.contains(previewId))
-        Q_EMIT playerTeardownDue(previewId);
+        m_previews.retire(previewId);
     const QString name = m_services.registry.data()->displayNameForUiOf(registeredCameraId);
     const QString ssid = m_link.expectedSsid(registeredCameraId);
     const bool linkOk = m_link.linkOk(registeredCameraId);
@@ -458,7 +467,7 @@ void WirelessCameras::onWirelessPlayerError(const QString& cameraId, const QStri
             if (!registeredCameraId.isEmpty())
                 ensureWirelessConnectingTile(registeredCameraId);
         } else {
-            m_shown.setStatus(cameraId, kConnecting);
+            m_previews.showConnecting(cameraId);
         }
         m_shown.notifyChanged();
         return;
@@ -466,7 +475,7 @@ void WirelessCameras::onWirelessPlayerError(const QString& cameraId, const QStri
     if (m_reconnectingPreviewId == cameraId)
         m_reconnectingPreviewId.clear();
     m_status.clearTransient();
-    Q_EMIT previewEndDue(cameraId);
+    m_previews.end(cameraId);
     if (!registeredCameraId.isEmpty()) {
         if (wirelessGraceActive(registeredCameraId))
             ensureWirelessConnectingTile(registeredCameraId);
@@ -602,7 +611,7 @@ void WirelessCameras::reconnectWirelessCamera(const QString& cameraId)
     const QString registeredCameraId = camera.registeredCameraId;
     m_reconnectingPreviewId = cameraId;
     m_status.show(kReconnectingCameraText);
-    Q_EMIT previewEndDue(cameraId);
+    m_previews.end(cameraId);
     CameraRegistry* registry = m_services.registry.data();
     if (!registry || registeredCameraId.isEmpty())
         activateWirelessCamera({}, {}, {});

@@ -8,6 +8,7 @@
 
 namespace mavo::app {
 
+class CameraPreviews;
 class FirstConnectGraces;
 class PreviewPlayers;
 class ShownCameras;
@@ -37,17 +38,16 @@ class WirelessWifiAction;
 // (WirelessWifiAction) and the naming (WirelessCameraNaming). Each is handed
 // what it uses at construction; what they need of the tiles and of each
 // other they signal, and this connects. Owns them, the placeholder tiles
-// and the state of a user's reconnect; uses the services, shown cameras,
-// players, status line, graces and slot sync state of core/, and calls
-// discovery (made before it) and input modes (made before it, for a
-// preview's output) directly; what it asks of the slot previews, made after
-// it, goes out as its signals. GUI thread only.
+// and the state of a user's reconnect; starts, retires and ends its
+// previews on CameraPreviews, uses the services, status line, graces and
+// slot sync state of core/, and calls discovery (made before it) and input
+// modes (made before it, for a preview's output) directly. GUI thread only.
 class WirelessCameras : public QObject
 {
     Q_OBJECT
 
 public:
-    WirelessCameras(const ManagerServices& services, ShownCameras& shown, PreviewPlayers& players,
+    WirelessCameras(const ManagerServices& services, CameraPreviews& previews,
                     const SlotSyncState& sync, DeviceDiscovery& discovery, InputModeController& modes,
                     StatusLine& status, FirstConnectGraces& graces, QObject* parent = nullptr);
     ~WirelessCameras() override;
@@ -77,12 +77,6 @@ public:
     void forgetWirelessPreview(const QString& cameraId);
     void updateWirelessReconnectTimer();
     void flushWirelessAssociationReconnect();
-
-Q_SIGNALS:
-    // What the wireless life cycle asks of the slot previews, made after
-    // it; the manager connects each to them.
-    void previewEndDue(const QString& cameraId);
-    void playerTeardownDue(const QString& cameraId);
 
 private:
     // Connects what the parts signal to the tiles and to each other.
@@ -117,6 +111,7 @@ private:
     const ManagerServices& m_services;
     DeviceDiscovery& m_discovery;
     InputModeController& m_modes;
+    CameraPreviews& m_previews;
     ShownCameras& m_shown;
     PreviewPlayers& m_players;
     StatusLine& m_status;
