@@ -7,7 +7,7 @@
 #include "RtspPreviewStats.h"
 #include "VideoImageProvider.h"
 
-#include "settings/BoolText.h"
+#include "FlagText.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -19,7 +19,7 @@
 
 namespace mavo::video {
 
-using mavo::app::boolText;
+using mavo::base::boolText;
 
 QObject* PreviewPlayerContext::ownerObject() const
 {

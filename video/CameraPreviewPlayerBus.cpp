@@ -6,9 +6,9 @@
 #include "PreviewPipeline.h"
 #include "PreviewRecording.h"
 #include "PreviewStreamingCallbacks.h"
+#include "RecordingDiskRules.h"
 
-#include "settings/BoolText.h"
-#include "settings/RecordingPresets.h"
+#include "FlagText.h"
 
 #include <QCoreApplication>
 
@@ -16,7 +16,7 @@ namespace mavo::video {
 
 namespace {
 
-using mavo::app::boolText;
+using mavo::base::boolText;
 
 QString shortenDebug(const QString& debug)
 {
@@ -91,7 +91,7 @@ void PreviewStreamingCallbacks::onBusError(PreviewPlayerContext* ctx, GstMessage
     // An element that ran out of space may say so only in its debug text
     // ("Failed to write ..." with "No space left on device" below it);
     // the text then says it too, so every reader of it sees a full disk.
-    if (!mavo::app::isDiskFullMessage(text) && mavo::app::isDiskFullMessage(debug))
+    if (!isDiskFullMessage(text) && isDiskFullMessage(debug))
         text += QStringLiteral(" (No space left on device)");
     const QString domain = error ? QString::fromLatin1(g_quark_to_string(error->domain)) : QString();
     const int code = error ? error->code : -1;

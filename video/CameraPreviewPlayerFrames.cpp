@@ -10,7 +10,7 @@
 #include "RtspPreviewStats.h"
 #include "VideoImageProvider.h"
 
-#include "settings/BoolText.h"
+#include "FlagText.h"
 
 #include <QDateTime>
 #include <QTimer>
@@ -24,7 +24,7 @@ namespace mavo::video {
 
 namespace {
 
-using mavo::app::boolText;
+using mavo::base::boolText;
 
 // The latest frame, the one the window shows and one on its way there.
 constexpr int kMaxHeldFrames = 3;

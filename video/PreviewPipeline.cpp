@@ -1,13 +1,12 @@
 #include "PreviewPipeline.h"
 
+#include "FrameSizeFit.h"
 #include "GstElementHelpers.h"
 #include "PreviewFrames.h"
 #include "PreviewTuning.h"
 #include "SourceCaps.h"
 
 #include <gst/video/video.h>
-
-#include "settings/RecordingPresets.h"
 
 namespace mavo::video {
 
@@ -121,7 +120,7 @@ void PreviewPipeline::applyPolicy()
     const int height = sourceHeight();
     QString capsText = QStringLiteral("video/x-raw,format=BGRA");
     if (!(policy.preserveSourceSize || policy.maxWidth < 1 || policy.maxHeight < 1 || width < 1 || height < 1)) {
-        const QSize fitted = mavo::app::fitSizeWithin(width, height, policy.maxWidth, policy.maxHeight);
+        const QSize fitted = fitSizeWithin(width, height, policy.maxWidth, policy.maxHeight);
         capsText = QStringLiteral("video/x-raw,format=BGRA,width=%1,height=%2").arg(fitted.width()).arg(fitted.height());
     }
     // Frames already on their way in the old size are let through while the

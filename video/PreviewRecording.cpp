@@ -5,13 +5,14 @@
 #include "PipelineElementChoice.h"
 #include "PlatformName.h"
 #include "PreviewPipeline.h"
+#include "RecordingDiskRules.h"
 #include "RecordingFilePublish.h"
 #include "RecordingMetadata.h"
+#include "RecordingOutputProfiles.h"
 #include "RecordingStagingClaims.h"
 #include "RtspPreviewStats.h"
 
-#include "settings/BoolText.h"
-#include "settings/RecordingPresets.h"
+#include "FlagText.h"
 
 #include <QDir>
 #include <QFile>
@@ -23,7 +24,7 @@
 
 namespace mavo::video {
 
-using namespace mavo::app;
+using mavo::base::boolText;
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include "RecordingPtsRebaseProbe.h"
 #include "SourceCaps.h"
 
-#include "settings/BoolText.h"
+#include "FlagText.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -16,7 +16,7 @@
 
 namespace mavo::video {
 
-using mavo::app::boolText;
+using mavo::base::boolText;
 
 namespace {
 

@@ -1,6 +1,6 @@
 #include "RecordingFilePublish.h"
 
-#include "settings/RecordingPresets.h"
+#include "RecordingDiskRules.h"
 
 #include <QDebug>
 #include <QFile>
@@ -14,9 +14,6 @@
 #include <unistd.h>
 
 namespace mavo::video {
-
-using mavo::app::recordingFileUsable;
-using mavo::app::stagingPathFor;
 
 namespace {
 

@@ -2,7 +2,7 @@
 
 #include "RecordingFilePublish.h"
 
-#include "settings/AppFolders.h"
+#include "AppFolders.h"
 
 #include <QDebug>
 #include <QFileInfo>
@@ -190,7 +190,7 @@ QJsonObject recordingMetadataJson(const RecordingMetadata& m, const QDateTime& e
 
 QString recordingMetadataPathFor(const QString& recordingFilePath)
 {
-    return mavo::app::recordingMetaPathFor(recordingFilePath);
+    return mavo::base::recordingMetaPathFor(recordingFilePath);
 }
 
 bool writeRecordingMetadataFile(const RecordingMetadata& metadata, QString* writtenPath, QString* errorText)

@@ -1,8 +1,8 @@
 #include "RecordingPlan.h"
 
-namespace mavo::video {
+#include "RecordingDiskRules.h"
 
-using namespace mavo::app;
+namespace mavo::video {
 
 void RecordingPlan::begin(const QString& path, const QString& outputProfileId, const QString& qualityPreset,
                           int sourceWidth, int sourceHeight, int sourceFps)

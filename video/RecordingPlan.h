@@ -1,8 +1,7 @@
 #pragma once
 
 #include "RecordingMetadata.h"
-
-#include "settings/RecordingPresets.h"
+#include "RecordingOutputProfiles.h"
 
 #include <QString>
 #include <QStringList>
@@ -34,7 +33,7 @@ public:
 
     QString filePath;
     QString stagingFilePath;
-    mavo::app::RecordingOutputProfile outputProfile;
+    RecordingOutputProfile outputProfile;
     QString fallbackEncoder;
     QStringList fallbackCandidates;
 };

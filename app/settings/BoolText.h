@@ -1,11 +1,11 @@
 #pragma once
 
-#include <QString>
+#include "FlagText.h"
 
-// The one spelling of a flag in log lines and diagnostics: "true" or "false".
-// Reentrant; callable from any thread.
+// The services name the spelling of a flag as their own; it is defined below
+// the video layer, which writes it in its log lines too.
 namespace mavo::app {
 
-QString boolText(bool value);
+using mavo::base::boolText;
 
 } // namespace mavo::app

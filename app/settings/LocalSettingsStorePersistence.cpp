@@ -2,8 +2,8 @@
 // import of the settings an older installation kept under another name.
 #include "settings/LocalSettingsStore.h"
 
+#include "AppFolders.h"
 #include "settings/RecordingPresets.h"
-#include "settings/AppFolders.h"
 #include "settings/SettingsMigrations.h"
 #include "settings/SettingsValues.h"
 
@@ -206,7 +206,7 @@ QString LocalSettingsStore::settingsJsonPath()
 void LocalSettingsStore::load()
 {
     m_rewritePending = false;
-    appDataDir(); // moves the contents of older data folders into the current one
+    base::appDataDir(); // moves the contents of older data folders into the current one
 
     bool read = readQSettings();
     if (!read)

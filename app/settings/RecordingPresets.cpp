@@ -169,18 +169,6 @@ QVariantMap findVerifiedFormat(const QVariantList& formats, int width, int heigh
     return found;
 }
 
-QSize fitSizeWithin(int width, int height, int maxWidth, int maxHeight)
-{
-    if (width <= 0 || height <= 0 || maxWidth <= 0 || maxHeight <= 0)
-        return QSize(width, height);
-    const double scale = std::min(double(maxWidth) / width, double(maxHeight) / height);
-    if (scale >= 1.0)
-        return QSize(width, height);
-    const int w = int(std::max(1L, std::lround(scale * width)));
-    const int h = int(std::max(1L, std::lround(scale * height)));
-    return QSize(w, h);
-}
-
 bool fpsCloseEnough(int reference, int other)
 {
     if (reference < 1 || other < 1)

@@ -1,19 +1,21 @@
 #pragma once
 
+#include "FrameSizeFit.h"
+#include "RecordingDiskRules.h"
+#include "RecordingOutputProfiles.h"
+
 #include <QList>
 #include <QSize>
-#include <QStorageInfo>
 #include <QString>
 #include <QStringList>
 #include <QVariantList>
 #include <QVariantMap>
 
 // Shared preset tables and helpers of the preview and recording paths: the
-// capture-mode choices of a camera, the preview output presets, the recording
-// output profiles and quality ids, and the disk rules of a recording (its
-// staging name, which file is usable, a full or low volume). Stateless; what
-// moves and flushes recording files is the video layer's
-// (video/RecordingFilePublish.h).
+// capture-mode choices of a camera and the preview output presets, and under
+// the same names the video layer's recording output profiles and quality ids
+// and the disk rules of a recording (its staging name, which file is usable,
+// a full or low volume). Stateless.
 namespace mavo::app {
 
 // ---- Capture modes and preview presets ----
@@ -50,7 +52,7 @@ CaptureMode captureModeFromFormat(const QVariantMap& format);
 bool captureModeBefore(const CaptureMode& a, const CaptureMode& b);
 QList<CaptureMode> sortUniqueCaptureModes(QList<CaptureMode> modes);
 QList<QSize> distinctFrameSizes(const QList<CaptureMode>& modes);
-QSize fitSizeWithin(int width, int height, int maxWidth, int maxHeight);
+using mavo::video::fitSizeWithin;
 // Within 2 % of the reference (the first argument).
 bool fpsCloseEnough(int reference, int other);
 bool isFpsSufficient(double measuredFps, int targetFps);
@@ -66,54 +68,33 @@ PreviewOutputPreset previewOutputPresetById(const QString& id);
 PreviewOutputPreset defaultPreviewOutputPreset();
 QVariantMap previewOutputPresetToMap(const PreviewOutputPreset& preset);
 
-// ---- Recording output profiles and quality presets ----
+// ---- Recording output profiles and disk rules ----
 
-struct RecordingOutputProfile
-{
-    QString id;
-    int width = 0;
-    int height = 0;
-    int fps = 0;
-    bool original = false; // keeps the source's size and rate
-};
+// Defined with the recording itself in the video layer; the services name
+// them as their own.
+using mavo::video::defaultRecordingOutputProfile;
+using mavo::video::fixedRecordingOutputProfileIds;
+using mavo::video::isFixedRecordingOutputProfileId;
+using mavo::video::kDefaultEncodingQuality;
+using mavo::video::kDefaultRecordingOutputProfileId;
+using mavo::video::normalizeEncodingQuality;
+using mavo::video::normalizeOutputProfileId;
+using mavo::video::RecordingOutputProfile;
+using mavo::video::recordingOutputProfileById;
+using mavo::video::recordingOutputProfileIdForSize;
+using mavo::video::recordingOutputProfiles;
+using mavo::video::recordingStreamCopies;
 
-inline constexpr char kDefaultRecordingOutputProfileId[] = "1080p30";
-inline constexpr char kDefaultEncodingQuality[] = "standard";
-
-QList<RecordingOutputProfile> recordingOutputProfiles();
-RecordingOutputProfile defaultRecordingOutputProfile();
-QString normalizeOutputProfileId(const QString& text);
-// The exact id of a profile with its own size and rate: not "original" or one
-// of its other names, not a text that only normalises to a profile.
-bool isFixedRecordingOutputProfileId(const QString& id);
-// The ids of the profiles with their own size and rate, in the order a user is
-// offered them.
-QStringList fixedRecordingOutputProfileIds();
-RecordingOutputProfile recordingOutputProfileById(const QString& text);
-QString recordingOutputProfileIdForSize(int width, int height, int fps);
-// Whether a recording keeps the camera's own H.264 stream instead of encoding
-// one: only a wireless camera sends H.264, and only a profile that keeps the
-// source's size and rate can be recorded from it as it comes. Every other
-// recording is encoded.
-bool recordingStreamCopies(bool wireless, const RecordingOutputProfile& profile);
-QString normalizeEncodingQuality(const QString& text);
-
-// ---- Recording disk helpers ----
-
-// Below this many available bytes a volume counts as low.
-inline constexpr qint64 kRecordingDiskLowBytes = 64LL * 1024 * 1024;
-// Smaller files hold at most the container headers.
-inline constexpr qint64 kUsableRecordingMinBytes = 2048;
-
-bool isDiskFullMessage(const QString& text);
-QString stagingPathFor(const QString& finalPath);
-bool recordingFileUsable(const QString& path);
-QStorageInfo storageVolumeFor(const QString& path);
-QString storageRootFor(const QString& path);
-bool storageSpaceLow(const QString& path);
-// MAVO_RECORDING_DISK_LOW, trimmed and lower-cased.
-QString recordingDiskLowMode();
-bool recordingDiskLowSimulated();
-bool recordingDiskLowFailForced();
+using mavo::video::isDiskFullMessage;
+using mavo::video::kRecordingDiskLowBytes;
+using mavo::video::kUsableRecordingMinBytes;
+using mavo::video::recordingDiskLowFailForced;
+using mavo::video::recordingDiskLowMode;
+using mavo::video::recordingDiskLowSimulated;
+using mavo::video::recordingFileUsable;
+using mavo::video::stagingPathFor;
+using mavo::video::storageRootFor;
+using mavo::video::storageSpaceLow;
+using mavo::video::storageVolumeFor;
 
 } // namespace mavo::app

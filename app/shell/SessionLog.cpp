@@ -1,6 +1,6 @@
 #include "shell/SessionLog.h"
 
-#include "settings/AppFolders.h"
+#include "AppFolders.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -145,7 +145,7 @@ QString currentLogFilePath()
 
 QString logDirectory()
 {
-    const QString path = QDir(appDataDir()).filePath(QStringLiteral("logs"));
+    const QString path = QDir(base::appDataDir()).filePath(QStringLiteral("logs"));
     QDir().mkpath(path);
     return path;
 }

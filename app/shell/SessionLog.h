@@ -6,7 +6,7 @@
 
 // The session log: every Qt message goes to the log file of the day the session
 // started, and on to the handler that was installed before. The log folder lies
-// in the program's data folder (settings/AppFolders.h).
+// in the program's data folder (base/AppFolders.h).
 namespace mavo::app {
 
 void startFileLog();

@@ -14,10 +14,10 @@
 #include "registry/CameraIdentifiers.h"
 #include "registry/CameraRegistry.h"
 #include "registry/SlotLayoutController.h"
-#include "settings/AppFolders.h"
 #include "settings/LocalSettingsStore.h"
 #include "settings/RecordingPresets.h"
 
+#include "AppFolders.h"
 #include "CameraPreviewPlayer.h"
 #include "FragmentedMp4.h"
 #include "H264Encoder.h"
@@ -59,6 +59,7 @@
 #include <unistd.h>
 
 using namespace mavo::app;
+using mavo::base::recordingMetaPathFor;
 using mavo::video::CameraPreviewPlayer;
 
 namespace mavo::app {

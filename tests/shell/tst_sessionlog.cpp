@@ -1,5 +1,5 @@
 #include "shell/SessionLog.h"
-#include "settings/AppFolders.h"
+#include "AppFolders.h"
 #include "TestEnvironment.h"
 
 #include <QCoreApplication>
@@ -10,6 +10,7 @@
 #include <QTest>
 
 using namespace mavo::app;
+using namespace mavo::base;
 
 namespace {
 

@@ -2,7 +2,7 @@
 // back through GStreamer.
 #include "BranchElementWatch.h"
 #include "CameraPreviewPlayer.h"
-#include "settings/AppFolders.h"
+#include "AppFolders.h"
 #include "EncoderPeers.h"
 #include "LogCapture.h"
 #include "RecordingFileFacts.h"
@@ -1189,7 +1189,7 @@ private Q_SLOTS:
         QCOMPARE(meta.value(QStringLiteral("filePath")).toString(), staging);
         QCOMPARE(meta.value(QStringLiteral("ok")).toBool(true), false);
         QCOMPARE(meta.value(QStringLiteral("stop_reason")).toString(), reason);
-        QVERIFY(!QFile::exists(mavo::app::recordingMetaPathFor(path)));
+        QVERIFY(!QFile::exists(mavo::base::recordingMetaPathFor(path)));
         player.stop();
         QVERIFY(QFile::remove(staging));
     }
@@ -1453,7 +1453,7 @@ private Q_SLOTS:
         }
         const QString name = wireless ? QStringLiteral("meta-wireless.mp4") : QStringLiteral("meta-wired.mp4");
         const QString path = dayFolder() + QLatin1Char('/') + name;
-        const QString metaPath = mavo::app::recordingMetaPathFor(path);
+        const QString metaPath = mavo::base::recordingMetaPathFor(path);
         // An earlier document of that name, with a second name for its bytes.
         QFile earlier(metaPath);
         QVERIFY(earlier.open(QIODevice::WriteOnly));
@@ -1567,7 +1567,7 @@ private Q_SLOTS:
                 [&flushedWhenSaved] { flushedWhenSaved = flushedPaths(); });
         player.stopRecording(QStringLiteral("user_stop"));
         QTRY_VERIFY_WITH_TIMEOUT(!flushedWhenSaved.isEmpty(), 20000);
-        const QString meta = mavo::app::recordingMetaPathFor(path);
+        const QString meta = mavo::base::recordingMetaPathFor(path);
         for (const QString& expected : {path, dayFolder(), meta, QFileInfo(meta).absolutePath()})
             QVERIFY2(flushedWhenSaved.contains(expected), qPrintable(expected + " in " + flushedWhenSaved.join(' ')));
         player.stop();
@@ -1721,7 +1721,7 @@ private Q_SLOTS:
             QVERIFY(facts.readable);
             QVERIFY2(facts.durationMs >= 2000 && qAbs(facts.durationMs - result.durationMs) <= 100,
                      qPrintable(QStringLiteral("%1 %2").arg(facts.durationMs).arg(result.durationMs)));
-            const QJsonObject meta = readJson(mavo::app::recordingMetaPathFor(final));
+            const QJsonObject meta = readJson(mavo::base::recordingMetaPathFor(final));
             QCOMPARE(meta["stop_reason"].toString(), QStringLiteral("recovered"));
             QCOMPARE(meta["startedAt"].toString(), QStringLiteral("2024-05-01T12:00:00"));
             QCOMPARE(meta["durationSec"].toInteger(), result.durationMs / 1000);

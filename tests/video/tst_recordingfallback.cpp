@@ -11,7 +11,7 @@
 #include "TestDeviceProvider.h"
 #include "TestEnvironment.h"
 #include "VideoImageProvider.h"
-#include "settings/AppFolders.h"
+#include "AppFolders.h"
 
 #include <QFile>
 #include <QJsonDocument>
@@ -112,7 +112,7 @@ private Q_SLOTS:
         QVERIFY(facts.firstSampleHasIdr);
         QCOMPARE(facts.leadingDeltaSamples, 0);
         QVERIFY2(facts.samples >= storedFrames, qPrintable(QStringLiteral("%1 of %2").arg(facts.samples).arg(storedFrames)));
-        const QJsonObject meta = readJson(mavo::app::recordingMetaPathFor(path));
+        const QJsonObject meta = readJson(mavo::base::recordingMetaPathFor(path));
         QCOMPARE(meta.value(QStringLiteral("filePath")).toString(), path);
         QCOMPARE(meta.value(QStringLiteral("ok")).toBool(true), false);
         QCOMPARE(meta.value(QStringLiteral("stop_reason")).toString(), QStringLiteral("recording_error"));

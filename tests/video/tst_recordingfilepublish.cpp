@@ -1,9 +1,8 @@
 // Publishing a finished recording: a staging file moved to its final name,
 // never over an existing one, kept when it cannot move.
 #include "FileFill.h"
+#include "RecordingDiskRules.h"
 #include "RecordingFilePublish.h"
-
-#include "settings/RecordingPresets.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -13,7 +12,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-using mavo::app::stagingPathFor;
+using mavo::video::stagingPathFor;
 using mavo::video::publishRecordingFile;
 
 namespace {

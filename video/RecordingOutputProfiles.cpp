@@ -1,9 +1,9 @@
-#include "settings/RecordingPresets.h"
+#include "RecordingOutputProfiles.h"
 
 #include <cstdlib>
 #include <limits>
 
-namespace mavo::app {
+namespace mavo::video {
 
 namespace {
 
@@ -134,4 +134,4 @@ QString normalizeEncodingQuality(const QString& text)
     return QString::fromLatin1(kDefaultEncodingQuality);
 }
 
-} // namespace mavo::app
+} // namespace mavo::video

@@ -1,9 +1,9 @@
-#include "settings/RecordingPresets.h"
+#include "RecordingDiskRules.h"
 
 #include <QDir>
 #include <QFileInfo>
 
-namespace mavo::app {
+namespace mavo::video {
 
 namespace {
 
@@ -94,4 +94,4 @@ bool recordingDiskLowFailForced()
         || mode == QLatin1String("nosave");
 }
 
-} // namespace mavo::app
+} // namespace mavo::video

@@ -1,10 +1,10 @@
-#include "settings/BoolText.h"
+#include "FlagText.h"
 
-namespace mavo::app {
+namespace mavo::base {
 
 QString boolText(bool value)
 {
     return value ? QStringLiteral("true") : QStringLiteral("false");
 }
 
-} // namespace mavo::app
+} // namespace mavo::base

@@ -1,4 +1,4 @@
-#include "settings/AppFolders.h"
+#include "AppFolders.h"
 
 #include <QDate>
 #include <QDir>
@@ -6,7 +6,7 @@
 #include <QRegularExpression>
 #include <QStandardPaths>
 
-namespace mavo::app {
+namespace mavo::base {
 namespace {
 
 constexpr auto kDataSubPath = "MAVO/CameraManager";
@@ -64,4 +64,4 @@ QString recordingMetaPathFor(const QString& recordingFilePath)
     return QDir(folder).filePath(info.fileName() + QStringLiteral(".json"));
 }
 
-} // namespace mavo::app
+} // namespace mavo::base

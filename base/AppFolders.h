@@ -5,7 +5,7 @@
 // The program's data folder (logs, recording metadata) and the move of the
 // older folders into it. The settings store, the session log and the recorder
 // all find their files from here.
-namespace mavo::app {
+namespace mavo::base {
 
 // The data folder; the first call of a process moves older folders' contents.
 QString appDataDir();
@@ -15,4 +15,4 @@ void moveLegacyFolderContents(const QString& targetFolder, const QString& source
 // data folder, the day taken from the recording's folder (today otherwise).
 QString recordingMetaPathFor(const QString& recordingFilePath);
 
-} // namespace mavo::app
+} // namespace mavo::base

@@ -1,0 +1,24 @@
+#pragma once
+
+#include "Mp4MediaData.h"
+
+#include <QByteArray>
+#include <QFile>
+#include <QList>
+#include <QString>
+
+#include <functional>
+
+namespace mavo::video::mp4 {
+
+// Builds the header for the samples it is given.
+using HeaderBuilder = std::function<QByteArray(const QList<Sample>&)>;
+
+// Writes the header that `header` builds for the samples after them, which
+// lie one after another in the mdat. Where the file cannot grow (a full
+// disk), the header takes the place of as few samples at their end as it
+// needs room for; where even the first sample leaves it no room, nothing is
+// written. Empty when written, the reason otherwise.
+QString writeHeaderAfterSamples(QFile& file, const Box& mdat, const QList<Sample>& samples, const HeaderBuilder& header);
+
+} // namespace mavo::video::mp4
