@@ -2,12 +2,15 @@
 // device belongs to, claims that attach a registration to a device again, and
 // the evidence kept for offline registrations.
 #include "registry/CameraRegistry.h"
+#include "FlagText.h"
 
 #include "registry/CameraIdentifiers.h"
 #include "registry/DeviceIdentity.h"
 #include "settings/LocalSettingsStore.h"
 #include "registry/RegisteredCameraKeys.h"
 #include "registry/WiredRegistrationKeys.h"
+
+using mavo::base::boolText;
 
 namespace mavo::app {
 namespace {

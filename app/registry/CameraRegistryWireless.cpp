@@ -1,10 +1,10 @@
 // The wireless registration: the camera must answer its system information
 // request with a model name before it is registered.
 #include "registry/CameraRegistry.h"
+#include "FlagText.h"
 
 #include "registry/CameraIdentifiers.h"
 #include "registry/CameraNaming.h"
-#include "settings/BoolText.h"
 #include "settings/CameraHttpRequest.h"
 
 #include <QCoreApplication>
@@ -12,6 +12,8 @@
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QTimer>
+
+using mavo::base::boolText;
 
 namespace mavo::app {
 namespace {

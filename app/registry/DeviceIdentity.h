@@ -1,6 +1,5 @@
 #pragma once
 
-#include "settings/BoolText.h"
 
 #include <QString>
 

@@ -1,7 +1,7 @@
 // Language switching: catalogue search, installation and engine retranslation.
 #include "settings/LocalSettingsStore.h"
+#include "FlagText.h"
 
-#include "settings/BoolText.h"
 #include "settings/SettingsValues.h"
 
 #include <QCoreApplication>
@@ -12,6 +12,8 @@
 #include <QLocale>
 #include <QQmlEngine>
 #include <QTranslator>
+
+using mavo::base::boolText;
 
 namespace mavo::app {
 

@@ -1,7 +1,7 @@
 #include "shell/FontDiagnostics.h"
+#include "FlagText.h"
 
 #include "BuildRevision.h" // made by the build
-#include "settings/BoolText.h"
 #include "shell/FontPolicy.h"
 #include "shell/OsRelease.h"
 #include "shell/Sha256.h"
@@ -27,6 +27,8 @@
 #include <sys/utsname.h>
 
 #include <algorithm>
+
+using mavo::base::boolText;
 
 namespace mavo::app {
 

@@ -1,4 +1,5 @@
 #include "manager/discovery/DeviceRecords.h"
+#include "FlagText.h"
 #include "manager/ManagerLog.h"
 
 #include "manager/discovery/WiredKeyForms.h"
@@ -12,6 +13,8 @@
 #include <gst/gst.h>
 
 #include <utility>
+
+using mavo::base::boolText;
 
 namespace mavo::app {
 

@@ -1,4 +1,5 @@
 #include "manager/reconnect/WiredReconnect.h"
+#include "FlagText.h"
 #include "manager/ManagerLog.h"
 #include "manager/core/ManagerServices.h"
 #include "manager/discovery/DeviceDiscovery.h"
@@ -15,6 +16,8 @@
 #include "registry/DeviceIdentity.h"
 
 #include <QPointer>
+
+using mavo::base::boolText;
 
 namespace mavo::app {
 

@@ -1,10 +1,10 @@
 #include "manager/recording/DiskFullBatch.h"
+#include "FlagText.h"
 #include "manager/ManagerLog.h"
 #include "manager/core/ShownCameras.h"
 
 #include "manager/core/ManagerServices.h"
 #include "registry/CameraRegistry.h"
-#include "settings/BoolText.h"
 #include "settings/RecordingPresets.h"
 
 #include <QDesktopServices>
@@ -14,6 +14,8 @@
 #include <QUrl>
 
 #include <algorithm>
+
+using mavo::base::boolText;
 
 namespace mavo::app {
 

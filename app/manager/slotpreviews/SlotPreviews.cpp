@@ -3,6 +3,7 @@
 // at most one such switch started here is in flight. A player that must go
 // while its worker still runs is parked and deleted only on its own result.
 #include "manager/core/ManagerServices.h"
+#include "FlagText.h"
 #include "manager/slotpreviews/SlotPreviews.h"
 #include "manager/core/CameraPreviews.h"
 #include "manager/core/FirstConnectGraces.h"
@@ -35,6 +36,8 @@
 #include <QDateTime>
 #include <QLoggingCategory>
 #include <QTimer>
+
+using mavo::base::boolText;
 
 namespace mavo::app {
 

@@ -1,4 +1,5 @@
 #include "manager/wireless/WirelessCameras.h"
+#include "FlagText.h"
 #include "manager/ManagerLog.h"
 #include "manager/core/CameraPreviews.h"
 #include "manager/core/PreviewPlayers.h"
@@ -28,6 +29,8 @@
 #include "settings/ShownCameraLimit.h"
 
 #include "CameraPreviewPlayer.h"
+
+using mavo::base::boolText;
 
 namespace mavo::app {
 

@@ -1,4 +1,5 @@
 #include "manager/wireless/WirelessLinkWatch.h"
+#include "FlagText.h"
 #include "manager/ManagerLog.h"
 #include "manager/core/PreviewPlayers.h"
 #include "manager/core/FirstConnectGraces.h"
@@ -21,6 +22,8 @@
 #include <QDateTime>
 #include <QHash>
 #include <QTimer>
+
+using mavo::base::boolText;
 
 namespace mavo::app {
 

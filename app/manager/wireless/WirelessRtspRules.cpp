@@ -1,4 +1,5 @@
 #include "manager/wireless/WirelessRtspRules.h"
+#include "FlagText.h"
 
 #include "manager/ManagerText.h"
 #include "registry/DeviceIdentity.h"
@@ -6,6 +7,8 @@
 #include <QCoreApplication>
 
 #include <algorithm>
+
+using mavo::base::boolText;
 
 namespace mavo::app {
 namespace {

@@ -1,4 +1,5 @@
 #include "manager/wireless/WirelessWifiAction.h"
+#include "FlagText.h"
 #include "manager/ManagerLog.h"
 #include "manager/core/PreviewPlayers.h"
 #include "manager/core/FirstConnectGraces.h"
@@ -11,6 +12,8 @@
 #include "network/WifiConnectService.h"
 #include "registry/CameraRegistry.h"
 #include "registry/DeviceIdentity.h"
+
+using mavo::base::boolText;
 
 namespace mavo::app {
 
