@@ -203,10 +203,6 @@ public:
     Q_INVOKABLE QUrl recordingBasePathUrlForSlot(int slotIndex) const;
     Q_INVOKABLE bool setRecordingBasePathForSlot(int slotIndex, const QString& path);
     Q_INVOKABLE void clearRecordingBasePathForSlot(int slotIndex);
-    // Publishes the recordings that an earlier run left unfinished in the
-    // recording folder (on a pool worker); ends with interruptedRecordingsRecovered.
-    // Runs by itself when the folder is loaded or chosen.
-    Q_INVOKABLE void recoverInterruptedRecordings();
     Q_INVOKABLE QVariantMap recordingInfo(const QString& cameraId) const;
     // What the camera's recording choices allow were it set to record with
     // that output profile (recordingChoiceLocks).

@@ -170,11 +170,6 @@ void CameraManager::openRecordingFolderForSlot(int slotIndex)
     m_recording->folders().openSlotFolder(slotIndex);
 }
 
-void CameraManager::recoverInterruptedRecordings()
-{
-    m_recording->folders().recoverInterruptedRecordings();
-}
-
 // ---- full disk ----
 
 void CameraManager::acknowledgeDiskFullDialog()
