@@ -6,7 +6,7 @@
 #include "manager/core/ShownCameras.h"
 #include "manager/core/SlotSyncState.h"
 #include "manager/core/StatusLine.h"
-#include "manager/core/TileStatuses.h"
+#include "manager/slotpreviews/TileStatuses.h"
 #include "manager/inputmodes/InputModeController.h"
 #include "manager/slotpreviews/SlotPreviews.h"
 #include "manager/discovery/DeviceDiscovery.h"
@@ -89,12 +89,8 @@ CameraManager::CameraManager(mavo::video::VideoImageProvider* provider, QObject*
             &CameraManager::interruptedRecordingsRecovered);
     connect(&m_recording->diskFull(), &DiskFullBatch::dialogRequested, this, &CameraManager::diskFullDialogRequested);
 
-    TileStatuses::Questions questions;
-    questions.errorDeferred = [this](const QString& id) { return shouldDeferFirstConnectError(id); };
-    questions.wifiConnectPending = [this](const QString& id) { return wirelessWifiConnectPending(id); };
-    questions.linkOk = [this](const QString& id) { return registeredCameraLinkOk(id); };
-    m_tileStatuses = new TileStatuses(m_services, *m_shown, *m_graces, std::move(questions), this);
-    connect(this, &CameraManager::devicesChanged, m_tileStatuses, &TileStatuses::refresh);
+    m_tileStatuses =
+        new TileStatuses(m_services, *m_shown, *m_graces, *m_discovery, *m_slotPreviews, *m_wireless, this);
 
     m_preferredEncoder = mavo::video::preferredH264Encoder();
     if (m_preferredEncoder.isEmpty())

@@ -79,7 +79,7 @@ class WiredReconnect;
 class CameraManager : public QObject
 {
     Q_OBJECT
-    Q_MOC_INCLUDE("manager/core/TileStatuses.h")
+    Q_MOC_INCLUDE("manager/slotpreviews/TileStatuses.h")
     Q_PROPERTY(QVariantList devices READ devices NOTIFY devicesChanged)
     Q_PROPERTY(QVariantList activeCameras READ activeCameras NOTIFY activeCamerasChanged)
     Q_PROPERTY(int activeCount READ activeCount NOTIFY activeCamerasChanged)

@@ -24,7 +24,7 @@ qt_add_library(mavo_manager_logic STATIC
     ${CMAKE_CURRENT_LIST_DIR}/slotpreviews/PreviewFailureRules.h ${CMAKE_CURRENT_LIST_DIR}/slotpreviews/PreviewFailureRules.cpp
     ${CMAKE_CURRENT_LIST_DIR}/core/AutoActivateSuppressionRules.h ${CMAKE_CURRENT_LIST_DIR}/core/AutoActivateSuppressionRules.cpp
     ${CMAKE_CURRENT_LIST_DIR}/core/TransientStatusTexts.h ${CMAKE_CURRENT_LIST_DIR}/core/TransientStatusTexts.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/core/TileStatusRules.h ${CMAKE_CURRENT_LIST_DIR}/core/TileStatusRules.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/slotpreviews/TileStatusRules.h ${CMAKE_CURRENT_LIST_DIR}/slotpreviews/TileStatusRules.cpp
     ${CMAKE_CURRENT_LIST_DIR}/reconnect/WiredReconnectCandidates.h ${CMAKE_CURRENT_LIST_DIR}/reconnect/WiredReconnectCandidates.cpp
     ${CMAKE_CURRENT_LIST_DIR}/reconnect/WiredReconnectPrompts.h ${CMAKE_CURRENT_LIST_DIR}/reconnect/WiredReconnectPrompts.cpp
     ${CMAKE_CURRENT_LIST_DIR}/wireless/WirelessRtspRules.h ${CMAKE_CURRENT_LIST_DIR}/wireless/WirelessRtspRules.cpp

@@ -3,7 +3,7 @@
 // limit, start retries and failures, first-connect graces, capture formats and
 // unplugging a streaming camera.
 #include "manager/CameraManager.h"
-#include "manager/core/TileStatuses.h"
+#include "manager/slotpreviews/TileStatuses.h"
 #include "registry/CameraRegistry.h"
 #include "registry/SlotLayoutController.h"
 #include "settings/LocalSettingsStore.h"

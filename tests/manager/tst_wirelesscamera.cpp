@@ -4,7 +4,7 @@
 // window, the link loss and return, the call to action and the network-name
 // identity.
 #include "manager/CameraManager.h"
-#include "manager/core/TileStatuses.h"
+#include "manager/slotpreviews/TileStatuses.h"
 #include "network/WifiConnectService.h"
 #include "registry/CameraRegistry.h"
 #include "registry/SlotLayoutController.h"
@@ -380,11 +380,21 @@ private Q_SLOTS:
 
         // The PC leaves the camera's network: the dot turns as the service
         // tells it.
+        // The refresh join() waits for can be one the link watch asked for
+        // before the network changed; the change away from the camera's network
+        // (the service reads a network of no camera as none) is what counts.
         bool linkWhenTold = true;
-        const QMetaObject::Connection told = connect(m_wifi.get(), &WifiConnectService::connectedSsidChanged, this,
-                                                     [&] { linkWhenTold = link(); });
+        bool told = false;
+        const QMetaObject::Connection toldConnection =
+            connect(m_wifi.get(), &WifiConnectService::connectedSsidChanged, this, [&] {
+                if (told || !m_wifi->connectedSsid().isEmpty())
+                    return;
+                told = true;
+                linkWhenTold = link();
+            });
         join(QStringLiteral("OfficeNet"));
-        disconnect(told);
+        QTRY_VERIFY_WITH_TIMEOUT(told, 5000);
+        disconnect(toldConnection);
         QVERIFY(!linkWhenTold);
         QVERIFY(!link());
         QVERIFY(agrees());

@@ -1,5 +1,5 @@
 // What a slot's tile and a status dot show, over the states a camera passes.
-#include "manager/core/TileStatusRules.h"
+#include "manager/slotpreviews/TileStatusRules.h"
 
 #include <QTest>
 

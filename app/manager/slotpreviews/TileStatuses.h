@@ -6,22 +6,23 @@
 #include <QString>
 #include <QVariantMap>
 
-#include <functional>
-
 namespace mavo::app {
 
+class DeviceDiscovery;
 class FirstConnectGraces;
 class ShownCameras;
+class SlotPreviews;
+class WirelessCameras;
 struct ManagerServices;
 
 // What the tiles and the status dots show, as QML binds to it: the status of
 // every slot of the layout, and the dot and link of every registered camera,
 // computed from the shown cameras, the layout, the registry, the Wi-Fi
-// connect state and the manager's answers on deferral, Wi-Fi connect and
-// link. Each map is computed again whenever one of those inputs tells of a
-// change, and its signal goes out only when the map changed. The answers
-// themselves come as questions, so that this object knows no concern. GUI
-// thread.
+// connect state, the slot previews' deferral of a first error and the
+// wireless cameras' connect and link. Each map is computed again whenever
+// one of those inputs tells of a change (the listed devices included), and
+// its signal goes out only when the map changed. Made after the concerns it
+// asks. GUI thread.
 class TileStatuses : public QObject
 {
     Q_OBJECT
@@ -34,16 +35,9 @@ class TileStatuses : public QObject
     Q_PROPERTY(QVariantMap registeredCameraLinks READ registeredCameraLinks NOTIFY registeredCameraLinksChanged)
 
 public:
-    using Question = std::function<bool(const QString& registeredCameraId)>;
-    struct Questions
-    {
-        Question errorDeferred;
-        Question wifiConnectPending;
-        Question linkOk;
-    };
-
     TileStatuses(const ManagerServices& services, const ShownCameras& shown, const FirstConnectGraces& graces,
-                 Questions questions, QObject* parent = nullptr);
+                 const DeviceDiscovery& discovery, const SlotPreviews& previews, const WirelessCameras& wireless,
+                 QObject* parent = nullptr);
 
     QVariantMap slotStatuses() const { return m_slotStatuses; }
     QVariantMap registeredCameraStatuses() const { return m_registeredCameraStatuses; }
@@ -55,7 +49,7 @@ public:
     // Follows the signals of the services set now (registry, layout, Wi-Fi
     // connect) and computes again; for every change of one of them.
     void watchServices();
-    // Asks nothing any more: the questions' owner is going.
+    // Asks nothing any more: the concerns it asks are going.
     void shutDown();
 
 public Q_SLOTS:
@@ -74,7 +68,8 @@ private:
 
     const ManagerServices& m_services;
     const ShownCameras& m_shown;
-    Questions m_questions;
+    const SlotPreviews& m_previews;
+    const WirelessCameras& m_wireless;
     QList<QMetaObject::Connection> m_serviceConnections;
     bool m_settlePending = false;
     bool m_shutDown = false;

@@ -1,9 +1,12 @@
-#include "manager/core/TileStatuses.h"
+#include "manager/slotpreviews/TileStatuses.h"
 
 #include "manager/core/FirstConnectGraces.h"
 #include "manager/core/ManagerServices.h"
 #include "manager/core/ShownCameras.h"
-#include "manager/core/TileStatusRules.h"
+#include "manager/discovery/DeviceDiscovery.h"
+#include "manager/slotpreviews/SlotPreviews.h"
+#include "manager/slotpreviews/TileStatusRules.h"
+#include "manager/wireless/WirelessCameras.h"
 
 #include "network/WifiConnectService.h"
 #include "registry/CameraRegistry.h"
@@ -57,22 +60,20 @@ bool slotHoldsWireless(const CameraRegistry* registry, const QVariantMap& slot)
         || slot.value(QStringLiteral("connectionType")).toString() == kWireless;
 }
 
-bool ask(const TileStatuses::Question& question, const QString& registeredCameraId)
-{
-    return question && question(registeredCameraId);
-}
-
 } // namespace
 
 TileStatuses::TileStatuses(const ManagerServices& services, const ShownCameras& shown,
-                           const FirstConnectGraces& graces, Questions questions, QObject* parent)
+                           const FirstConnectGraces& graces, const DeviceDiscovery& discovery,
+                           const SlotPreviews& previews, const WirelessCameras& wireless, QObject* parent)
     : QObject(parent)
     , m_services(services)
     , m_shown(shown)
-    , m_questions(std::move(questions))
+    , m_previews(previews)
+    , m_wireless(wireless)
 {
     connect(&shown, &ShownCameras::changed, this, &TileStatuses::refresh);
     connect(&graces, &FirstConnectGraces::deferEpochChanged, this, &TileStatuses::refresh);
+    connect(&discovery, &DeviceDiscovery::devicesChanged, this, &TileStatuses::refresh);
     compute();
 }
 
@@ -106,7 +107,6 @@ void TileStatuses::watchServices()
 void TileStatuses::shutDown()
 {
     m_shutDown = true;
-    m_questions = {};
 }
 
 void TileStatuses::refresh()
@@ -144,9 +144,9 @@ QVariantMap TileStatuses::computeSlotStatuses() const
             const ShownCamera* row = slotRow(m_shown, inputs.registeredCameraId,
                                              slot.value(QStringLiteral("previewCameraId")).toString());
             inputs.rowStatus = row ? row->status : QString();
-            inputs.errorDeferred = ask(m_questions.errorDeferred, inputs.registeredCameraId);
-            inputs.wifiConnectPending = ask(m_questions.wifiConnectPending, inputs.registeredCameraId);
-            inputs.linkOk = ask(m_questions.linkOk, inputs.registeredCameraId);
+            inputs.errorDeferred = m_previews.shouldDeferFirstConnectError(inputs.registeredCameraId);
+            inputs.wifiConnectPending = m_wireless.wirelessWifiConnectPending(inputs.registeredCameraId);
+            inputs.linkOk = m_wireless.registeredCameraLinkOk(inputs.registeredCameraId);
         }
         statuses.insert(slot.value(QStringLiteral("slotId")).toString(), slotConnectionStatus(inputs));
     }
@@ -165,7 +165,7 @@ void TileStatuses::compute()
             const QString id = record.value(kRegisteredCameraId).toString();
             if (id.isEmpty())
                 continue;
-            const bool linkOk = ask(m_questions.linkOk, id);
+            const bool linkOk = m_wireless.registeredCameraLinkOk(id);
             const ShownCamera* row = registeredRow(m_shown, id);
             links.insert(id, linkOk);
             dots.insert(id, mavo::app::statusDot(record.value(kType).toString(), row ? row->status : QString(),

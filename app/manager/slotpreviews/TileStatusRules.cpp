@@ -1,4 +1,4 @@
-#include "manager/core/TileStatusRules.h"
+#include "manager/slotpreviews/TileStatusRules.h"
 
 namespace mavo::app {
 namespace {
