@@ -82,6 +82,15 @@ int ShownCameras::indexOf(const QString& cameraId) const
     return -1;
 }
 
+int ShownCameras::indexOfRegistration(const QString& registeredCameraId) const
+{
+    for (int i = 0; i < m_cameras.size(); ++i) {
+        if (m_cameras.at(i).registeredCameraId == registeredCameraId)
+            return i;
+    }
+    return -1;
+}
+
 ShownCamera ShownCameras::value(const QString& cameraId) const
 {
     const int index = indexOf(cameraId);

@@ -87,6 +87,8 @@ public:
     int size() const { return int(m_cameras.size()); }
     bool isEmpty() const { return m_cameras.isEmpty(); }
     int indexOf(const QString& cameraId) const;
+    // The first camera shown for the registration, else -1.
+    int indexOfRegistration(const QString& registeredCameraId) const;
     bool contains(const QString& cameraId) const { return indexOf(cameraId) >= 0; }
     const ShownCamera& at(int index) const { return m_cameras.at(index); }
     // The camera shown under the id, else an empty one.

@@ -704,14 +704,8 @@ void SlotPreviews::ensureWiredConnectingEntry(const QString& registeredCameraId)
         return;
     const QString name = registry->displayNameForUiOf(registeredCameraId);
     int index = m_shown.indexOf(previewId);
-    if (index < 0) {
-        for (int i = 0; i < m_shown.size(); ++i) {
-            if (m_shown.at(i).registeredCameraId == registeredCameraId) {
-                index = i;
-                break;
-            }
-        }
-    }
+    if (index < 0)
+        index = m_shown.indexOfRegistration(registeredCameraId);
     if (index < 0) {
         if (m_shown.size() < kMaxShownCameras)
             m_shown.append(wiredConnectingCamera(previewId, name, registeredCameraId));

@@ -24,19 +24,14 @@ const QString kType = QStringLiteral("type");
 // the pending one while the row already carries the device's id.
 const ShownCamera* slotRow(const ShownCameras& shown, const QString& registeredCameraId, const QString& previewId)
 {
-    for (const ShownCamera& camera : shown.all()) {
-        if (camera.registeredCameraId == registeredCameraId)
-            return &camera;
-    }
-    if (previewId.isEmpty())
-        return nullptr;
-    for (const ShownCamera& camera : shown.all()) {
-        if (camera.id == previewId)
-            return &camera;
-    }
-    return nullptr;
+    int index = shown.indexOfRegistration(registeredCameraId);
+    if (index < 0 && !previewId.isEmpty())
+        index = shown.indexOf(previewId);
+    return index < 0 ? nullptr : &shown.at(index);
 }
 
+// The first row that is of the registration or shown under its id, as the
+// main page's activeCameraByRegisteredId finds it.
 const ShownCamera* registeredRow(const ShownCameras& shown, const QString& registeredCameraId)
 {
     for (const ShownCamera& camera : shown.all()) {
