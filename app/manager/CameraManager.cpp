@@ -2,7 +2,6 @@
 #include "manager/ManagerText.h"
 #include "manager/core/CameraPreviews.h"
 #include "manager/core/FirstConnectGraces.h"
-#include "manager/core/PreviewPlayers.h"
 #include "manager/core/ShownCameras.h"
 #include "manager/core/SlotSyncState.h"
 #include "manager/core/StatusLine.h"
@@ -45,15 +44,14 @@ CameraManager::CameraManager(mavo::video::VideoImageProvider* provider, QObject*
     , m_status(new StatusLine(this))
     , m_previews(new CameraPreviews(provider, this))
     , m_shown(&m_previews->shown())
-    , m_players(&m_previews->players())
     , m_graces(new FirstConnectGraces(this))
-    , m_slotSync(std::make_unique<SlotSyncState>(*m_players))
+    , m_slotSync(std::make_unique<SlotSyncState>(*m_previews))
 {
     connect(m_status, &StatusLine::changed, this, &CameraManager::statusChanged);
     connect(m_shown, &ShownCameras::changed, this, &CameraManager::activeCamerasChanged);
     connect(m_shown, &ShownCameras::selectedChanged, this, &CameraManager::selectedChanged);
-    connect(m_players, &PreviewPlayers::frameTicksChanged, this, &CameraManager::frameTicksChanged);
-    connect(m_players, &PreviewPlayers::frameSizesChanged, this, &CameraManager::frameSizesChanged);
+    connect(m_previews, &CameraPreviews::frameTicksChanged, this, &CameraManager::frameTicksChanged);
+    connect(m_previews, &CameraPreviews::frameSizesChanged, this, &CameraManager::frameSizesChanged);
     connect(m_graces, &FirstConnectGraces::deferEpochChanged, this, &CameraManager::firstConnectDeferEpochChanged);
 
     m_discovery = new DeviceDiscovery(m_services, *m_previews, *m_slotSync, *m_graces, this);
@@ -61,7 +59,7 @@ CameraManager::CameraManager(mavo::video::VideoImageProvider* provider, QObject*
     m_inputModes = new InputModeController(m_services, *m_previews, *m_status, *m_discovery, this);
     m_wireless = std::make_unique<WirelessCameras>(m_services, *m_previews, *m_slotSync, *m_discovery,
                                                    *m_inputModes, *m_status, *m_graces);
-    m_recording = std::make_unique<RecordingController>(m_services, *m_shown, *m_players, *m_status,
+    m_recording = std::make_unique<RecordingController>(m_services, *m_shown, *m_previews, *m_status,
                                                         *m_graces, *m_inputModes);
     m_slotPreviews = new SlotPreviews(m_services, *m_previews, *m_slotSync, *m_status, *m_graces, *m_discovery,
                                       *m_wiredReconnect, *m_wireless, *m_inputModes, m_recording->profiles(), this);
@@ -113,7 +111,7 @@ CameraManager::~CameraManager()
     if (m_services.registry)
         m_services.registry->setRecordingQuery({});
 
-    m_players->shutDown();
+    m_previews->shutDown();
 
     // The device references and the monitor go last, after the players.
     m_discovery->release();
@@ -275,12 +273,12 @@ void CameraManager::selectCamera(const QString& cameraId)
 
 QVariantMap CameraManager::frameTicks() const
 {
-    return m_players->frameTicks();
+    return m_previews->frameTicks();
 }
 
 QVariantMap CameraManager::frameSizes() const
 {
-    return m_players->frameSizes();
+    return m_previews->frameSizes();
 }
 
 // ---- status message ----

@@ -34,7 +34,6 @@ class InputModeController;
 class LocalSettingsStore;
 class RecordingController;
 class SlotLayoutController;
-class PreviewPlayers;
 class ShownCameras;
 class SlotPreviews;
 class SlotSyncState;
@@ -304,9 +303,8 @@ private:
     // ---- owned objects ----
     StatusLine* m_status = nullptr;
     CameraPreviews* m_previews = nullptr;
-    // The tiles and the players, both CameraPreviews' own.
+    // The tiles, CameraPreviews' own.
     ShownCameras* m_shown = nullptr;
-    PreviewPlayers* m_players = nullptr;
     FirstConnectGraces* m_graces = nullptr;
     // Made after the players, which it reads, and deleted before them. It
     // goes after the wireless cameras (declared below) and before the

@@ -2,7 +2,7 @@
 // device records, hot-plug, the refresh indicator, a provider that fails,
 // wired matching with the registry and the migration of older keys.
 #include "manager/CameraManager.h"
-#include "manager/core/PreviewPlayers.h"
+#include "manager/core/CameraPreviews.h"
 #include "manager/discovery/DiscoveredDevices.h"
 #include "registry/CameraRegistry.h"
 #include "settings/LocalSettingsStore.h"
@@ -455,7 +455,7 @@ private Q_SLOTS:
         QSignalSpy ticks(manager, &CameraManager::frameTicksChanged);
         QSignalSpy sizes(manager, &CameraManager::frameSizesChanged);
         const QString id = QStringLiteral("cam_7037daa196b3");
-        auto* players = manager->findChild<PreviewPlayers*>();
+        auto* players = manager->findChild<CameraPreviews*>();
         QMetaObject::invokeMethod(players, "onFrameReady", Q_ARG(QString, id));
         QCOMPARE(ticks.size(), 1);
         QCOMPARE(sizes.size(), 0);

@@ -6,7 +6,7 @@
 // and a manager that goes while one records.
 #include "camerasettings/CameraSettingsService.h"
 #include "manager/CameraManager.h"
-#include "manager/core/PreviewPlayers.h"
+#include "manager/core/CameraPreviews.h"
 #include "manager/core/ShownCameras.h"
 #include "manager/discovery/DeviceDiscovery.h"
 #include "manager/recording/RecordingPaths.h"
@@ -84,10 +84,10 @@ public:
     }
     static CameraPreviewPlayer* addPlayer(CameraManager* m, const QString& id)
     {
-        auto* player = new CameraPreviewPlayer(m->m_imageProvider, id, m->m_players);
-        m->m_players->insert(id, player);
-        m->m_players->wireRecording(player);
-        m->m_players->wireFrames(player);
+        auto* player = new CameraPreviewPlayer(m->m_imageProvider, id, m->m_previews);
+        m->m_previews->insert(id, player);
+        m->m_previews->wireRecording(player);
+        m->m_previews->wireFrames(player);
         QObject::connect(player, &CameraPreviewPlayer::streaming, m,
                          [m](const QString& cameraId) { m->m_shown->setStatus(cameraId, QStringLiteral("streaming")); });
         return player;
@@ -95,10 +95,10 @@ public:
     static bool startDevicePreview(CameraManager* m, const QString& id)
     {
         GstDevice* device = m->m_discovery->deviceObject(id);
-        auto* player = m->m_players->value(id);
+        auto* player = m->m_previews->player(id);
         return device && player && player->startDevice(device, QString());
     }
-    static CameraPreviewPlayer* player(CameraManager* m, const QString& id) { return m->m_players->value(id); }
+    static CameraPreviewPlayer* player(CameraManager* m, const QString& id) { return m->m_previews->player(id); }
     static QString buildPath(CameraManager* m, const QString& id) { return m->m_recording->folders().filePathFor(id); }
     static void emitFormatsChanged(CameraManager* m) { Q_EMIT m->formatsChanged(); }
     // The player's signals as the manager receives them.

@@ -2,7 +2,6 @@
 // retirement, an end and a restart leave of a camera, and the order in which
 // the concerns that keep something of it hear of each step.
 #include "manager/core/CameraPreviews.h"
-#include "manager/core/PreviewPlayers.h"
 #include "manager/core/ShownCameras.h"
 
 #include "CameraPreviewPlayer.h"
@@ -55,7 +54,7 @@ private:
     void watch(void (CameraPreviews::*signal)(const QString&), const QString& name)
     {
         QObject::connect(&m_previews, signal, &m_previews, [this, name](const QString& cameraId) {
-            m_steps.append({name, m_previews.players().contains(cameraId), m_previews.shown().contains(cameraId),
+            m_steps.append({name, m_previews.hasPlayer(cameraId), m_previews.shown().contains(cameraId),
                             m_previews.shown().selected()});
         });
     }
@@ -89,7 +88,7 @@ private Q_SLOTS:
 
     void cleanup()
     {
-        m_previews->players().shutDown();
+        m_previews->shutDown();
         m_previews.reset();
         // The retired players go from the event loop.
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -99,7 +98,7 @@ private Q_SLOTS:
     {
         CameraPreviewPlayer* player = m_previews->start(QStringLiteral("cam_a"));
         QVERIFY(player);
-        QCOMPARE(m_previews->players().value(QStringLiteral("cam_a")), player);
+        QCOMPARE(m_previews->player(QStringLiteral("cam_a")), player);
         QCOMPARE(player->cameraId(), QStringLiteral("cam_a"));
     }
 
@@ -125,7 +124,7 @@ private Q_SLOTS:
         }
         QVERIFY(!steps.at(3).hasTile);
         QCOMPARE(steps.at(3).selected, QStringLiteral("cam_b"));
-        QVERIFY(m_previews->players().contains(QStringLiteral("cam_b")));
+        QVERIFY(m_previews->hasPlayer(QStringLiteral("cam_b")));
         QCOMPARE(m_previews->shown().ids(), QStringList{QStringLiteral("cam_b")});
     }
 
@@ -147,7 +146,7 @@ private Q_SLOTS:
         m_previews->end(QStringLiteral("cam_a"));
 
         QVERIFY(m_previews->shown().isEmpty());
-        QVERIFY(m_previews->players().ids().isEmpty());
+        QVERIFY(m_previews->playerIds().isEmpty());
         QCOMPARE(m_previews->shown().selected(), QString());
     }
 
@@ -167,7 +166,7 @@ private Q_SLOTS:
         m_previews->retire(QStringLiteral("cam_a"));
 
         QCOMPARE(log.signalNames(), (QStringList{QStringLiteral("aboutToRetire"), QStringLiteral("retired")}));
-        QVERIFY(!m_previews->players().contains(QStringLiteral("cam_a")));
+        QVERIFY(!m_previews->hasPlayer(QStringLiteral("cam_a")));
         QCOMPARE(m_previews->shown().value(QStringLiteral("cam_a")).status, QStringLiteral("streaming"));
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QVERIFY(!player);
@@ -182,7 +181,7 @@ private Q_SLOTS:
 
         QVERIFY(next);
         QVERIFY(next != old.data());
-        QCOMPARE(m_previews->players().value(QStringLiteral("cam_a")), next);
+        QCOMPARE(m_previews->player(QStringLiteral("cam_a")), next);
         QCOMPARE(m_previews->shown().value(QStringLiteral("cam_a")).status, QStringLiteral("connecting"));
         // A restart is no retirement the concerns forget the camera for.
         QVERIFY(log.signalNames().isEmpty());
@@ -211,7 +210,7 @@ private Q_SLOTS:
         else
             m_previews->retireFailed(QStringLiteral("cam_a"), player);
 
-        QVERIFY(!m_previews->players().contains(QStringLiteral("cam_a")));
+        QVERIFY(!m_previews->hasPlayer(QStringLiteral("cam_a")));
         QVERIFY(m_previews->shown().contains(QStringLiteral("cam_a")));
         QVERIFY(log.signalNames().isEmpty());
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);

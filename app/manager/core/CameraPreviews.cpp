@@ -1,57 +1,85 @@
 #include "manager/core/CameraPreviews.h"
-#include "manager/core/PreviewPlayers.h"
 #include "manager/core/ShownCameras.h"
+
+#include "CameraPreviewPlayer.h"
+#include "VideoImageProvider.h"
+
+#include <QPointer>
 
 namespace mavo::app {
 
 CameraPreviews::CameraPreviews(mavo::video::VideoImageProvider* provider, QObject* parent)
     : QObject(parent)
+    , m_provider(provider)
     , m_shown(new ShownCameras(this))
-    , m_players(new PreviewPlayers(provider, this))
 {
 }
 
+bool CameraPreviews::workersLive() const
+{
+    if (!m_parked.isEmpty())
+        return true;
+    for (auto* player : m_players) {
+        if (player && player->playPending())
+            return true;
+    }
+    return false;
+}
+
+// ---- a preview's life ----
+
 CameraPreviews::Player* CameraPreviews::start(const QString& cameraId)
 {
-    return m_players->create(cameraId);
+    auto* player = new Player(m_provider, cameraId, this);
+    wireFrames(player);
+    watch(player);
+    wireRecording(player);
+    insert(cameraId, player);
+    return player;
 }
 
 CameraPreviews::Player* CameraPreviews::restart(const QString& cameraId)
 {
     // An old player whose worker still switches to PLAYING is parked until
     // its own result, so that its pipeline is never lost.
-    if (!m_players->retire(cameraId))
+    if (!retireCurrent(cameraId))
         return nullptr;
     showConnecting(cameraId);
-    return m_players->create(cameraId);
+    return start(cameraId);
 }
 
 void CameraPreviews::discardUnstarted(const QString& cameraId, Player* player)
 {
-    m_players->take(cameraId);
-    m_players->deleteUnstarted(player);
+    m_players.take(cameraId);
+    unwire(player);
+    player->stop();
+    delete player;
 }
 
 void CameraPreviews::releaseUnstarted(const QString& cameraId)
 {
-    m_players->releaseUnstarted(cameraId);
+    if (auto* failed = m_players.take(cameraId)) {
+        unwire(failed);
+        failed->stop();
+        failed->deleteLater();
+    }
 }
 
 void CameraPreviews::retireFailed(const QString& cameraId, Player* player)
 {
-    m_players->take(cameraId);
-    m_players->retire(cameraId, player);
+    m_players.take(cameraId);
+    retirePlayer(cameraId, player);
 }
 
 void CameraPreviews::retireErrored(const QString& cameraId)
 {
-    m_players->retire(cameraId);
+    retireCurrent(cameraId);
 }
 
 void CameraPreviews::retire(const QString& cameraId)
 {
     Q_EMIT aboutToRetire(cameraId);
-    m_players->retire(cameraId);
+    retireCurrent(cameraId);
     Q_EMIT retired(cameraId);
 }
 
@@ -63,13 +91,45 @@ void CameraPreviews::end(const QString& cameraId)
     // The retirement may have run a nested event loop (a recording's end).
     if (index >= 0 && m_shown->indexOf(cameraId) >= 0)
         m_shown->remove(cameraId);
-    m_players->forgetFrames(cameraId);
+    forgetFrames(cameraId);
     if (m_shown->selected() == cameraId) {
         const QStringList ids = m_shown->ids();
         m_shown->select(ids.isEmpty() ? QString() : ids.constFirst());
     }
     Q_EMIT ended(cameraId);
 }
+
+void CameraPreviews::shutDown()
+{
+    // A player whose PLAYING worker still runs outlives the manager until
+    // that worker reports; deleting it would drop the result under the worker.
+    const auto keepUntilReported = [](Player* player) {
+        player->setParent(nullptr);
+        QObject::connect(player, &Player::playTransitionFinished, player, &QObject::deleteLater);
+    };
+    for (auto* player : std::as_const(m_players)) {
+        if (!player)
+            continue;
+        unwire(player);
+        const bool playWasPending = player->playPending();
+        player->stop();
+        if (playWasPending && player->playWorkerRunning())
+            keepUntilReported(player);
+        else
+            delete player;
+    }
+    m_players.clear();
+    for (auto* player : std::as_const(m_parked)) {
+        unwire(player);
+        if (player->playWorkerRunning())
+            keepUntilReported(player);
+        else
+            delete player;
+    }
+    m_parked.clear();
+}
+
+// ---- what the tile shows ----
 
 void CameraPreviews::showConnecting(const QString& cameraId)
 {
@@ -84,6 +144,126 @@ void CameraPreviews::showStreaming(const QString& cameraId)
 void CameraPreviews::showError(const QString& cameraId)
 {
     m_shown->setStatus(cameraId, QStringLiteral("error"));
+}
+
+// ---- wiring and retiring a player ----
+
+void CameraPreviews::wireFrames(Player* player)
+{
+    connect(player, &Player::frameReady, this, &CameraPreviews::onFrameReady);
+    connect(player, &Player::sourceFrameReceived, this, &CameraPreviews::sourceFrameReceived);
+}
+
+void CameraPreviews::watch(Player* player)
+{
+    connect(player, &Player::streaming, this, &CameraPreviews::streaming);
+    connect(player, &Player::errorOccurred, this, &CameraPreviews::errorOccurred, Qt::QueuedConnection);
+    connect(player, &Player::playTransitionFinished, this, &CameraPreviews::playTransitionFinished);
+}
+
+void CameraPreviews::wireRecording(Player* player)
+{
+    // Recording asks whether a signal comes from the camera's current player
+    // or a retired one, so these name the player they come from.
+    connect(player, &Player::recordingChanged, this,
+            [this, player](QString cameraId, bool on) { Q_EMIT recordingChanged(player, cameraId, on); });
+    connect(player, &Player::recordingStatusChanged, this, &CameraPreviews::recordingStatusChanged);
+    connect(player, &Player::recordingReady, this, [this, player](QString cameraId, qulonglong session) {
+        Q_EMIT recordingReady(player, cameraId, session);
+    });
+    connect(player, &Player::recordingFinished, this,
+            [this, player](QString cameraId, QString filePath, bool ok, QString message) {
+                Q_EMIT recordingFinished(player, cameraId, filePath, ok, message);
+            });
+    connect(player, &Player::recordingBusyChanged, this, &CameraPreviews::recordingBusyChanged);
+    connect(player, &Player::recordingStopRequested, this, [this, player](QString cameraId, QString reason) {
+        Q_EMIT recordingStopRequested(player, cameraId, reason);
+    });
+}
+
+void CameraPreviews::unwire(Player* player)
+{
+    disconnect(player, nullptr, this, nullptr);
+}
+
+bool CameraPreviews::retireCurrent(const QString& cameraId)
+{
+    if (auto* old = m_players.take(cameraId))
+        retirePlayer(cameraId, old);
+    return !m_players.contains(cameraId);
+}
+
+void CameraPreviews::retirePlayer(const QString& cameraId, Player* player)
+{
+    // Its results no longer concern the camera; a wait for it is released by
+    // the caller.
+    unwire(player);
+    // Except the end of a running recording, which its stop may bring.
+    wireRecording(player);
+    const bool playWasPending = player->playPending();
+    const bool wasStopping = m_stopInProgress;
+    m_stopInProgress = true;
+    // stop() may wait for a recording to close in a nested event loop.
+    QPointer<Player> guard(player);
+    player->stop();
+    m_stopInProgress = wasStopping;
+    if (!guard)
+        return;
+    // A worker that was still switching to PLAYING abandons and reports
+    // through this player; deleting it now would lose that result and leave
+    // the worker's pipeline unaccounted for. A worker past that point only
+    // posts, and a deleted player drops the post safely.
+    if (playWasPending && player->playWorkerRunning()) {
+        connect(player, &Player::playTransitionFinished, this,
+                [this, player](QString id, bool ok) { onParkedReported(player, id, ok); });
+        m_parked.insert(cameraId, player);
+        return;
+    }
+    // The retirement often runs inside one of this player's own signals (its
+    // first frame restarting the camera in another mode, its play result
+    // draining the slot queue): the emission and the id it carries must
+    // outlive the handler, so the player goes from the event loop.
+    player->deleteLater();
+}
+
+void CameraPreviews::onParkedReported(Player* player, QString cameraId, bool ok)
+{
+    // Only the parked player whose own worker reported goes; a newer player
+    // of the same camera reports under the same id.
+    if (m_parked.remove(cameraId, player) > 0) {
+        unwire(player);
+        player->deleteLater();
+    }
+    Q_EMIT playTransitionFinished(cameraId, ok);
+}
+
+// ---- frames ----
+
+void CameraPreviews::onFrameReady(const QString& cameraId)
+{
+    m_frameTicks.insert(cameraId, m_frameTicks.value(cameraId).toInt() + 1);
+    Q_EMIT frameTicksChanged();
+    if (!m_provider)
+        return;
+    const QSize size = m_provider->frameSize(cameraId);
+    if (!size.isValid() || size.width() <= 0 || size.height() <= 0)
+        return;
+    const QVariantMap known = m_frameSizes.value(cameraId).toMap();
+    if (known.value(QStringLiteral("w")).toInt() == size.width()
+        && known.value(QStringLiteral("h")).toInt() == size.height())
+        return;
+    m_frameSizes.insert(cameraId, QVariantMap{{QStringLiteral("w"), size.width()},
+                                              {QStringLiteral("h"), size.height()},
+                                              {QStringLiteral("aspect"), double(size.width()) / size.height()}});
+    Q_EMIT frameSizesChanged();
+}
+
+void CameraPreviews::forgetFrames(const QString& cameraId)
+{
+    if (m_frameTicks.remove(cameraId) > 0)
+        Q_EMIT frameTicksChanged();
+    if (m_frameSizes.remove(cameraId) > 0)
+        Q_EMIT frameSizesChanged();
 }
 
 } // namespace mavo::app

@@ -1,7 +1,11 @@
 #pragma once
 
+#include <QMap>
+#include <QMultiMap>
 #include <QObject>
 #include <QString>
+#include <QStringList>
+#include <QVariantMap>
 
 namespace mavo::video {
 class CameraPreviewPlayer;
@@ -10,17 +14,25 @@ class VideoImageProvider;
 
 namespace mavo::app {
 
-class PreviewPlayers;
 class ShownCameras;
 
-// The previews of the shown cameras, one record per camera: its player (in
-// PreviewPlayers) and its tile row (in ShownCameras), both owned here, and
-// the steps every concern takes with them: start, restart, retire and end a
-// preview, and the status its tile shows. Players are made and retired
-// nowhere else. What a concern keeps
-// of its own per camera (the input modes' formats, the slot previews' queue
-// and retries, the wireless probes) it drops when it is told that the
-// camera's player or preview goes. GUI thread only.
+// The previews of the shown cameras, one record per camera: its current
+// player and its tile row (in ShownCameras), both owned here, and the steps
+// every concern takes with them: start, restart, retire and end a preview,
+// and the status its tile shows. Players are made, wired and retired nowhere
+// else. What a concern keeps of its own per camera (the input modes'
+// formats, the slot previews' queue and retries, the wireless probes) it
+// drops when it is told that the camera's player or preview goes.
+//
+// Every connection from a player is made with this object as its context, so
+// that unwiring a player drops all of them at once, its recording signals
+// included; a retired player is wired again for the end of its recording
+// only. A retired player is stopped at once and deleted from the event loop,
+// because its retirement often runs inside one of its own signals; one whose
+// switch to PLAYING still runs on a pool worker is parked instead and
+// deleted only on its own result, and shutDown detaches such a player and
+// lets that result delete it. GUI thread only; the players' signals arrive on
+// it (errors queued).
 class CameraPreviews : public QObject
 {
     Q_OBJECT
@@ -31,8 +43,19 @@ public:
     explicit CameraPreviews(mavo::video::VideoImageProvider* provider, QObject* parent = nullptr);
 
     ShownCameras& shown() { return *m_shown; }
-    PreviewPlayers& players() { return *m_players; }
+    const ShownCameras& shown() const { return *m_shown; }
 
+    // ---- the current players ----
+    Player* player(const QString& cameraId) const { return m_players.value(cameraId, nullptr); }
+    bool hasPlayer(const QString& cameraId) const { return m_players.contains(cameraId); }
+    // The cameras that have a player, in the map's order.
+    QStringList playerIds() const { return m_players.keys(); }
+    // A switch to PLAYING runs in a current or parked player.
+    bool workersLive() const;
+    // A retirement's stop runs (it may spin a nested event loop).
+    bool stopInProgress() const { return m_stopInProgress; }
+
+    // ---- a preview's life ----
     // A new player of the camera, held as its current one and not yet
     // started; the caller starts it with the camera's source.
     Player* start(const QString& cameraId);
@@ -58,11 +81,18 @@ public:
     // ticks and sizes, and the selection moves to the first camera left.
     // Told by aboutToRetire, retired, ending and ended, in that order.
     void end(const QString& cameraId);
+    // At the manager's end: every player stops; one whose worker still runs
+    // is left to delete itself on its own result.
+    void shutDown();
 
     // What the camera's tile shows; nothing when it has no tile.
     void showConnecting(const QString& cameraId);
     void showStreaming(const QString& cameraId);
     void showError(const QString& cameraId);
+
+    // ---- frames ----
+    QVariantMap frameTicks() const { return m_frameTicks; }
+    QVariantMap frameSizes() const { return m_frameSizes; }
 
 Q_SIGNALS:
     // Before and after the camera's player goes by retire() or end().
@@ -73,9 +103,58 @@ Q_SIGNALS:
     // The tile and the frames are gone, the selection moved.
     void ended(const QString& cameraId);
 
+    // A current player's signals. The ids are copies: the player they come
+    // from may be retired by a handler.
+    void streaming(QString cameraId);
+    void errorOccurred(QString cameraId, QString message);
+    // Of a current player or, after it was deleted, of a parked one.
+    void playTransitionFinished(QString cameraId, bool ok);
+    void sourceFrameReceived(QString cameraId, qlonglong wallClockMs);
+    void frameTicksChanged();
+    void frameSizesChanged();
+
+    // The recording signals of a current or retired player.
+    void recordingChanged(mavo::video::CameraPreviewPlayer* player, QString cameraId, bool recording);
+    void recordingStatusChanged(QString cameraId, QString status);
+    void recordingReady(mavo::video::CameraPreviewPlayer* player, QString cameraId, qulonglong session);
+    void recordingFinished(mavo::video::CameraPreviewPlayer* player, QString cameraId, QString filePath, bool ok,
+                           QString message);
+    void recordingBusyChanged(QString cameraId, bool busy);
+    void recordingStopRequested(mavo::video::CameraPreviewPlayer* player, QString cameraId, QString reason);
+
+private Q_SLOTS:
+    void onFrameReady(const QString& cameraId);
+
 private:
+    // The recording tests hold players of their own, wired for frames and
+    // recording only.
+    friend class CameraManagerTestAccess;
+
+    void insert(const QString& cameraId, Player* player) { m_players.insert(cameraId, player); }
+    void wireFrames(Player* player);
+    void watch(Player* player);
+    void wireRecording(Player* player);
+    // Every connection from the player to this object goes.
+    void unwire(Player* player);
+    // Takes the camera's player out, if it has one, and retires it. False when
+    // the camera was started again meanwhile (retiring can run a nested event
+    // loop); that start then stands.
+    bool retireCurrent(const QString& cameraId);
+    // Retires a player already out of the current players.
+    void retirePlayer(const QString& cameraId, Player* player);
+    void onParkedReported(Player* player, QString cameraId, bool ok);
+    // The camera's frame ticks and size go, each told when it was there.
+    void forgetFrames(const QString& cameraId);
+
+    mavo::video::VideoImageProvider* m_provider = nullptr;
     ShownCameras* m_shown = nullptr;
-    PreviewPlayers* m_players = nullptr;
+    QMap<QString, Player*> m_players;
+    // Several players of one camera can be parked at once (it was started
+    // again meanwhile); each goes on its own play result.
+    QMultiMap<QString, Player*> m_parked;
+    bool m_stopInProgress = false;
+    QVariantMap m_frameTicks;
+    QVariantMap m_frameSizes;
 };
 
 } // namespace mavo::app

@@ -1,10 +1,10 @@
 #include "manager/core/SlotSyncState.h"
-#include "manager/core/PreviewPlayers.h"
+#include "manager/core/CameraPreviews.h"
 
 namespace mavo::app {
 
-SlotSyncState::SlotSyncState(const PreviewPlayers& players)
-    : m_players(players)
+SlotSyncState::SlotSyncState(const CameraPreviews& previews)
+    : m_previews(previews)
 {
 }
 
@@ -12,7 +12,7 @@ bool SlotSyncState::wiredPlayPending() const
 {
     // Any player's switch counts, a wireless one's too, as it does where the
     // synchroniser holds back its next wired start.
-    return m_waitingForPlay || m_players.workersLive();
+    return m_waitingForPlay || m_previews.workersLive();
 }
 
 } // namespace mavo::app

@@ -2,7 +2,7 @@
 
 namespace mavo::app {
 
-class PreviewPlayers;
+class CameraPreviews;
 
 // Where the slot previews' synchroniser stands: a sync running, another one
 // asked for meanwhile, a wired start waiting for its player's switch to
@@ -12,7 +12,7 @@ class PreviewPlayers;
 class SlotSyncState
 {
 public:
-    explicit SlotSyncState(const PreviewPlayers& players);
+    explicit SlotSyncState(const CameraPreviews& previews);
 
     bool inProgress() const { return m_inProgress; }
     void setInProgress(bool inProgress) { m_inProgress = inProgress; }
@@ -26,7 +26,7 @@ public:
     bool wiredPlayPending() const;
 
 private:
-    const PreviewPlayers& m_players;
+    const CameraPreviews& m_previews;
     bool m_inProgress = false;
     bool m_pending = false;
     bool m_waitingForPlay = false;

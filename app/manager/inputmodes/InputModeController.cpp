@@ -1,7 +1,6 @@
 #include "manager/inputmodes/InputModeController.h"
 #include "manager/core/CameraPreviews.h"
 #include "manager/core/ManagerServices.h"
-#include "manager/core/PreviewPlayers.h"
 #include "manager/core/ShownCameras.h"
 #include "manager/discovery/DeviceDiscovery.h"
 #include "manager/core/StatusLine.h"
@@ -38,7 +37,6 @@ InputModeController::InputModeController(const ManagerServices& services, Camera
     , m_services(services)
     , m_previews(previews)
     , m_shown(previews.shown())
-    , m_players(previews.players())
     , m_status(status)
     , m_discovery(discovery)
 {
@@ -46,7 +44,7 @@ InputModeController::InputModeController(const ManagerServices& services, Camera
     m_frameStatusTimer->setSingleShot(true);
     m_frameStatusTimer->setInterval(kFrameStatusNoticeMs);
     connect(m_frameStatusTimer, &QTimer::timeout, this, &InputModeController::flushFrameStatusNotices);
-    connect(&m_players, &PreviewPlayers::sourceFrameReceived, this, &InputModeController::onSourceFrame);
+    connect(&m_previews, &CameraPreviews::sourceFrameReceived, this, &InputModeController::onSourceFrame);
     connect(&m_previews, &CameraPreviews::aboutToRetire, this, &InputModeController::forgetPreviousFormat);
     connect(&m_previews, &CameraPreviews::retired, this, &InputModeController::forgetCamera);
 }
@@ -66,7 +64,7 @@ QVariantMap InputModeController::currentFormat(const QString& cameraId) const
     CurrentFormatSources sources;
     if (m_appliedFormats.contains(cameraId))
         sources.appliedFormat = m_appliedFormats.value(cameraId);
-    if (auto* player = m_players.value(cameraId))
+    if (auto* player = m_previews.player(cameraId))
         sources.playerSourceFormat = player->sourceFormat();
     const QString regId = m_shown.registrationOf(cameraId);
     LocalSettingsStore* store = m_services.settingsStore.data();
@@ -107,7 +105,7 @@ void InputModeController::applyFormat(const QString& cameraId, int width, int he
     InputModeRequest request;
     request.cameraId = cameraId;
     request.cameraType = m_shown.typeOf(cameraId);
-    auto* player = m_players.value(cameraId);
+    auto* player = m_previews.player(cameraId);
     request.recordingActive = player && player->recordingActive();
     GstDevice* device = m_discovery.deviceObject(cameraId);
     request.hasDevice = device != nullptr;
@@ -132,7 +130,7 @@ void InputModeController::applyFormat(const QString& cameraId, int width, int he
         m_previousFormats.insert(cameraId, request.currentFormat);
     m_requestedFormats.insert(cameraId, plan.match);
     restartWiredPreview(cameraId, device, plan.caps, plan.match, false);
-    if (m_players.value(cameraId)) {
+    if (m_previews.player(cameraId)) {
         m_pendingFormats.insert(cameraId, plan.match);
         Q_EMIT outputStatusChanged(cameraId);
         const ManagerStatusText status = inputModeApplyingStatus(plan.match);
@@ -221,7 +219,7 @@ void InputModeController::onStartedInStoredMode(const QString& cameraId, const Q
 
 void InputModeController::checkInputModeOnStreaming(const QString& cameraId)
 {
-    auto* player = m_players.value(cameraId);
+    auto* player = m_previews.player(cameraId);
     if (!player || !isWired(m_shown.typeOf(cameraId)))
         return;
     const QVariantMap requested = m_requestedFormats.value(cameraId);
@@ -374,7 +372,7 @@ QVariantList InputModeController::previewResolutionPresets() const
 
 QVariantList InputModeController::previewFpsPresets(const QString& cameraId) const
 {
-    auto* player = m_players.value(cameraId);
+    auto* player = m_previews.player(cameraId);
     return previewFpsPresetRecords(
         previewFpsPresetSourceRate(currentFormat(cameraId), player ? player->sourceFormat() : QVariantMap()));
 }
@@ -392,7 +390,7 @@ QVariantMap InputModeController::previewOutput(const QString& cameraId) const
 void InputModeController::applyPreviewOutput(const QString& cameraId, const QString& resolutionPreset,
                                              const QString& fpsPreset)
 {
-    if (!m_players.value(cameraId))
+    if (!m_previews.player(cameraId))
         return;
     const QString reg = m_shown.registrationOf(cameraId);
     LocalSettingsStore* store = m_services.settingsStore.data();
@@ -403,7 +401,7 @@ void InputModeController::applyPreviewOutput(const QString& cameraId, const QStr
 
 void InputModeController::applyPreviewOutputToPlayer(const QString& cameraId)
 {
-    auto* player = m_players.value(cameraId);
+    auto* player = m_previews.player(cameraId);
     if (!player)
         return;
     const PreviewPolicy policy =
@@ -419,7 +417,7 @@ QVariantMap InputModeController::outputStatus(const QString& cameraId) const
     inputs.cameraId = cameraId;
     inputs.wired = isWired(m_shown.typeOf(cameraId));
     inputs.selection = previewOutput(cameraId);
-    if (auto* player = m_players.value(cameraId)) {
+    if (auto* player = m_previews.player(cameraId)) {
         inputs.hasPlayer = true;
         inputs.playerSourceFormat = player->sourceFormat();
         inputs.previewSkippedFrames = player->skippedFrames();

@@ -19,7 +19,6 @@ class CameraPreviews;
 class StatusLine;
 class DeviceDiscovery;
 struct ManagerServices;
-class PreviewPlayers;
 class ShownCameras;
 
 // A wired camera's capture formats and input modes, and every camera's
@@ -102,7 +101,6 @@ private:
     const ManagerServices& m_services;
     CameraPreviews& m_previews;
     ShownCameras& m_shown;
-    PreviewPlayers& m_players;
     StatusLine& m_status;
     const DeviceDiscovery& m_discovery;
 

@@ -5,7 +5,6 @@
 #include "manager/discovery/DeviceDiscovery.h"
 #include "manager/discovery/DeviceRecords.h"
 #include "manager/core/CameraPreviews.h"
-#include "manager/core/PreviewPlayers.h"
 #include "manager/core/ShownCameras.h"
 #include "manager/core/FirstConnectGraces.h"
 
@@ -28,7 +27,6 @@ WiredReconnect::WiredReconnect(const ManagerServices& services, DeviceDiscovery&
     , m_discovery(discovery)
     , m_previews(previews)
     , m_shown(previews.shown())
-    , m_players(previews.players())
     , m_graces(graces)
 {
     connect(&discovery, &DeviceDiscovery::wiredReconnectRebuildDue, this, &WiredReconnect::rebuildCandidates);
@@ -199,7 +197,7 @@ void WiredReconnect::afterClaim(const QString& registeredCameraId, const QString
     // The tile that stood for the camera under its old preview id goes; the
     // synchroniser starts it again under the device's id.
     if (!oldPreviewId.isEmpty() && oldPreviewId != deviceId
-        && (m_players.contains(oldPreviewId) || m_shown.contains(oldPreviewId)))
+        && (m_previews.hasPlayer(oldPreviewId) || m_shown.contains(oldPreviewId)))
         m_previews.end(oldPreviewId);
 
     if (syncAfter)

@@ -10,7 +10,6 @@ namespace mavo::app {
 
 class CameraPreviews;
 class FirstConnectGraces;
-class PreviewPlayers;
 class ShownCameras;
 class DeviceDiscovery;
 struct ManagerServices;
@@ -70,7 +69,6 @@ private:
     const DeviceDiscovery& m_discovery;
     CameraPreviews& m_previews;
     const ShownCameras& m_shown;
-    const PreviewPlayers& m_players;
     FirstConnectGraces& m_graces;
     QVariantList m_candidates;
     WiredReconnectPrompts m_prompts;

@@ -1,6 +1,6 @@
 #include "manager/recording/RecordingController.h"
 #include "manager/ManagerLog.h"
-#include "manager/core/PreviewPlayers.h"
+#include "manager/core/CameraPreviews.h"
 #include "manager/core/ShownCameras.h"
 #include "manager/inputmodes/InputModeController.h"
 #include "manager/core/StatusLine.h"
@@ -83,23 +83,23 @@ RecordingPlayerDiagnostics diagnosticsOf(const CameraPreviewPlayer& player)
 } // namespace
 
 RecordingController::RecordingController(const ManagerServices& services, ShownCameras& shown,
-                                         const PreviewPlayers& players, StatusLine& status,
+                                         const CameraPreviews& previews, StatusLine& status,
                                          FirstConnectGraces& graces, const InputModeController& modes)
     : m_services(services)
     , m_shown(shown)
-    , m_players(players)
+    , m_previews(previews)
     , m_status(status)
     , m_modes(modes)
     , m_folders(services, shown, status)
     , m_profiles(services, shown, graces, modes)
     , m_diskFull(services, shown)
 {
-    connect(&players, &PreviewPlayers::recordingChanged, this, &RecordingController::onRecordingChanged);
-    connect(&players, &PreviewPlayers::recordingStatusChanged, this, &RecordingController::onRecordingStatusChanged);
-    connect(&players, &PreviewPlayers::recordingReady, this, &RecordingController::onRecordingReady);
-    connect(&players, &PreviewPlayers::recordingFinished, this, &RecordingController::onRecordingFinished);
-    connect(&players, &PreviewPlayers::recordingBusyChanged, this, &RecordingController::onRecordingBusyChanged);
-    connect(&players, &PreviewPlayers::recordingStopRequested, this, &RecordingController::onRecordingStopRequested);
+    connect(&previews, &CameraPreviews::recordingChanged, this, &RecordingController::onRecordingChanged);
+    connect(&previews, &CameraPreviews::recordingStatusChanged, this, &RecordingController::onRecordingStatusChanged);
+    connect(&previews, &CameraPreviews::recordingReady, this, &RecordingController::onRecordingReady);
+    connect(&previews, &CameraPreviews::recordingFinished, this, &RecordingController::onRecordingFinished);
+    connect(&previews, &CameraPreviews::recordingBusyChanged, this, &RecordingController::onRecordingBusyChanged);
+    connect(&previews, &CameraPreviews::recordingStopRequested, this, &RecordingController::onRecordingStopRequested);
 }
 
 RecordingController::~RecordingController() = default;
@@ -139,7 +139,7 @@ bool RecordingController::isPending(const QString& cameraId) const
         return false;
     if (m_shown.at(index).recordingPending)
         return true;
-    const auto* player = m_players.value(cameraId);
+    const auto* player = m_previews.player(cameraId);
     return player && player->isRecordingBusy();
 }
 
@@ -157,7 +157,7 @@ void RecordingController::setRecordingState(const QString& cameraId, bool record
     if (camera.recording == recording && camera.recordingStatus == status)
         return;
     qint64 startedAtMs = 0;
-    const auto* player = m_players.value(cameraId);
+    const auto* player = m_previews.player(cameraId);
     if (recording && player && player->recordingStartedAt().isValid())
         startedAtMs = player->recordingStartedAt().toMSecsSinceEpoch();
     m_shown.setRecordingState(cameraId, recording, status, startedAtMs);
@@ -167,7 +167,7 @@ void RecordingController::setRecordingState(const QString& cameraId, bool record
 
 bool RecordingController::isRecording(const QString& cameraId) const
 {
-    const auto* player = m_players.value(cameraId);
+    const auto* player = m_previews.player(cameraId);
     return player && player->isRecording();
 }
 
@@ -267,7 +267,7 @@ bool RecordingController::checkStartable(const QString& cameraId, ShownCamera* e
         qCDebug(lcCameraManager).noquote() << "recording-start-ignored cameraId=" << cameraId << "reason=pending";
         return false;
     }
-    const auto* player = m_players.value(cameraId);
+    const auto* player = m_previews.player(cameraId);
     if (!player) {
         qCWarning(lcCameraManager).noquote() << "recording-start-failed cameraId=" << cameraId << "reason=no-player";
         m_status.show(kNoCameraToRecord, {});
@@ -315,7 +315,7 @@ bool RecordingController::fetchImageSettings(const QString& cameraId, const Show
     // preview restarted with another player, the entry gone.
     const int after = m_shown.indexOf(cameraId);
     const QString statusAfter = after < 0 ? QString() : m_shown.at(after).status;
-    const auto* current = m_players.value(cameraId);
+    const auto* current = m_previews.player(cameraId);
     if (current && after >= 0 && statusAfter == QLatin1String("streaming") && !current->isRecording()
         && !current->isRecordingBusy())
         return true;
@@ -328,7 +328,7 @@ bool RecordingController::fetchImageSettings(const QString& cameraId, const Show
 
 void RecordingController::startPlayerRecording(const QString& cameraId)
 {
-    auto* player = m_players.value(cameraId);
+    auto* player = m_previews.player(cameraId);
     const QString path = m_folders.filePathFor(cameraId);
     const QString profile = m_profiles.outputProfileFor(cameraId);
     const QString quality = m_profiles.qualityPresetFor(cameraId);
@@ -356,7 +356,7 @@ void RecordingController::stopRecording(const QString& cameraId)
 {
     if (isPending(cameraId))
         return;
-    auto* player = m_players.value(cameraId);
+    auto* player = m_previews.player(cameraId);
     if (!player || !player->isRecording() || player->isRecordingStopping())
         return;
     setPending(cameraId, true);
@@ -410,7 +410,7 @@ int RecordingController::stopRecordingAll()
 
 CameraPreviewPlayer* RecordingController::signalPlayer(CameraPreviewPlayer* sender, const QString& cameraId) const
 {
-    return sender && sender->cameraId() == cameraId ? sender : m_players.value(cameraId);
+    return sender && sender->cameraId() == cameraId ? sender : m_previews.player(cameraId);
 }
 
 void RecordingController::onRecordingBusyChanged(const QString& cameraId, bool busy)
@@ -486,12 +486,12 @@ void RecordingController::stopRecordingsOnSameVolume(CameraPreviewPlayer* sender
     if (root.isEmpty())
         return;
     // A copy: each stop request comes back here at once and may change the map.
-    const QStringList cameraIds = m_players.ids();
+    const QStringList cameraIds = m_previews.playerIds();
     for (const QString& otherId : cameraIds) {
         if (otherId == cameraId)
             continue;
         // Looked up again: a nested stop may have changed the map.
-        auto* other = m_players.value(otherId);
+        auto* other = m_previews.player(otherId);
         if (!other || !other->isRecording() || other->isRecordingStopping())
             continue;
         if (storageRootFor(other->recordingFilePath()) == root)
@@ -525,7 +525,7 @@ QVariantMap RecordingController::recordingInfo(const QString& cameraId) const
         applyRecordingInfoEntryLayer(info, entry, m_modes.currentFormat(cameraId),
                                      !m_modes.supportedFormats(cameraId).isEmpty());
 
-    const auto* player = m_players.value(cameraId);
+    const auto* player = m_previews.player(cameraId);
     if (player)
         applyRecordingInfoPlayerLayer(info, diagnosticsOf(*player), entry);
     return info;

@@ -19,7 +19,7 @@ namespace mavo::app {
 class FirstConnectGraces;
 class InputModeController;
 struct ManagerServices;
-class PreviewPlayers;
+class CameraPreviews;
 class ShownCameras;
 struct ShownCamera;
 class StatusLine;
@@ -38,7 +38,7 @@ class RecordingController : public QObject
     Q_OBJECT
 
 public:
-    RecordingController(const ManagerServices& services, ShownCameras& shown, const PreviewPlayers& players,
+    RecordingController(const ManagerServices& services, ShownCameras& shown, const CameraPreviews& previews,
                         StatusLine& status, FirstConnectGraces& graces,
                         const InputModeController& modes);
     ~RecordingController();
@@ -100,7 +100,7 @@ private:
 
     const ManagerServices& m_services;
     ShownCameras& m_shown;
-    const PreviewPlayers& m_players;
+    const CameraPreviews& m_previews;
     StatusLine& m_status;
     const InputModeController& m_modes;
     RecordingFolders m_folders;

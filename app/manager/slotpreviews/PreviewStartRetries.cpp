@@ -1,6 +1,6 @@
 #include "manager/slotpreviews/PreviewStartRetries.h"
 #include "manager/core/ManagerServices.h"
-#include "manager/core/PreviewPlayers.h"
+#include "manager/core/CameraPreviews.h"
 #include "manager/ManagerLog.h"
 
 #include "manager/discovery/DeviceDiscovery.h"
@@ -15,11 +15,11 @@
 
 namespace mavo::app {
 
-PreviewStartRetries::PreviewStartRetries(const ManagerServices& services, const PreviewPlayers& players,
+PreviewStartRetries::PreviewStartRetries(const ManagerServices& services, const CameraPreviews& previews,
                                          const DeviceDiscovery& discovery, QObject* parent)
     : QObject(parent)
     , m_services(services)
-    , m_players(players)
+    , m_previews(previews)
     , m_discovery(discovery)
 {
 }
@@ -64,7 +64,7 @@ void PreviewStartRetries::run(const QString& cameraId, const QString& registered
         m_attempts.remove(cameraId);
         return;
     }
-    if (m_players.contains(cameraId))
+    if (m_previews.hasPlayer(cameraId))
         return;
     Q_EMIT startDue(cameraId, registeredCameraId, displayName);
 }

@@ -8,7 +8,7 @@
 namespace mavo::app {
 
 struct ManagerServices;
-class PreviewPlayers;
+class CameraPreviews;
 class DeviceDiscovery;
 
 // Preview start retries of a wired camera whose buffer pool could not be
@@ -21,7 +21,7 @@ class PreviewStartRetries : public QObject
     Q_OBJECT
 
 public:
-    PreviewStartRetries(const ManagerServices& services, const PreviewPlayers& players,
+    PreviewStartRetries(const ManagerServices& services, const CameraPreviews& previews,
                         const DeviceDiscovery& discovery, QObject* parent = nullptr);
 
     // True when the error is retried (a retry was scheduled or already waits).
@@ -40,7 +40,7 @@ private:
     void run(const QString& cameraId, const QString& registeredCameraId, const QString& displayName);
 
     const ManagerServices& m_services;
-    const PreviewPlayers& m_players;
+    const CameraPreviews& m_previews;
     const DeviceDiscovery& m_discovery;
     QHash<QString, int> m_attempts;
     QSet<QString> m_pending;

@@ -7,7 +7,6 @@
 #include "manager/slotpreviews/SlotPreviews.h"
 #include "manager/core/CameraPreviews.h"
 #include "manager/core/FirstConnectGraces.h"
-#include "manager/core/PreviewPlayers.h"
 #include "manager/core/ShownCameras.h"
 #include "manager/core/SlotSyncState.h"
 #include "manager/core/StatusLine.h"
@@ -64,7 +63,6 @@ SlotPreviews::SlotPreviews(const ManagerServices& services, CameraPreviews& prev
     , m_services(services)
     , m_previews(previews)
     , m_shown(previews.shown())
-    , m_players(previews.players())
     , m_sync(sync)
     , m_status(status)
     , m_graces(graces)
@@ -73,7 +71,7 @@ SlotPreviews::SlotPreviews(const ManagerServices& services, CameraPreviews& prev
     , m_wireless(wireless)
     , m_modes(modes)
     , m_profiles(profiles)
-    , m_retries(new PreviewStartRetries(services, m_players, discovery, this))
+    , m_retries(new PreviewStartRetries(services, m_previews, discovery, this))
 {
     connect(&m_previews, &CameraPreviews::ending, this, &SlotPreviews::onPreviewEnding);
     connect(&discovery, &DeviceDiscovery::retriesOfGoneDevicesDue, this, &SlotPreviews::pruneRetriesOfGoneDevices);
@@ -83,9 +81,9 @@ SlotPreviews::SlotPreviews(const ManagerServices& services, CameraPreviews& prev
     connect(&reconnect, &WiredReconnect::slotSyncDue, this, &SlotPreviews::syncIfLaidOut);
     connect(wireless.naming(), &WirelessCameraNaming::slotSyncDue, this, &SlotPreviews::syncSlotPreviews);
     connect(&modes, &InputModeController::restartFailed, this, &SlotPreviews::retryOrFailRestart);
-    connect(&m_players, &PreviewPlayers::streaming, this, &SlotPreviews::onPreviewStreaming);
-    connect(&m_players, &PreviewPlayers::errorOccurred, this, &SlotPreviews::onPlayerError);
-    connect(&m_players, &PreviewPlayers::playTransitionFinished, this, &SlotPreviews::onPlayTransitionFinished);
+    connect(&m_previews, &CameraPreviews::streaming, this, &SlotPreviews::onPreviewStreaming);
+    connect(&m_previews, &CameraPreviews::errorOccurred, this, &SlotPreviews::onPlayerError);
+    connect(&m_previews, &CameraPreviews::playTransitionFinished, this, &SlotPreviews::onPlayTransitionFinished);
     connect(m_retries, &PreviewStartRetries::startDue, this, &SlotPreviews::activateWiredCamera);
     connect(&m_graces, &FirstConnectGraces::armed, this, &SlotPreviews::onGraceArmed);
     connect(&m_graces, &FirstConnectGraces::pruneDue, this, &SlotPreviews::pruneFirstConnectGrace);
@@ -95,7 +93,7 @@ SlotPreviews::SlotPreviews(const ManagerServices& services, CameraPreviews& prev
 
 bool SlotPreviews::playWorkersLive() const
 {
-    return m_players.workersLive();
+    return m_previews.workersLive();
 }
 
 bool SlotPreviews::wiredPlayPending() const
@@ -164,7 +162,7 @@ bool SlotPreviews::slotNeedsPreviewResync(const QString& registeredCameraId) con
     if (index < 0)
         return true;
     const QString status = m_shown.at(index).status;
-    const bool hasPlayer = m_players.contains(deviceId);
+    const bool hasPlayer = m_previews.hasPlayer(deviceId);
     const bool settled = (hasPlayer && (status == QLatin1String("streaming") || status == QLatin1String("connecting")))
                          || (status == QLatin1String("error") && !wiredPlayPending());
     return !settled;
@@ -224,14 +222,13 @@ void SlotPreviews::armGraceOfWiredSlotsWithoutPlayer()
     CameraRegistry* registry = m_services.registry.data();
     if (!registry)
         return;
-    const PreviewPlayers& players = m_players;
     for (const QString& slotRegId : slotRegisteredIds()) {
         const QVariantMap record = registry->cameraById(slotRegId);
         if (record.value(QStringLiteral("type")).toString() != QLatin1String("wired"))
             continue;
         const QString deviceId = m_discovery.records().wiredDeviceIdFor(slotRegId);
-        const bool hasPlayer = (!deviceId.isEmpty() && players.contains(deviceId))
-                               || players.contains(registry->previewCameraId(slotRegId));
+        const bool hasPlayer = (!deviceId.isEmpty() && m_previews.hasPlayer(deviceId))
+                               || m_previews.hasPlayer(registry->previewCameraId(slotRegId));
         if (!hasPlayer && !isOfferedForWiredReconnect(slotRegId))
             m_graces.arm(slotRegId);
     }
@@ -310,7 +307,7 @@ bool SlotPreviews::stopUnwantedPreviews(const WantedPreviews& wanted)
         if (wanted.previewIds.contains(activeId))
             continue;
         keepTileOfMovedPreview(activeId, wanted);
-        auto* player = m_players.value(activeId);
+        auto* player = m_previews.player(activeId);
         if (player && player->recordingActive())
             recordingStopped = true;
         if (player && (player->playPending() || player->playWorkerRunning())) {
@@ -360,7 +357,7 @@ void SlotPreviews::queueWantedPreviews(const WantedPreviews& wanted)
                 m_shown.setName(previewId, name);
             if (!wireless) {
                 const QString status = m_shown.at(index).status;
-                enqueue = status == QLatin1String("connecting") && !m_players.contains(previewId)
+                enqueue = status == QLatin1String("connecting") && !m_previews.hasPlayer(previewId)
                           && listed();
             }
         }
@@ -418,7 +415,7 @@ void SlotPreviews::drainSlotPreviewQueue()
         return;
     }
     m_slotPreviewQueue.removeFirst();
-    const bool hadPlayer = m_players.contains(front.previewId);
+    const bool hadPlayer = m_previews.hasPlayer(front.previewId);
     const int remaining = int(m_slotPreviewQueue.size());
     qCInfo(lcCameraManager).noquote()
         << QStringLiteral("slot-preview-sync-drain generation=%1 previewId=%2 regId=%3 remaining=%4 wireless=%5 "
@@ -441,7 +438,7 @@ void SlotPreviews::drainSlotPreviewQueue()
 bool SlotPreviews::drainWired(const SlotPreviewQueueItem& front, int remaining, bool hadPlayer)
 {
     activateWiredCamera(front.previewId, front.registeredCameraId, front.displayName);
-    const bool playerCreated = !hadPlayer && m_players.contains(front.previewId);
+    const bool playerCreated = !hadPlayer && m_previews.hasPlayer(front.previewId);
     if (playerCreated) {
         m_sync.setWaitingForPlay(true);
         m_expectedPreviewId = front.previewId;
@@ -517,7 +514,7 @@ void SlotPreviews::activateWiredCamera(const QString& previewId, const QString& 
 {
     qCInfo(lcCameraManager).noquote()
         << QStringLiteral("wired-activate-begin cameraId=%1 regId=%2").arg(previewId, registeredCameraId);
-    if (m_players.stopInProgress())
+    if (m_previews.stopInProgress())
         qCInfo(lcCameraManager).noquote()
             << QStringLiteral("wired-activate-begin cameraId=%1 regId=%2 reason=nested-after-stop")
                    .arg(previewId, registeredCameraId);
@@ -555,7 +552,7 @@ GstDevice* SlotPreviews::wiredActivationDevice(const QString& id, const QString&
             << QStringLiteral("wired-activate-skip cameraId=%1 regId=%2 reason=retry-pending").arg(id, reg);
         return nullptr;
     }
-    if (m_players.contains(id)) {
+    if (m_previews.hasPlayer(id)) {
         qCInfo(lcCameraManager).noquote()
             << QStringLiteral("wired-activate-skip cameraId=%1 regId=%2 reason=already-has-player").arg(id, reg);
         return nullptr;
@@ -700,7 +697,7 @@ void SlotPreviews::ensureWiredConnectingEntry(const QString& registeredCameraId)
     if (!registry || registeredCameraId.isEmpty())
         return;
     const QString previewId = registry->previewCameraId(registeredCameraId);
-    if (previewId.isEmpty() || m_players.contains(previewId))
+    if (previewId.isEmpty() || m_previews.hasPlayer(previewId))
         return;
     const QString name = registry->displayNameForUiOf(registeredCameraId);
     int index = m_shown.indexOf(previewId);
@@ -721,7 +718,7 @@ void SlotPreviews::ensureWiredConnectingEntry(const QString& registeredCameraId)
 
 void SlotPreviews::toggleCamera(const QString& cameraId)
 {
-    if (m_shown.indexOf(cameraId) >= 0 || m_players.contains(cameraId)) {
+    if (m_shown.indexOf(cameraId) >= 0 || m_previews.hasPlayer(cameraId)) {
         m_previews.end(cameraId);
         return;
     }
@@ -831,7 +828,7 @@ void SlotPreviews::onGraceArmed(const QString& registeredCameraId, bool wireless
     if (wireless || !registry)
         return;
     const QString previewId = registry->previewCameraId(registeredCameraId);
-    if (!previewId.isEmpty() && !m_players.contains(previewId))
+    if (!previewId.isEmpty() && !m_previews.hasPlayer(previewId))
         ensureWiredConnectingEntry(registeredCameraId);
 }
 
@@ -945,7 +942,7 @@ void SlotPreviews::pruneConnectingWiredTiles(qint64 now, bool& changed)
                                     << "suppress=" << boolText(suppressed).toUtf8().constData();
             continue;
         }
-        if (m_players.contains(id) && m_discovery.deviceObject(id)) {
+        if (m_previews.hasPlayer(id) && m_discovery.deviceObject(id)) {
             const qint64 started = m_activationStartedMs.value(id, 0);
             if ((started > 0 && now - started < kWiredActivationWindowMs) || m_retries->isPending(id))
                 continue;

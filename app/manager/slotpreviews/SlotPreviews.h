@@ -21,7 +21,6 @@ class CameraPreviews;
 class StatusLine;
 class FirstConnectGraces;
 struct ManagerServices;
-class PreviewPlayers;
 class ShownCameras;
 class SlotSyncState;
 class PreviewStartRetries;
@@ -38,8 +37,8 @@ class WirelessCameras;
 // and the wired auto-activate suppression (FirstConnectGraces, shared) mean
 // for the tiles. Owns the queue, the activation times and the retries, and
 // writes where the sync stands into SlotSyncState, which the listing and the
-// link watch read; a preview is started and ended on CameraPreviews (whose
-// PreviewPlayers parks a player whose worker still runs), which tells this
+// link watch read; a preview is started and ended on CameraPreviews (which
+// parks a player whose worker still runs), which tells this
 // when a preview ends, whoever ended it, so that the queue, the retries and
 // the activation time of the camera go. Made last, after discovery, wired
 // reconnect, input modes, the wireless cameras and recording, and calls
@@ -168,7 +167,6 @@ private:
     const ManagerServices& m_services;
     CameraPreviews& m_previews;
     ShownCameras& m_shown;
-    PreviewPlayers& m_players;
     SlotSyncState& m_sync;
     StatusLine& m_status;
     FirstConnectGraces& m_graces;

@@ -2,7 +2,6 @@
 #include "FlagText.h"
 #include "manager/ManagerLog.h"
 #include "manager/core/CameraPreviews.h"
-#include "manager/core/PreviewPlayers.h"
 #include "manager/core/FirstConnectGraces.h"
 #include "manager/core/ShownCameras.h"
 #include "manager/core/StatusLine.h"
@@ -54,14 +53,13 @@ WirelessCameras::WirelessCameras(const ManagerServices& services, CameraPreviews
     , m_modes(modes)
     , m_previews(previews)
     , m_shown(previews.shown())
-    , m_players(previews.players())
     , m_status(status)
     , m_graces(graces)
     , m_link(services)
     , m_readiness(new WirelessRtspReadiness(services, m_link, this))
     , m_naming(new WirelessCameraNaming(services, m_shown, m_link, this))
-    , m_wifiAction(new WirelessWifiAction(services, m_players, status, graces, m_link, m_readiness, this))
-    , m_linkWatch(new WirelessLinkWatch(services, m_shown, m_players, sync, graces, m_link, m_readiness,
+    , m_wifiAction(new WirelessWifiAction(services, m_previews, status, graces, m_link, m_readiness, this))
+    , m_linkWatch(new WirelessLinkWatch(services, m_shown, m_previews, sync, graces, m_link, m_readiness,
                                         m_wifiAction, this))
 {
     connectParts();
@@ -119,7 +117,7 @@ void WirelessCameras::shutdown()
 bool WirelessCameras::wirelessActive() const
 {
     for (const ShownCamera& camera : m_shown.all()) {
-        if (camera.isWireless() && m_players.contains(camera.id))
+        if (camera.isWireless() && m_previews.hasPlayer(camera.id))
             return true;
     }
     return false;
@@ -228,7 +226,7 @@ bool WirelessCameras::heldAtGate(const QString& previewId, const QString& regist
     const qint64 elapsed = m_linkWatch->associationElapsedMs();
     const int settleLeft = settleLeftMs(elapsed);
     qCInfo(lcCameraManager).noquote()
-        << wirelessPreviewHeldLogLine(reason, previewId, registeredCameraId, ssid, settleLeft, elapsed, m_players.contains(previewId));
+        << wirelessPreviewHeldLogLine(reason, previewId, registeredCameraId, ssid, settleLeft, elapsed, m_previews.hasPlayer(previewId));
     m_linkWatch->markReconnectPending();
     if (reason == QLatin1String("settle-left"))
         m_linkWatch->scheduleWirelessAssociationFlush(settleLeft);
@@ -239,7 +237,7 @@ bool WirelessCameras::heldAtGate(const QString& previewId, const QString& regist
 
 bool WirelessCameras::replaceExistingEntry(const QString& previewId, const QString& registeredCameraId, const QString& ssid, bool* keepSelected)
 {
-    const bool hadPlayer = m_players.contains(previewId);
+    const bool hadPlayer = m_previews.hasPlayer(previewId);
     const int idx = m_shown.indexOf(previewId);
     if (!hadPlayer && idx < 0)
         return true;
@@ -359,7 +357,7 @@ void WirelessCameras::ensureWirelessConnectingTile(const QString& registeredCame
         qCInfo(lcCameraManager).noquote()
             << logPieces({QStringLiteral("wireless-tile-connecting"), QStringLiteral("regId="), registeredCameraId,
                           QStringLiteral("previewId="), previewId, QStringLiteral("ssid="), ssid, QStringLiteral("hadPlayer="),
-                          boolText(m_players.contains(previewId)), QStringLiteral("prevStatus="), prevStatus});
+                          boolText(m_previews.hasPlayer(previewId)), QStringLiteral("prevStatus="), prevStatus});
     };
     const int idx = m_shown.indexOf(previewId);
     if (idx >= 0) {
@@ -402,7 +400,7 @@ void WirelessCameras::ensureWirelessErrorTile(const QString& registeredCameraId)
         ensureWirelessConnectingTile(registeredCameraId);
         return;
     }
-    if (m_players.contains(previewId))
+    if (m_previews.hasPlayer(previewId))
         m_previews.retire(previewId);
     const QString name = m_services.registry.data()->displayNameForUiOf(registeredCameraId);
     const QString ssid = m_link.expectedSsid(registeredCameraId);

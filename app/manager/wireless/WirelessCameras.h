@@ -10,7 +10,6 @@ namespace mavo::app {
 
 class CameraPreviews;
 class FirstConnectGraces;
-class PreviewPlayers;
 class ShownCameras;
 class StatusLine;
 class DeviceDiscovery;
@@ -113,7 +112,6 @@ private:
     InputModeController& m_modes;
     CameraPreviews& m_previews;
     ShownCameras& m_shown;
-    PreviewPlayers& m_players;
     StatusLine& m_status;
     FirstConnectGraces& m_graces;
     WirelessLink m_link;

@@ -1,7 +1,7 @@
 #include "manager/wireless/WirelessLinkWatch.h"
 #include "FlagText.h"
 #include "manager/ManagerLog.h"
-#include "manager/core/PreviewPlayers.h"
+#include "manager/core/CameraPreviews.h"
 #include "manager/core/FirstConnectGraces.h"
 #include "manager/core/ShownCameras.h"
 
@@ -39,13 +39,13 @@ constexpr int kLinkWatchIntervalMs = 3000;
 
 } // namespace
 
-WirelessLinkWatch::WirelessLinkWatch(const ManagerServices& services, ShownCameras& shown, const PreviewPlayers& players,
+WirelessLinkWatch::WirelessLinkWatch(const ManagerServices& services, ShownCameras& shown, const CameraPreviews& previews,
                                      const SlotSyncState& sync, FirstConnectGraces& graces, const WirelessLink& link,
                                      WirelessRtspReadiness* readiness, WirelessWifiAction* wifiAction, QObject* parent)
     : QObject(parent)
     , m_services(services)
     , m_shown(shown)
-    , m_players(players)
+    , m_previews(previews)
     , m_sync(sync)
     , m_graces(graces)
     , m_link(link)
@@ -161,7 +161,7 @@ void WirelessLinkWatch::refreshWirelessLinkState()
             // An error tile on a working link (the stream dropped, or the
             // readiness cap ran out) is tried again at the watch's pace, so
             // the preview returns once the camera serves again.
-            const bool hasPlayer = m_players.contains(previewId);
+            const bool hasPlayer = m_previews.hasPlayer(previewId);
             const bool retryError = idx >= 0 && !hasPlayer && !m_readiness->isWaiting(previewId)
                 && m_shown.at(idx).status == kError;
             const bool fresh = idx < 0 || (!prevLinkOk && !hasPlayer);
@@ -319,7 +319,7 @@ void WirelessLinkWatch::performWirelessAssociationReconnect()
         }
         if (previewId.isEmpty())
             continue;
-        if (!m_players.contains(previewId) && !m_readiness->isWaiting(previewId)) {
+        if (!m_previews.hasPlayer(previewId) && !m_readiness->isWaiting(previewId)) {
             qCInfo(lcCameraManager).noquote() << logPieces(
                 {QStringLiteral("wireless-preview-start reason=association-reconnect"), QStringLiteral("previewId="),
                  previewId, QStringLiteral("regId="), regId, QStringLiteral("ssid="), ssid,
@@ -330,7 +330,7 @@ void WirelessLinkWatch::performWirelessAssociationReconnect()
         } else {
             qCInfo(lcCameraManager).noquote() << logPieces(
                 {QStringLiteral("wireless-preview-skip"),
-                 m_players.contains(previewId) ? QStringLiteral("reason=player-in-flight")
+                 m_previews.hasPlayer(previewId) ? QStringLiteral("reason=player-in-flight")
                                                      : QStringLiteral("reason=post-associate-retry-pending"),
                  QStringLiteral("previewId="), previewId, QStringLiteral("regId="), regId, QStringLiteral("ssid="),
                  ssid});

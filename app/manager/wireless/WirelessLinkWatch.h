@@ -12,7 +12,7 @@ class QTimer;
 namespace mavo::app {
 
 class FirstConnectGraces;
-class PreviewPlayers;
+class CameraPreviews;
 class SlotSyncState;
 class ShownCameras;
 struct ManagerServices;
@@ -37,7 +37,7 @@ class WirelessLinkWatch : public QObject
     Q_OBJECT
 
 public:
-    WirelessLinkWatch(const ManagerServices& services, ShownCameras& shown, const PreviewPlayers& players,
+    WirelessLinkWatch(const ManagerServices& services, ShownCameras& shown, const CameraPreviews& previews,
                       const SlotSyncState& sync, FirstConnectGraces& graces, const WirelessLink& link,
                       WirelessRtspReadiness* readiness, WirelessWifiAction* wifiAction, QObject* parent = nullptr);
     ~WirelessLinkWatch() override;
@@ -87,7 +87,7 @@ private:
 
     const ManagerServices& m_services;
     ShownCameras& m_shown;
-    const PreviewPlayers& m_players;
+    const CameraPreviews& m_previews;
     const SlotSyncState& m_sync;
     FirstConnectGraces& m_graces;
     const WirelessLink& m_link;

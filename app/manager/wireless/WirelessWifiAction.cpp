@@ -1,7 +1,7 @@
 #include "manager/wireless/WirelessWifiAction.h"
 #include "FlagText.h"
 #include "manager/ManagerLog.h"
-#include "manager/core/PreviewPlayers.h"
+#include "manager/core/CameraPreviews.h"
 #include "manager/core/FirstConnectGraces.h"
 #include "manager/core/StatusLine.h"
 
@@ -17,12 +17,12 @@ using mavo::base::boolText;
 
 namespace mavo::app {
 
-WirelessWifiAction::WirelessWifiAction(const ManagerServices& services, const PreviewPlayers& players,
+WirelessWifiAction::WirelessWifiAction(const ManagerServices& services, const CameraPreviews& previews,
                                        StatusLine& status, FirstConnectGraces& graces, const WirelessLink& link,
                                        WirelessRtspReadiness* readiness, QObject* parent)
     : QObject(parent)
     , m_services(services)
-    , m_players(players)
+    , m_previews(previews)
     , m_status(status)
     , m_graces(graces)
     , m_link(link)
@@ -202,7 +202,7 @@ void WirelessWifiAction::onWifiOsConnectFinished(bool ok)
         qCInfo(lcCameraManager).noquote()
             << logPieces({QStringLiteral("wireless-wifi-os-connect-ok"), QStringLiteral("regId="), regId,
                           QStringLiteral("ssid="), ssid, QStringLiteral("previewId="), previewId,
-                          QStringLiteral("hadPlayer="), boolText(m_players.contains(previewId)),
+                          QStringLiteral("hadPlayer="), boolText(m_previews.hasPlayer(previewId)),
                           QStringLiteral("tile=connecting"), QStringLiteral("preview=held-until-http")});
         Q_EMIT connectingTileDue(regId);
         return;
@@ -228,7 +228,7 @@ void WirelessWifiAction::onCameraReachabilityFinished(bool reachable)
         qCInfo(lcCameraManager).noquote() << logPieces(
             {QStringLiteral("wireless-wifi-reconnect-ok"), QStringLiteral("regId="), regId, QStringLiteral("ssid="),
              ssid, QStringLiteral("previewId="), previewId, QStringLiteral("hadPlayer="),
-             boolText(m_players.contains(previewId)), QStringLiteral("why=http-ready")});
+             boolText(m_previews.hasPlayer(previewId)), QStringLiteral("why=http-ready")});
         Q_EMIT associationReconnectDue();
         return;
     }

@@ -5,7 +5,7 @@
 
 namespace mavo::app {
 
-class PreviewPlayers;
+class CameraPreviews;
 struct ManagerServices;
 class FirstConnectGraces;
 class StatusLine;
@@ -24,7 +24,7 @@ class WirelessWifiAction : public QObject
     Q_OBJECT
 
 public:
-    WirelessWifiAction(const ManagerServices& services, const PreviewPlayers& players, StatusLine& status,
+    WirelessWifiAction(const ManagerServices& services, const CameraPreviews& previews, StatusLine& status,
                        FirstConnectGraces& graces, const WirelessLink& link, WirelessRtspReadiness* readiness,
                        QObject* parent = nullptr);
     ~WirelessWifiAction() override;
@@ -67,7 +67,7 @@ private:
     void armGrace(const QString& registeredCameraId);
 
     const ManagerServices& m_services;
-    const PreviewPlayers& m_players;
+    const CameraPreviews& m_previews;
     StatusLine& m_status;
     FirstConnectGraces& m_graces;
     const WirelessLink& m_link;
