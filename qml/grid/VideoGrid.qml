@@ -123,18 +123,8 @@ Item {
     }
 
     function slotConnectionType(slotData) {
-        if (!slotData)
-            return "wired"
-        if (slotData.registeredCameraId && typeof registry !== "undefined" && registry) {
-            const rec = registry.cameraById(slotData.registeredCameraId)
-            if (rec && rec.type === "wireless")
-                return "wireless"
-            if (rec && rec.type === "wired")
-                return "wired"
-        }
-        if (slotData.type === "wireless" || slotData.connectionType === "wireless")
-            return "wireless"
-        return "wired"
+        return slotData && grid.tileStatuses
+               ? String(grid.tileStatuses.slotConnectionTypes[slotData.slotId] || "wired") : "wired"
     }
 
     function slotConnectionStatus(slotData) {

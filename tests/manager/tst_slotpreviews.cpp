@@ -482,6 +482,7 @@ private Q_SLOTS:
         QVERIFY(manager->shouldDeferFirstConnectError(regId));
         QVERIFY(check({"in its grace", "connecting", "error", false}));
         QVERIFY(slotsChanged.count() >= 1);
+        QCOMPARE(tiles->slotConnectionTypes().value(QStringLiteral("slot-1")).toString(), QStringLiteral("wired"));
 
         // The grace's end shows the failure, told once.
         slotsChanged.clear();

@@ -354,9 +354,15 @@ private Q_SLOTS:
         QVERIFY(!link());
         QVERIFY(agrees());
 
-        // In its grace the tile connects; after it, the failure shows.
+        // In its grace the tile connects; after it, the failure shows. The
+        // slot holds the wireless camera from the assignment on.
+        const auto slotType = [&] { return tiles->slotConnectionTypes().value(QStringLiteral("slot-1")).toString(); };
+        QCOMPARE(slotType(), QStringLiteral("wired"));
+        QSignalSpy typesChanged(tiles, &TileStatuses::slotConnectionTypesChanged);
         QVERIFY(layout()->assignCamera(QStringLiteral("slot-1"), m_regId));
         QCOMPARE(slotStatus(), QStringLiteral("connecting"));
+        QCOMPARE(slotType(), QStringLiteral("wireless"));
+        QCOMPARE(typesChanged.count(), 1);
         QCOMPARE(dot(), QStringLiteral("error"));
         QVERIFY(waitForTile("error", 3000));
         QTRY_COMPARE_WITH_TIMEOUT(slotStatus(), QStringLiteral("error"), 2000);

@@ -75,6 +75,36 @@ private Q_SLOTS:
         QCOMPARE(mavo::app::slotConnectionStatus(inputs), want);
     }
 
+    void slotConnectionType_data()
+    {
+        QTest::addColumn<QString>("registryType");
+        QTest::addColumn<QString>("slotType");
+        QTest::addColumn<QString>("slotConnection");
+        QTest::addColumn<QString>("want");
+        QTest::newRow("registry wireless beats a wired slot")
+            << QStringLiteral("wireless") << QStringLiteral("wired") << QStringLiteral("wired")
+            << QStringLiteral("wireless");
+        QTest::newRow("registry wired beats a wireless slot")
+            << QStringLiteral("wired") << QStringLiteral("wireless") << QStringLiteral("wireless")
+            << QStringLiteral("wired");
+        QTest::newRow("unknown registration, wireless slot type")
+            << QString() << QStringLiteral("wireless") << QString() << QStringLiteral("wireless");
+        QTest::newRow("unknown registration, wireless connection type")
+            << QString() << QString() << QStringLiteral("wireless") << QStringLiteral("wireless");
+        QTest::newRow("untyped registration goes by the slot")
+            << QStringLiteral("usb") << QStringLiteral("wireless") << QString() << QStringLiteral("wireless");
+        QTest::newRow("empty slot") << QString() << QString() << QString() << QStringLiteral("wired");
+    }
+
+    void slotConnectionType()
+    {
+        QFETCH(QString, registryType);
+        QFETCH(QString, slotType);
+        QFETCH(QString, slotConnection);
+        QFETCH(QString, want);
+        QCOMPARE(mavo::app::slotConnectionType(registryType, slotType, slotConnection), want);
+    }
+
     void statusDot_data()
     {
         QTest::addColumn<QString>("type");

@@ -7,6 +7,8 @@ const QString kStreaming = QStringLiteral("streaming");
 const QString kConnecting = QStringLiteral("connecting");
 const QString kError = QStringLiteral("error");
 const QString kOnline = QStringLiteral("online");
+const QString kWireless = QStringLiteral("wireless");
+const QString kWired = QStringLiteral("wired");
 
 } // namespace
 
@@ -25,6 +27,13 @@ QString slotConnectionStatus(const SlotStatusInputs& inputs)
     if (wifiPending && status != kStreaming)
         status = kConnecting;
     return status;
+}
+
+QString slotConnectionType(const QString& registryType, const QString& slotType, const QString& slotConnection)
+{
+    if (registryType == kWireless || registryType == kWired)
+        return registryType;
+    return slotType == kWireless || slotConnection == kWireless ? kWireless : kWired;
 }
 
 QString statusDot(const QString& cameraType, const QString& cameraStatus, bool linkOk)

@@ -29,6 +29,11 @@ struct SlotStatusInputs
 // while a deferral holds or a wireless link is up. An empty slot is "error".
 QString slotConnectionStatus(const SlotStatusInputs& inputs);
 
+// "wireless" or "wired", what a slot holds: the registry's type of its
+// registration decides; a registration the registry types neither way, or
+// does not know, goes by the slot's own type or connection type.
+QString slotConnectionType(const QString& registryType, const QString& slotType, const QString& slotConnection);
+
 // The status dot: "streaming", "online" or "error". A wireless camera's dot
 // shows only its link; a wired one's the stream or its failure, else its
 // link. Any type but "wireless" follows the wired rule.

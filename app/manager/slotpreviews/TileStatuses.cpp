@@ -15,8 +15,6 @@
 namespace mavo::app {
 namespace {
 
-const QString kWireless = QStringLiteral("wireless");
-const QString kWired = QStringLiteral("wired");
 const QString kRegisteredCameraId = QStringLiteral("registeredCameraId");
 const QString kType = QStringLiteral("type");
 
@@ -41,18 +39,13 @@ const ShownCamera* registeredRow(const ShownCameras& shown, const QString& regis
     return nullptr;
 }
 
-// The registry's type decides; a registration it types neither way, or
-// does not know, goes by the slot's own type.
-bool slotHoldsWireless(const CameraRegistry* registry, const QVariantMap& slot)
+// The registry's type of the slot's registration; empty for an empty slot or
+// a registration the registry does not know.
+QString registryTypeOf(const CameraRegistry* registry, const QString& registeredCameraId)
 {
-    const QString registeredCameraId = slot.value(kRegisteredCameraId).toString();
-    if (registry && !registeredCameraId.isEmpty()) {
-        const QString type = registry->cameraById(registeredCameraId).value(kType).toString();
-        if (type == kWireless || type == kWired)
-            return type == kWireless;
-    }
-    return slot.value(kType).toString() == kWireless
-        || slot.value(QStringLiteral("connectionType")).toString() == kWireless;
+    if (!registry || registeredCameraId.isEmpty())
+        return QString();
+    return registry->cameraById(registeredCameraId).value(kType).toString();
 }
 
 } // namespace
@@ -122,20 +115,23 @@ void TileStatuses::refresh()
         Qt::QueuedConnection);
 }
 
-QVariantMap TileStatuses::computeSlotStatuses() const
+void TileStatuses::computeSlots(QVariantMap& statuses, QVariantMap& types) const
 {
-    QVariantMap statuses;
     const SlotLayoutController* layout = m_services.layout.data();
     if (!layout)
-        return statuses;
+        return;
     const CameraRegistry* registry = m_services.registry.data();
     const QVariantList slotList = layout->enrichedSlots();
     for (const QVariant& value : slotList) {
         const QVariantMap slot = value.toMap();
+        const QString slotId = slot.value(QStringLiteral("slotId")).toString();
         SlotStatusInputs inputs;
         inputs.registeredCameraId = slot.value(kRegisteredCameraId).toString();
+        const QString type =
+            slotConnectionType(registryTypeOf(registry, inputs.registeredCameraId), slot.value(kType).toString(),
+                               slot.value(QStringLiteral("connectionType")).toString());
         if (!inputs.registeredCameraId.isEmpty()) {
-            inputs.wireless = slotHoldsWireless(registry, slot);
+            inputs.wireless = type == QLatin1String("wireless");
             const ShownCamera* row = slotRow(m_shown, inputs.registeredCameraId,
                                              slot.value(QStringLiteral("previewCameraId")).toString());
             inputs.rowStatus = row ? row->status : QString();
@@ -143,14 +139,16 @@ QVariantMap TileStatuses::computeSlotStatuses() const
             inputs.wifiConnectPending = m_wireless.wirelessWifiConnectPending(inputs.registeredCameraId);
             inputs.linkOk = m_wireless.registeredCameraLinkOk(inputs.registeredCameraId);
         }
-        statuses.insert(slot.value(QStringLiteral("slotId")).toString(), slotConnectionStatus(inputs));
+        statuses.insert(slotId, slotConnectionStatus(inputs));
+        types.insert(slotId, type);
     }
-    return statuses;
 }
 
 void TileStatuses::compute()
 {
-    const QVariantMap slotStatuses = computeSlotStatuses();
+    QVariantMap slotStatuses;
+    QVariantMap slotTypes;
+    computeSlots(slotStatuses, slotTypes);
     QVariantMap dots;
     QVariantMap links;
     if (const CameraRegistry* registry = m_services.registry.data()) {
@@ -170,13 +168,17 @@ void TileStatuses::compute()
     // Each told only once it is in place, so that a binding reading two of
     // them sees no half-computed answer.
     const bool slotsChanged = slotStatuses != m_slotStatuses;
+    const bool typesChanged = slotTypes != m_slotConnectionTypes;
     const bool dotsChanged = dots != m_registeredCameraStatuses;
     const bool linksChanged = links != m_registeredCameraLinks;
     m_slotStatuses = slotStatuses;
+    m_slotConnectionTypes = slotTypes;
     m_registeredCameraStatuses = dots;
     m_registeredCameraLinks = links;
     if (slotsChanged)
         Q_EMIT slotStatusesChanged();
+    if (typesChanged)
+        Q_EMIT slotConnectionTypesChanged();
     if (dotsChanged)
         Q_EMIT registeredCameraStatusesChanged();
     if (linksChanged)

@@ -15,8 +15,8 @@ class SlotPreviews;
 class WirelessCameras;
 struct ManagerServices;
 
-// What the tiles and the status dots show, as QML binds to it: the status of
-// every slot of the layout, and the dot and link of every registered camera,
+// What the tiles and the status dots show, as QML binds to it: the status
+// and the connection type of every slot of the layout, and the dot and link of every registered camera,
 // computed from the shown cameras, the layout, the registry, the Wi-Fi
 // connect state, the slot previews' deferral of a first error and the
 // wireless cameras' connect and link. Each map is computed again whenever
@@ -28,6 +28,8 @@ class TileStatuses : public QObject
     Q_OBJECT
     // Slot id to "streaming", "connecting" or "error".
     Q_PROPERTY(QVariantMap slotStatuses READ slotStatuses NOTIFY slotStatusesChanged)
+    // Slot id to "wired" or "wireless", what the slot holds.
+    Q_PROPERTY(QVariantMap slotConnectionTypes READ slotConnectionTypes NOTIFY slotConnectionTypesChanged)
     // Registered camera id to its dot: "streaming", "online" or "error".
     Q_PROPERTY(QVariantMap registeredCameraStatuses READ registeredCameraStatuses
                    NOTIFY registeredCameraStatusesChanged)
@@ -40,6 +42,7 @@ public:
                  QObject* parent = nullptr);
 
     QVariantMap slotStatuses() const { return m_slotStatuses; }
+    QVariantMap slotConnectionTypes() const { return m_slotConnectionTypes; }
     QVariantMap registeredCameraStatuses() const { return m_registeredCameraStatuses; }
     QVariantMap registeredCameraLinks() const { return m_registeredCameraLinks; }
 
@@ -59,12 +62,14 @@ public Q_SLOTS:
 
 Q_SIGNALS:
     void slotStatusesChanged();
+    void slotConnectionTypesChanged();
     void registeredCameraStatusesChanged();
     void registeredCameraLinksChanged();
 
 private:
     void compute();
-    QVariantMap computeSlotStatuses() const;
+    // The status and the connection type of every slot of the layout.
+    void computeSlots(QVariantMap& statuses, QVariantMap& types) const;
 
     const ManagerServices& m_services;
     const ShownCameras& m_shown;
@@ -74,6 +79,7 @@ private:
     bool m_settlePending = false;
     bool m_shutDown = false;
     QVariantMap m_slotStatuses;
+    QVariantMap m_slotConnectionTypes;
     QVariantMap m_registeredCameraStatuses;
     QVariantMap m_registeredCameraLinks;
 };

@@ -47,6 +47,15 @@ TestCase {
                     statuses[slots[i].slotId] = camera.slotStatus(slots[i])
                 return statuses
             }
+            readonly property var slotConnectionTypes: {
+                camera.layoutRevision
+                registry.cameras
+                const types = {}
+                const slots = layout.enrichedSlots()
+                for (let i = 0; i < slots.length; ++i)
+                    types[slots[i].slotId] = camera.slotHoldsWireless(slots[i]) ? "wireless" : "wired"
+                return types
+            }
             readonly property var registeredCameraLinks: camera.linkOk
             function statusDot(type, status, online) {
                 if (type === "wireless")
@@ -54,12 +63,16 @@ TestCase {
                 return status === "streaming" || status === "error" ? status : (online ? "online" : "error")
             }
         }
+        function slotHoldsWireless(slot) {
+            const rec = slot.registeredCameraId ? registry.cameraById(slot.registeredCameraId) : null
+            return rec && rec.type ? rec.type === "wireless"
+                                   : slot.type === "wireless" || slot.connectionType === "wireless"
+        }
         function slotStatus(slot) {
             const reg = slot.registeredCameraId
             if (!reg)
                 return "error"
-            const rec = registry.cameraById(reg)
-            const wireless = rec && rec.type ? rec.type === "wireless" : slot.type === "wireless"
+            const wireless = slotHoldsWireless(slot)
             const live = CameraRows.byRegisteredId(activeCameras, reg)
                          || CameraRows.byId(activeCameras, slot.previewCameraId)
             let status = live && live.status ? String(live.status) : ""
