@@ -43,7 +43,6 @@ public:
     explicit CameraPreviews(mavo::video::VideoImageProvider* provider, QObject* parent = nullptr);
 
     ShownCameras& shown() { return *m_shown; }
-    const ShownCameras& shown() const { return *m_shown; }
 
     // ---- the current players ----
     Player* player(const QString& cameraId) const { return m_players.value(cameraId, nullptr); }
