@@ -38,6 +38,10 @@ struct Track
     // lie within their boxes.
     bool sampleEntryWhole = false;
     bool sampleTableWhole = true;
+    // Where its sample table's chunks begin in the file, and the first
+    // sample's size.
+    QList<qint64> chunkOffsets;
+    quint32 firstSampleSize = 0;
 };
 
 // The whole file as read.
@@ -70,6 +74,8 @@ struct Layout
     // renamed movie header), each with the header that leads to the box
     // after it.
     QList<Box> repairedHeaders;
+    // The payloads of the whole mdats, in the file's order.
+    QList<std::pair<qint64, qint64>> mediaData;
     // A fragment header that does not describe whole samples of the media
     // data next to it.
     bool brokenFragment = false;

@@ -69,8 +69,10 @@ void scanBoxes(QFile& file, qint64 at, Layout& layout)
                 layout.orphanMdat = box;
             break;
         }
-        if (box->type == "mdat")
+        if (box->type == "mdat") {
             layout.orphanMdat = box;
+            layout.mediaData.append({at + box->headerBytes, at + box->size});
+        }
         if (!sawMoov && box->type == kRetiredMoov) {
             layout.retiredMoovAt = at;
             box->type = QByteArrayLiteral("moov");
@@ -209,12 +211,39 @@ void readUnindexedStart(QFile& file, qint64 at, Layout& layout)
     layout.facts.damaged = unread || stream.foreign;
 }
 
+// Whether `at` lies within the payload of one of the file's whole mdats.
+bool inMediaData(const Layout& layout, qint64 at)
+{
+    const auto after = std::upper_bound(layout.mediaData.cbegin(), layout.mediaData.cend(), at,
+                                        [](qint64 offset, const std::pair<qint64, qint64>& data) {
+                                            return offset < data.first;
+                                        });
+    return after != layout.mediaData.cbegin() && at < std::prev(after)->second;
+}
+
+// Whether the track's chunks begin within media data and its first sample
+// there is H.264 with the NAL unit lengths its sample entry gives, each
+// unit whole, up to the sample's end.
+bool trackDataWhole(QFile& file, const Layout& layout, const Track& track)
+{
+    if (!std::all_of(track.chunkOffsets.cbegin(), track.chunkOffsets.cend(),
+                     [&layout](qint64 at) { return inMediaData(layout, at); }))
+        return false;
+    if (track.chunkOffsets.isEmpty() || track.firstSampleSize == 0)
+        return true; // its samples are all in the fragments
+    const qint64 begin = track.chunkOffsets.first();
+    const qint64 end = begin + track.firstSampleSize;
+    bool foreign = false;
+    const QList<Sample> units = accessUnits(file, begin, end, track.nalLengthSize, true, &foreign);
+    return !foreign && !units.isEmpty() && units.last().offset + units.last().size == end;
+}
+
 // Whether the file reads back as whole, as a recorder of this program
 // writes it.
-bool readsWhole(const Layout& layout)
+bool readsWhole(QFile& file, const Layout& layout)
 {
-    const bool tracksWhole = std::all_of(layout.tracks.cbegin(), layout.tracks.cend(), [](const Track& track) {
-        return track.sampleEntryWhole && track.sampleTableWhole;
+    const bool tracksWhole = std::all_of(layout.tracks.cbegin(), layout.tracks.cend(), [&](const Track& track) {
+        return track.sampleEntryWhole && track.sampleTableWhole && trackDataWhole(file, layout, track);
     });
     return layout.facts.mp4 && layout.sawMoov && !layout.facts.damaged && !layout.repairedFtypSize
         && layout.repairedHeaders.isEmpty() && !layout.cutBox && !layout.orphanMdat && !layout.coveringMdat
@@ -253,7 +282,7 @@ Layout readLayout(QFile& file)
         if (layout.mvhd)
             layout.facts.headerDurationMs = qint64(layout.mvhd->value * 1000 / layout.movieTimescale);
     }
-    layout.facts.whole = readsWhole(layout);
+    layout.facts.whole = readsWhole(file, layout);
     return layout;
 }
 

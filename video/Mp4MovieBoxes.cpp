@@ -57,6 +57,28 @@ void readSampleEntry(const QByteArray& moov, const Box& stsd, Track& track)
     }
 }
 
+// Where the chunks of the table's "stco" or "co64" begin.
+void readChunkOffsets(const QByteArray& moov, const Box& stbl, Track& track)
+{
+    const std::optional<Box> stco = findChild(moov, stbl, "stco");
+    const std::optional<Box> co64 = stco ? std::nullopt : findChild(moov, stbl, "co64");
+    const std::optional<Box>& table = stco ? stco : co64;
+    if (!table)
+        return;
+    const int width = stco ? 4 : 8;
+    const qint64 p = table->offset + table->headerBytes + 4;
+    const qint64 end = table->offset + table->size;
+    const quint32 entries = p + 4 <= end ? be32(moov, p) : 0;
+    if (p + 4 > end || p + 4 + width * qint64(entries) > end) {
+        track.sampleTableWhole = false;
+        return;
+    }
+    for (quint32 i = 0; i < entries; ++i) {
+        const qint64 at = p + 4 + width * qint64(i);
+        track.chunkOffsets.append(stco ? qint64(be32(moov, at)) : qint64(be64(moov, at)));
+    }
+}
+
 // What a track's sample table gives: its length, its frames and the width
 // of its NAL unit lengths; whether its counts lie within their boxes.
 void readSampleTable(const QByteArray& moov, const Box& stbl, Track& track)
@@ -81,7 +103,10 @@ void readSampleTable(const QByteArray& moov, const Box& stbl, Track& track)
             track.frames += be32(moov, p) != 0 ? be32(moov, p + 4) : qMin<qint64>(be32(moov, p + 4), (end - p - 8) / 4);
         track.sampleTableWhole =
             track.sampleTableWhole && p + 8 <= end && (be32(moov, p) != 0 || p + 8 + 4 * qint64(be32(moov, p + 4)) <= end);
+        if (p + 8 <= end)
+            track.firstSampleSize = be32(moov, p) != 0 ? be32(moov, p) : (p + 12 <= end ? be32(moov, p + 8) : 0);
     }
+    readChunkOffsets(moov, stbl, track);
 }
 
 // One track of the moov: its header fields, its edit and its samples.

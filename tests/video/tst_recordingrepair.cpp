@@ -286,6 +286,15 @@ bool damageField(QByteArray& bytes, const QString& damage)
             for (const qint64 at : box.type == "moof" ? innerBoxes(bytes, box, "tfdt") : QList<qint64>())
                 bytes.replace(at + 4, 4, "traf");
         }
+    } else if (field == QLatin1String("chunk-offset")) {
+        const qint64 at = inMoov("stco") + 12;
+        putBe32(bytes, at, qFromBigEndian<quint32>(reinterpret_cast<const uchar*>(bytes.constData() + at)) + value);
+    } else if (field == QLatin1String("free-boxes")) {
+        // In front of the media data, which the headers give by its offsets.
+        QByteArray boxes;
+        for (quint32 i = 0; i < value; ++i)
+            boxes.append(QByteArray::fromHex("0000000866726565"));
+        bytes.insert(mdat->offset, boxes);
     } else {
         return false;
     }
@@ -569,6 +578,8 @@ private Q_SLOTS:
         QTest::newRow("a sample entry of 20 bytes") << "sample-entry-size=14" << false;
         QTest::newRow("a table of sizes claiming 0xFFFFFF00 samples") << "sample-size-count=ffffff00" << false;
         QTest::newRow("track fragments nested in track fragments") << "nested-traf" << false;
+        QTest::newRow("the first chunk 4 bytes further on") << "chunk-offset=4" << false;
+        QTest::newRow("a million free boxes in front of the media data") << "free-boxes=f4240" << false;
     }
     void aDamagedHeaderLosesNoWholeFragment()
     {
