@@ -1,5 +1,6 @@
 #include "FragmentedMp4.h"
 
+#include "Mp4BoxResync.h"
 #include "Mp4CompletionSteps.h"
 #include "Mp4LayoutReading.h"
 
@@ -16,7 +17,7 @@ QString unplayableReason(const Layout& layout)
 {
     if (!layout.facts.mp4)
         return QStringLiteral("no MP4");
-    if (layout.facts.damaged || layout.repairedFtypSize || layout.headerlessMdat)
+    if (layout.facts.damaged || layout.repairedFtypSize || !layout.repairedHeaders.isEmpty() || layout.headerlessMdat)
         return QStringLiteral("box headers that lead to no box");
     if (layout.cutBox)
         return QStringLiteral("a box runs past the file's end");
@@ -34,6 +35,13 @@ QString completeFile(QFile& file, int frameRate)
     if (layout.repairedFtypSize) {
         if (!writeBoxHeader(file, 0, *layout.repairedFtypSize, "ftyp"))
             return file.errorString();
+        layout = readLayout(file);
+    }
+    if (!layout.repairedHeaders.isEmpty()) {
+        for (const Box& header : std::as_const(layout.repairedHeaders)) {
+            if (!writeRepairedHeader(file, header))
+                return file.errorString();
+        }
         layout = readLayout(file);
     }
     if (layout.headerlessMdat) {

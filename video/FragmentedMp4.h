@@ -32,7 +32,13 @@ Mp4FileFacts inspectMp4File(const QString& path);
 // - the playable length goes into the duration fields (movie, track, media,
 //   fragment header and a single edit), so that players show and seek the
 //   whole recording.
-// - a damaged "ftyp" size gets the size that leads to the box after it.
+// - a damaged "ftyp" size gets the size that leads to the box after it;
+//   any other top-level box whose header leads to no box (its size
+//   damaged, a movie header renamed) gets the header that leads to the
+//   next box the muxer wrote, found past it, so that the fragments after
+//   it stay.
+// - a stop between the steps of a cut fragment's header (a process killed
+//   there) leaves a file that the next completion finishes.
 // Needs no free space. True when the file now plays whole to its end: its
 // boxes are whole and lead one to the next, it holds a frame and its header
 // gives its playable length (also when it already did, or is not

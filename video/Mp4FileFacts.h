@@ -25,9 +25,14 @@ struct Mp4FileFacts
     // Parts of it could not be read as a recorder writes them: a size that
     // leads to no box, media data that is no H.264 a recorder writes, more
     // candidate headers than the file can hold. The frames it gives are
-    // those found all the same (also past a damaged "ftyp" size, which
-    // completeFragmentedMp4 mends).
+    // those found all the same (also past a damaged "ftyp" size or another
+    // box header that leads to no box, which completeFragmentedMp4 mends).
     bool damaged = false;
+    // Read back as whole: its boxes lead one to the next, each track's sample
+    // entry is H.264 as the recorder writes it, its sample table's counts lie
+    // within their boxes, and every fragment header describes whole samples
+    // of its media data.
+    bool whole = false;
 };
 
 } // namespace mavo::video

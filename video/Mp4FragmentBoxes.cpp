@@ -65,12 +65,13 @@ std::optional<quint64> readTfdt(const QByteArray& moof, const Box& traf)
 }
 
 // One track run's sample count, with `time` moved on by its durations;
-// nothing for a run cut short, one whose media data did not reach the disk,
-// or one that claims more samples than the file can hold (each holds a byte
-// at least). Its work is bounded by the box's size: samples without fields
+// nothing for a run cut short, one whose samples do not lie within the media
+// data [dataBegin, dataEnd) (a run whose data did not reach the disk), or
+// one that claims more samples than that data can hold (each holds a byte at
+// least). Its work is bounded by the box's size: samples without fields
 // of their own are counted, not walked.
 std::optional<qint64> readTrun(const QByteArray& moof, const Box& trun, const FragmentDefaults& defaults,
-                               qint64 fileSize, quint64& time)
+                               qint64 dataBegin, qint64 dataEnd, quint64& time)
 {
     qint64 q = trun.offset + trun.headerBytes;
     const qint64 end = trun.offset + trun.size;
@@ -107,8 +108,8 @@ std::optional<qint64> readTrun(const QByteArray& moof, const Box& trun, const Fr
         }
     }
     qint64 dataStart = 0;
-    if (bytes < count || qAddOverflow(defaults.base, dataOffset, &dataStart) || dataStart < 0
-        || dataStart > fileSize || bytes > quint64(fileSize - dataStart))
+    if (bytes < count || qAddOverflow(defaults.base, dataOffset, &dataStart) || dataStart < dataBegin
+        || dataStart > dataEnd || bytes > quint64(dataEnd - dataStart))
         return std::nullopt;
     time += duration;
     return qint64(count);
@@ -116,7 +117,7 @@ std::optional<qint64> readTrun(const QByteArray& moof, const Box& trun, const Fr
 
 } // namespace
 
-void readMoof(const QByteArray& moof, qint64 fileOffset, qint64 fileSize, Layout& layout)
+bool readMoof(const QByteArray& moof, qint64 fileOffset, const Box& mdat, Layout& layout)
 {
     struct Run
     {
@@ -124,6 +125,8 @@ void readMoof(const QByteArray& moof, qint64 fileOffset, qint64 fileSize, Layout
         quint64 end;
         qint64 frames;
     };
+    const qint64 dataBegin = mdat.offset + mdat.headerBytes;
+    const qint64 dataEnd = mdat.offset + mdat.size;
     QList<Run> runs;
     for (const Box& traf : childBoxes(moof, 8, moof.size())) {
         if (traf.type != "traf")
@@ -131,22 +134,22 @@ void readMoof(const QByteArray& moof, qint64 fileOffset, qint64 fileSize, Layout
         const std::optional<Box> tfhd = findChild(moof, traf, "tfhd");
         const std::optional<FragmentDefaults> defaults =
             tfhd ? readTfhd(moof, *tfhd, fileOffset, layout) : std::optional<FragmentDefaults>();
-        if (!defaults)
-            return;
+        if (!defaults || findChild(moof, traf, "traf"))
+            return false;
         quint64 time = readTfdt(moof, traf).value_or(layout.tracks.value(defaults->trackId).mediaDuration);
         qint64 frames = 0;
         for (const Box& trun : childBoxes(moof, traf.offset + traf.headerBytes, traf.offset + traf.size)) {
             if (trun.type != "trun")
                 continue;
-            const std::optional<qint64> count = readTrun(moof, trun, *defaults, fileSize, time);
+            const std::optional<qint64> count = readTrun(moof, trun, *defaults, dataBegin, dataEnd, time);
             if (!count)
-                return;
+                return false;
             frames += *count;
         }
         runs.append({defaults->trackId, time, frames});
     }
     if (runs.isEmpty())
-        return;
+        return true; // it describes nothing
     for (const Run& run : runs) {
         Track& track = layout.tracks[run.trackId];
         track.id = run.trackId;
@@ -154,6 +157,7 @@ void readMoof(const QByteArray& moof, qint64 fileOffset, qint64 fileSize, Layout
         track.frames += run.frames;
     }
     ++layout.facts.completeFragments;
+    return true;
 }
 
 } // namespace mavo::video::mp4

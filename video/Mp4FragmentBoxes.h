@@ -5,7 +5,9 @@
 // The fragment headers of a file and the samples they count.
 namespace mavo::video::mp4 {
 
-// One fragment header: its samples count only when their data is in the file.
-void readMoof(const QByteArray& moof, qint64 fileOffset, qint64 fileSize, Layout& layout);
+// Reads the fragment header `moof`, which lies at `fileOffset` in the file,
+// for the media data `mdat` it describes: false, and nothing counted, where
+// it does not describe whole samples of that data.
+bool readMoof(const QByteArray& moof, qint64 fileOffset, const Box& mdat, Layout& layout);
 
 } // namespace mavo::video::mp4

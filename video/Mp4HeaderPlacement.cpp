@@ -3,6 +3,7 @@
 #include "Mp4Boxes.h"
 
 #include <cerrno>
+#include <utility>
 
 #include <fcntl.h>
 
@@ -10,10 +11,27 @@ namespace mavo::video::mp4 {
 
 namespace {
 
-// Writes the mdat's size for the samples it keeps and their header right
-// after them, and cuts the file off behind it.
+PlacementStepHook& stepHook()
+{
+    static PlacementStepHook hook;
+    return hook;
+}
+
+// Whether the write goes on to the step `step`.
+bool reachesStep(PlacementStep step)
+{
+    return !stepHook() || stepHook()(step);
+}
+
+// Writes the mdat's size for the samples it keeps, cuts the file off behind
+// them and writes their header right after them. Stopped after any step, the
+// file ends in whole media data that no header describes (with what is left
+// of the old tail behind it, which then reads as no box), which the next
+// completion gives its header again, every sample it keeps whole.
 bool writeCutFragment(QFile& file, const Box& mdat, const QByteArray& header, qint64 dataEnd)
 {
+    if (!reachesStep(PlacementStep::DataSize))
+        return false;
     bool written = mdat.headerBytes == 8 ? writeBoxHeader(file, mdat.offset, dataEnd - mdat.offset, "mdat")
                                          : file.seek(mdat.offset + 8);
     if (written && mdat.headerBytes == 16) {
@@ -21,8 +39,12 @@ bool writeCutFragment(QFile& file, const Box& mdat, const QByteArray& header, qi
         putBe64(wide, quint64(dataEnd - mdat.offset));
         written = file.write(wide) == 8;
     }
-    written = written && file.seek(dataEnd) && file.write(header) == header.size();
-    return file.flush() && written && file.resize(dataEnd + header.size());
+    if (!written || !reachesStep(PlacementStep::CutOffTail) || !file.resize(dataEnd))
+        return false;
+    if (!reachesStep(PlacementStep::Header))
+        return false;
+    written = file.seek(dataEnd) && file.write(header) == header.size();
+    return file.flush() && written;
 }
 
 qint64 samplesEnd(const QList<Sample>& samples)
@@ -64,6 +86,11 @@ qsizetype samplesThatFit(const QList<Sample>& samples, const HeaderBuilder& head
 }
 
 } // namespace
+
+void setPlacementStepHook(PlacementStepHook hook)
+{
+    stepHook() = std::move(hook);
+}
 
 QString writeHeaderAfterSamples(QFile& file, const Box& mdat, const QList<Sample>& samples, const HeaderBuilder& header)
 {

@@ -19,6 +19,19 @@ using HeaderBuilder = std::function<QByteArray(const QList<Sample>&)>;
 // disk), the header takes the place of as few samples at their end as it
 // needs room for; where even the first sample leaves it no room, nothing is
 // written. Empty when written, the reason otherwise.
+// The steps of that write, in their order.
+enum class PlacementStep
+{
+    DataSize,   // the mdat's size written for the samples kept
+    CutOffTail, // the file cut off behind them
+    Header,     // their header written after them
+};
+
+// Called before each step; false stops the write there, as a process killed
+// at that point would stop it. Tests set it; nothing else does.
+using PlacementStepHook = std::function<bool(PlacementStep)>;
+void setPlacementStepHook(PlacementStepHook hook);
+
 QString writeHeaderAfterSamples(QFile& file, const Box& mdat, const QList<Sample>& samples, const HeaderBuilder& header);
 
 } // namespace mavo::video::mp4

@@ -33,6 +33,15 @@ struct Track
     std::optional<DurationField> mdhd;
     std::optional<DurationField> elst; // the only edit's length, when there is exactly one
     int nalLengthSize = 0;             // H.264 in the MP4 form: the width of its NAL unit lengths
+    // Its sample entry is H.264 with a whole "avcC" that gives parameter
+    // sets and the lengths the recorder writes; its sample table's counts
+    // lie within their boxes.
+    bool sampleEntryWhole = false;
+    bool sampleTableWhole = true;
+    // Where its sample table's chunks begin in the file, and the first
+    // sample's size.
+    QList<qint64> chunkOffsets;
+    quint32 firstSampleSize = 0;
 };
 
 // The whole file as read.
@@ -61,6 +70,15 @@ struct Layout
     // Where the box after "ftyp" begins when the size "ftyp" gives is
     // damaged (it does not lead to a box).
     std::optional<qint64> repairedFtypSize;
+    // Top-level boxes whose header leads to no box (a damaged size, a
+    // renamed movie header), each with the header that leads to the box
+    // after it.
+    QList<Box> repairedHeaders;
+    // The payloads of the whole mdats, in the file's order.
+    QList<std::pair<qint64, qint64>> mediaData;
+    // A fragment header that does not describe whole samples of the media
+    // data next to it.
+    bool brokenFragment = false;
 };
 
 } // namespace mavo::video::mp4

@@ -1,5 +1,6 @@
 #include "Mp4LayoutReading.h"
 
+#include "Mp4BoxResync.h"
 #include "Mp4FragmentBoxes.h"
 #include "Mp4MediaData.h"
 #include "Mp4MovieBoxes.h"
@@ -11,24 +12,74 @@ namespace mavo::video::mp4 {
 
 namespace {
 
+// Whether the box at `at`, of a type the muxer gives no movie header, begins
+// with a movie header all the same: a first moov whose name was damaged.
+bool renamedMoovAt(QFile& file, const Box& box, qint64 fileSize)
+{
+    if (box.type == "moov" || box.type == kRetiredMoov || box.type == "mdat" || box.type == "moof")
+        return false;
+    const std::optional<Box> first = readBoxHeader(file, box.offset + box.headerBytes, box.offset + box.size);
+    return first && first->type == "mvhd" && first->complete && box.size <= qMin(fileSize, kMaxHeaderBoxBytes);
+}
+
+// The media data a fragment header at `moof` describes: the mdat in front
+// of it that no header described yet (the muxer writes it first), else the
+// one right after it.
+std::optional<Box> fragmentData(QFile& file, const Box& moof, const Layout& layout, qint64 fileSize)
+{
+    if (layout.orphanMdat)
+        return layout.orphanMdat;
+    std::optional<Box> after = readBoxHeader(file, moof.offset + moof.size, fileSize);
+    if (!after || after->type != "mdat")
+        return std::nullopt;
+    after->size = qMin(after->size, fileSize - after->offset); // what of it is on the disk
+    return after;
+}
+
+// The box at `at` as its header says, or, where that leads to no box, as
+// the header that leads to the next box the muxer wrote makes it (noted in
+// the layout for the completion to write). `searched` tells that no box is
+// left to find after a search that found none.
+std::optional<Box> boxLeadingOn(QFile& file, qint64 at, qint64 fileSize, bool& searched, Layout& layout)
+{
+    std::optional<Box> box = readBoxHeader(file, at, fileSize);
+    if (searched || leadsToNextBox(file, box, fileSize))
+        return box;
+    const std::optional<qint64> next = nextTopLevelBox(file, at + headerBytesAt(file, at), fileSize);
+    searched = !next;
+    if (const std::optional<Box> header = next ? headerLeadingTo(file, at, *next) : std::nullopt) {
+        layout.repairedHeaders.append(*header);
+        return header;
+    }
+    return box;
+}
+
 // Reads the top-level boxes from `at` on: the first moov and every fragment
-// after it. Stops at the first box that runs past the file's end.
+// after it, past any box whose header leads to no box. Stops at the first
+// box that runs past the file's end.
 void scanBoxes(QFile& file, qint64 at, Layout& layout)
 {
     const qint64 fileSize = file.size();
     bool sawMoov = false;
-    while (std::optional<Box> box = readBoxHeader(file, at, fileSize)) {
+    bool searched = false;
+    while (std::optional<Box> box = boxLeadingOn(file, at, fileSize, searched, layout)) {
         if (!box->complete) {
             layout.cutBox = *box;
             if (box->type == "mdat")
                 layout.orphanMdat = box;
             break;
         }
-        if (box->type == "mdat")
+        if (box->type == "mdat") {
             layout.orphanMdat = box;
+            layout.mediaData.append({at + box->headerBytes, at + box->size});
+        }
         if (!sawMoov && box->type == kRetiredMoov) {
             layout.retiredMoovAt = at;
             box->type = QByteArrayLiteral("moov");
+        }
+        if (!sawMoov && renamedMoovAt(file, *box, fileSize)) {
+            box->type = QByteArrayLiteral("moov");
+            layout.repairedHeaders.append(*box);
         }
         if ((box->type == "moov" || box->type == "moof") && box->size <= kMaxHeaderBoxBytes) {
             if (!file.seek(at))
@@ -41,7 +92,9 @@ void scanBoxes(QFile& file, qint64 at, Layout& layout)
                 readMoov(bytes, at, layout);
                 layout.orphanMdat.reset();
             } else if (box->type == "moof" && sawMoov) {
-                readMoof(bytes, at, fileSize, layout);
+                const std::optional<Box> data = fragmentData(file, *box, layout, fileSize);
+                if (!data || !readMoof(bytes, at, *data, layout))
+                    layout.brokenFragment = true;
                 layout.orphanMdat.reset();
             }
         }
@@ -108,20 +161,12 @@ std::optional<qint64> findCoveredMoov(QFile& file, const Box& mdat, qint64 fileS
     return std::nullopt;
 }
 
-// Whether a top-level box of a type the muxer writes begins at `at`.
-bool topLevelBoxAt(QFile& file, qint64 at, qint64 fileSize)
-{
-    static const QList<QByteArray> types{"free", "skip", "wide", "mdat", "moov", "moof", "mfra", kRetiredMoov};
-    const std::optional<Box> box = readBoxHeader(file, at, fileSize);
-    return box && types.contains(box->type);
-}
-
 // Where the box after "ftyp" begins: where its size says, when a box begins
 // there (or the file ends), else, its size damaged, the first place after
 // its brands where one does; nothing when none does.
 std::optional<qint64> fileTypeBoxEnd(QFile& file, const Box& ftyp, qint64 fileSize)
 {
-    if (ftyp.complete && !ftyp.toEnd && (ftyp.size == fileSize || topLevelBoxAt(file, ftyp.size, fileSize)))
+    if (!ftyp.toEnd && leadsToNextBox(file, ftyp, fileSize))
         return ftyp.size;
     constexpr qint64 kMaxFileTypeBytes = 1024;
     for (qint64 at = 16; at + 8 <= qMin(fileSize, kMaxFileTypeBytes); at += 4) {
@@ -166,6 +211,46 @@ void readUnindexedStart(QFile& file, qint64 at, Layout& layout)
     layout.facts.damaged = unread || stream.foreign;
 }
 
+// Whether `at` lies within the payload of one of the file's whole mdats.
+bool inMediaData(const Layout& layout, qint64 at)
+{
+    const auto after = std::upper_bound(layout.mediaData.cbegin(), layout.mediaData.cend(), at,
+                                        [](qint64 offset, const std::pair<qint64, qint64>& data) {
+                                            return offset < data.first;
+                                        });
+    return after != layout.mediaData.cbegin() && at < std::prev(after)->second;
+}
+
+// Whether the track's chunks begin within media data and its first sample
+// there is H.264 with the NAL unit lengths its sample entry gives, each
+// unit whole, up to the sample's end.
+bool trackDataWhole(QFile& file, const Layout& layout, const Track& track)
+{
+    if (!std::all_of(track.chunkOffsets.cbegin(), track.chunkOffsets.cend(),
+                     [&layout](qint64 at) { return inMediaData(layout, at); }))
+        return false;
+    if (track.chunkOffsets.isEmpty() || track.firstSampleSize == 0)
+        return true; // its samples are all in the fragments
+    const qint64 begin = track.chunkOffsets.first();
+    const qint64 end = begin + track.firstSampleSize;
+    bool foreign = false;
+    const QList<Sample> units = accessUnits(file, begin, end, track.nalLengthSize, true, &foreign);
+    return !foreign && !units.isEmpty() && units.last().offset + units.last().size == end;
+}
+
+// Whether the file reads back as whole, as a recorder of this program
+// writes it.
+bool readsWhole(QFile& file, const Layout& layout)
+{
+    const bool tracksWhole = std::all_of(layout.tracks.cbegin(), layout.tracks.cend(), [&](const Track& track) {
+        return track.sampleEntryWhole && track.sampleTableWhole && trackDataWhole(file, layout, track);
+    });
+    return layout.facts.mp4 && layout.sawMoov && !layout.facts.damaged && !layout.repairedFtypSize
+        && layout.repairedHeaders.isEmpty() && !layout.cutBox && !layout.orphanMdat && !layout.coveringMdat
+        && layout.retiredMoovAt < 0 && !layout.headerlessMdat && !layout.brokenFragment && layout.movieTimescale > 0
+        && !layout.tracks.isEmpty() && tracksWhole && layout.facts.frames > 0;
+}
+
 } // namespace
 
 Layout readLayout(QFile& file)
@@ -197,6 +282,7 @@ Layout readLayout(QFile& file)
         if (layout.mvhd)
             layout.facts.headerDurationMs = qint64(layout.mvhd->value * 1000 / layout.movieTimescale);
     }
+    layout.facts.whole = readsWhole(file, layout);
     return layout;
 }
 

@@ -1,5 +1,7 @@
 #include "Mp4MovieBoxes.h"
 
+#include "Mp4MediaData.h"
+
 #include <cmath>
 #include <limits>
 
@@ -7,8 +9,78 @@ namespace mavo::video::mp4 {
 
 namespace {
 
+// Whether an "avcC" at `at` of `size` bytes is whole: version 1, the NAL
+// unit lengths the recorder writes, and at least one sequence and one
+// picture parameter set, each within the box.
+bool avcConfigWhole(const QByteArray& data, qint64 at, qint64 size)
+{
+    const qint64 end = at + size;
+    if (size < 7 || quint8(data.at(at)) != 1 || (quint8(data.at(at + 4)) & 0x03) + 1 != kInBandNalLengthSize)
+        return false;
+    qint64 p = at + 5;
+    for (const quint8 mask : {quint8(0x1f), quint8(0xff)}) {
+        if (p + 1 > end)
+            return false;
+        const int sets = quint8(data.at(p)) & mask;
+        ++p;
+        if (sets < 1)
+            return false;
+        for (int i = 0; i < sets; ++i) {
+            if (p + 2 > end)
+                return false;
+            const qint64 length = (quint8(data.at(p)) << 8) | quint8(data.at(p + 1));
+            if (length < 1 || p + 2 + length > end)
+                return false;
+            p += 2 + length;
+        }
+    }
+    return true;
+}
+
+// The first sample entry, its fixed visual fields, then its "avcC".
+void readSampleEntry(const QByteArray& moov, const Box& stsd, Track& track)
+{
+    const qint64 entryAt = stsd.offset + stsd.headerBytes + 8;
+    const qint64 end = stsd.offset + stsd.size;
+    if (entryAt + 8 > end || moov.mid(entryAt + 4, 4) != "avc1")
+        return;
+    const qint64 entrySize = be32(moov, entryAt);
+    const qint64 entryEnd = qMin<qint64>(end, entryAt + entrySize);
+    const bool entryWhole = be32(moov, stsd.offset + stsd.headerBytes + 4) >= 1 && entrySize >= 86 + 8
+        && entryAt + entrySize <= end;
+    for (const Box& child : childBoxes(moov, entryAt + 86, entryEnd)) {
+        if (child.type == "avcC" && child.size >= child.headerBytes + 5) {
+            track.nalLengthSize = (quint8(moov.at(child.offset + child.headerBytes + 4)) & 0x03) + 1;
+            track.sampleEntryWhole =
+                entryWhole && avcConfigWhole(moov, child.offset + child.headerBytes, child.size - child.headerBytes);
+        }
+    }
+}
+
+// Where the chunks of the table's "stco" or "co64" begin.
+void readChunkOffsets(const QByteArray& moov, const Box& stbl, Track& track)
+{
+    const std::optional<Box> stco = findChild(moov, stbl, "stco");
+    const std::optional<Box> co64 = stco ? std::nullopt : findChild(moov, stbl, "co64");
+    const std::optional<Box>& table = stco ? stco : co64;
+    if (!table)
+        return;
+    const int width = stco ? 4 : 8;
+    const qint64 p = table->offset + table->headerBytes + 4;
+    const qint64 end = table->offset + table->size;
+    const quint32 entries = p + 4 <= end ? be32(moov, p) : 0;
+    if (p + 4 > end || p + 4 + width * qint64(entries) > end) {
+        track.sampleTableWhole = false;
+        return;
+    }
+    for (quint32 i = 0; i < entries; ++i) {
+        const qint64 at = p + 4 + width * qint64(i);
+        track.chunkOffsets.append(stco ? qint64(be32(moov, at)) : qint64(be64(moov, at)));
+    }
+}
+
 // What a track's sample table gives: its length, its frames and the width
-// of its NAL unit lengths.
+// of its NAL unit lengths; whether its counts lie within their boxes.
 void readSampleTable(const QByteArray& moov, const Box& stbl, Track& track)
 {
     if (const std::optional<Box> stts = findChild(moov, stbl, "stts")) {
@@ -19,26 +91,22 @@ void readSampleTable(const QByteArray& moov, const Box& stbl, Track& track)
         for (quint32 i = 0; i < entries && p + 4 + 8 * (qint64(i) + 1) <= end; ++i)
             total += quint64(be32(moov, p + 4 + 8 * i)) * be32(moov, p + 8 + 8 * i);
         track.mediaDuration = qMax(track.mediaDuration, total);
+        track.sampleTableWhole = track.sampleTableWhole && p + 4 + 8 * qint64(entries) <= end;
     }
-    if (const std::optional<Box> stsd = findChild(moov, stbl, "stsd")) {
-        // The first sample entry, its fixed visual fields, then its "avcC".
-        const qint64 entryAt = stsd->offset + stsd->headerBytes + 8;
-        const qint64 end = stsd->offset + stsd->size;
-        if (entryAt + 8 <= end && moov.mid(entryAt + 4, 4) == "avc1") {
-            const qint64 entryEnd = qMin<qint64>(end, entryAt + be32(moov, entryAt));
-            for (const Box& child : childBoxes(moov, entryAt + 86, entryEnd)) {
-                if (child.type == "avcC" && child.size >= child.headerBytes + 5)
-                    track.nalLengthSize = (quint8(moov.at(child.offset + child.headerBytes + 4)) & 0x03) + 1;
-            }
-        }
-    }
+    if (const std::optional<Box> stsd = findChild(moov, stbl, "stsd"))
+        readSampleEntry(moov, *stsd, track);
     if (const std::optional<Box> stsz = findChild(moov, stbl, "stsz")) {
         // A table of sizes counts only the entries the box holds.
         const qint64 p = stsz->offset + stsz->headerBytes + 4;
         const qint64 end = stsz->offset + stsz->size;
         if (p + 8 <= end)
             track.frames += be32(moov, p) != 0 ? be32(moov, p + 4) : qMin<qint64>(be32(moov, p + 4), (end - p - 8) / 4);
+        track.sampleTableWhole =
+            track.sampleTableWhole && p + 8 <= end && (be32(moov, p) != 0 || p + 8 + 4 * qint64(be32(moov, p + 4)) <= end);
+        if (p + 8 <= end)
+            track.firstSampleSize = be32(moov, p) != 0 ? be32(moov, p) : (p + 12 <= end ? be32(moov, p + 8) : 0);
     }
+    readChunkOffsets(moov, stbl, track);
 }
 
 // One track of the moov: its header fields, its edit and its samples.

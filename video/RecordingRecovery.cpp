@@ -28,7 +28,9 @@ void describeFromName(const QString& fileName, RecordingMetadata& m)
         m.cameraType = type.startsWith(QLatin1String("wireless")) ? QStringLiteral("wireless") : QStringLiteral("wired");
 }
 
-RecordingMetadata recoveredMetadata(const QString& filePath, qint64 durationMs, const QDateTime& lastWritten)
+// `whole`: the completed file reads back as whole; one that does not is
+// published all the same, so that its frames stay, but not as ok.
+RecordingMetadata recoveredMetadata(const QString& filePath, qint64 durationMs, const QDateTime& lastWritten, bool whole)
 {
     RecordingMetadata m;
     // Nothing is known of the recording but its file: no settings are claimed.
@@ -42,7 +44,7 @@ RecordingMetadata recoveredMetadata(const QString& filePath, qint64 durationMs, 
     if (!m.startedAt.isValid())
         m.startedAt = lastWritten.addMSecs(-durationMs);
     m.endedAt = m.startedAt.addMSecs(durationMs);
-    m.ok = true;
+    m.ok = whole;
     m.stopReason = QStringLiteral("recovered");
     return m;
 }
@@ -86,13 +88,15 @@ RecoveredStagingFile recoverStagingFile(const QString& stagingPath)
         return result;
     }
     const Mp4FileFacts facts = inspectMp4File(stagingPath);
+    if (!facts.whole)
+        qWarning().noquote() << QStringLiteral("recording-recovery not-whole staging=%1").arg(stagingPath);
     const QString finalPath = stagingPath.left(stagingPath.size() - kStagingSuffix.size());
     const QString target = freeRecordingPathFor(finalPath);
     // The completion found this file's frames: one under the publish's size
     // floor (a stream copy cut after its first key frame) is published all
     // the same rather than repaired again at every start.
     if (target.isEmpty()
-        || !publishRecordingWithMetadata(stagingPath, target, recoveredMetadata(target, facts.durationMs, lastWritten),
+        || !publishRecordingWithMetadata(stagingPath, target, recoveredMetadata(target, facts.durationMs, lastWritten, facts.whole),
                                          nullptr, PublishCheck::FramesFound)) {
         qWarning().noquote() << QStringLiteral("recording-recovery publish-failed staging=%1 output=%2")
                                     .arg(stagingPath, target);

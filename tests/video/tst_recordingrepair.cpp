@@ -2,6 +2,7 @@
 // byte left and on files damaged in ways no recorder writes them: real
 // fragmented files by GStreamer's muxer, read back through GStreamer.
 #include "FragmentedMp4.h"
+#include "Mp4HeaderPlacement.h"
 #include "LogCapture.h"
 #include "RecordingFileFacts.h"
 #include "RecordingRecovery.h"
@@ -11,6 +12,9 @@
 #include "TestMounts.h"
 
 #include <QDir>
+#include <QDirIterator>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
@@ -24,6 +28,7 @@
 #include <atomic>
 #include <optional>
 
+#include <gst/app/gstappsink.h>
 #include <gst/gst.h>
 
 using mavo::video::Mp4FileFacts;
@@ -177,6 +182,125 @@ QString playsWhole(const QString& path, qint64 frames)
     return {};
 }
 
+// How many frames GStreamer's H.264 decoder makes of the file, played from
+// its start to its end; -1 when the demuxer or the decoder fails on the way.
+qint64 decodedFrames(const QString& path)
+{
+    const QString launch =
+        QStringLiteral("filesrc location=\"%1\" ! qtdemux ! h264parse ! avdec_h264 ! appsink name=out sync=false").arg(path);
+    GstElement* launched = gst_parse_launch(launch.toUtf8().constData(), nullptr);
+    if (!launched)
+        return -1;
+    g_autoptr(GstElement) pipeline = GST_ELEMENT(gst_object_ref_sink(launched));
+    g_autoptr(GstElement) sink = gst_bin_get_by_name(GST_BIN(pipeline), "out");
+    gst_element_set_state(pipeline, GST_STATE_PLAYING);
+    qint64 frames = 0;
+    while (GstSample* sample = gst_app_sink_try_pull_sample(GST_APP_SINK(sink), 10 * GST_SECOND)) {
+        gst_sample_unref(sample);
+        ++frames;
+    }
+    g_autoptr(GstBus) bus = gst_element_get_bus(pipeline);
+    g_autoptr(GstMessage) error = gst_bus_pop_filtered(bus, GST_MESSAGE_ERROR);
+    const bool ended = gst_app_sink_is_eos(GST_APP_SINK(sink));
+    gst_element_set_state(pipeline, GST_STATE_NULL);
+    return ended && !error ? frames : -1;
+}
+
+// The metadata document the recovery wrote for a published file.
+QJsonObject metadataOf(const QString& appDataDir, const QString& filePath)
+{
+    const QString name = QFileInfo(filePath).fileName() + QStringLiteral(".json");
+    QDirIterator it(appDataDir + QStringLiteral("/recording-meta"), {name}, QDir::Files, QDirIterator::Subdirectories);
+    return it.hasNext() ? QJsonDocument::fromJson(readAll(it.next())).object() : QJsonObject();
+}
+
+// The top-level box of that type, the `nth` one from 0.
+std::optional<TopBox> nthBox(const QList<TopBox>& boxes, const QByteArray& type, int nth)
+{
+    for (const TopBox& box : boxes) {
+        if (box.type == type && nth-- == 0)
+            return box;
+    }
+    return std::nullopt;
+}
+
+// The sample sizes of a fragment header whose run gives each sample's size.
+QList<quint32> runSampleSizes(const QByteArray& bytes, const TopBox& moof)
+{
+    QList<quint32> sizes;
+    for (const qint64 at : innerBoxes(bytes, moof, "trun")) {
+        const quint32 flags = qFromBigEndian<quint32>(reinterpret_cast<const uchar*>(bytes.constData() + at + 8)) & 0xFFFFFF;
+        const quint32 count = qFromBigEndian<quint32>(reinterpret_cast<const uchar*>(bytes.constData() + at + 12));
+        qint64 q = at + 16 + ((flags & 0x001) ? 4 : 0) + ((flags & 0x004) ? 4 : 0);
+        const int fields = ((flags & 0x100) ? 1 : 0) + ((flags & 0x200) ? 1 : 0) + ((flags & 0x400) ? 1 : 0)
+            + ((flags & 0x800) ? 1 : 0);
+        if (!(flags & 0x200))
+            return {};
+        for (quint32 i = 0; i < count; ++i, q += 4 * fields) {
+            const qint64 sizeAt = q + ((flags & 0x100) ? 4 : 0);
+            sizes.append(qFromBigEndian<quint32>(reinterpret_cast<const uchar*>(bytes.constData() + sizeAt)));
+        }
+    }
+    return sizes;
+}
+
+// Damages one field of a real staging file as a failing disk or a crafted
+// file does; false when the file has no such field.
+bool damageField(QByteArray& bytes, const QString& damage)
+{
+    const QList<TopBox> boxes = topLevelBoxes(bytes);
+    const std::optional<TopBox> mdat = nthBox(boxes, "mdat", 0);
+    const std::optional<TopBox> moov = nthBox(boxes, "moov", 0);
+    if (!mdat || !moov)
+        return false;
+    const quint32 value = damage.section(QLatin1Char('='), 1).toUInt(nullptr, 16);
+    const QString field = damage.section(QLatin1Char('='), 0, 0);
+    const auto inMoov = [&](const char* type) { return bytes.indexOf(type, moov->offset); };
+    if (field == QLatin1String("first-mdat-size")) {
+        putBe32(bytes, mdat->offset, value);
+    } else if (field == QLatin1String("mdat-largesize")) {
+        // The muxer's "free" in front of the mdat is the room of a 64-bit size.
+        if (boxes.at(1).type != "free" || boxes.at(1).size != 8)
+            return false;
+        bytes.replace(boxes.at(1).offset, 16, QByteArray::fromHex("000000016d646174") + QByteArray(7, '\0') + char(value));
+    } else if (field == QLatin1String("moov-size")) {
+        putBe32(bytes, moov->offset, value);
+    } else if (field == QLatin1String("moov-renamed")) {
+        bytes.replace(moov->offset + 4, 4, "xoov");
+    } else if (field == QLatin1String("second-moof-size") || field == QLatin1String("second-mdat-size")) {
+        const std::optional<TopBox> box = nthBox(boxes, field.startsWith(QLatin1String("second-moof")) ? "moof" : "mdat", 1);
+        if (!box)
+            return false;
+        putBe32(bytes, box->offset, value);
+    } else if (field == QLatin1String("avcc-length-size")) {
+        const qint64 at = inMoov("avcC") + 4 + 4;
+        bytes[at] = char((quint8(bytes.at(at)) & 0xfc) | (value - 1));
+    } else if (field == QLatin1String("sample-entries")) {
+        putBe32(bytes, inMoov("stsd") + 8, value);
+    } else if (field == QLatin1String("sample-entry-size")) {
+        putBe32(bytes, inMoov("avc1") - 4, value);
+    } else if (field == QLatin1String("sample-size-count")) {
+        putBe32(bytes, inMoov("stsz") + 12, value);
+    } else if (field == QLatin1String("nested-traf")) {
+        for (const TopBox& box : boxes) {
+            for (const qint64 at : box.type == "moof" ? innerBoxes(bytes, box, "tfdt") : QList<qint64>())
+                bytes.replace(at + 4, 4, "traf");
+        }
+    } else if (field == QLatin1String("chunk-offset")) {
+        const qint64 at = inMoov("stco") + 12;
+        putBe32(bytes, at, qFromBigEndian<quint32>(reinterpret_cast<const uchar*>(bytes.constData() + at)) + value);
+    } else if (field == QLatin1String("free-boxes")) {
+        // In front of the media data, which the headers give by its offsets.
+        QByteArray boxes;
+        for (quint32 i = 0; i < value; ++i)
+            boxes.append(QByteArray::fromHex("0000000866726565"));
+        bytes.insert(mdat->offset, boxes);
+    } else {
+        return false;
+    }
+    return true;
+}
+
 } // namespace
 
 class TestRecordingRepair : public QObject
@@ -185,6 +309,21 @@ class TestRecordingRepair : public QObject
 
 private:
     TestEnvironment m_env;
+
+    QTemporaryDir m_recordings;
+    QByteArray m_recorded;
+
+    // A staging file of 135 frames: four whole fragments and the media data
+    // of none more, recorded once.
+    QByteArray recordedStagingFile()
+    {
+        if (m_recorded.isEmpty()) {
+            const QString path = m_recordings.filePath(QStringLiteral("recorded.mp4.part"));
+            if (recordStagingFile(path, kCameraStream, 135))
+                m_recorded = readAll(path);
+        }
+        return m_recorded;
+    }
 
     QString stagingIn(const QString& base) const
     {
@@ -410,6 +549,134 @@ private Q_SLOTS:
         } else {
             QCOMPARE(result.outcome, RecoveredStagingFile::Outcome::Kept);
             QCOMPARE(readAll(staging), bytes);
+        }
+    }
+
+    // One header of a real staging file damaged, every other byte intact:
+    // the recovery reads past it to the next box the muxer wrote and keeps
+    // every whole fragment after it. Whatever it publishes as ok decodes to
+    // every frame it holds; what it cannot read back as whole it publishes
+    // not as ok, or keeps, and never removes.
+    void aDamagedHeaderLosesNoWholeFragment_data()
+    {
+        QTest::addColumn<QString>("damage");
+        QTest::addColumn<bool>("whole");
+        for (const char* size : {"7", "9", "10", "1000"})
+            QTest::newRow(qPrintable(QStringLiteral("first mdat's size 0x%1").arg(size)))
+                << QStringLiteral("first-mdat-size=%1").arg(size) << true;
+        QTest::newRow("an mdat's 64-bit size 8") << "mdat-largesize=8" << true;
+        for (const char* size : {"9", "4", "ffffffff", "1"})
+            QTest::newRow(qPrintable(QStringLiteral("moov's size 0x%1").arg(size)))
+                << QStringLiteral("moov-size=%1").arg(size) << true;
+        QTest::newRow("moov renamed") << "moov-renamed" << true;
+        QTest::newRow("second moof's size 7") << "second-moof-size=7" << true;
+        QTest::newRow("second moof's size 0x10000") << "second-moof-size=10000" << true;
+        QTest::newRow("second mdat's size 9") << "second-mdat-size=9" << true;
+        QTest::newRow("second mdat's size 0x100000") << "second-mdat-size=100000" << true;
+        QTest::newRow("avcC with NAL unit lengths of 2 bytes") << "avcc-length-size=2" << false;
+        QTest::newRow("no sample entry") << "sample-entries=0" << false;
+        QTest::newRow("a sample entry of 20 bytes") << "sample-entry-size=14" << false;
+        QTest::newRow("a table of sizes claiming 0xFFFFFF00 samples") << "sample-size-count=ffffff00" << false;
+        QTest::newRow("track fragments nested in track fragments") << "nested-traf" << false;
+        QTest::newRow("the first chunk 4 bytes further on") << "chunk-offset=4" << false;
+        QTest::newRow("a million free boxes in front of the media data") << "free-boxes=f4240" << false;
+    }
+    void aDamagedHeaderLosesNoWholeFragment()
+    {
+        QFETCH(QString, damage);
+        QFETCH(bool, whole);
+        if (!gst_element_factory_find("avdec_h264"))
+            QSKIP("no H.264 decoder (avdec_h264) to play the files back with");
+        const QByteArray recorded = recordedStagingFile();
+        QVERIFY(!recorded.isEmpty());
+        QTemporaryDir pristineDir;
+        const QString pristine = stagingIn(pristineDir.path());
+        QVERIFY(writeAll(pristine, recorded));
+        const RecoveredStagingFile reference = mavo::video::recoverStagingFile(pristine);
+        QCOMPARE(reference.outcome, RecoveredStagingFile::Outcome::Published);
+        const qint64 frames = mavo::video::inspectMp4File(reference.filePath).frames;
+        QVERIFY2(frames >= 90, qPrintable(QString::number(frames)));
+
+        QTemporaryDir dir;
+        const QString staging = stagingIn(dir.path());
+        QByteArray bytes = recorded;
+        QVERIFY(damageField(bytes, damage));
+        QVERIFY(writeAll(staging, bytes));
+        LogCapture log;
+        const RecoveredStagingFile result = mavo::video::recoverStagingFile(staging);
+        QVERIFY(result.outcome != RecoveredStagingFile::Outcome::Removed);
+        if (result.outcome == RecoveredStagingFile::Outcome::Kept) {
+            QVERIFY(!whole);
+            QCOMPARE(readAll(staging), bytes);
+            return;
+        }
+        QCOMPARE(result.outcome, RecoveredStagingFile::Outcome::Published);
+        const QJsonObject meta = metadataOf(m_env.appDataDir(), result.filePath);
+        QCOMPARE(meta.value(QStringLiteral("ok")).toBool(true), whole);
+        const qint64 kept = mavo::video::inspectMp4File(result.filePath).frames;
+        if (whole) {
+            QCOMPARE(kept, frames);
+            const QString fault = playsWhole(result.filePath, kept);
+            QVERIFY2(fault.isEmpty(), qPrintable(fault));
+            QCOMPARE(decodedFrames(result.filePath), kept);
+            QCOMPARE(log.count(QRegularExpression(QStringLiteral("^recording-recovery not-whole "))), 0);
+        } else {
+            QVERIFY2(kept >= 1, qPrintable(QString::number(kept)));
+            QCOMPARE(log.count(QRegularExpression(QStringLiteral("^recording-recovery not-whole "))), 1);
+        }
+    }
+
+    // The repair of a last fragment cut inside a sample, stopped before each
+    // of its steps as a process killed there would stop it: the next start
+    // completes the file and publishes it, every whole frame playing. The
+    // cut sample is longer than the header the repair writes, so that what
+    // is left of it would lie behind a header written over it.
+    void aRepairStoppedAtAnyStepIsCompletedAtTheNextStart()
+    {
+        const QByteArray recorded = recordedStagingFile();
+        QVERIFY(!recorded.isEmpty());
+        const QList<TopBox> boxes = topLevelBoxes(recorded);
+        qsizetype last = boxes.size() - 1;
+        while (last > 0 && !(boxes.at(last).type == "moof" && boxes.at(last - 1).type == "mdat"))
+            --last;
+        QVERIFY(last > 4);
+        const QList<quint32> sizes = runSampleSizes(recorded, boxes.at(last));
+        QVERIFY(sizes.size() > 2);
+        const qsizetype cutSample = std::max_element(sizes.cbegin() + 1, sizes.cend()) - sizes.cbegin();
+        qint64 cutAt = boxes.at(last - 1).offset + 8;
+        for (qsizetype i = 0; i < cutSample; ++i)
+            cutAt += sizes.at(i);
+        cutAt += sizes.at(cutSample) - 1;
+        QVERIFY2(sizes.at(cutSample) - 1 > 8 + 16 + 8 + 24 + 20 + 20 + 12 * cutSample,
+                 qPrintable(QString::number(sizes.at(cutSample))));
+        const QByteArray cut = recorded.left(cutAt);
+
+        bool stopped = true;
+        for (int stopAt = 0; stopped; ++stopAt) {
+            QTemporaryDir dir;
+            const QString staging = stagingIn(dir.path());
+            QVERIFY(writeAll(staging, cut));
+            const qint64 expected = mavo::video::inspectMp4File(staging).frames + cutSample;
+            int reached = 0;
+            mavo::video::mp4::setPlacementStepHook([&reached, stopAt](mavo::video::mp4::PlacementStep) {
+                return reached++ < stopAt;
+            });
+            const RecoveredStagingFile first = mavo::video::recoverStagingFile(staging);
+            mavo::video::mp4::setPlacementStepHook({});
+            stopped = reached > stopAt;
+            QString played = first.filePath;
+            if (stopped) {
+                QCOMPARE(first.outcome, RecoveredStagingFile::Outcome::Kept);
+                const RecoveredStagingFile next = mavo::video::recoverStagingFile(staging);
+                QVERIFY2(next.outcome == RecoveredStagingFile::Outcome::Published, qPrintable(QString::number(stopAt)));
+                played = next.filePath;
+            } else {
+                QCOMPARE(first.outcome, RecoveredStagingFile::Outcome::Published);
+            }
+            const qint64 kept = mavo::video::inspectMp4File(played).frames;
+            QVERIFY2(kept == expected, qPrintable(QStringLiteral("stopped before step %1: %2 of %3 frames").arg(stopAt).arg(kept).arg(expected)));
+            const QString fault = playsWhole(played, expected);
+            QVERIFY2(fault.isEmpty(), qPrintable(QStringLiteral("stopped before step %1: %2").arg(stopAt).arg(fault)));
         }
     }
 
