@@ -5,7 +5,8 @@
 # "NOLT_DEMO0001", two test USB cameras through the test device plug-in, the
 # serial register simulator as an RKA310's settings port (when run as root),
 # and the program pointed at all of them, with settings of its own (one test USB
-# camera and the wireless camera registered and placed in the two slots).
+# camera, registered as that RKA310, and the wireless camera registered and
+# placed in the two slots).
 # The user's settings are never touched. Ctrl+C stops everything it started.
 #
 #   BUILD_DIR=build scripts/demo.sh
@@ -62,7 +63,7 @@ if peers_can_show_settings_port; then
     peers_start_settings_port
 fi
 
-"$build/mavo-demo-settings" --wired-path /dev/video7 --ssid "$ssid" \
+"$build/mavo-demo-settings" --wired-path /dev/video7 --wired-model RKA310 --ssid "$ssid" \
     --rtsp-url "rtsp://127.0.0.1:$rtsp_port/live" >"$work/settings.out"
 
 echo "demo: camera simulator http://127.0.0.1:$http_port rtsp://127.0.0.1:$rtsp_port/live, network $ssid"

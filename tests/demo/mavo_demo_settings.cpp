@@ -30,11 +30,14 @@ int main(int argc, char** argv)
                                   QStringLiteral("ssid"), QStringLiteral("NOLT_DEMO0001"));
     const QCommandLineOption rtspUrl(QStringLiteral("rtsp-url"), QStringLiteral("The wireless camera's stream."),
                                      QStringLiteral("url"));
+    const QCommandLineOption wiredModel(QStringLiteral("wired-model"),
+                                        QStringLiteral("Camera model the USB cameras are registered as."),
+                                        QStringLiteral("model"), QStringLiteral("RL9+"));
     const QCommandLineOption noWireless(QStringLiteral("no-wireless"), QStringLiteral("Register no wireless camera."));
     const QCommandLineOption firstMode(QStringLiteral("first-camera-mode"),
                                        QStringLiteral("Input mode kept for the first USB camera, as 640x480@30/YUY2."),
                                        QStringLiteral("mode"));
-    parser.addOptions({wiredPath, ssid, rtspUrl, noWireless, firstMode});
+    parser.addOptions({wiredPath, wiredModel, ssid, rtspUrl, noWireless, firstMode});
     parser.process(app);
 
     const QString settingsDir = qEnvironmentVariable("MAVO_TEST_SETTINGS_DIR");
@@ -64,7 +67,7 @@ int main(int argc, char** argv)
             + QString::fromLatin1(QCryptographicHash::hash(path.toUtf8(), QCryptographicHash::Md5).toHex().left(12));
         const QString serial = QString::number(20250001 + 2 * i);
         const QString name = i == 0 ? QStringLiteral("Demo USB") : QStringLiteral("Demo USB %1").arg(i + 1);
-        const QString wired = registry.registerWired(path, name, deviceId, QStringLiteral("RL9+"), serial);
+        const QString wired = registry.registerWired(path, name, deviceId, parser.value(wiredModel), serial);
         if (wired.isEmpty()) {
             std::fprintf(stderr, "mavo-demo-settings: registration failed (%s)\n", qPrintable(registry.statusMessage()));
             return 1;

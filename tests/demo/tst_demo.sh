@@ -2,8 +2,10 @@
 # Runs scripts/demo.sh on a virtual display without a window manager, pairs
 # the registered test USB camera in the reconnect prompt through the UI
 # driver as a person would, waits for both slots to stream (that camera and
-# the simulated wireless camera), then sends SIGINT and checks that nothing it
-# started is left running. The page's picture is left in the build folder.
+# the simulated wireless camera), where the demo shows the settings port
+# opens the USB camera's image settings in the drawer, then sends SIGINT and
+# checks that nothing it started is left running. The pictures of the page
+# and of the drawer are left in the build folder.
 set -uo pipefail
 
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
@@ -16,6 +18,14 @@ export MAVO_UI_DRIVER_SCRIPT=$root/tests/e2e/scenarios/pair-wired.js MAVO_UI_DRI
 export MAVO_UI_DRIVER_OUT=$BUILD_DIR/tests/demo MAVO_PAIR_DEVICES="20250001=NOLT CAMERA"
 export MAVO_PAIR_STREAMING_SLOTS=slot-1,slot-2 MAVO_PAIR_SCREENSHOT=demo-two-slots.png
 mkdir -p "$MAVO_UI_DRIVER_OUT"
+# shellcheck source=scripts/peers.sh
+source "$root/scripts/peers.sh"
+# The demo shows the settings port where a mount namespace may be made.
+if peers_can_show_settings_port; then
+    export MAVO_PAIR_WIRED_SETTINGS=slot-1 MAVO_PAIR_WIRED_SETTINGS_SCREENSHOT=demo-wired-settings.png
+else
+    echo "tst_demo: no settings port ($peers_namespace_refusal): the wired image settings are not checked"
+fi
 [[ -f $MAVO_DEMO_PRELOAD ]] || { echo "tst_demo: FAIL: $MAVO_DEMO_PRELOAD is missing" >&2; exit 1; }
 
 fail() {
@@ -64,12 +74,14 @@ while ((SECONDS - started < limit)); do
 done
 ((wireless)) || fail "the wireless camera did not stream"
 ((wired)) || fail "the test USB camera did not stream"
-# The driver's picture comes once both tiles show video.
-for _ in $(seq 100); do [[ -s $work/driver-result.txt ]] && break; sleep 0.1; done
+# The driver's picture comes once both tiles show video (and the drawer's
+# after it).
+for _ in $(seq 300); do [[ -s $work/driver-result.txt ]] && break; sleep 0.1; done
 [[ $(cat "$work/driver-result.txt" 2>/dev/null) == PASS ]] || fail "the pairing scenario did not pass"
 [[ -s $MAVO_UI_DRIVER_OUT/demo-two-slots.png ]] || fail "no picture of the page"
-# shellcheck source=scripts/peers.sh
-source "$root/scripts/peers.sh"
+if [[ -n ${MAVO_PAIR_WIRED_SETTINGS:-} ]]; then
+    [[ -s $MAVO_UI_DRIVER_OUT/demo-wired-settings.png ]] || fail "no picture of the wired image settings"
+fi
 peers_no_qml_warnings "$work/demo.out" || fail "the program's QML wrote warnings"
 grep -q 'wired-reconnect-auto-prompt occurrenceKey=' "$logs"/*.log || fail "the USB camera was not offered for pairing"
 grep -q 'wireless-rtsp-probe previewId= cam_wireless_.* ready= true status= 200 detail= ok-200' "$logs"/*.log \

@@ -3,6 +3,7 @@
 // device in the list, the claim of a candidate by serial number, and the
 // cable serial read from a sysfs tree behind the test devices' nodes.
 #include "manager/CameraManager.h"
+#include "manager/core/FirstConnectGraces.h"
 #include "registry/CameraRegistry.h"
 #include "registry/SlotLayoutController.h"
 #include "settings/LocalSettingsStore.h"
@@ -11,6 +12,7 @@
 #include "ManagerFixture.h"
 #include "SysfsFixture.h"
 #include "VideoImageProvider.h"
+#include "WallClockStep.h"
 
 #include <QDir>
 #include <QFile>
@@ -28,6 +30,9 @@ namespace {
 
 const QString kReg = QStringLiteral("reg_aaaa1111");
 const QString kOtherReg = QStringLiteral("reg_bbbb2222");
+// A first-connect grace no run outlasts: it ends when the test moves the
+// clock past it.
+constexpr int kHeldGraceMs = 600000;
 
 QVariantMap storedWired(const QString& id, const QString& key, const QString& serial)
 {
@@ -97,6 +102,7 @@ private Q_SLOTS:
     {
         tearDown();
         m_sysfs.reset();
+        WallClockStep::setOffsetMs(0);
     }
 
     void cleanupTestCase() { tearDownCase(); }
@@ -339,7 +345,10 @@ private Q_SLOTS:
 
     // A camera in slot 1 that cannot be opened, claimed for kReg: its tile
     // goes, and once the grace runs out the registration is held back from
-    // starting again. linkOkBefore: the link right after the claim.
+    // starting again. The grace lasts until the failing start's error has
+    // been handled, however long that takes; then the clock passes its
+    // deadline and the expiry is checked. linkOkBefore: the link right after
+    // the claim.
     CameraManager* suppressFailingCamera(GstDevice** plugged, LogCapture& log, bool* linkOkBefore = nullptr)
     {
         m_sysfs->addCamera(3, QStringLiteral("1-4"), "1d6b", "0104", "ABC123\n");
@@ -347,15 +356,24 @@ private Q_SLOTS:
         config.playFailure = QStringLiteral("Could not open resource for reading and writing.");
         *plugged = TestDeviceProvider::addDevice(config);
         CameraManager* manager = newManager({storedWired(kReg, QStringLiteral("/dev/video2"), QStringLiteral("1234"))}, true);
-        manager->setFirstConnectGraceTimings(200, 200);
-        if (!layout()->assignCamera(QStringLiteral("slot-1"), kReg) || !refreshAndWait(manager))
+        manager->setFirstConnectGraceTimings(kHeldGraceMs, kHeldGraceMs);
+        auto* graces = manager->findChild<FirstConnectGraces*>();
+        if (!graces || !layout()->assignCamera(QStringLiteral("slot-1"), kReg) || !refreshAndWait(manager))
             return nullptr;
         const QVariantMap candidate = manager->wiredReconnectCandidates().value(0).toMap();
+        const QString deviceId = candidate.value("deviceId").toString();
         if (!manager->confirmWiredReconnectCandidate(kReg, QStringLiteral("1234"), candidate.value("stableKey").toString(),
-                                                      candidate.value("deviceId").toString()))
+                                                      deviceId))
             return nullptr;
         if (linkOkBefore)
             *linkOkBefore = manager->registeredCameraLinkOk(kReg);
+        if (log.waitFor(QRegularExpression(QStringLiteral("^player-error-teardown-end cameraId= %1$")
+                                               .arg(QRegularExpression::escape(deviceId))),
+                        10000)
+                .isEmpty())
+            return nullptr;
+        WallClockStep::setOffsetMs(kHeldGraceMs + 1000);
+        graces->requestPrune();
         if (log.waitFor(QRegularExpression(QStringLiteral("^wired-auto-activate-suppress regId= %1 ").arg(kReg)), 5000)
                 .isEmpty())
             return nullptr;

@@ -10,16 +10,19 @@
 #include <QTest>
 #include <QThread>
 
+#include <atomic>
 #include <cstdio>
 
 namespace {
 
-QtMessageHandler g_original = nullptr;
+// The handlers run on whatever thread sends a message, while the GUI thread
+// sets these: each is read and written whole.
+std::atomic<QtMessageHandler> g_original{nullptr};
 // QtTest's handler while its log runs, else null.
-QtMessageHandler g_testLog = nullptr;
+std::atomic<QtMessageHandler> g_testLog{nullptr};
 QMutex g_mutex;
 QStringList g_outsideLog;
-QmlWarningGuard::MessageTap g_tap = nullptr;
+std::atomic<QmlWarningGuard::MessageTap> g_tap{nullptr};
 QList<QRegularExpression> g_expectedOffThread;
 QList<QRegularExpression> g_tolerated;
 
@@ -81,26 +84,26 @@ bool onGuiThread()
 // of another thread fails the run at its end.
 void guardHandler(QtMsgType type, const QMessageLogContext& context, const QString& message)
 {
-    if (g_tap)
-        g_tap(type, context, message);
+    if (const QmlWarningGuard::MessageTap tap = g_tap.load())
+        tap(type, context, message);
     if (type == QtWarningMsg && !isPlatformNoise(message) && !isTolerated(message)) {
         if (onGuiThread())
             QTest::failOnWarning(message.toUtf8().constData());
         else
             collect(message);
     }
-    forward(g_testLog, type, context, message);
+    forward(g_testLog.load(), type, context, message);
 }
 
 // Installed first; QtTest keeps it as its predecessor and puts it back when
 // the log stops.
 void outsideHandler(QtMsgType type, const QMessageLogContext& context, const QString& message)
 {
-    if (g_tap)
-        g_tap(type, context, message);
+    if (const QmlWarningGuard::MessageTap tap = g_tap.load())
+        tap(type, context, message);
     if (type == QtWarningMsg && !isPlatformNoise(message) && !isTolerated(message))
         collect(message);
-    forward(g_original, type, context, message);
+    forward(g_original.load(), type, context, message);
 }
 
 // QtTest installs its handler when the first test case starts; every event
@@ -115,7 +118,7 @@ void reclaim()
         qInstallMessageHandler(outsideHandler);
         return;
     }
-    g_testLog = previous;
+    g_testLog.store(previous);
 }
 
 } // namespace
@@ -126,7 +129,7 @@ void QmlWarningGuard::install()
     if (guard)
         return;
     guard = new QmlWarningGuard;
-    g_original = qInstallMessageHandler(outsideHandler);
+    g_original.store(qInstallMessageHandler(outsideHandler));
     QCoreApplication::instance()->installEventFilter(guard);
 }
 
@@ -144,7 +147,7 @@ void QmlWarningGuard::tolerateWarning(const QString& pattern)
 
 void QmlWarningGuard::setMessageTap(MessageTap tap)
 {
-    g_tap = tap;
+    g_tap.store(tap);
 }
 
 bool QmlWarningGuard::eventFilter(QObject* watched, QEvent* event)

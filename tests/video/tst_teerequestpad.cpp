@@ -59,10 +59,18 @@ private Q_SLOTS:
         g_autoptr(GstElement) tee = newTee();
         TeeRequestPad pad;
         QVERIFY(pad.request(tee));
-        GstPad* first = pad.get();
+        // A reference of the test's own keeps the first pad alive, so the
+        // second cannot be made in its memory and the two are told apart.
+        g_autoptr(GstPad) first = GST_PAD(gst_object_ref(pad.get()));
         QVERIFY(pad.request(tee));
         QVERIFY(pad.get() != first);
         QCOMPARE(sourcePads(tee), 1);
+        // The first went back to the tee: it has no parent, and the tee's one
+        // source pad is the second.
+        g_autoptr(GstObject) parent = gst_object_get_parent(GST_OBJECT(first));
+        QVERIFY(!parent);
+        QVERIFY(!g_list_find(tee->srcpads, first));
+        QVERIFY(g_list_find(tee->srcpads, pad.get()));
     }
 
     void noTeeHoldsNothing()

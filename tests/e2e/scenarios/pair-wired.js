@@ -4,6 +4,11 @@
 //
 // MAVO_PAIR_DEVICES: "serial=device name;…": the prompt's row whose camera
 // label carries the serial gets the device whose label starts with the name.
+// MAVO_PAIR_WIRED_SETTINGS names a slot whose wired camera's image settings
+// the drawer then shows, with the settings port ready to be written to
+// (MAVO_PAIR_WIRED_SETTINGS_SCREENSHOT: a picture of that page).
+driver.include("pages.js")
+
 driver.waitForShown("mainPage", 30000)
 driver.waitForShown("wiredReconnectDialog", 30000)
 
@@ -45,5 +50,14 @@ driver.screenshot(driver.env("MAVO_UI_DRIVER_OUT") + "/" + driver.env("MAVO_PAIR
 // The program's first tooltip, in the program's style.
 driver.hover("langCombo")
 driver.waitForShown("toolTipText", 5000)
+const settingsSlot = driver.env("MAVO_PAIR_WIRED_SETTINGS")
+if (settingsSlot !== "") {
+    openDrawer(settingsSlot)
+    driver.waitForShown("flipSegments", 10000)
+    driver.waitForProperty("comCombo", "enabled", true, 10000)
+    if (driver.env("MAVO_PAIR_WIRED_SETTINGS_SCREENSHOT") !== "")
+        driver.screenshot(driver.env("MAVO_UI_DRIVER_OUT") + "/" + driver.env("MAVO_PAIR_WIRED_SETTINGS_SCREENSHOT"))
+    closeDrawer()
+}
 if (driver.env("MAVO_PAIR_CLOSE") === "1")
     driver.closeWindow()
