@@ -8,6 +8,7 @@
 #include "registry/SlotLayoutController.h"
 #include "settings/LocalSettingsStore.h"
 
+#include "CameraPreviewPlayer.h"
 #include "LogCapture.h"
 #include "ManagerFixture.h"
 #include "VideoImageProvider.h"
@@ -25,6 +26,7 @@
 #include <gst/gst.h>
 
 #include <memory>
+#include <utility>
 
 using namespace mavo::app;
 
@@ -63,6 +65,9 @@ int threadCount()
     return int(QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size());
 }
 
+const QString kTwoModes = QStringLiteral("video/x-raw,format=YUY2,width=320,height=240,framerate=30/1;"
+                                         "video/x-raw,format=YUY2,width=640,height=480,framerate=30/1");
+
 } // namespace
 
 class TestSlotPreviews : public QObject, public ManagerFixture
@@ -84,6 +89,18 @@ class TestSlotPreviews : public QObject, public ManagerFixture
             return {};
         *regId = registerDevice(config.name, config.path);
         return deviceIdOf(manager()->devices(), config.name);
+    }
+
+    // A manager without a layout that lists this camera alone, so that
+    // nothing but the test's calls starts or stops it; its id, or empty.
+    QString listedWithoutLayout(const Config& config)
+    {
+        TestDeviceProvider::addDevice(config);
+        CameraManager* manager = newSlotManager();
+        manager->refreshDevices(false);
+        if (!QTest::qWaitFor([manager] { return manager->devices().size() == 1; }, 5000))
+            return {};
+        return deviceIdOf(manager->devices(), config.name);
     }
 
 private Q_SLOTS:
@@ -233,12 +250,9 @@ private Q_SLOTS:
         // Its starts stay in flight until the test lets them end, however
         // late this thread gets to run.
         slow.startHeld = true;
-        TestDeviceProvider::addDevice(slow);
-        CameraManager* manager = newSlotManager();
-        // No layout: nothing but these calls starts or stops the camera.
-        manager->refreshDevices(false);
-        QTRY_COMPARE_WITH_TIMEOUT(manager->devices().size(), 1, 5000);
-        const QString id = deviceIdOf(manager->devices(), QStringLiteral("Slow Camera"));
+        const QString id = listedWithoutLayout(slow);
+        QVERIFY(!id.isEmpty());
+        CameraManager* manager = this->manager();
 
         LogCapture log;
         TestDeviceProvider::holdStarts(true);
@@ -256,6 +270,43 @@ private Q_SLOTS:
         QCOMPARE(log.count(line(QStringLiteral("^pipeline-state-playing-abandon camera=%1 .*").arg(id))), 1);
         QCOMPARE(log.count(line(QStringLiteral("^slot-preview-sync-play-ignored generation=0 previewId=%1 ok=false .*").arg(id))), 1);
         QCOMPARE(log.count(line(QStringLiteral("^slot-preview-sync-play-ignored generation=0 previewId=%1 ok=true .*").arg(id))), 1);
+    }
+
+    // The input mode changes after the first player's error was queued for
+    // the manager and before it is delivered: that error is the replaced
+    // player's and leaves the new player streaming in the new mode.
+    void errorOfAReplacedPlayerLeavesTheNewOneStreaming()
+    {
+        Config config = camera(QStringLiteral("NOLT CAMERA"), QStringLiteral("/dev/video7"), kTwoModes);
+        // Its first start fails with this error; the later ones stream.
+        config.playFailure = QStringLiteral("Test camera failure");
+        config.playFailureCount = 1;
+        const QString id = listedWithoutLayout(config);
+        QVERIFY(!id.isEmpty());
+        CameraManager* manager = this->manager();
+
+        LogCapture log;
+        manager->toggleCamera(id);
+        const QList<mavo::video::CameraPreviewPlayer*> players =
+            manager->findChildren<mavo::video::CameraPreviewPlayer*>();
+        QCOMPARE(players.size(), 1);
+        bool applied = false;
+        // Connected after the manager's own, queued connection: the error is
+        // on its way to the manager when this runs.
+        QObject::connect(players.constFirst(), &mavo::video::CameraPreviewPlayer::errorOccurred, manager,
+                         [manager, id, &applied] {
+                             if (std::exchange(applied, true))
+                                 return;
+                             manager->applyFormat(id, 320, 240, 30, QStringLiteral("YUY2"));
+                         });
+        QTRY_VERIFY_WITH_TIMEOUT(applied, 10000);
+
+        QTRY_COMPARE_WITH_TIMEOUT(entryOf(manager, id).value("status").toString(), QStringLiteral("streaming"),
+                                  10000);
+        QCOMPARE(manager->currentFormat(id).value("width").toInt(), 320);
+        QCOMPARE(log.count(line(QStringLiteral("^player-error-teardown-begin "))), 0);
+        QVERIFY2(!manager->statusMessage().contains(QStringLiteral("Test camera failure")),
+                 qPrintable(manager->statusMessage()));
     }
 
     void bufferPoolFailureRetriesWithBackoff()

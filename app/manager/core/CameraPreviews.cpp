@@ -156,9 +156,29 @@ void CameraPreviews::wireFrames(Player* player)
 
 void CameraPreviews::watch(Player* player)
 {
-    connect(player, &Player::streaming, this, &CameraPreviews::streaming);
-    connect(player, &Player::errorOccurred, this, &CameraPreviews::errorOccurred, Qt::QueuedConnection);
-    connect(player, &Player::playTransitionFinished, this, &CameraPreviews::playTransitionFinished);
+    // Each of these is the player's own and counts only while the camera
+    // still holds it: unwiring drops no error already queued, and a handler
+    // of the camera id would otherwise act on the camera's next player.
+    connect(player, &Player::streaming, this, [this, player](QString cameraId) {
+        if (isCurrent(cameraId, player))
+            Q_EMIT streaming(cameraId);
+    });
+    connect(
+        player, &Player::errorOccurred, this,
+        [this, guard = QPointer<Player>(player)](QString cameraId, QString message) {
+            if (guard && isCurrent(cameraId, guard))
+                Q_EMIT errorOccurred(cameraId, message);
+        },
+        Qt::QueuedConnection);
+    connect(player, &Player::playTransitionFinished, this, [this, player](QString cameraId, bool ok) {
+        if (isCurrent(cameraId, player))
+            Q_EMIT playTransitionFinished(cameraId, ok);
+    });
+}
+
+bool CameraPreviews::isCurrent(const QString& cameraId, const Player* player) const
+{
+    return player && m_players.value(cameraId, nullptr) == player;
 }
 
 void CameraPreviews::wireRecording(Player* player)
