@@ -17,6 +17,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QScopeGuard>
+#include <QSemaphore>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QTest>
@@ -65,6 +66,43 @@ int threadCount()
     return int(QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size());
 }
 
+// Holds the global thread pool's one thread with a task of its own until
+// released, so that every switch of a pipeline to PLAYING or NULL handed to
+// the pool stays queued and none has begun.
+class HeldThreadPool
+{
+public:
+    HeldThreadPool()
+        : m_previousMax(QThreadPool::globalInstance()->maxThreadCount())
+    {
+        QThreadPool::globalInstance()->setMaxThreadCount(1);
+        QThreadPool::globalInstance()->start([started = m_started, release = m_release] {
+            started->release();
+            release->acquire();
+        });
+    }
+    ~HeldThreadPool() { release(); }
+    HeldThreadPool(const HeldThreadPool&) = delete;
+    HeldThreadPool& operator=(const HeldThreadPool&) = delete;
+
+    // The task holds the thread (once the tasks running before it ended).
+    bool held() { return m_started->tryAcquire(1, 10000); }
+    void release()
+    {
+        if (m_released)
+            return;
+        m_released = true;
+        m_release->release();
+        QThreadPool::globalInstance()->setMaxThreadCount(m_previousMax);
+    }
+
+private:
+    const int m_previousMax;
+    const std::shared_ptr<QSemaphore> m_started = std::make_shared<QSemaphore>();
+    const std::shared_ptr<QSemaphore> m_release = std::make_shared<QSemaphore>();
+    bool m_released = false;
+};
+
 const QString kTwoModes = QStringLiteral("video/x-raw,format=YUY2,width=320,height=240,framerate=30/1;"
                                          "video/x-raw,format=YUY2,width=640,height=480,framerate=30/1");
 
@@ -101,6 +139,24 @@ class TestSlotPreviews : public QObject, public ManagerFixture
         if (!QTest::qWaitFor([manager] { return manager->devices().size() == 1; }, 5000))
             return {};
         return deviceIdOf(manager->devices(), config.name);
+    }
+
+    // The NOLT CAMERA registered, put into slot 1 and streaming there; its
+    // id, or empty.
+    QString streamingInSlotOne(QString* regId)
+    {
+        TestDeviceProvider::addDevice(camera(QStringLiteral("NOLT CAMERA"), QStringLiteral("/dev/video7")));
+        CameraManager* manager = newSlotManager();
+        if (!listAndAttach())
+            return {};
+        *regId = registerDevice(QStringLiteral("NOLT CAMERA"), QStringLiteral("/dev/video7"));
+        const QString id = deviceIdOf(manager->devices(), QStringLiteral("NOLT CAMERA"));
+        if (!layout()->assignCamera(QStringLiteral("slot-1"), *regId))
+            return {};
+        const auto streams = [manager, id] {
+            return entryOf(manager, id).value("status").toString() == QLatin1String("streaming");
+        };
+        return QTest::qWaitFor(streams, 10000) ? id : QString();
     }
 
 private Q_SLOTS:
@@ -270,6 +326,45 @@ private Q_SLOTS:
         QCOMPARE(log.count(line(QStringLiteral("^pipeline-state-playing-abandon camera=%1 .*").arg(id))), 1);
         QCOMPARE(log.count(line(QStringLiteral("^slot-preview-sync-play-ignored generation=0 previewId=%1 ok=false .*").arg(id))), 1);
         QCOMPARE(log.count(line(QStringLiteral("^slot-preview-sync-play-ignored generation=0 previewId=%1 ok=true .*").arg(id))), 1);
+    }
+
+    // The sync waits for the switch to PLAYING of a camera that left its
+    // slot; the player goes before a pool worker began that switch, and its
+    // stop reports the switch at once: the sync still ends, and the next
+    // assignment starts the camera again.
+    void syncWaitingForAStartThatNeverBeganEnds()
+    {
+        QString regId;
+        const QString id = streamingInSlotOne(&regId);
+        QVERIFY(!id.isEmpty());
+        CameraManager* manager = this->manager();
+
+        LogCapture log;
+        HeldThreadPool pool;
+        QVERIFY(pool.held());
+        manager->deactivateCamera(id);
+        manager->toggleCamera(id);
+        QCOMPARE(entryOf(manager, id).value("status").toString(), QStringLiteral("connecting"));
+        QVERIFY(layout()->clearSlot(QStringLiteral("slot-1")));
+        QCOMPARE(log.count(line(QStringLiteral("^slot-preview-sync-drain-blocked reason=play-worker-live remaining=0$"))),
+                 1);
+        QTRY_VERIFY(entryOf(manager, id).isEmpty());
+        // The sync ends while that player's worker still waits behind the
+        // held one.
+        QVERIFY(!log.waitFor(line(QStringLiteral("^slot-preview-sync-finish generation=\\d+ pendingSlotSync=false$")),
+                             5000)
+                     .isEmpty());
+        QCOMPARE(log.count(line(QStringLiteral("^pipeline-state-playing-begin camera=%1 ").arg(id))), 0);
+
+        pool.release();
+        QVERIFY(layout()->assignCamera(QStringLiteral("slot-1"), regId));
+        QTRY_COMPARE_WITH_TIMEOUT(entryOf(manager, id).value("status").toString(), QStringLiteral("streaming"),
+                                  10000);
+        // Every sync that started has finished.
+        const QRegularExpression started = line(QStringLiteral("^slot-preview-sync-start generation=\\d+$"));
+        const QRegularExpression finished =
+            line(QStringLiteral("^slot-preview-sync-finish generation=\\d+ pendingSlotSync=(true|false)$"));
+        QTRY_COMPARE(log.count(finished), log.count(started));
     }
 
     // The input mode changes after the first player's error was queued for
@@ -547,14 +642,9 @@ private Q_SLOTS:
     // A streaming wired camera: its tile and its dot show the stream.
     void tileStatusesOfAStreamingWiredCamera()
     {
-        TestDeviceProvider::addDevice(camera(QStringLiteral("NOLT CAMERA"), QStringLiteral("/dev/video7")));
-        CameraManager* manager = newSlotManager();
-        QVERIFY(listAndAttach());
-        const QString regId = registerDevice(QStringLiteral("NOLT CAMERA"), QStringLiteral("/dev/video7"));
-        const QString id = deviceIdOf(manager->devices(), QStringLiteral("NOLT CAMERA"));
-        const TileStatuses* tiles = manager->tileStatuses();
-        QVERIFY(layout()->assignCamera(QStringLiteral("slot-1"), regId));
-        QTRY_COMPARE_WITH_TIMEOUT(entryOf(manager, id).value("status").toString(), QStringLiteral("streaming"), 10000);
+        QString regId;
+        QVERIFY(!streamingInSlotOne(&regId).isEmpty());
+        const TileStatuses* tiles = manager()->tileStatuses();
         QCOMPARE(tiles->slotStatuses().value(QStringLiteral("slot-1")).toString(), QStringLiteral("streaming"));
         QCOMPARE(tiles->registeredCameraStatuses().value(regId).toString(), QStringLiteral("streaming"));
         QVERIFY(tiles->registeredCameraLinks().value(regId).toBool());

@@ -33,7 +33,9 @@ class ShownCameras;
 // stopped at once and deleted from the event loop, because its retirement
 // often runs inside one of its own signals; one whose switch to PLAYING still
 // runs on a pool worker is parked instead and deleted only on its own result,
-// and shutDown detaches such a player and lets that result delete it. GUI
+// and shutDown detaches such a player and lets that result delete it. The
+// play result a retired or parked player still owes is handed on all the
+// same, from the event loop, so that whatever waits for it is released. GUI
 // thread only; the players' signals arrive on it (errors queued).
 class CameraPreviews : public QObject
 {
@@ -109,7 +111,8 @@ Q_SIGNALS:
     // by a handler.
     void streaming(QString cameraId);
     void errorOccurred(QString cameraId, QString message);
-    // Of a current player or, after it was deleted, of a parked one.
+    // Of a current player, or from the event loop of a retired or parked one
+    // (the camera may hold a newer player by then, which this is not about).
     void playTransitionFinished(QString cameraId, bool ok);
     void sourceFrameReceived(QString cameraId, qlonglong wallClockMs);
     void frameTicksChanged();
@@ -146,6 +149,8 @@ private:
     bool retireCurrent(const QString& cameraId);
     // Retires a player already out of the current players.
     void retirePlayer(const QString& cameraId, Player* player);
+    // The play result a retired player reported in its stop.
+    void passOnRetiredPlayResult(const QString& cameraId, bool ok);
     void onParkedReported(Player* player, QString cameraId, bool ok);
     // The camera's frame ticks and size go, each told when it was there.
     void forgetFrames(const QString& cameraId);
