@@ -8,6 +8,7 @@
 #include "registry/SlotLayoutController.h"
 #include "settings/LocalSettingsStore.h"
 
+#include "CameraPreviewPlayer.h"
 #include "LogCapture.h"
 #include "ManagerFixture.h"
 #include "VideoImageProvider.h"
@@ -16,6 +17,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QScopeGuard>
+#include <QSemaphore>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QTest>
@@ -25,6 +27,7 @@
 #include <gst/gst.h>
 
 #include <memory>
+#include <utility>
 
 using namespace mavo::app;
 
@@ -63,6 +66,46 @@ int threadCount()
     return int(QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size());
 }
 
+// Holds the global thread pool's one thread with a task of its own until
+// released, so that every switch of a pipeline to PLAYING or NULL handed to
+// the pool stays queued and none has begun.
+class HeldThreadPool
+{
+public:
+    HeldThreadPool()
+        : m_previousMax(QThreadPool::globalInstance()->maxThreadCount())
+    {
+        QThreadPool::globalInstance()->setMaxThreadCount(1);
+        QThreadPool::globalInstance()->start([started = m_started, release = m_release] {
+            started->release();
+            release->acquire();
+        });
+    }
+    ~HeldThreadPool() { release(); }
+    HeldThreadPool(const HeldThreadPool&) = delete;
+    HeldThreadPool& operator=(const HeldThreadPool&) = delete;
+
+    // The task holds the thread (once the tasks running before it ended).
+    bool held() { return m_started->tryAcquire(1, 10000); }
+    void release()
+    {
+        if (m_released)
+            return;
+        m_released = true;
+        m_release->release();
+        QThreadPool::globalInstance()->setMaxThreadCount(m_previousMax);
+    }
+
+private:
+    const int m_previousMax;
+    const std::shared_ptr<QSemaphore> m_started = std::make_shared<QSemaphore>();
+    const std::shared_ptr<QSemaphore> m_release = std::make_shared<QSemaphore>();
+    bool m_released = false;
+};
+
+const QString kTwoModes = QStringLiteral("video/x-raw,format=YUY2,width=320,height=240,framerate=30/1;"
+                                         "video/x-raw,format=YUY2,width=640,height=480,framerate=30/1");
+
 } // namespace
 
 class TestSlotPreviews : public QObject, public ManagerFixture
@@ -84,6 +127,36 @@ class TestSlotPreviews : public QObject, public ManagerFixture
             return {};
         *regId = registerDevice(config.name, config.path);
         return deviceIdOf(manager()->devices(), config.name);
+    }
+
+    // A manager without a layout that lists this camera alone, so that
+    // nothing but the test's calls starts or stops it; its id, or empty.
+    QString listedWithoutLayout(const Config& config)
+    {
+        TestDeviceProvider::addDevice(config);
+        CameraManager* manager = newSlotManager();
+        manager->refreshDevices(false);
+        if (!QTest::qWaitFor([manager] { return manager->devices().size() == 1; }, 5000))
+            return {};
+        return deviceIdOf(manager->devices(), config.name);
+    }
+
+    // The NOLT CAMERA registered, put into slot 1 and streaming there; its
+    // id, or empty.
+    QString streamingInSlotOne(QString* regId)
+    {
+        TestDeviceProvider::addDevice(camera(QStringLiteral("NOLT CAMERA"), QStringLiteral("/dev/video7")));
+        CameraManager* manager = newSlotManager();
+        if (!listAndAttach())
+            return {};
+        *regId = registerDevice(QStringLiteral("NOLT CAMERA"), QStringLiteral("/dev/video7"));
+        const QString id = deviceIdOf(manager->devices(), QStringLiteral("NOLT CAMERA"));
+        if (!layout()->assignCamera(QStringLiteral("slot-1"), *regId))
+            return {};
+        const auto streams = [manager, id] {
+            return entryOf(manager, id).value("status").toString() == QLatin1String("streaming");
+        };
+        return QTest::qWaitFor(streams, 10000) ? id : QString();
     }
 
 private Q_SLOTS:
@@ -233,12 +306,9 @@ private Q_SLOTS:
         // Its starts stay in flight until the test lets them end, however
         // late this thread gets to run.
         slow.startHeld = true;
-        TestDeviceProvider::addDevice(slow);
-        CameraManager* manager = newSlotManager();
-        // No layout: nothing but these calls starts or stops the camera.
-        manager->refreshDevices(false);
-        QTRY_COMPARE_WITH_TIMEOUT(manager->devices().size(), 1, 5000);
-        const QString id = deviceIdOf(manager->devices(), QStringLiteral("Slow Camera"));
+        const QString id = listedWithoutLayout(slow);
+        QVERIFY(!id.isEmpty());
+        CameraManager* manager = this->manager();
 
         LogCapture log;
         TestDeviceProvider::holdStarts(true);
@@ -256,6 +326,82 @@ private Q_SLOTS:
         QCOMPARE(log.count(line(QStringLiteral("^pipeline-state-playing-abandon camera=%1 .*").arg(id))), 1);
         QCOMPARE(log.count(line(QStringLiteral("^slot-preview-sync-play-ignored generation=0 previewId=%1 ok=false .*").arg(id))), 1);
         QCOMPARE(log.count(line(QStringLiteral("^slot-preview-sync-play-ignored generation=0 previewId=%1 ok=true .*").arg(id))), 1);
+    }
+
+    // The sync waits for the switch to PLAYING of a camera that left its
+    // slot; the player goes before a pool worker began that switch, and its
+    // stop reports the switch at once: the sync still ends, and the next
+    // assignment starts the camera again.
+    void syncWaitingForAStartThatNeverBeganEnds()
+    {
+        QString regId;
+        const QString id = streamingInSlotOne(&regId);
+        QVERIFY(!id.isEmpty());
+        CameraManager* manager = this->manager();
+
+        LogCapture log;
+        HeldThreadPool pool;
+        QVERIFY(pool.held());
+        manager->deactivateCamera(id);
+        manager->toggleCamera(id);
+        QCOMPARE(entryOf(manager, id).value("status").toString(), QStringLiteral("connecting"));
+        QVERIFY(layout()->clearSlot(QStringLiteral("slot-1")));
+        QCOMPARE(log.count(line(QStringLiteral("^slot-preview-sync-drain-blocked reason=play-worker-live remaining=0$"))),
+                 1);
+        QTRY_VERIFY(entryOf(manager, id).isEmpty());
+        // The sync ends while that player's worker still waits behind the
+        // held one.
+        QVERIFY(!log.waitFor(line(QStringLiteral("^slot-preview-sync-finish generation=\\d+ pendingSlotSync=false$")),
+                             5000)
+                     .isEmpty());
+        QCOMPARE(log.count(line(QStringLiteral("^pipeline-state-playing-begin camera=%1 ").arg(id))), 0);
+
+        pool.release();
+        QVERIFY(layout()->assignCamera(QStringLiteral("slot-1"), regId));
+        QTRY_COMPARE_WITH_TIMEOUT(entryOf(manager, id).value("status").toString(), QStringLiteral("streaming"),
+                                  10000);
+        // Every sync that started has finished.
+        const QRegularExpression started = line(QStringLiteral("^slot-preview-sync-start generation=\\d+$"));
+        const QRegularExpression finished =
+            line(QStringLiteral("^slot-preview-sync-finish generation=\\d+ pendingSlotSync=(true|false)$"));
+        QTRY_COMPARE(log.count(finished), log.count(started));
+    }
+
+    // The input mode changes after the first player's error was queued for
+    // the manager and before it is delivered: that error is the replaced
+    // player's and leaves the new player streaming in the new mode.
+    void errorOfAReplacedPlayerLeavesTheNewOneStreaming()
+    {
+        Config config = camera(QStringLiteral("NOLT CAMERA"), QStringLiteral("/dev/video7"), kTwoModes);
+        // Its first start fails with this error; the later ones stream.
+        config.playFailure = QStringLiteral("Test camera failure");
+        config.playFailureCount = 1;
+        const QString id = listedWithoutLayout(config);
+        QVERIFY(!id.isEmpty());
+        CameraManager* manager = this->manager();
+
+        LogCapture log;
+        manager->toggleCamera(id);
+        const QList<mavo::video::CameraPreviewPlayer*> players =
+            manager->findChildren<mavo::video::CameraPreviewPlayer*>();
+        QCOMPARE(players.size(), 1);
+        bool applied = false;
+        // Connected after the manager's own, queued connection: the error is
+        // on its way to the manager when this runs.
+        QObject::connect(players.constFirst(), &mavo::video::CameraPreviewPlayer::errorOccurred, manager,
+                         [manager, id, &applied] {
+                             if (std::exchange(applied, true))
+                                 return;
+                             manager->applyFormat(id, 320, 240, 30, QStringLiteral("YUY2"));
+                         });
+        QTRY_VERIFY_WITH_TIMEOUT(applied, 10000);
+
+        QTRY_COMPARE_WITH_TIMEOUT(entryOf(manager, id).value("status").toString(), QStringLiteral("streaming"),
+                                  10000);
+        QCOMPARE(manager->currentFormat(id).value("width").toInt(), 320);
+        QCOMPARE(log.count(line(QStringLiteral("^player-error-teardown-begin "))), 0);
+        QVERIFY2(!manager->statusMessage().contains(QStringLiteral("Test camera failure")),
+                 qPrintable(manager->statusMessage()));
     }
 
     void bufferPoolFailureRetriesWithBackoff()
@@ -496,14 +642,9 @@ private Q_SLOTS:
     // A streaming wired camera: its tile and its dot show the stream.
     void tileStatusesOfAStreamingWiredCamera()
     {
-        TestDeviceProvider::addDevice(camera(QStringLiteral("NOLT CAMERA"), QStringLiteral("/dev/video7")));
-        CameraManager* manager = newSlotManager();
-        QVERIFY(listAndAttach());
-        const QString regId = registerDevice(QStringLiteral("NOLT CAMERA"), QStringLiteral("/dev/video7"));
-        const QString id = deviceIdOf(manager->devices(), QStringLiteral("NOLT CAMERA"));
-        const TileStatuses* tiles = manager->tileStatuses();
-        QVERIFY(layout()->assignCamera(QStringLiteral("slot-1"), regId));
-        QTRY_COMPARE_WITH_TIMEOUT(entryOf(manager, id).value("status").toString(), QStringLiteral("streaming"), 10000);
+        QString regId;
+        QVERIFY(!streamingInSlotOne(&regId).isEmpty());
+        const TileStatuses* tiles = manager()->tileStatuses();
         QCOMPARE(tiles->slotStatuses().value(QStringLiteral("slot-1")).toString(), QStringLiteral("streaming"));
         QCOMPARE(tiles->registeredCameraStatuses().value(regId).toString(), QStringLiteral("streaming"));
         QVERIFY(tiles->registeredCameraLinks().value(regId).toBool());

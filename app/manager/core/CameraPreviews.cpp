@@ -6,6 +6,8 @@
 
 #include <QPointer>
 
+#include <optional>
+
 namespace mavo::app {
 
 CameraPreviews::CameraPreviews(mavo::video::VideoImageProvider* provider, QObject* parent)
@@ -156,9 +158,29 @@ void CameraPreviews::wireFrames(Player* player)
 
 void CameraPreviews::watch(Player* player)
 {
-    connect(player, &Player::streaming, this, &CameraPreviews::streaming);
-    connect(player, &Player::errorOccurred, this, &CameraPreviews::errorOccurred, Qt::QueuedConnection);
-    connect(player, &Player::playTransitionFinished, this, &CameraPreviews::playTransitionFinished);
+    // Each of these is the player's own and counts only while the camera
+    // still holds it: unwiring drops no error already queued, and a handler
+    // of the camera id would otherwise act on the camera's next player.
+    connect(player, &Player::streaming, this, [this, player](QString cameraId) {
+        if (isCurrent(cameraId, player))
+            Q_EMIT streaming(cameraId);
+    });
+    connect(
+        player, &Player::errorOccurred, this,
+        [this, guard = QPointer<Player>(player)](QString cameraId, QString message) {
+            if (guard && isCurrent(cameraId, guard))
+                Q_EMIT errorOccurred(cameraId, message);
+        },
+        Qt::QueuedConnection);
+    connect(player, &Player::playTransitionFinished, this, [this, player](QString cameraId, bool ok) {
+        if (isCurrent(cameraId, player))
+            Q_EMIT playTransitionFinished(cameraId, ok);
+    });
+}
+
+bool CameraPreviews::isCurrent(const QString& cameraId, const Player* player) const
+{
+    return player && m_players.value(cameraId, nullptr) == player;
 }
 
 void CameraPreviews::wireRecording(Player* player)
@@ -195,20 +217,30 @@ bool CameraPreviews::retireCurrent(const QString& cameraId)
 
 void CameraPreviews::retirePlayer(const QString& cameraId, Player* player)
 {
-    // Its results no longer concern the camera; a wait for it is released by
-    // the caller.
+    // Its results no longer concern the camera: the caller releases what
+    // waits for the camera, and a play result the player still owes is
+    // passed on to whatever waits for it.
     unwire(player);
     // Except the end of a running recording, which its stop may bring.
     wireRecording(player);
     const bool playWasPending = player->playPending();
+    // A switch to PLAYING still queued for a pool worker ends in the stop,
+    // which reports it at once.
+    std::optional<bool> reportedByStop;
+    const QMetaObject::Connection report = connect(player, &Player::playTransitionFinished, this,
+                                                   [&reportedByStop](QString, bool ok) { reportedByStop = ok; });
     const bool wasStopping = m_stopInProgress;
     m_stopInProgress = true;
     // stop() may wait for a recording to close in a nested event loop.
     QPointer<Player> guard(player);
     player->stop();
     m_stopInProgress = wasStopping;
-    if (!guard)
+    disconnect(report);
+    if (!guard) {
+        if (reportedByStop)
+            passOnRetiredPlayResult(cameraId, *reportedByStop);
         return;
+    }
     // A worker that was still switching to PLAYING abandons and reports
     // through this player; deleting it now would lose that result and leave
     // the worker's pipeline unaccounted for. A worker past that point only
@@ -219,11 +251,23 @@ void CameraPreviews::retirePlayer(const QString& cameraId, Player* player)
         m_parked.insert(cameraId, player);
         return;
     }
+    if (reportedByStop)
+        passOnRetiredPlayResult(cameraId, *reportedByStop);
     // The retirement often runs inside one of this player's own signals (its
     // first frame restarting the camera in another mode, its play result
     // draining the slot queue): the emission and the id it carries must
     // outlive the handler, so the player goes from the event loop.
     player->deleteLater();
+}
+
+void CameraPreviews::passOnRetiredPlayResult(const QString& cameraId, bool ok)
+{
+    // Whatever waits for that result is still released. It goes from the
+    // event loop, as the parked players' results do: the retirement often
+    // runs inside a handler of the very wait it releases, and a camera
+    // started again meanwhile keeps its own player.
+    QMetaObject::invokeMethod(
+        this, [this, cameraId, ok] { Q_EMIT playTransitionFinished(cameraId, ok); }, Qt::QueuedConnection);
 }
 
 void CameraPreviews::onParkedReported(Player* player, QString cameraId, bool ok)

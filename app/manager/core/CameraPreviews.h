@@ -27,12 +27,16 @@ class ShownCameras;
 // Every connection from a player is made with this object as its context, so
 // that unwiring a player drops all of them at once, its recording signals
 // included; a retired player is wired again for the end of its recording
-// only. A retired player is stopped at once and deleted from the event loop,
-// because its retirement often runs inside one of its own signals; one whose
-// switch to PLAYING still runs on a pool worker is parked instead and
-// deleted only on its own result, and shutDown detaches such a player and
-// lets that result delete it. GUI thread only; the players' signals arrive on
-// it (errors queued).
+// only. A player's streaming, error and play result are handed on only while
+// the camera still holds that player: an error already queued when the player
+// went changes nothing of the camera's next player. A retired player is
+// stopped at once and deleted from the event loop, because its retirement
+// often runs inside one of its own signals; one whose switch to PLAYING still
+// runs on a pool worker is parked instead and deleted only on its own result,
+// and shutDown detaches such a player and lets that result delete it. The
+// play result a retired or parked player still owes is handed on all the
+// same, from the event loop, so that whatever waits for it is released. GUI
+// thread only; the players' signals arrive on it (errors queued).
 class CameraPreviews : public QObject
 {
     Q_OBJECT
@@ -102,11 +106,13 @@ Q_SIGNALS:
     // The tile and the frames are gone, the selection moved.
     void ended(const QString& cameraId);
 
-    // A current player's signals. The ids are copies: the player they come
-    // from may be retired by a handler.
+    // A current player's signals, told only while the camera still holds the
+    // player they come from. The ids are copies: that player may be retired
+    // by a handler.
     void streaming(QString cameraId);
     void errorOccurred(QString cameraId, QString message);
-    // Of a current player or, after it was deleted, of a parked one.
+    // Of a current player, or from the event loop of a retired or parked one
+    // (the camera may hold a newer player by then, which this is not about).
     void playTransitionFinished(QString cameraId, bool ok);
     void sourceFrameReceived(QString cameraId, qlonglong wallClockMs);
     void frameTicksChanged();
@@ -135,12 +141,16 @@ private:
     void wireRecording(Player* player);
     // Every connection from the player to this object goes.
     void unwire(Player* player);
+    // The camera still holds this player.
+    bool isCurrent(const QString& cameraId, const Player* player) const;
     // Takes the camera's player out, if it has one, and retires it. False when
     // the camera was started again meanwhile (retiring can run a nested event
     // loop); that start then stands.
     bool retireCurrent(const QString& cameraId);
     // Retires a player already out of the current players.
     void retirePlayer(const QString& cameraId, Player* player);
+    // The play result a retired player reported in its stop.
+    void passOnRetiredPlayResult(const QString& cameraId, bool ok);
     void onParkedReported(Player* player, QString cameraId, bool ok);
     // The camera's frame ticks and size go, each told when it was there.
     void forgetFrames(const QString& cameraId);
