@@ -155,7 +155,7 @@ private:
     void onFirstFrame();
     void installFrameProbes();
     void onConnectTimeout();
-    void logRtspStall(const QString& profile, qint64 gapMs, int stallCount, bool recording, quint64 session);
+    void logRtspStall(qint64 gapMs, int stallCount, bool recording, quint64 session);
     void reportPipelineError(const QString& message);
     void onPlaySucceeded(quint64 session);
     void onPlayFailed(quint64 session, bool expired);

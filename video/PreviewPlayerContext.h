@@ -141,7 +141,6 @@ public:
         std::atomic_bool readinessSignalled{false};
     };
     BranchLinks branch;
-    QString jitterProfile;
 
     QString encoderName() const
     {

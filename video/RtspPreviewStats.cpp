@@ -42,7 +42,7 @@ void RtspPreviewStats::log(const QString& reason, const PreviewPlayerContext& ct
     const bool recording = ctx.recordingActive.load() || ctx.recordingStopping.load();
     const QString yes = QStringLiteral("true"), no = QStringLiteral("false");
     qInfo().noquote() << (QStringLiteral("rtsp-stats cameraId=") + cameraId + QStringLiteral(" profile=")
-                          + ctx.jitterProfile + QStringLiteral(" reason=") + reason + QStringLiteral(" deliveredFps=")
+                          + jitterProfile() + QStringLiteral(" reason=") + reason + QStringLiteral(" deliveredFps=")
                           + QString::number(frames / window, 'f', 2) + QStringLiteral(" deliveredTotal=")
                           + QString::number(delivered) + QStringLiteral(" skipped=")
                           + QString::number(ctx.frames.skippedFrames.load()) + QStringLiteral(" warnings=")
