@@ -55,6 +55,9 @@ public:
     QString cameraId() const { return m_cameraId; }
     // Frames taken from the appsink since the start.
     int deliveredFrames() const;
+    // Frames the preview dropped since the start because they came without
+    // a timestamp.
+    int untimedFrames() const;
     // Source frames the preview rate limit let go, and frames the recording
     // queue dropped: the output status shows both.
     qint64 skippedFrames() const;

@@ -84,7 +84,7 @@ bool CameraPreviewPlayer::startRtsp(const QString& rtspUrl, int timeoutMs)
         stop();
         return false;
     }
-    m_preview->installDurationGuard();
+    m_preview->installRateGuard(m_ctx);
     m_preview->applyPolicy();
 
     m_connectTimeoutTimer = new QTimer(this);

@@ -54,7 +54,8 @@ void RtspPreviewStats::log(const QString& reason, const PreviewPlayerContext& ct
                           + QString::number(qMax(0, stalls - m_baselineStalls)) + QStringLiteral(" recording=")
                           + (recording ? yes : no) + QStringLiteral(" session=")
                           + QString::number(ctx.recordingSession.load()) + QStringLiteral(" decoder=") + decoderName
-                          + QStringLiteral(" os=") + osName());
+                          + QStringLiteral(" os=") + osName() + QStringLiteral(" untimed=")
+                          + QString::number(ctx.frames.untimedFrames.load()));
     m_baselineDelivered = delivered;
     m_baselineWarnings = warnings;
     m_baselineOverruns = overruns;
