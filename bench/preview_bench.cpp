@@ -334,10 +334,15 @@ public:
                 // What the decoder gives is what an RTSP camera delivers.
                 countOnPad(rate, "sink", &m_source[size_t(i)]);
                 // As in the player: buffers of a stream without a rate get
-                // a duration before videorate, which aborts on them.
+                // a duration before videorate, and ones without a timestamp
+                // stay out of it; videorate aborts on either.
                 if (GstPad* pad = gst_element_get_static_pad(rate, "sink")) {
-                    gst_pad_add_probe(pad, GST_PAD_PROBE_TYPE_BUFFER, &mavo::video::ensureBufferDuration,
-                                      nullptr, nullptr);
+                    gst_pad_add_probe(
+                        pad, GST_PAD_PROBE_TYPE_BUFFER,
+                        [](GstPad*, GstPadProbeInfo* info, gpointer) {
+                            return mavo::video::readyForRateLimit(info) ? GST_PAD_PROBE_OK : GST_PAD_PROBE_DROP;
+                        },
+                        nullptr, nullptr);
                     gst_object_unref(pad);
                 }
             } else {

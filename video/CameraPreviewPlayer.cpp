@@ -65,6 +65,7 @@ CameraPreviewPlayer::~CameraPreviewPlayer()
 
 QVariantMap CameraPreviewPlayer::sourceFormat() const { return m_preview->sourceFormat; }
 int CameraPreviewPlayer::deliveredFrames() const { return m_ctx->frames.deliveredFrames.load(); }
+int CameraPreviewPlayer::untimedFrames() const { return m_ctx->frames.untimedFrames.load(); }
 qint64 CameraPreviewPlayer::skippedFrames() const { return m_ctx->frames.skippedFrames.load(); }
 qint64 CameraPreviewPlayer::recordingQueueDrops() const { return qint64(m_ctx->flow.droppedRecordingFrames.load()); }
 bool CameraPreviewPlayer::playPending() const { return m_ctx->playPending.load(); }
@@ -362,6 +363,7 @@ void CameraPreviewPlayer::stop()
     ctx.branch.recordingSink.store(nullptr);
     ctx.frames.rateInputFrames.store(0);
     ctx.frames.deliveredFrames.store(0);
+    ctx.frames.untimedFrames.store(0);
     ctx.flow.recordingQueueOverruns.store(0);
     ctx.frames.skippedFrames.store(0);
     ctx.sourceKind.store(PreviewSourceKind::None);

@@ -55,6 +55,9 @@ public:
     QString cameraId() const { return m_cameraId; }
     // Frames taken from the appsink since the start.
     int deliveredFrames() const;
+    // Frames the preview dropped since the start because they came without
+    // a timestamp.
+    int untimedFrames() const;
     // Source frames the preview rate limit let go, and frames the recording
     // queue dropped: the output status shows both.
     qint64 skippedFrames() const;
@@ -155,7 +158,7 @@ private:
     void onFirstFrame();
     void installFrameProbes();
     void onConnectTimeout();
-    void logRtspStall(const QString& profile, qint64 gapMs, int stallCount, bool recording, quint64 session);
+    void logRtspStall(qint64 gapMs, int stallCount, bool recording, quint64 session);
     void reportPipelineError(const QString& message);
     void onPlaySucceeded(quint64 session);
     void onPlayFailed(quint64 session, bool expired);

@@ -84,12 +84,13 @@ void PreviewStreamingCallbacks::noteRtspFrameGap(PreviewPlayerContext* ctx)
     const int stalls = ++ctx->frames.stallCount;
     qint64 lastReport = ctx->frames.lastStallReportMs.load();
     if ((lastReport == 0 || now - lastReport >= 500) && ctx->frames.lastStallReportMs.compare_exchange_strong(lastReport, now)) {
-        const QString profile = ctx->jitterProfile;
         const qint64 gap = now - previous;
         const bool recording = ctx->recordingActive.load() || ctx->recordingStopping.load();
         const quint64 session = ctx->recordingSession.load();
-        ctx->post([profile, gap, stalls, recording, session](CameraPreviewPlayer* player) {
-            player->logRtspStall(profile, gap, stalls, recording, session);
+        // The profile's name is read where the line is written, on the
+        // player's thread, which alone sets it.
+        ctx->post([gap, stalls, recording, session](CameraPreviewPlayer* player) {
+            player->logRtspStall(gap, stalls, recording, session);
         });
     }
 }
@@ -132,7 +133,7 @@ void CameraPreviewPlayer::onFirstFrame()
         const QVariantMap& format = m_preview->sourceFormat;
         qInfo().noquote() << QStringLiteral("rtsp-first-frame cameraId=%1 profile=%2 sinceStartMs=%3 decoder=%4 "
                                             "size=%5x%6 fps=%7 os=%8")
-                                 .arg(m_cameraId, ctx.jitterProfile, QString::number(m_rtsp->sinceStartMs()),
+                                 .arg(m_cameraId, m_rtsp->jitterProfile(), QString::number(m_rtsp->sinceStartMs()),
                                       m_rtsp->decoderName, format.value(QStringLiteral("width")).toString(),
                                       format.value(QStringLiteral("height")).toString(),
                                       format.value(QStringLiteral("fps")).toString(), osName());
@@ -173,12 +174,11 @@ void CameraPreviewPlayer::installFrameProbes()
     }
 }
 
-void CameraPreviewPlayer::logRtspStall(const QString& profile, qint64 gapMs, int stallCount, bool recording,
-                                       quint64 session)
+void CameraPreviewPlayer::logRtspStall(qint64 gapMs, int stallCount, bool recording, quint64 session)
 {
     qWarning().noquote() << QStringLiteral("rtsp-preview-stall cameraId=%1 profile=%2 gapMs=%3 thresholdMs=200 "
                                            "stallCount=%4 recording=%5 session=%6")
-                                .arg(m_cameraId, profile, QString::number(gapMs), QString::number(stallCount),
+                                .arg(m_cameraId, m_rtsp->jitterProfile(), QString::number(gapMs), QString::number(stallCount),
                                      boolText(recording), QString::number(session));
 }
 

@@ -84,7 +84,7 @@ bool CameraPreviewPlayer::startRtsp(const QString& rtspUrl, int timeoutMs)
         stop();
         return false;
     }
-    m_preview->installDurationGuard();
+    m_preview->installRateGuard(m_ctx);
     m_preview->applyPolicy();
 
     m_connectTimeoutTimer = new QTimer(this);
@@ -116,8 +116,7 @@ void CameraPreviewPlayer::configureRtspSource(GstElement* src, const QString& rt
         bufferModeSet = true;
     }
 
-    const QString profile = rtspJitterProfileName(latencyMs, dropOnLatency);
-    m_ctx->jitterProfile = profile;
+    const QString profile = m_rtsp->jitterProfile();
     const QString host = QUrl(rtspUrl.trimmed()).host(QUrl::FullyDecoded);
     const bool decoderOverride = !QString::fromLatin1(qgetenv("MAVO_H264_DECODER")).trimmed().isEmpty();
     m_rtsp->startTimer.start();
@@ -152,7 +151,7 @@ void CameraPreviewPlayer::configureRtspQueue(GstElement* queue)
     qInfo().noquote() << QStringLiteral("rtsp-preview-queue cameraId=%1 profile=%2 queueProfile=%3 maxBuffers=%4 "
                                         "leaky=%5 decoder=%6 (override: MAVO_RTSP_PREVIEW_QUEUE_BUFFERS / "
                                         "MAVO_RTSP_PREVIEW_QUEUE_LEAKY)")
-                             .arg(m_cameraId, m_ctx->jitterProfile, rtspQueueProfileName(maxBuffers, leaky),
+                             .arg(m_cameraId, m_rtsp->jitterProfile(), rtspQueueProfileName(maxBuffers, leaky),
                                   QString::number(maxBuffers), leakyModeName(leaky), m_rtsp->decoderName);
 }
 

@@ -130,7 +130,7 @@ bool CameraPreviewPlayer::finishUsbPipeline(GstElement* source, GstElement* srcC
     }
     PreviewPipeline::linkAddedPads(decode, tee);
 
-    m_preview->installDurationGuard();
+    m_preview->installRateGuard(m_ctx);
     m_preview->applyPolicy();
     return finishAndPlay();
 }

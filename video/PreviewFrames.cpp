@@ -24,16 +24,23 @@ QImage copyBgraFrame(const uchar* data, int width, int height, int stride)
 
 // A stream without a frame rate (an H.264 stream whose parameter sets carry
 // no timing, for instance) gives buffers without a duration, and videorate
-// aborts the whole process on such a buffer at a variable output rate.
-GstPadProbeReturn ensureBufferDuration(GstPad*, GstPadProbeInfo* info, gpointer)
+// aborts the whole process on such a buffer at a variable output rate. A
+// decoder fed by a network stream may also hand over a frame without a
+// timestamp (a late or reordered one, one around a flush), on which
+// videorate aborts as well.
+bool readyForRateLimit(GstPadProbeInfo* info)
 {
     GstBuffer* buffer = gst_pad_probe_info_get_buffer(info);
-    if (buffer && (!GST_BUFFER_DURATION_IS_VALID(buffer) || GST_BUFFER_DURATION(buffer) == 0)) {
+    if (!buffer)
+        return true;
+    if (!GST_BUFFER_PTS_IS_VALID(buffer))
+        return false;
+    if (!GST_BUFFER_DURATION_IS_VALID(buffer) || GST_BUFFER_DURATION(buffer) == 0) {
         buffer = gst_buffer_make_writable(buffer);
         GST_BUFFER_DURATION(buffer) = GST_SECOND / 30;
         GST_PAD_PROBE_INFO_DATA(info) = buffer;
     }
-    return GST_PAD_PROBE_OK;
+    return true;
 }
 
 } // namespace mavo::video

@@ -11,8 +11,11 @@ namespace mavo::video {
 // frame outside the bounds (size 1..8192, stride of at least 4 x width).
 QImage copyBgraFrame(const uchar* data, int width, int height, int stride);
 
-// A pad probe giving buffers without a duration one of a 30th of a second,
-// before videorate, which aborts the process on such a buffer.
-GstPadProbeReturn ensureBufferDuration(GstPad* pad, GstPadProbeInfo* info, gpointer data);
+// Readies a buffer that a pad probe sees on its way into videorate, which
+// aborts the process on a buffer without a timestamp or, at a variable
+// output rate, without a duration. False for a buffer without a timestamp:
+// no time can be made up for it, and the probe drops it. A buffer without a
+// duration gets one of a 30th of a second.
+bool readyForRateLimit(GstPadProbeInfo* info);
 
 } // namespace mavo::video

@@ -38,6 +38,16 @@ GstPadProbeReturn noteConverterInput(GstPad* /*pad*/, GstPadProbeInfo* info, gpo
     return GST_PAD_PROBE_OK;
 }
 
+GstPadProbeReturn guardRateInput(GstPad* /*pad*/, GstPadProbeInfo* info, gpointer data)
+{
+    if (readyForRateLimit(info))
+        return GST_PAD_PROBE_OK;
+    PreviewPlayerContext* ctx = PreviewContextRef::from(data);
+    if (!ctx->stopping.load())
+        ++ctx->frames.untimedFrames;
+    return GST_PAD_PROBE_DROP;
+}
+
 void releaseTarget(gpointer data, GClosure*)
 {
     g_autoptr(GstElement) target = static_cast<GstElement*>(data);
@@ -169,13 +179,14 @@ void PreviewPipeline::updateSourceFormat(GstPad* pad)
     applyPolicy();
 }
 
-void PreviewPipeline::installDurationGuard()
+void PreviewPipeline::installRateGuard(const PreviewPlayerContextPtr& ctx)
 {
     if (!previewRate)
         return;
     g_autoptr(GstPad) pad = gst_element_get_static_pad(previewRate, "sink");
     if (pad)
-        gst_pad_add_probe(pad, GST_PAD_PROBE_TYPE_BUFFER, &ensureBufferDuration, nullptr, nullptr);
+        gst_pad_add_probe(pad, GST_PAD_PROBE_TYPE_BUFFER, &guardRateInput, PreviewContextRef::make(ctx),
+                          &PreviewContextRef::destroy);
 }
 
 void PreviewPipeline::removeProbes()

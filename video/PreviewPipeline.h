@@ -52,8 +52,10 @@ public:
     void applyPolicy();
     // Reads the format of the caps on `pad` into sourceFormat and applies the policy to it.
     void updateSourceFormat(GstPad* pad);
-    // Gives every buffer into the rate limit a duration.
-    void installDurationGuard();
+    // Readies every buffer into the rate limit (readyForRateLimit) and drops
+    // the ones without a timestamp, counting them in the context. It stays
+    // on the pad for as long as the pipeline lives, through its teardown.
+    void installRateGuard(const PreviewPlayerContextPtr& ctx);
     void removeProbes();
     // The appsink calls nothing from here on.
     void detachAppSink();

@@ -91,11 +91,13 @@ public:
     std::atomic<quint64> recordingSession{0};
     std::atomic<PreviewSourceKind> sourceKind{PreviewSourceKind::None};
 
-    // The preview's frames: what reached the rate limit and the appsink, and
-    // the RTSP gaps and warnings.
+    // The preview's frames: what reached the rate limit and the appsink, the
+    // ones kept from the rate limit for want of a timestamp, and the RTSP
+    // gaps and warnings.
     struct FrameCounts
     {
         std::atomic_int rateInputFrames{0};
+        std::atomic_int untimedFrames{0};
         std::atomic_int deliveredFrames{0};
         std::atomic_int skippedFrames{0};
         std::atomic_int stallCount{0};
@@ -141,7 +143,6 @@ public:
         std::atomic_bool readinessSignalled{false};
     };
     BranchLinks branch;
-    QString jitterProfile;
 
     QString encoderName() const
     {

@@ -42,7 +42,7 @@ void RtspPreviewStats::log(const QString& reason, const PreviewPlayerContext& ct
     const bool recording = ctx.recordingActive.load() || ctx.recordingStopping.load();
     const QString yes = QStringLiteral("true"), no = QStringLiteral("false");
     qInfo().noquote() << (QStringLiteral("rtsp-stats cameraId=") + cameraId + QStringLiteral(" profile=")
-                          + ctx.jitterProfile + QStringLiteral(" reason=") + reason + QStringLiteral(" deliveredFps=")
+                          + jitterProfile() + QStringLiteral(" reason=") + reason + QStringLiteral(" deliveredFps=")
                           + QString::number(frames / window, 'f', 2) + QStringLiteral(" deliveredTotal=")
                           + QString::number(delivered) + QStringLiteral(" skipped=")
                           + QString::number(ctx.frames.skippedFrames.load()) + QStringLiteral(" warnings=")
@@ -54,7 +54,8 @@ void RtspPreviewStats::log(const QString& reason, const PreviewPlayerContext& ct
                           + QString::number(qMax(0, stalls - m_baselineStalls)) + QStringLiteral(" recording=")
                           + (recording ? yes : no) + QStringLiteral(" session=")
                           + QString::number(ctx.recordingSession.load()) + QStringLiteral(" decoder=") + decoderName
-                          + QStringLiteral(" os=") + osName());
+                          + QStringLiteral(" os=") + osName() + QStringLiteral(" untimed=")
+                          + QString::number(ctx.frames.untimedFrames.load()));
     m_baselineDelivered = delivered;
     m_baselineWarnings = warnings;
     m_baselineOverruns = overruns;

@@ -32,6 +32,7 @@ typedef struct
     int frozenHeight;
     int openFailureAt;
     int openFailures;
+    int untimedEvery;
     int elementsCreated;
 } MavoTestDevice;
 
@@ -193,6 +194,28 @@ GstPadProbeReturn freezeAfterFirstFrame(GstPad* pad, GstPadProbeInfo*, gpointer 
     return ++plan->framesSeen > 1 ? GST_PAD_PROBE_DROP : GST_PAD_PROBE_OK;
 }
 
+struct UntimedPlan
+{
+    int every;
+    int framesSeen;
+};
+
+std::atomic_int g_untimedFramesSent{0};
+
+// Takes the timestamps off every plan->every-th frame.
+GstPadProbeReturn dropTimestamps(GstPad*, GstPadProbeInfo* info, gpointer data)
+{
+    auto* plan = static_cast<UntimedPlan*>(data);
+    if (++plan->framesSeen % plan->every != 0)
+        return GST_PAD_PROBE_OK;
+    GstBuffer* buffer = gst_buffer_make_writable(gst_pad_probe_info_get_buffer(info));
+    GST_BUFFER_PTS(buffer) = GST_CLOCK_TIME_NONE;
+    GST_BUFFER_DTS(buffer) = GST_CLOCK_TIME_NONE;
+    GST_PAD_PROBE_INFO_DATA(info) = buffer;
+    ++g_untimedFramesSent;
+    return GST_PAD_PROBE_OK;
+}
+
 std::atomic<bool> g_reportStreams{false};
 
 GstPadProbeReturn reportFirstFrame(GstPad* pad, GstPadProbeInfo*, gpointer data)
@@ -278,6 +301,19 @@ static GstElement* mavo_test_device_create_element(GstDevice* device, const gcha
         gst_bin_add(GST_BIN(bin), throttle);
         gst_element_link(last, throttle);
         last = throttle;
+    }
+    if (self->untimedEvery > 0 && !jpeg) {
+        GstElement* rateless = gst_element_factory_make("capssetter", nullptr);
+        GstCaps* noRate = gst_caps_from_string("video/x-raw,framerate=0/1");
+        g_object_set(rateless, "caps", noRate, nullptr);
+        gst_caps_unref(noRate);
+        gst_bin_add(GST_BIN(bin), rateless);
+        gst_element_link(last, rateless);
+        last = rateless;
+        GstPad* out = gst_element_get_static_pad(rateless, "src");
+        gst_pad_add_probe(out, GST_PAD_PROBE_TYPE_BUFFER, dropTimestamps, new UntimedPlan{self->untimedEvery, 0},
+                          [](gpointer d) { delete static_cast<UntimedPlan*>(d); });
+        gst_object_unref(out);
     }
     if (jpeg) {
         GstElement* encoder = gst_element_factory_make("jpegenc", nullptr);
@@ -488,6 +524,7 @@ GstDevice* TestDeviceProvider::createDevice(const DeviceConfig& pspec)
     device->frozenHeight = frozen.size() == 2 ? frozen.at(1).toInt() : 0;
     device->openFailureAt = qMax(0, pspec.openFailureAt);
     device->openFailures = pspec.openFailures;
+    device->untimedEvery = qMax(0, pspec.untimedEvery);
     device->elementsCreated = 0;
     device->outputCaps = caps;
     device->errorCount = pspec.errorsToPost;
@@ -580,4 +617,9 @@ void TestDeviceProvider::holdStarts(bool hold)
         gate.held = hold;
     }
     gate.opened.notify_all();
+}
+
+int TestDeviceProvider::untimedFramesSent()
+{
+    return g_untimedFramesSent.load();
 }

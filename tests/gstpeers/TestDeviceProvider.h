@@ -60,6 +60,12 @@ public:
         // creation. 0 never fails.
         int openFailureAt = 0;
         int openFailures = 1;
+        // When positive, a raw stream reaches the pipeline without a frame
+        // rate (framerate 0/1 in its caps, as a decoder gives for an H.264
+        // stream without timing), and every this many-th frame leaves the
+        // element without a timestamp (as a decoder fed by a network stream
+        // may hand one over).
+        int untimedEvery = 0;
     };
 
     // Registers the provider (once per process); gst_init must have run.
@@ -107,4 +113,7 @@ public:
     // While held, the start of a device made with startHeld waits in its
     // change to PAUSED; letting go lets every waiting start go on.
     static void holdStarts(bool hold);
+    // Frames without a timestamp that the elements of all devices made with
+    // untimedEvery have sent so far.
+    static int untimedFramesSent();
 };

@@ -15,6 +15,66 @@
 using mavo::video::CameraPreviewPlayer;
 using mavo::video::VideoImageProvider;
 
+// An H.264 decoder as a network camera's stream may leave it: avdec_h264
+// whose output carries no frame rate (framerate 0/1, as for a stream
+// without timing) and every third frame of which comes without a timestamp.
+typedef struct
+{
+    GstBin parent;
+    int framesSeen;
+} MavoUntimedDecoder;
+
+typedef struct
+{
+    GstBinClass parent_class;
+} MavoUntimedDecoderClass;
+
+G_DEFINE_TYPE(MavoUntimedDecoder, mavo_untimed_decoder, GST_TYPE_BIN)
+
+static GstStaticPadTemplate untimedDecoderSink =
+    GST_STATIC_PAD_TEMPLATE("sink", GST_PAD_SINK, GST_PAD_ALWAYS, GST_STATIC_CAPS("video/x-h264"));
+static GstStaticPadTemplate untimedDecoderSrc =
+    GST_STATIC_PAD_TEMPLATE("src", GST_PAD_SRC, GST_PAD_ALWAYS, GST_STATIC_CAPS("video/x-raw"));
+
+static GstPadProbeReturn takeEveryThirdTimestamp(GstPad*, GstPadProbeInfo* info, gpointer data)
+{
+    auto* self = static_cast<MavoUntimedDecoder*>(data);
+    if (++self->framesSeen % 3 != 0)
+        return GST_PAD_PROBE_OK;
+    GstBuffer* buffer = gst_buffer_make_writable(gst_pad_probe_info_get_buffer(info));
+    GST_BUFFER_PTS(buffer) = GST_CLOCK_TIME_NONE;
+    GST_BUFFER_DTS(buffer) = GST_CLOCK_TIME_NONE;
+    GST_PAD_PROBE_INFO_DATA(info) = buffer;
+    return GST_PAD_PROBE_OK;
+}
+
+static void mavo_untimed_decoder_class_init(MavoUntimedDecoderClass* klass)
+{
+    GstElementClass* element = GST_ELEMENT_CLASS(klass);
+    gst_element_class_add_static_pad_template(element, &untimedDecoderSink);
+    gst_element_class_add_static_pad_template(element, &untimedDecoderSrc);
+    gst_element_class_set_static_metadata(element, "Untimed H.264 decoder", "Codec/Decoder/Video",
+                                          "avdec_h264 whose frames lose their rate and some their timestamps", "MAVO");
+}
+
+static void mavo_untimed_decoder_init(MavoUntimedDecoder* self)
+{
+    self->framesSeen = 0;
+    GstElement* decoder = gst_element_factory_make("avdec_h264", nullptr);
+    GstElement* rateless = gst_element_factory_make("capssetter", nullptr);
+    if (!decoder || !rateless)
+        return;
+    g_autoptr(GstCaps) noRate = gst_caps_from_string("video/x-raw,framerate=0/1");
+    g_object_set(rateless, "caps", noRate, nullptr);
+    gst_bin_add_many(GST_BIN(self), decoder, rateless, nullptr);
+    gst_element_link(decoder, rateless);
+    g_autoptr(GstPad) in = gst_element_get_static_pad(decoder, "sink");
+    g_autoptr(GstPad) out = gst_element_get_static_pad(rateless, "src");
+    gst_pad_add_probe(out, GST_PAD_PROBE_TYPE_BUFFER, takeEveryThirdTimestamp, self, nullptr);
+    gst_element_add_pad(GST_ELEMENT(self), gst_ghost_pad_new("sink", in));
+    gst_element_add_pad(GST_ELEMENT(self), gst_ghost_pad_new("src", out));
+}
+
 class TestRtspPreview : public QObject
 {
     Q_OBJECT
@@ -33,6 +93,7 @@ private Q_SLOTS:
     void cleanup()
     {
         qunsetenv("MAVO_RTSP_PREVIEW_QUEUE_BUFFERS");
+        qunsetenv("MAVO_H264_DECODER");
         QThreadPool::globalInstance()->waitForDone(15000);
     }
 
@@ -76,6 +137,35 @@ private Q_SLOTS:
         const QString stats = log.waitFor(QRegularExpression(QStringLiteral("^rtsp-stats .* reason=pipeline-stop ")), 1000);
         QVERIFY2(stats.contains(QStringLiteral(" decoder=avdec_h264 os=linux")), qPrintable(stats));
         QCOMPARE(provider.requestImage(m_id, nullptr, QSize()).size(), QSize(16, 16));
+    }
+
+    void decodedFramesWithoutTimestampsAreDroppedAndCounted()
+    {
+        QVERIFY(gst_element_register(nullptr, "mavountimeddecoder", GST_RANK_NONE, mavo_untimed_decoder_get_type()));
+        qputenv("MAVO_H264_DECODER", "mavountimeddecoder");
+        RtspCameraSimulator camera;
+        QVERIFY(camera.start());
+        LogCapture log;
+        VideoImageProvider provider;
+        CameraPreviewPlayer player(&provider, m_id);
+        QSignalSpy streaming(&player, &CameraPreviewPlayer::streaming);
+        QSignalSpy errors(&player, &CameraPreviewPlayer::errorOccurred);
+        QVERIFY(player.startRtsp(camera.url(), 8000));
+        QTRY_COMPARE_WITH_TIMEOUT(streaming.size(), 1, 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(player.untimedFrames() >= 10, 20000);
+        // The frames with a timestamp keep coming.
+        const int delivered = player.deliveredFrames();
+        QTRY_VERIFY_WITH_TIMEOUT(player.deliveredFrames() >= delivered + 10, 20000);
+        QCOMPARE(provider.frameSize(m_id), QSize(640, 360));
+        QCOMPARE(errors.size(), 0);
+
+        const int untimed = player.untimedFrames();
+        player.stop();
+        const QString stats = log.waitFor(QRegularExpression(QStringLiteral("^rtsp-stats .* reason=pipeline-stop ")), 1000);
+        const QRegularExpressionMatch counted =
+            QRegularExpression(QStringLiteral(" decoder=mavountimeddecoder os=linux untimed=(\\d+)$")).match(stats);
+        QVERIFY2(counted.hasMatch(), qPrintable(stats));
+        QVERIFY(counted.captured(1).toInt() >= untimed);
     }
 
     void deepQueueFromTheEnvironment()

@@ -6,6 +6,7 @@
 #include "VideoImageProvider.h"
 
 #include <QFile>
+#include <QSemaphore>
 #include <QThreadPool>
 #include <QtTest>
 
@@ -54,6 +55,43 @@ struct Device
     }
     GstDevice* device;
 };
+
+// Keeps every thread of the global pool busy until released, so that work
+// handed to the pool meanwhile (a pipeline's way to NULL) waits.
+class PoolHold
+{
+public:
+    PoolHold()
+        : m_threads(QThreadPool::globalInstance()->maxThreadCount())
+    {
+        for (int i = 0; i < m_threads; ++i) {
+            QThreadPool::globalInstance()->start([running = m_running, gate = m_gate]() {
+                running->release();
+                gate->acquire();
+            });
+        }
+        m_running->acquire(m_threads);
+    }
+    ~PoolHold() { release(); }
+    void release()
+    {
+        m_gate->release(m_threads);
+        m_threads = 0;
+    }
+
+private:
+    int m_threads;
+    // Shared with the tasks, which may still be leaving them when the hold ends.
+    const std::shared_ptr<QSemaphore> m_running = std::make_shared<QSemaphore>();
+    const std::shared_ptr<QSemaphore> m_gate = std::make_shared<QSemaphore>();
+};
+
+TestDeviceProvider::DeviceConfig untimedCamera()
+{
+    TestDeviceProvider::DeviceConfig pspec;
+    pspec.untimedEvery = 3;
+    return pspec;
+}
 
 } // namespace
 
@@ -305,6 +343,43 @@ private Q_SLOTS:
         QCOMPARE(log.count(QRegularExpression(QStringLiteral("^preview-bus-error camera=cam_x "))), 1);
         QTest::qWait(100);
         QCOMPARE(errors.size(), 1);
+        player.stop();
+    }
+
+    void framesWithoutTimestampsAreDroppedAndCounted()
+    {
+        VideoImageProvider provider;
+        CameraPreviewPlayer player(&provider, m_id);
+        QSignalSpy played(&player, &CameraPreviewPlayer::playTransitionFinished);
+        QSignalSpy streaming(&player, &CameraPreviewPlayer::streaming);
+        QSignalSpy errors(&player, &CameraPreviewPlayer::errorOccurred);
+        Device camera(untimedCamera());
+        QVERIFY(player.startDevice(camera.device, QString()));
+        QTRY_COMPARE_WITH_TIMEOUT(played.size(), 1, 20000);
+        QTRY_COMPARE_WITH_TIMEOUT(streaming.size(), 1, 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(player.untimedFrames() >= 10, 20000);
+        // The frames with a timestamp keep coming.
+        const int delivered = player.deliveredFrames();
+        QTRY_VERIFY_WITH_TIMEOUT(player.deliveredFrames() >= delivered + 10, 20000);
+        QCOMPARE(provider.frameSize(m_id), QSize(320, 240));
+
+        {
+            // The player lets its pipeline go while the way to NULL waits:
+            // the camera keeps sending through a chain whose appsink
+            // callbacks and counting probes are gone.
+            PoolHold hold;
+            player.stop();
+            QCOMPARE(player.untimedFrames(), 0);
+            const int sent = TestDeviceProvider::untimedFramesSent();
+            QTRY_VERIFY_WITH_TIMEOUT(TestDeviceProvider::untimedFramesSent() >= sent + 10, 20000);
+        }
+        QVERIFY(QThreadPool::globalInstance()->waitForDone(20000));
+
+        // The next start streams again.
+        QVERIFY(player.startDevice(camera.device, QString()));
+        QTRY_COMPARE_WITH_TIMEOUT(streaming.size(), 2, 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(player.deliveredFrames() >= 10 && player.untimedFrames() >= 5, 20000);
+        QCOMPARE(errors.size(), 0);
         player.stop();
     }
 
