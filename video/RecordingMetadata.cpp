@@ -178,6 +178,8 @@ QJsonObject recordingMetadataJson(const RecordingMetadata& m, const QDateTime& e
     if (m.rtsp)
         doc.insert(QStringLiteral("rtsp"), rtspJson(*m.rtsp));
     doc.insert(QStringLiteral("ok"), m.ok);
+    if (!m.stagingSyncError.isEmpty())
+        doc.insert(QStringLiteral("stagingSyncError"), m.stagingSyncError);
     doc.insert(QStringLiteral("stop_reason"), m.stopReason);
     doc.insert(QStringLiteral("stopReason"), m.stopReason);
     doc.insert(QStringLiteral("fileSizeBytes"), fileSize);

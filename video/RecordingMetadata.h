@@ -70,6 +70,9 @@ struct RecordingMetadata : RecordingEncoding, PreviewPolicy
     quint64 droppedRecordingFrames = 0;
     bool ok = false;
     QString stopReason;
+    // Why a sync of the staging file failed while it was written (the
+    // recording is then not known to be whole); empty when none did.
+    QString stagingSyncError;
 
     // Keys "media", "pixelFormat", "width", "height", "fps"; missing ones are null.
     QVariantMap sourceFormat;

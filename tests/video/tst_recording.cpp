@@ -30,6 +30,7 @@
 
 #include <csignal>
 #include <cstdarg>
+#include <cstring>
 #include <fcntl.h>
 #include <dlfcn.h>
 #include <sys/resource.h>
@@ -300,6 +301,8 @@ struct SyncFault
     ThreadHold* hold = nullptr;
     QThread* heldOn = nullptr;
     QString failedPath;
+    // Every sync of this file's data reports an I/O error.
+    QString failedDataPath;
 };
 SyncFault g_syncFault;
 
@@ -486,6 +489,26 @@ extern "C" int fsync(int fd)
         hold->enterAndWait();
     using Fsync = int (*)(int);
     static const auto real = reinterpret_cast<Fsync>(::dlsym(RTLD_NEXT, "fsync"));
+    return real ? real(fd) : -1;
+}
+
+// The sync of a file's data (what a recording's staging file gets while it
+// is written) fails where the test says.
+extern "C" int fdatasync(int fd)
+{
+    char target[4096];
+    const ssize_t length = ::readlink(QByteArray("/proc/self/fd/" + QByteArray::number(fd)).constData(), target,
+                                      sizeof target - 1);
+    if (length > 0) {
+        const QString path = QFile::decodeName(QByteArray(target, int(length)));
+        QMutexLocker lock(&g_flushedMutex);
+        if (!g_syncFault.failedDataPath.isEmpty() && path == g_syncFault.failedDataPath) {
+            errno = EIO;
+            return -1;
+        }
+    }
+    using Fdatasync = int (*)(int);
+    static const auto real = reinterpret_cast<Fdatasync>(::dlsym(RTLD_NEXT, "fdatasync"));
     return real ? real(fd) : -1;
 }
 
@@ -1648,6 +1671,56 @@ private Q_SLOTS:
         QCOMPARE(log.count(QRegularExpression(QStringLiteral("^storage flush failed path=%1 ")
                                                   .arg(QRegularExpression::escape(path)))),
                  1);
+        QCOMPARE(log.count(QRegularExpression(QStringLiteral("^recording finalize camera=%1 .* published=1 ok=0 ").arg(m_id))),
+                 1);
+        player.stop();
+    }
+
+    // A disk that reports an error when the staging file's data is synced
+    // while the recording runs: the pages that sync could not write may be
+    // gone while a later flush of the file succeeds. The recording goes on
+    // and its file is published, but it is not called saved, and both its
+    // document and its end say why.
+    void aFailedSyncOfTheStagingFileIsNoSuccess()
+    {
+        LogCapture log;
+        VideoImageProvider provider;
+        CameraPreviewPlayer player(&provider, m_id);
+        const QString path = dayFolder() + QStringLiteral("/failed-staging-sync.mp4");
+        const QString staging = path + QStringLiteral(".part");
+        SyncFault fault;
+        fault.failedDataPath = staging;
+        setSyncFault(fault);
+        auto clear = qScopeGuard([] { setSyncFault(SyncFault{}); });
+        GstDevice* device = recordTestCamera(player, path, 0);
+        QVERIFY(device);
+        auto unref = qScopeGuard([device] { gst_object_unref(device); });
+        const QString error = QString::fromLocal8Bit(std::strerror(EIO));
+        QVERIFY(!log.waitFor(QRegularExpression(QStringLiteral("^recording staging-sync failed camera=%1 step=data "
+                                                               "error=%2 staging=%3$")
+                                                    .arg(m_id, QRegularExpression::escape(error),
+                                                         QRegularExpression::escape(staging))),
+                             20000)
+                     .isEmpty());
+        // The recording goes on past the failure.
+        const int fragmentsAtFailure = mavo::video::inspectMp4File(staging).completeFragments;
+        QTRY_VERIFY_WITH_TIMEOUT(mavo::video::inspectMp4File(staging).completeFragments > fragmentsAtFailure, 15000);
+        QCOMPARE(player.recordingStatus(), QStringLiteral("recording"));
+        QSignalSpy finished(&player, &CameraPreviewPlayer::recordingFinished);
+        player.stopRecording(QStringLiteral("user_stop"));
+        QTRY_COMPARE_WITH_TIMEOUT(finished.size(), 1, 20000);
+        QCOMPARE(finished.at(0).at(1).toString(), path);
+        QCOMPARE(finished.at(0).at(2).toBool(), false);
+        QCOMPARE(finished.at(0).at(3).toString(), QStringLiteral("녹화 파일 동기화 실패: %1").arg(error));
+        QCOMPARE(player.recordingStatus(), QStringLiteral("error"));
+        QCOMPARE(player.lastStopReason(), QStringLiteral("user_stop"));
+        QVERIFY(!QFile::exists(staging));
+        QVERIFY(readRecordingFile(path).playsToEnd);
+        const QJsonObject meta = metadataFor(QStringLiteral("failed-staging-sync.mp4"));
+        QCOMPARE(meta.value(QStringLiteral("filePath")).toString(), path);
+        QCOMPARE(meta.value(QStringLiteral("ok")).toBool(true), false);
+        QCOMPARE(meta.value(QStringLiteral("stagingSyncError")).toString(), error);
+        QCOMPARE(meta.value(QStringLiteral("stop_reason")).toString(), QStringLiteral("user_stop"));
         QCOMPARE(log.count(QRegularExpression(QStringLiteral("^recording finalize camera=%1 .* published=1 ok=0 ").arg(m_id))),
                  1);
         player.stop();
