@@ -605,9 +605,11 @@ void PreviewRecording::endConclusion(const QString& reason, Outcome outcome, boo
         discardStaging(staging);
     if (outcome.keepStaging)
         outcome.output = staging;
-    // A published file got its document before it was moved into place.
-    if (notify && !outcome.published && !outcome.output.isEmpty())
-        writeMetadata(outcome.output, reason, outcome);
+    // A published file got its document before it was moved into place; a
+    // recording that leaves no file gets none, as no document names a file
+    // that was never made.
+    if (notify && outcome.keepStaging && !outcome.output.isEmpty())
+        writeKeptStagingMetadata(reason, outcome);
     m_stagingSync = StagingFileSync::Verdict();
     if (then == Then::Announce)
         endLateClose(outcome);
@@ -709,6 +711,11 @@ void PreviewRecording::publishFile(const QString& reason, bool salvageUnclosed, 
         // A file that cannot be made to play to its end is not published as
         // a recording: it stays for the next start's recovery.
         result.completed = completeStagingFile(cameraId, staging, frameRate);
+        // Its document tells the length the file holds, not the time the
+        // recording ran: frames before a fallback or after the last whole
+        // fragment of a failed close are not in it.
+        result.durationMs = inspectMp4File(staging).durationMs;
+        metadata.durationMs = result.durationMs;
         if (result.completed) {
             // A cleanly closed, usable recording is never lost: a taken final
             // name moves it to the next free one, and a failed move keeps the
@@ -744,6 +751,7 @@ void PreviewRecording::onPublishFinished(const PublishResult& result)
                                             : CameraPreviewPlayer::tr("녹화 파일 저장 실패");
     outcome.published = result.published;
     outcome.syncFailure = result.syncFailure;
+    outcome.durationMs = result.durationMs;
     const bool synced = result.syncFailure.isEmpty();
     if (outcome.published) {
         outcome.output = result.filePath;
@@ -856,11 +864,10 @@ RecordingMetadata PreviewRecording::metadataFor(const QString& outputPath, const
     return m;
 }
 
-void PreviewRecording::writeMetadata(const QString& outputPath, const QString& reason, const Outcome& outcome)
+void PreviewRecording::writeKeptStagingMetadata(const QString& reason, const Outcome& outcome)
 {
-    if (outputPath.isEmpty())
-        return;
-    RecordingMetadata metadata = metadataFor(outputPath, reason, outcome.ok);
+    RecordingMetadata metadata = metadataFor(outcome.output, reason, outcome.ok);
+    metadata.durationMs = outcome.durationMs;
     metadata.stagingSyncError = outcome.syncFailure;
     // A document that cannot be written is logged by the writer; the
     // recording's outcome stands.

@@ -67,6 +67,8 @@ private:
         bool keepStaging = false;
         // Why a sync of the staging file failed; empty when none did.
         QString syncFailure = QString();
+        // What the file holds; below 0 not known.
+        qint64 durationMs = -1;
     };
 
     // What follows a conclusion: the end of a recording still under way is
@@ -93,6 +95,7 @@ private:
         bool flushed = false;
         QString filePath;
         QString syncFailure;
+        qint64 durationMs = -1;
     };
 
     // A failed close whose abandoned elements still go to NULL: what its
@@ -146,7 +149,7 @@ private:
     void report(bool notify, const Outcome& outcome, bool finished);
     void announce(const Outcome& outcome);
     RecordingMetadata metadataFor(const QString& outputPath, const QString& reason, bool ok) const;
-    void writeMetadata(const QString& outputPath, const QString& reason, const Outcome& outcome);
+    void writeKeptStagingMetadata(const QString& reason, const Outcome& outcome);
     void emitBusyState();
 
     void onReadinessTimeout(quint64 session);

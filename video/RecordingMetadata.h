@@ -63,6 +63,9 @@ struct RecordingMetadata : RecordingEncoding, PreviewPolicy
     QString cameraType; // "wired" or "wireless"
     // The end of the recording; when invalid, the time of writing.
     QDateTime endedAt;
+    // The length the file holds, which the duration tells; below 0 the
+    // duration is the time from the start to the end.
+    qint64 durationMs = -1;
     QString filePath;   // the final output path
     // The file's size when the document is written before the file reaches
     // its final path; below 0 the size is read from that path.

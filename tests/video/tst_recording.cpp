@@ -1311,6 +1311,83 @@ private Q_SLOTS:
         gst_object_unref(device);
     }
 
+    // A recording that ends before its file holds anything leaves no file,
+    // and no document for one.
+    void aRecordingThatLeavesNoFileHasNoDocument()
+    {
+        QVERIFY(mavo::testpeers::registerStarvingH264Encoder("qsvh264enc"));
+        VideoImageProvider provider;
+        CameraPreviewPlayer player(&provider, m_id);
+        CameraPreviewPlayer::RecordingTimings timings = fastTimings();
+        timings.readinessMs = 500;
+        timings.starveMs = 600000; // the starving encoder stays the recording's
+        player.setRecordingTimings(timings);
+        GstDevice* device = startTestCamera(player, QStringLiteral("video/x-raw,format=I420,width=320,height=240,framerate=30/1"));
+        QVERIFY(device);
+        auto unref = qScopeGuard([device] { gst_object_unref(device); });
+        QSignalSpy finished(&player, &CameraPreviewPlayer::recordingFinished);
+        const QString path = dayFolder() + QStringLiteral("/never-made.mp4");
+        QVERIFY(player.startRecording(path, QStringLiteral("original"), QStringLiteral("standard")));
+        QTRY_COMPARE_WITH_TIMEOUT(finished.size(), 1, 10000);
+        QCOMPARE(player.lastStopReason(), QStringLiteral("readiness_timeout"));
+        QCOMPARE(finished.at(0).at(2).toBool(), false);
+        QVERIFY(!QFile::exists(path));
+        QVERIFY(!QFile::exists(path + QStringLiteral(".part")));
+        QVERIFY(!QFile::exists(mavo::base::recordingMetaPathFor(path)));
+        QVERIFY(!QFile::exists(mavo::base::recordingMetaPathFor(path + QStringLiteral(".part"))));
+        player.stop();
+    }
+
+    // A recording's document tells the length its file holds, not the time
+    // the recording ran: here its start waits out an encoder that gives
+    // nothing before the next one writes the file, and the recording ends
+    // with a stop or with an error of that encoder, which keeps only the
+    // whole fragments.
+    void theDocumentTellsTheLengthOfItsFile_data()
+    {
+        QTest::addColumn<bool>("encoderError");
+        QTest::newRow("stopped") << false;
+        QTest::newRow("encoder error") << true;
+    }
+    void theDocumentTellsTheLengthOfItsFile()
+    {
+        QFETCH(bool, encoderError);
+        QVERIFY(mavo::testpeers::registerStarvingH264Encoder("qsvh264enc"));
+        BranchElementWatch branch;
+        VideoImageProvider provider;
+        CameraPreviewPlayer player(&provider, m_id);
+        CameraPreviewPlayer::RecordingTimings timings = fastTimings();
+        // The file starts no earlier than this after the recording.
+        timings.starveMs = 3000;
+        timings.readinessMs = 10000;
+        player.setRecordingTimings(timings);
+        GstDevice* device = startTestCamera(player, QStringLiteral("video/x-raw,format=I420,width=320,height=240,framerate=30/1"));
+        QVERIFY(device);
+        auto unref = qScopeGuard([device] { gst_object_unref(device); });
+        QSignalSpy ready(&player, &CameraPreviewPlayer::recordingReady);
+        QSignalSpy finished(&player, &CameraPreviewPlayer::recordingFinished);
+        const QString name = QStringLiteral("length-%1.mp4").arg(encoderError ? "error" : "stop");
+        const QString path = dayFolder() + QLatin1Char('/') + name;
+        QVERIFY(player.startRecording(path, QStringLiteral("original"), QStringLiteral("standard")));
+        QTRY_COMPARE_WITH_TIMEOUT(ready.size(), 1, 20000);
+        QCOMPARE(player.recordingEncoderName(), QStringLiteral("openh264enc"));
+        QTRY_VERIFY_WITH_TIMEOUT(mavo::video::inspectMp4File(path + QStringLiteral(".part")).completeFragments >= 2,
+                                 15000);
+        if (encoderError)
+            QVERIFY(branch.postError(QStringLiteral("rec_enc"), QStringLiteral("Encoder gave up in test")));
+        else
+            player.stopRecording(QStringLiteral("user_stop"));
+        QTRY_COMPARE_WITH_TIMEOUT(finished.size(), 1, 20000);
+        QCOMPARE(finished.at(0).at(1).toString(), path);
+        QCOMPARE(finished.at(0).at(2).toBool(), !encoderError);
+        const qint64 heldMs = mavo::video::inspectMp4File(path).durationMs;
+        QVERIFY2(heldMs >= 1000, qPrintable(QString::number(heldMs)));
+        const QJsonObject meta = metadataFor(name);
+        QCOMPARE(meta.value(QStringLiteral("filePath")).toString(), path);
+        QCOMPARE(meta.value(QStringLiteral("durationSec")).toInteger(), heldMs / 1000);
+        player.stop();
+    }
+
     // A recording whose encoder gives nothing is given its whole readiness
     // time before it is stopped, never less. The starts are spread over the
     // second, because how much a coarse timer rounds off depends on where in
@@ -1724,6 +1801,46 @@ private Q_SLOTS:
         QCOMPARE(log.count(QRegularExpression(QStringLiteral("^recording finalize camera=%1 .* published=1 ok=0 ").arg(m_id))),
                  1);
         player.stop();
+    }
+
+    // A staging file that its recording's end had to keep, with its own
+    // document, is published by the next start's recovery: the published
+    // file's document is then the one document of the recording.
+    void aKeptStagingFileOnceRecoveredHasOneDocument()
+    {
+        BranchElementWatch branch;
+        VideoImageProvider provider;
+        CameraPreviewPlayer player(&provider, m_id);
+        player.setRecordingTimings(fastTimings());
+        const QString path = dayFolder() + QStringLiteral("/kept-then-recovered.mp4");
+        const QString staging = path + QStringLiteral(".part");
+        GstDevice* device = recordTestCamera(player, path, 0);
+        QVERIFY(device);
+        auto unref = qScopeGuard([device] { gst_object_unref(device); });
+        QTRY_VERIFY_WITH_TIMEOUT(mavo::video::inspectMp4File(staging).completeFragments >= 2, 15000);
+        QSignalSpy finished(&player, &CameraPreviewPlayer::recordingFinished);
+        // The staging file cannot be completed, so the failed close keeps it.
+        setReadOnlyPath(staging);
+        auto writable = qScopeGuard([] { setReadOnlyPath(QString()); });
+        QVERIFY(branch.postError(QStringLiteral("rec_enc"), QStringLiteral("Encoder gave up in test")));
+        QTRY_COMPARE_WITH_TIMEOUT(finished.size(), 1, 20000);
+        QCOMPARE(finished.at(0).at(1).toString(), staging);
+        QCOMPARE(finished.at(0).at(2).toBool(), false);
+        player.stop();
+        const QString stagingDocument = mavo::base::recordingMetaPathFor(staging);
+        QVERIFY(QFile::exists(stagingDocument));
+        setReadOnlyPath(QString());
+
+        const auto recovered = mavo::video::recoverStagingFile(staging);
+        QCOMPARE(recovered.outcome, mavo::video::RecoveredStagingFile::Outcome::Published);
+        QCOMPARE(recovered.filePath, path);
+        const QDir documents = QFileInfo(stagingDocument).dir();
+        QCOMPARE(documents.entryList({QFileInfo(path).fileName() + QLatin1Char('*')}, QDir::Files),
+                 QStringList{QFileInfo(path).fileName() + QStringLiteral(".json")});
+        const QJsonObject meta = metadataFor(QFileInfo(path).fileName());
+        QCOMPARE(meta.value(QStringLiteral("filePath")).toString(), path);
+        QCOMPARE(meta.value(QStringLiteral("stop_reason")).toString(), QStringLiteral("recovered"));
+        QCOMPARE(meta.value(QStringLiteral("fileSizeBytes")).toInteger(), QFileInfo(path).size());
     }
 
     // What a run that died leaves, cut at several points: whatever holds a
