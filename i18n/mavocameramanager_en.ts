@@ -1792,5 +1792,9 @@ This should not happen on a normal installation.</translation>
         <source>파이프라인 종료 중 녹화 저장 미완료</source>
         <translation>Recording was not finalized while stopping the pipeline</translation>
     </message>
+    <message>
+        <source>녹화 파일 동기화 실패: %1</source>
+        <translation>Failed to sync recording file to storage: %1</translation>
+    </message>
 </context>
 </TS>

@@ -1792,5 +1792,9 @@
         <source>파이프라인 종료 중 녹화 저장 미완료</source>
         <translation>パイプライン停止中に録画の保存が完了しませんでした</translation>
     </message>
+    <message>
+        <source>녹화 파일 동기화 실패: %1</source>
+        <translation>録画ファイルをストレージに同期できませんでした: %1</translation>
+    </message>
 </context>
 </TS>

@@ -266,6 +266,7 @@ bool PreviewRecording::start(const QString& filePath, const QString& outputProfi
                          false);
     }
     ctx.recordingActive.store(true);
+    m_stagingSync = m_branch.stagingSyncVerdict();
     qInfo().noquote() << QStringLiteral("recording start camera=%1 session=%2 encoder=%3 staging=%4")
                              .arg(cameraId, QString::number(session), m_plan.encoderName, m_plan.stagingFilePath);
     armStarveWatchdog(session);
@@ -539,7 +540,7 @@ void PreviewRecording::finalize(const QString& reason, const QString& message, b
         // staging file stays for the next start's recovery.
         qWarning().noquote() << QStringLiteral("recording finalize deferred-until-null camera=%1 staging=%2")
                                     .arg(ctx.cameraId, staging);
-        m_lateClose = LateClose{reason, message, m_plan.filePath, staging};
+        m_lateClose = LateClose{reason, message, m_plan.filePath, staging, std::exchange(m_stagingSync, {})};
         report(notify, Outcome{}, false);
         m_plan.fallbackCandidates.clear();
         m_requestedStopReason.clear();
@@ -565,6 +566,7 @@ void PreviewRecording::concludeLateClose()
     const LateClose late = std::exchange(m_lateClose, LateClose{});
     m_plan.filePath = late.filePath;
     m_plan.stagingFilePath = late.staging;
+    m_stagingSync = late.sync;
     conclude(late.reason, late.message, true, Then::Announce);
 }
 
@@ -603,9 +605,12 @@ void PreviewRecording::endConclusion(const QString& reason, Outcome outcome, boo
         discardStaging(staging);
     if (outcome.keepStaging)
         outcome.output = staging;
-    // A published file got its document before it was moved into place.
-    if (notify && !outcome.published && !outcome.output.isEmpty())
-        writeMetadata(outcome.output, reason, outcome.ok);
+    // A published file got its document before it was moved into place; a
+    // recording that leaves no file gets none, as no document names a file
+    // that was never made.
+    if (notify && outcome.keepStaging && !outcome.output.isEmpty())
+        writeKeptStagingMetadata(reason, outcome);
+    m_stagingSync = StagingFileSync::Verdict();
     if (then == Then::Announce)
         endLateClose(outcome);
     else
@@ -686,7 +691,16 @@ void PreviewRecording::publishFile(const QString& reason, bool salvageUnclosed, 
     const QString finalPath = outcome.output;
     const int frameRate = m_plan.plannedOutputFps;
     QThreadPool::globalInstance()->start([context, cameraId, staging, finalPath, frameRate, salvageUnclosed,
-                                          metadata = std::move(metadata)]() {
+                                          sync = std::exchange(m_stagingSync, {}),
+                                          metadata = std::move(metadata)]() mutable {
+        PublishResult result;
+        // A sync that failed may have lost what it was to bring to storage,
+        // and the flush of the published file would not tell.
+        result.syncFailure = sync.failure();
+        if (!result.syncFailure.isEmpty()) {
+            metadata.ok = false;
+            metadata.stagingSyncError = result.syncFailure;
+        }
         if (salvageUnclosed) {
             const Mp4FileFacts facts = inspectMp4File(staging);
             qWarning().noquote() << QStringLiteral("recording finalize salvage-unclosed camera=%1 frames=%2 "
@@ -694,10 +708,14 @@ void PreviewRecording::publishFile(const QString& reason, bool salvageUnclosed, 
                                         .arg(cameraId, QString::number(facts.frames),
                                              QString::number(facts.durationMs), staging);
         }
-        PublishResult result;
         // A file that cannot be made to play to its end is not published as
         // a recording: it stays for the next start's recovery.
         result.completed = completeStagingFile(cameraId, staging, frameRate);
+        // Its document tells the length the file holds, not the time the
+        // recording ran: frames before a fallback or after the last whole
+        // fragment of a failed close are not in it.
+        result.durationMs = inspectMp4File(staging).durationMs;
+        metadata.durationMs = result.durationMs;
         if (result.completed) {
             // A cleanly closed, usable recording is never lost: a taken final
             // name moves it to the next free one, and a failed move keeps the
@@ -732,9 +750,12 @@ void PreviewRecording::onPublishFinished(const PublishResult& result)
     const QString failedText = disconnected ? CameraPreviewPlayer::tr("연결 해제 — 녹화 저장 실패")
                                             : CameraPreviewPlayer::tr("녹화 파일 저장 실패");
     outcome.published = result.published;
+    outcome.syncFailure = result.syncFailure;
+    outcome.durationMs = result.durationMs;
+    const bool synced = result.syncFailure.isEmpty();
     if (outcome.published) {
         outcome.output = result.filePath;
-        outcome.ok = (!pending.salvageUnclosed || diskFull) && result.flushed;
+        outcome.ok = (!pending.salvageUnclosed || diskFull) && result.flushed && synced;
         if (!result.flushed) {
             // The file stays where it is; that storage took it is not known.
             qWarning().noquote() << QStringLiteral("recording finalize storage-flush-failed camera=%1 output=%2")
@@ -743,6 +764,11 @@ void PreviewRecording::onPublishFinished(const PublishResult& result)
                 text = QStringLiteral("disk_full_failed");
             else if (!pending.salvageUnclosed)
                 text = failedText;
+        } else if (!synced) {
+            if (diskFull)
+                text = QStringLiteral("disk_full_failed");
+            else if (!pending.salvageUnclosed)
+                text = CameraPreviewPlayer::tr("녹화 파일 동기화 실패: %1").arg(result.syncFailure);
         } else if (diskFull) {
             text = QStringLiteral("disk_full_salvaged");
         } else if (!pending.salvageUnclosed && (text.isEmpty() || reason == QLatin1String("pipeline_error"))) {
@@ -838,13 +864,14 @@ RecordingMetadata PreviewRecording::metadataFor(const QString& outputPath, const
     return m;
 }
 
-void PreviewRecording::writeMetadata(const QString& outputPath, const QString& reason, bool ok)
+void PreviewRecording::writeKeptStagingMetadata(const QString& reason, const Outcome& outcome)
 {
-    if (outputPath.isEmpty())
-        return;
+    RecordingMetadata metadata = metadataFor(outcome.output, reason, outcome.ok);
+    metadata.durationMs = outcome.durationMs;
+    metadata.stagingSyncError = outcome.syncFailure;
     // A document that cannot be written is logged by the writer; the
     // recording's outcome stands.
-    writeRecordingMetadataFile(metadataFor(outputPath, reason, ok));
+    writeRecordingMetadataFile(metadata);
 }
 
 // Watchdogs, disk checks, branch errors and the encoder fallback.
@@ -1081,6 +1108,8 @@ void PreviewRecording::resumeAfterFallback(const QString& encoder, const QString
         m_branch.installPtsRebaseProbe(m_plan.plannedOutputFps);
     m_plan.plannedEncoder = encoder;
     ctx.recordingActive.store(true);
+    // The staging file is made anew, and its syncs with it.
+    m_stagingSync = m_branch.stagingSyncVerdict();
     qInfo().noquote() << QStringLiteral("recording encoder-fallback camera=%1 from=%2 to=%3 streamCopyWas=%4 reason=%5 "
                                         "encCapsGeom=%6x%7@%8 ptsRebase=%9")
                              .arg(ctx.cameraId, m_plan.fallbackFrom, encoder, boolText(wasStreamCopy), reason,

@@ -65,6 +65,10 @@ private:
         bool published = false;
         bool ok = false;
         bool keepStaging = false;
+        // Why a sync of the staging file failed; empty when none did.
+        QString syncFailure = QString();
+        // What the file holds; below 0 not known.
+        qint64 durationMs = -1;
     };
 
     // What follows a conclusion: the end of a recording still under way is
@@ -90,6 +94,8 @@ private:
         bool published = false;
         bool flushed = false;
         QString filePath;
+        QString syncFailure;
+        qint64 durationMs = -1;
     };
 
     // A failed close whose abandoned elements still go to NULL: what its
@@ -100,6 +106,7 @@ private:
         QString message;
         QString filePath;
         QString staging;
+        StagingFileSync::Verdict sync;
     };
 
     bool acceptStart();
@@ -142,7 +149,7 @@ private:
     void report(bool notify, const Outcome& outcome, bool finished);
     void announce(const Outcome& outcome);
     RecordingMetadata metadataFor(const QString& outputPath, const QString& reason, bool ok) const;
-    void writeMetadata(const QString& outputPath, const QString& reason, bool ok);
+    void writeKeptStagingMetadata(const QString& reason, const Outcome& outcome);
     void emitBusyState();
 
     void onReadinessTimeout(quint64 session);
@@ -164,6 +171,8 @@ private:
     QString& m_lastError;
     RecordingPlan m_plan;
     RecordingBranch m_branch;
+    // The syncs of the staging file the current branch writes.
+    StagingFileSync::Verdict m_stagingSync;
 
     QString m_status = QStringLiteral("idle");
     QString m_requestedStopReason;

@@ -69,6 +69,13 @@ public:
     // True once every element is at NULL.
     bool elementsAtNull() const;
 
+    // What the syncs of the staging file this branch writes come to; none
+    // before its file sink is built. It outlasts the branch's teardown.
+    StagingFileSync::Verdict stagingSyncVerdict() const
+    {
+        return m_stagingSync ? m_stagingSync->verdict() : StagingFileSync::Verdict();
+    }
+
     bool hasQueue() const { return m_queue != nullptr; }
     int elementCount() const { return int(m_elements.size()); }
     int abandonedCount() const { return int(m_abandoned.size()); }

@@ -151,7 +151,9 @@ QJsonObject recordingJson(const RecordingMetadata& m, const QJsonObject& capture
 QJsonObject recordingMetadataJson(const RecordingMetadata& m, const QDateTime& endedAt)
 {
     // A clock set back during the recording gives no negative length.
-    const qint64 durationSec = m.startedAt.isValid() ? qMax<qint64>(0, m.startedAt.secsTo(endedAt)) : 0;
+    const qint64 durationSec = m.durationMs >= 0 ? m.durationMs / 1000
+        : m.startedAt.isValid()                  ? qMax<qint64>(0, m.startedAt.secsTo(endedAt))
+                                                 : 0;
     const QFileInfo file(m.filePath);
     const qint64 fileSize = m.fileSizeBytes >= 0                         ? m.fileSizeBytes
                             : (!m.filePath.isEmpty() && file.isFile()) ? file.size()
@@ -178,6 +180,8 @@ QJsonObject recordingMetadataJson(const RecordingMetadata& m, const QDateTime& e
     if (m.rtsp)
         doc.insert(QStringLiteral("rtsp"), rtspJson(*m.rtsp));
     doc.insert(QStringLiteral("ok"), m.ok);
+    if (!m.stagingSyncError.isEmpty())
+        doc.insert(QStringLiteral("stagingSyncError"), m.stagingSyncError);
     doc.insert(QStringLiteral("stop_reason"), m.stopReason);
     doc.insert(QStringLiteral("stopReason"), m.stopReason);
     doc.insert(QStringLiteral("fileSizeBytes"), fileSize);

@@ -63,6 +63,9 @@ struct RecordingMetadata : RecordingEncoding, PreviewPolicy
     QString cameraType; // "wired" or "wireless"
     // The end of the recording; when invalid, the time of writing.
     QDateTime endedAt;
+    // The length the file holds, which the duration tells; below 0 the
+    // duration is the time from the start to the end.
+    qint64 durationMs = -1;
     QString filePath;   // the final output path
     // The file's size when the document is written before the file reaches
     // its final path; below 0 the size is read from that path.
@@ -70,6 +73,9 @@ struct RecordingMetadata : RecordingEncoding, PreviewPolicy
     quint64 droppedRecordingFrames = 0;
     bool ok = false;
     QString stopReason;
+    // Why a sync of the staging file failed while it was written (the
+    // recording is then not known to be whole); empty when none did.
+    QString stagingSyncError;
 
     // Keys "media", "pixelFormat", "width", "height", "fps"; missing ones are null.
     QVariantMap sourceFormat;

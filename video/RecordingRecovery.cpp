@@ -49,6 +49,18 @@ RecordingMetadata recoveredMetadata(const QString& filePath, qint64 durationMs, 
     return m;
 }
 
+// A staging file that its recording's end kept has its own document; once
+// the file is published under its final name, or removed, that document
+// names a file that is gone, and the published file has its own.
+void removeStagingDocument(const QString& stagingPath)
+{
+    QFile document(recordingMetadataPathFor(stagingPath));
+    if (document.exists() && !document.remove()) {
+        qWarning().noquote() << QStringLiteral("recording-recovery document-remove-failed staging=%1 document=%2 error=%3")
+                                    .arg(stagingPath, document.fileName(), document.errorString());
+    }
+}
+
 } // namespace
 
 RecoveredStagingFile recoverStagingFile(const QString& stagingPath)
@@ -68,6 +80,7 @@ RecoveredStagingFile recoverStagingFile(const QString& stagingPath)
     if (before.frames == 0) {
         // No fragment was complete: nothing in it can be played.
         if (QFile::remove(stagingPath)) {
+            removeStagingDocument(stagingPath);
             result.outcome = RecoveredStagingFile::Outcome::Removed;
             qInfo().noquote() << QStringLiteral("recording-recovery removed-empty staging=%1 bytes=%2")
                                      .arg(stagingPath, QString::number(bytes));
@@ -102,6 +115,7 @@ RecoveredStagingFile recoverStagingFile(const QString& stagingPath)
                                     .arg(stagingPath, target);
         return result;
     }
+    removeStagingDocument(stagingPath);
     result.outcome = RecoveredStagingFile::Outcome::Published;
     result.filePath = target;
     result.durationMs = facts.durationMs;

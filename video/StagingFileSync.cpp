@@ -58,6 +58,9 @@ struct StagingFileSync::State
     void run();
     void syncOnce();
     void reportFailure(const char* step, int error);
+    // A sync that storage answered with an error, as opposed to a file
+    // that could not be opened for one.
+    void syncFailed(const char* step, int error);
 
     const QString stagingPath;
     const QString cameraId;
@@ -70,10 +73,14 @@ struct StagingFileSync::State
     quint64 writes = 0;
     quint64 indexes = 0;
     bool stop = false;
+    // Set by the thread last, under the lock; from then on `failure` is final.
+    bool ended = false;
+    std::condition_variable endedChanged;
 
-    // The thread's own.
+    // The thread's own until it ended.
     int fd = -1;
     bool failureReported = false;
+    QString failure;
 };
 
 void StagingFileSync::State::run()
@@ -110,6 +117,9 @@ void StagingFileSync::State::run()
         lastSync = Clock::now();
         lock.lock();
     }
+    ended = true;
+    lock.unlock();
+    endedChanged.notify_all();
 }
 
 void StagingFileSync::State::syncOnce()
@@ -124,13 +134,22 @@ void StagingFileSync::State::syncOnce()
         }
         // The folder entry of the new file, so that its name survives a power cut as well.
         const int dir = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-        if (dir < 0 || ::fsync(dir) != 0)
+        if (dir < 0)
             reportFailure("folder", errno);
+        else if (::fsync(dir) != 0)
+            syncFailed("folder", errno);
         if (dir >= 0)
             ::close(dir);
     }
     if (::fdatasync(fd) != 0)
-        reportFailure("data", errno);
+        syncFailed("data", errno);
+}
+
+void StagingFileSync::State::syncFailed(const char* step, int error)
+{
+    if (failure.isEmpty())
+        failure = QString::fromLocal8Bit(std::strerror(error));
+    reportFailure(step, error);
 }
 
 // A disk that fails keeps failing: one line a recording, and the recording
@@ -155,6 +174,7 @@ StagingFileSync::StagingFileSync(const QString& stagingPath, const QString& came
         });
         worker.detach();
     } catch (const std::system_error& error) {
+        m_state->ended = true;
         qWarning().noquote() << QStringLiteral("recording staging-sync unavailable camera=%1 error=%2 staging=%3")
                                     .arg(cameraId, QString::fromLocal8Bit(error.what()), stagingPath);
     }
@@ -167,6 +187,17 @@ StagingFileSync::~StagingFileSync()
         m_state->stop = true;
     }
     m_state->wake.notify_one();
+}
+
+QString StagingFileSync::Verdict::failure() const
+{
+    if (!m_state)
+        return QString();
+    std::unique_lock<std::mutex> lock(m_state->mutex);
+    m_state->stop = true;
+    m_state->wake.notify_one();
+    m_state->endedChanged.wait(lock, [this] { return m_state->ended; });
+    return m_state->failure;
 }
 
 gulong StagingFileSync::installOn(GstElement* fileSink)

@@ -5,6 +5,7 @@
 #include <gst/gst.h>
 
 #include <memory>
+#include <utility>
 
 namespace mavo::video {
 
@@ -35,6 +36,26 @@ public:
     gulong installOn(GstElement* fileSink);
 
     struct State;
+
+    // What the syncs of the file came to, asked at the recording's end. On
+    // Linux a sync that failed may have dropped the pages it could not
+    // write, and a later flush of the same file can succeed without them:
+    // one failure leaves the recording not known to be whole.
+    class Verdict
+    {
+    public:
+        Verdict() = default;
+        // The error of the first sync that failed, or empty. It ends the
+        // syncs and waits for the one under way (a slow disk may hold it),
+        // so it is for a worker that may block, and final once it returned.
+        QString failure() const;
+
+    private:
+        friend class StagingFileSync;
+        explicit Verdict(std::shared_ptr<State> state) : m_state(std::move(state)) {}
+        std::shared_ptr<State> m_state;
+    };
+    Verdict verdict() const { return Verdict(m_state); }
 
 private:
     std::shared_ptr<State> m_state;

@@ -30,6 +30,7 @@
 
 #include <csignal>
 #include <cstdarg>
+#include <cstring>
 #include <fcntl.h>
 #include <dlfcn.h>
 #include <sys/resource.h>
@@ -300,6 +301,8 @@ struct SyncFault
     ThreadHold* hold = nullptr;
     QThread* heldOn = nullptr;
     QString failedPath;
+    // Every sync of this file's data reports an I/O error.
+    QString failedDataPath;
 };
 SyncFault g_syncFault;
 
@@ -486,6 +489,26 @@ extern "C" int fsync(int fd)
         hold->enterAndWait();
     using Fsync = int (*)(int);
     static const auto real = reinterpret_cast<Fsync>(::dlsym(RTLD_NEXT, "fsync"));
+    return real ? real(fd) : -1;
+}
+
+// The sync of a file's data (what a recording's staging file gets while it
+// is written) fails where the test says.
+extern "C" int fdatasync(int fd)
+{
+    char target[4096];
+    const ssize_t length = ::readlink(QByteArray("/proc/self/fd/" + QByteArray::number(fd)).constData(), target,
+                                      sizeof target - 1);
+    if (length > 0) {
+        const QString path = QFile::decodeName(QByteArray(target, int(length)));
+        QMutexLocker lock(&g_flushedMutex);
+        if (!g_syncFault.failedDataPath.isEmpty() && path == g_syncFault.failedDataPath) {
+            errno = EIO;
+            return -1;
+        }
+    }
+    using Fdatasync = int (*)(int);
+    static const auto real = reinterpret_cast<Fdatasync>(::dlsym(RTLD_NEXT, "fdatasync"));
     return real ? real(fd) : -1;
 }
 
@@ -1288,6 +1311,83 @@ private Q_SLOTS:
         gst_object_unref(device);
     }
 
+    // A recording that ends before its file holds anything leaves no file,
+    // and no document for one.
+    void aRecordingThatLeavesNoFileHasNoDocument()
+    {
+        QVERIFY(mavo::testpeers::registerStarvingH264Encoder("qsvh264enc"));
+        VideoImageProvider provider;
+        CameraPreviewPlayer player(&provider, m_id);
+        CameraPreviewPlayer::RecordingTimings timings = fastTimings();
+        timings.readinessMs = 500;
+        timings.starveMs = 600000; // the starving encoder stays the recording's
+        player.setRecordingTimings(timings);
+        GstDevice* device = startTestCamera(player, QStringLiteral("video/x-raw,format=I420,width=320,height=240,framerate=30/1"));
+        QVERIFY(device);
+        auto unref = qScopeGuard([device] { gst_object_unref(device); });
+        QSignalSpy finished(&player, &CameraPreviewPlayer::recordingFinished);
+        const QString path = dayFolder() + QStringLiteral("/never-made.mp4");
+        QVERIFY(player.startRecording(path, QStringLiteral("original"), QStringLiteral("standard")));
+        QTRY_COMPARE_WITH_TIMEOUT(finished.size(), 1, 10000);
+        QCOMPARE(player.lastStopReason(), QStringLiteral("readiness_timeout"));
+        QCOMPARE(finished.at(0).at(2).toBool(), false);
+        QVERIFY(!QFile::exists(path));
+        QVERIFY(!QFile::exists(path + QStringLiteral(".part")));
+        QVERIFY(!QFile::exists(mavo::base::recordingMetaPathFor(path)));
+        QVERIFY(!QFile::exists(mavo::base::recordingMetaPathFor(path + QStringLiteral(".part"))));
+        player.stop();
+    }
+
+    // A recording's document tells the length its file holds, not the time
+    // the recording ran: here its start waits out an encoder that gives
+    // nothing before the next one writes the file, and the recording ends
+    // with a stop or with an error of that encoder, which keeps only the
+    // whole fragments.
+    void theDocumentTellsTheLengthOfItsFile_data()
+    {
+        QTest::addColumn<bool>("encoderError");
+        QTest::newRow("stopped") << false;
+        QTest::newRow("encoder error") << true;
+    }
+    void theDocumentTellsTheLengthOfItsFile()
+    {
+        QFETCH(bool, encoderError);
+        QVERIFY(mavo::testpeers::registerStarvingH264Encoder("qsvh264enc"));
+        BranchElementWatch branch;
+        VideoImageProvider provider;
+        CameraPreviewPlayer player(&provider, m_id);
+        CameraPreviewPlayer::RecordingTimings timings = fastTimings();
+        // The file starts no earlier than this after the recording.
+        timings.starveMs = 3000;
+        timings.readinessMs = 10000;
+        player.setRecordingTimings(timings);
+        GstDevice* device = startTestCamera(player, QStringLiteral("video/x-raw,format=I420,width=320,height=240,framerate=30/1"));
+        QVERIFY(device);
+        auto unref = qScopeGuard([device] { gst_object_unref(device); });
+        QSignalSpy ready(&player, &CameraPreviewPlayer::recordingReady);
+        QSignalSpy finished(&player, &CameraPreviewPlayer::recordingFinished);
+        const QString name = QStringLiteral("length-%1.mp4").arg(encoderError ? "error" : "stop");
+        const QString path = dayFolder() + QLatin1Char('/') + name;
+        QVERIFY(player.startRecording(path, QStringLiteral("original"), QStringLiteral("standard")));
+        QTRY_COMPARE_WITH_TIMEOUT(ready.size(), 1, 20000);
+        QCOMPARE(player.recordingEncoderName(), QStringLiteral("openh264enc"));
+        QTRY_VERIFY_WITH_TIMEOUT(mavo::video::inspectMp4File(path + QStringLiteral(".part")).completeFragments >= 2,
+                                 15000);
+        if (encoderError)
+            QVERIFY(branch.postError(QStringLiteral("rec_enc"), QStringLiteral("Encoder gave up in test")));
+        else
+            player.stopRecording(QStringLiteral("user_stop"));
+        QTRY_COMPARE_WITH_TIMEOUT(finished.size(), 1, 20000);
+        QCOMPARE(finished.at(0).at(1).toString(), path);
+        QCOMPARE(finished.at(0).at(2).toBool(), !encoderError);
+        const qint64 heldMs = mavo::video::inspectMp4File(path).durationMs;
+        QVERIFY2(heldMs >= 1000, qPrintable(QString::number(heldMs)));
+        const QJsonObject meta = metadataFor(name);
+        QCOMPARE(meta.value(QStringLiteral("filePath")).toString(), path);
+        QCOMPARE(meta.value(QStringLiteral("durationSec")).toInteger(), heldMs / 1000);
+        player.stop();
+    }
+
     // A recording whose encoder gives nothing is given its whole readiness
     // time before it is stopped, never less. The starts are spread over the
     // second, because how much a coarse timer rounds off depends on where in
@@ -1651,6 +1751,96 @@ private Q_SLOTS:
         QCOMPARE(log.count(QRegularExpression(QStringLiteral("^recording finalize camera=%1 .* published=1 ok=0 ").arg(m_id))),
                  1);
         player.stop();
+    }
+
+    // A disk that reports an error when the staging file's data is synced
+    // while the recording runs: the pages that sync could not write may be
+    // gone while a later flush of the file succeeds. The recording goes on
+    // and its file is published, but it is not called saved, and both its
+    // document and its end say why.
+    void aFailedSyncOfTheStagingFileIsNoSuccess()
+    {
+        LogCapture log;
+        VideoImageProvider provider;
+        CameraPreviewPlayer player(&provider, m_id);
+        const QString path = dayFolder() + QStringLiteral("/failed-staging-sync.mp4");
+        const QString staging = path + QStringLiteral(".part");
+        SyncFault fault;
+        fault.failedDataPath = staging;
+        setSyncFault(fault);
+        auto clear = qScopeGuard([] { setSyncFault(SyncFault{}); });
+        GstDevice* device = recordTestCamera(player, path, 0);
+        QVERIFY(device);
+        auto unref = qScopeGuard([device] { gst_object_unref(device); });
+        const QString error = QString::fromLocal8Bit(std::strerror(EIO));
+        QVERIFY(!log.waitFor(QRegularExpression(QStringLiteral("^recording staging-sync failed camera=%1 step=data "
+                                                               "error=%2 staging=%3$")
+                                                    .arg(m_id, QRegularExpression::escape(error),
+                                                         QRegularExpression::escape(staging))),
+                             20000)
+                     .isEmpty());
+        // The recording goes on past the failure.
+        const int fragmentsAtFailure = mavo::video::inspectMp4File(staging).completeFragments;
+        QTRY_VERIFY_WITH_TIMEOUT(mavo::video::inspectMp4File(staging).completeFragments > fragmentsAtFailure, 15000);
+        QCOMPARE(player.recordingStatus(), QStringLiteral("recording"));
+        QSignalSpy finished(&player, &CameraPreviewPlayer::recordingFinished);
+        player.stopRecording(QStringLiteral("user_stop"));
+        QTRY_COMPARE_WITH_TIMEOUT(finished.size(), 1, 20000);
+        QCOMPARE(finished.at(0).at(1).toString(), path);
+        QCOMPARE(finished.at(0).at(2).toBool(), false);
+        QCOMPARE(finished.at(0).at(3).toString(), QStringLiteral("녹화 파일 동기화 실패: %1").arg(error));
+        QCOMPARE(player.recordingStatus(), QStringLiteral("error"));
+        QCOMPARE(player.lastStopReason(), QStringLiteral("user_stop"));
+        QVERIFY(!QFile::exists(staging));
+        QVERIFY(readRecordingFile(path).playsToEnd);
+        const QJsonObject meta = metadataFor(QStringLiteral("failed-staging-sync.mp4"));
+        QCOMPARE(meta.value(QStringLiteral("filePath")).toString(), path);
+        QCOMPARE(meta.value(QStringLiteral("ok")).toBool(true), false);
+        QCOMPARE(meta.value(QStringLiteral("stagingSyncError")).toString(), error);
+        QCOMPARE(meta.value(QStringLiteral("stop_reason")).toString(), QStringLiteral("user_stop"));
+        QCOMPARE(log.count(QRegularExpression(QStringLiteral("^recording finalize camera=%1 .* published=1 ok=0 ").arg(m_id))),
+                 1);
+        player.stop();
+    }
+
+    // A staging file that its recording's end had to keep, with its own
+    // document, is published by the next start's recovery: the published
+    // file's document is then the one document of the recording.
+    void aKeptStagingFileOnceRecoveredHasOneDocument()
+    {
+        BranchElementWatch branch;
+        VideoImageProvider provider;
+        CameraPreviewPlayer player(&provider, m_id);
+        player.setRecordingTimings(fastTimings());
+        const QString path = dayFolder() + QStringLiteral("/kept-then-recovered.mp4");
+        const QString staging = path + QStringLiteral(".part");
+        GstDevice* device = recordTestCamera(player, path, 0);
+        QVERIFY(device);
+        auto unref = qScopeGuard([device] { gst_object_unref(device); });
+        QTRY_VERIFY_WITH_TIMEOUT(mavo::video::inspectMp4File(staging).completeFragments >= 2, 15000);
+        QSignalSpy finished(&player, &CameraPreviewPlayer::recordingFinished);
+        // The staging file cannot be completed, so the failed close keeps it.
+        setReadOnlyPath(staging);
+        auto writable = qScopeGuard([] { setReadOnlyPath(QString()); });
+        QVERIFY(branch.postError(QStringLiteral("rec_enc"), QStringLiteral("Encoder gave up in test")));
+        QTRY_COMPARE_WITH_TIMEOUT(finished.size(), 1, 20000);
+        QCOMPARE(finished.at(0).at(1).toString(), staging);
+        QCOMPARE(finished.at(0).at(2).toBool(), false);
+        player.stop();
+        const QString stagingDocument = mavo::base::recordingMetaPathFor(staging);
+        QVERIFY(QFile::exists(stagingDocument));
+        setReadOnlyPath(QString());
+
+        const auto recovered = mavo::video::recoverStagingFile(staging);
+        QCOMPARE(recovered.outcome, mavo::video::RecoveredStagingFile::Outcome::Published);
+        QCOMPARE(recovered.filePath, path);
+        const QDir documents = QFileInfo(stagingDocument).dir();
+        QCOMPARE(documents.entryList({QFileInfo(path).fileName() + QLatin1Char('*')}, QDir::Files),
+                 QStringList{QFileInfo(path).fileName() + QStringLiteral(".json")});
+        const QJsonObject meta = metadataFor(QFileInfo(path).fileName());
+        QCOMPARE(meta.value(QStringLiteral("filePath")).toString(), path);
+        QCOMPARE(meta.value(QStringLiteral("stop_reason")).toString(), QStringLiteral("recovered"));
+        QCOMPARE(meta.value(QStringLiteral("fileSizeBytes")).toInteger(), QFileInfo(path).size());
     }
 
     // What a run that died leaves, cut at several points: whatever holds a
