@@ -77,6 +77,8 @@ public:
     bool wifiRadioOn() const { return m_radioOn; }
     qint64 cameraSsidSinceMs() const { return m_cameraSsidSinceMs; }
     bool statusRefreshPending() const { return m_statusWatcher != nullptr; }
+    // A switch-on runs; its wifiRadioEnableFinished is still to come.
+    bool radioSwitchPending() const { return m_radioWatcher != nullptr; }
     // True while a status answer's facts are applied one by one (each with
     // its change signal); connectionStatusRefreshed follows once they all
     // hold, so whoever judges them together waits for that.

@@ -41,6 +41,7 @@
 #include <QDeadlineTimer>
 #include <QMutex>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -470,6 +471,35 @@ private Q_SLOTS:
         QCOMPARE(manager->recordingBasePath(), expected);
         QCOMPARE(store()->recordingBasePath(), usable ? expected : QString());
         QCOMPARE(manager->statusMessage(), QString());
+    }
+
+    // Folder text that Qt's file classes would take for a resource path,
+    // typed or kept in the settings, names a folder under the working folder.
+    void colonFolderTextNamesAFileSystemFolder()
+    {
+        const QString work = QDir::currentPath();
+        QVERIFY(QDir::setCurrent(m_base->path()));
+        const auto backToWork = qScopeGuard([&] { QDir::setCurrent(work); });
+        const QString here = QDir::currentPath();
+        {
+            LocalSettingsStore kept;
+            kept.load();
+            kept.setRecordingBasePath(QStringLiteral(":e\n/../kept"));
+            kept.setRecordingSlotBasePath(2, QStringLiteral(":slot"));
+        }
+        CameraManager* manager = newManager();
+        QCOMPARE(manager->recordingBasePath(), here + QStringLiteral("/kept"));
+        QCOMPARE(store()->recordingBasePath(), here + QStringLiteral("/kept"));
+        QCOMPARE(manager->recordingBasePathForSlot(2), here + QStringLiteral("/:slot"));
+        QCOMPARE(manager->recordingBasePathUrlForSlot(2), QUrl::fromLocalFile(here + QStringLiteral("/:slot")));
+
+        QVERIFY(manager->setRecordingBasePath(QStringLiteral(":e\n/../typed")));
+        QCOMPARE(manager->recordingBasePath(), here + QStringLiteral("/typed"));
+        QCOMPARE(store()->recordingBasePath(), here + QStringLiteral("/typed"));
+        QCOMPARE(manager->recordingBasePathUrl(), QUrl::fromLocalFile(here + QStringLiteral("/typed")));
+        QVERIFY(manager->setRecordingBasePathForSlot(1, QStringLiteral("://")));
+        QCOMPARE(manager->recordingBasePathForSlot(1), here + QStringLiteral("/:"));
+        QVERIFY(QFileInfo(here + QStringLiteral("/:")).isDir());
     }
 
     void slotOverrides()

@@ -20,6 +20,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QScopeGuard>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QTcpServer>
@@ -29,6 +30,7 @@
 #include <gst/gst.h>
 
 #include <memory>
+#include <utility>
 
 using namespace mavo::app;
 using mavo::platform::WifiStatus;
@@ -295,6 +297,54 @@ private Q_SLOTS:
         // That prompt was not raised by a radio switch: closing it changes nothing.
         manager()->cancelWirelessWifiPasswordDialog(m_regId);
         QCOMPARE(log.count(line("^wireless-wifi-cta-password-cancelled ")), 0);
+    }
+
+    // The second press comes while the first press's switch-on is held in
+    // the adapter; the prompt follows that switch-on's result, once.
+    void secondPressWhileTheRadioSwitchesOnEndsInOnePrompt()
+    {
+        build(m_rtsp->url());
+        join(QStringLiteral("OfficeNet"), false);
+        const int switchesBefore = m_adapter.radioCalls.load();
+        QSignalSpy asked(manager(), &CameraManager::wirelessWifiPasswordRequired);
+        QSignalSpy switched(m_wifi.get(), &WifiConnectService::wifiRadioEnableFinished);
+        const QRegularExpression dropped = line("^wireless-link-down-drop-connecting regId= " + m_regId + " ");
+        const QString refused = QStringLiteral("PC에서 Wi-Fi를 켜세요");
+        LogCapture log;
+
+        m_adapter.setGated(FakePlatformAdapter::Radio, true);
+        bool held = true;
+        const auto letGo = [&] {
+            if (std::exchange(held, false)) {
+                m_adapter.setGated(FakePlatformAdapter::Radio, false);
+                m_adapter.release(FakePlatformAdapter::Radio);
+            }
+        };
+        // A failed check must not leave the switch-on held for the teardown.
+        const auto letGoOnExit = qScopeGuard(letGo);
+        manager()->reconnectWirelessWifi(m_regId);
+        QVERIFY(m_wifi->radioSwitchPending());
+        manager()->reconnectWirelessWifi(m_regId);
+        QVERIFY(manager()->statusMessage() != refused);
+        QCOMPARE(log.count(dropped), 0);
+        QCOMPARE(asked.count(), 0);
+
+        letGo();
+        QVERIFY(switched.wait(5000));
+        QCOMPARE(switched.at(0).at(0).toBool(), true);
+        QVERIFY(m_wifi->wifiRadioOn());
+        QCOMPARE(m_adapter.radioCalls.load(), switchesBefore + 1);
+        QCOMPARE(asked.count(), 1);
+        QCOMPARE(asked.at(0).at(0).toString(), m_regId);
+        QCOMPARE(asked.at(0).at(1).toString(), QString::fromLatin1(kSsid));
+        QCOMPARE(log.count(line("^wireless-wifi-cta-password-required regId= " + m_regId + " .*why=radio-on-link-down$")),
+                 1);
+        QCOMPARE(log.count(dropped), 0);
+        QVERIFY(manager()->statusMessage() != refused);
+        QCOMPARE(log.count(line("^wireless-wifi-cta-radio-enable-fail ")), 0);
+        // The prompt is the switch-on's: closing it ends the call to action.
+        manager()->cancelWirelessWifiPasswordDialog(m_regId);
+        QCOMPARE(log.count(line("^wireless-wifi-cta-password-cancelled regId= " + m_regId + " ")), 1);
     }
 
     void passwordConnectHoldsThePreviewUntilTheCameraAnswers()

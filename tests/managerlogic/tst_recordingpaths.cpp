@@ -105,6 +105,10 @@ private Q_SLOTS:
         QTest::newRow("blanks and dot segments") << QStringLiteral("  /tmp/a/../b/  ") << QStringLiteral("/tmp/b");
         QTest::newRow("relative") << QStringLiteral("rel/dir") << QStringLiteral("@work@/rel/dir");
         QTest::newRow("blank") << QStringLiteral("   ") << QString();
+        // A leading colon is part of a name, as the file system sees it.
+        QTest::newRow("leading colon") << QStringLiteral(":e") << QStringLiteral("@work@/:e");
+        QTest::newRow("leading colon, newline, parent") << QStringLiteral(":e\n/..") << QStringLiteral("@work@");
+        QTest::newRow("file URL of a colon name") << QStringLiteral("file::e") << QStringLiteral("@work@/:e");
     }
     void userTextBecomesCleanAbsolutePath()
     {
@@ -112,6 +116,51 @@ private Q_SLOTS:
         QFETCH(QString, expected);
         expected.replace(QStringLiteral("@work@"), QDir::cleanPath(m_work));
         QCOMPARE(recordingFolderFromUserText(input), expected);
+    }
+
+    // Whatever the text, a folder the rules hand on is an absolute, clean
+    // file system path, or the text is refused.
+    void folderTextNeverYieldsARelativeOrResourceFolder_data()
+    {
+        QTest::addColumn<QString>("input");
+        QTest::newRow("colon") << QStringLiteral(":");
+        QTest::newRow("colon, two slashes") << QStringLiteral("://");
+        QTest::newRow("resource-like file") << QStringLiteral(":/x");
+        QTest::newRow("resource-like parent") << QStringLiteral(":/x/../..");
+        QTest::newRow("colon name, newline, parent") << QStringLiteral(":e\n/..");
+        QTest::newRow("colon after blanks") << QStringLiteral("  :rec  ");
+        QTest::newRow("file URL of a colon path") << QStringLiteral("file::/x");
+        QTest::newRow("qrc URL") << QStringLiteral("qrc:/x");
+        QTest::newRow("embedded newline") << QStringLiteral("a\nb/../c");
+        QTest::newRow("parent") << QStringLiteral("..");
+        QTest::newRow("dot") << QStringLiteral(".");
+        QTest::newRow("relative with dot segments") << QStringLiteral("./rel/../x/");
+        QTest::newRow("newline only") << QStringLiteral("\n");
+        QTest::newRow("empty") << QString();
+    }
+    void folderTextNeverYieldsARelativeOrResourceFolder()
+    {
+        QFETCH(QString, input);
+        const auto fileSystemFolder = [](const QString& path) {
+            return QDir::isAbsolutePath(path) && path == QDir::cleanPath(path) && !path.startsWith(QLatin1Char(':'));
+        };
+        const QString typed = recordingFolderFromUserText(input);
+        QVERIFY2(typed.isEmpty() || fileSystemFolder(typed), qPrintable(typed));
+
+        const RecordingFolderChange change = planRecordingBasePathChange(input, QStringLiteral("/base"));
+        QVERIFY2(!change.ok || fileSystemFolder(change.cleanPath), qPrintable(change.cleanPath));
+        const RecordingFolderChange slotChange = planRecordingSlotPathChange(1, input, true, QString());
+        QVERIFY2(!slotChange.write || fileSystemFolder(slotChange.cleanPath), qPrintable(slotChange.cleanPath));
+
+        // The same text kept in the settings.
+        const RecordingBasePathLoad load = planRecordingBasePathLoad(true, input, QString());
+        QVERIFY2(fileSystemFolder(load.basePath), qPrintable(load.basePath));
+        QVERIFY2(!load.storeValue || load.storeValue->isEmpty() || fileSystemFolder(*load.storeValue),
+                 qPrintable(load.storeValue.value_or(QString())));
+        if (!input.trimmed().isEmpty()) {
+            const QString slotFolder = recordingSlotFolderUrl(input, QStringLiteral("/base")).toLocalFile();
+            QVERIFY2(fileSystemFolder(slotFolder), qPrintable(slotFolder));
+        }
     }
 
     void changingTheGlobalFolder()

@@ -15,7 +15,7 @@
 class FakePlatformAdapter : public mavo::platform::PlatformAdapter
 {
 public:
-    enum Operation { Scan, Survey, Connect, Status, OperationCount };
+    enum Operation { Scan, Survey, Connect, Status, Radio, OperationCount };
 
     QString name() const override { return QStringLiteral("FakePlatformAdapter"); }
     QStringList reservedQueryA() const override { return {}; }
@@ -73,6 +73,7 @@ public:
     bool enableWifiRadio(QString* errorText) override
     {
         ++radioCalls;
+        holdIfGated(Radio);
         QMutexLocker lock(&m_mutex);
         if (radioSwitchWorks)
             status.radioOn = true;

@@ -103,7 +103,7 @@ QString RecordingFolders::storedSlotPath(int slotIndex) const
 QString RecordingFolders::basePathForSlot(int slotIndex) const
 {
     const QString slotPath = storedSlotPath(slotIndex).trimmed();
-    return slotPath.isEmpty() ? basePath() : slotPath;
+    return slotPath.isEmpty() ? basePath() : absoluteRecordingFolder(slotPath);
 }
 
 QUrl RecordingFolders::basePathUrlForSlot(int slotIndex) const

@@ -52,9 +52,12 @@ QSettings fallbackSettings(const QString& application)
     return QSettings(QSettings::defaultFormat(), QSettings::UserScope, QStringLiteral("MAVO"), application);
 }
 
-QString cleanAbsolutePath(const QString& path)
+// QFileInfo and QDir take a leading ':' for Qt's resource system; a folder
+// the user or the settings name is on the file system, where ':' is part of
+// a relative name.
+QString fileSystemForm(const QString& path)
 {
-    return QDir::cleanPath(QFileInfo(path).absoluteFilePath());
+    return path.startsWith(QLatin1Char(':')) ? QStringLiteral("./") + path : path;
 }
 
 bool isForbiddenFolderChar(QChar c)
@@ -120,6 +123,13 @@ bool checkRecordingFolder(const QString& path, QString* reason)
     return committed || fail(reason, kNoWriteReason);
 }
 
+QString absoluteRecordingFolder(const QString& path)
+{
+    if (path.isEmpty())
+        return QString();
+    return QDir::cleanPath(QFileInfo(fileSystemForm(path)).absoluteFilePath());
+}
+
 QString recordingFolderFromUserText(const QString& text)
 {
     QString path = text.trimmed();
@@ -128,7 +138,7 @@ QString recordingFolderFromUserText(const QString& text)
     const QUrl url(path, QUrl::TolerantMode);
     if (url.isValid() && url.isLocalFile())
         path = url.toLocalFile();
-    return cleanAbsolutePath(path);
+    return absoluteRecordingFolder(path);
 }
 
 QString storedRecordingBasePathValue(const QString& basePath)
@@ -169,7 +179,7 @@ RecordingBasePathLoad planRecordingBasePathLoad(bool hasStore, const QString& st
         return load;
     }
 
-    const QString clean = cleanAbsolutePath(candidate);
+    const QString clean = absoluteRecordingFolder(candidate);
     if (checkRecordingFolder(clean)) {
         load.basePath = clean;
         if (hasStore && storeValue != clean)
@@ -252,7 +262,7 @@ QUrl recordingFolderUrl(const QString& folder)
     const QString trimmed = folder.trimmed();
     if (trimmed.isEmpty())
         return QUrl();
-    const QFileInfo info(trimmed);
+    const QFileInfo info(fileSystemForm(trimmed));
     if (info.exists() || !info.isRelative())
         return QUrl::fromLocalFile(info.absoluteFilePath());
     return QUrl::fromLocalFile(trimmed);
@@ -261,7 +271,8 @@ QUrl recordingFolderUrl(const QString& folder)
 QUrl recordingSlotFolderUrl(const QString& slotOverride, const QString& basePath)
 {
     const QString trimmed = slotOverride.trimmed();
-    return QUrl::fromLocalFile(trimmed.isEmpty() ? effectiveRecordingBasePath(basePath) : trimmed);
+    return QUrl::fromLocalFile(trimmed.isEmpty() ? effectiveRecordingBasePath(basePath)
+                                                 : absoluteRecordingFolder(trimmed));
 }
 
 QString sanitizeRecordingFolderName(const QString& name)

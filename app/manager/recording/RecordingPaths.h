@@ -28,9 +28,13 @@ QString effectiveRecordingBasePath(const QString& basePath);
 // On failure `reason` gets a translated text.
 bool checkRecordingFolder(const QString& path, QString* reason = nullptr);
 
+// A folder path as the file system reads it (a leading ':' is part of a name,
+// never Qt's resource system), made absolute against the working folder and
+// cleaned. Empty for an empty path.
+QString absoluteRecordingFolder(const QString& path);
 // A folder path typed or picked by the user: trimmed, a file URL turned into
-// its local path, made absolute (against the working folder) and cleaned.
-// Empty for blank text.
+// its local path, then made an absolute, clean folder as above. Empty for
+// blank text.
 QString recordingFolderFromUserText(const QString& text);
 
 // The value the settings keep for a base folder: empty for the default folder,

@@ -88,12 +88,15 @@ void WirelessWifiAction::reconnectWirelessWifi(const QString& registeredCameraId
         Q_EMIT wirelessWifiPasswordRequired(regId, ssid);
         return;
     }
+    // A press while this camera's switch-on still runs is answered by that
+    // switch-on's result; the prompt's registration must survive until then.
+    const bool alreadySwitching = regId == m_wifiPromptRegId && wifi->radioSwitchPending();
     m_wifiPromptRegId = regId;
     qCInfo(lcCameraManager).noquote() << logPieces(
         {QStringLiteral("wireless-wifi-cta-enable-radio"), QStringLiteral("regId="), regId, QStringLiteral("ssid="),
          ssid, QStringLiteral("connectedSsid="), connectedSsid, QStringLiteral("previewId="), previewId,
          QStringLiteral("tile=error"), QStringLiteral("why=radio-off")});
-    if (!wifi->enableWifiRadio()) {
+    if (!alreadySwitching && !wifi->enableWifiRadio()) {
         m_wifiPromptRegId.clear();
         m_status.show(QT_TRANSLATE_NOOP("mavo::app::CameraManager", "PC에서 Wi-Fi를 켜세요"));
         Q_EMIT linkLost(regId, previewId, true);
