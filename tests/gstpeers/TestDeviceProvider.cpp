@@ -304,16 +304,14 @@ static GstElement* mavo_test_device_create_element(GstDevice* device, const gcha
     }
     if (self->untimedEvery > 0 && !jpeg) {
         GstElement* rateless = gst_element_factory_make("capssetter", nullptr);
-        GstCaps* noRate = gst_caps_from_string("video/x-raw,framerate=0/1");
+        g_autoptr(GstCaps) noRate = gst_caps_from_string("video/x-raw,framerate=0/1");
         g_object_set(rateless, "caps", noRate, nullptr);
-        gst_caps_unref(noRate);
         gst_bin_add(GST_BIN(bin), rateless);
         gst_element_link(last, rateless);
         last = rateless;
-        GstPad* out = gst_element_get_static_pad(rateless, "src");
+        g_autoptr(GstPad) out = gst_element_get_static_pad(rateless, "src");
         gst_pad_add_probe(out, GST_PAD_PROBE_TYPE_BUFFER, dropTimestamps, new UntimedPlan{self->untimedEvery, 0},
                           [](gpointer d) { delete static_cast<UntimedPlan*>(d); });
-        gst_object_unref(out);
     }
     if (jpeg) {
         GstElement* encoder = gst_element_factory_make("jpegenc", nullptr);
