@@ -3,6 +3,7 @@
 // persistence, refusals, fallbacks after a failed check, the preview presets
 // and the output status with its frame-rate meter.
 #include "manager/CameraManager.h"
+#include "manager/core/FirstConnectGraces.h"
 #include "registry/CameraRegistry.h"
 #include "registry/SlotLayoutController.h"
 #include "settings/LocalSettingsStore.h"
@@ -16,6 +17,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QPointer>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QTest>
@@ -466,6 +468,71 @@ private Q_SLOTS:
             QVERIFY(store()->cameraFormatFor(regId).isEmpty());
             QCOMPARE(manager->outputStatus(id).value("previewAppliedLabel").toString(), QStringLiteral("— / —"));
         }
+    }
+
+    // A camera that streamed and is restarted in another mode is on its way
+    // again, not a tile that waits in vain: an expiry check that runs after
+    // the new mode's switch to PLAYING and before its first frame is handled
+    // (the one due for the grace its first frame cleared) leaves it to
+    // stream; a restart that brings no frame for the whole activation window
+    // is pruned as a first start is.
+    void restartAwaitingItsFirstFrame_data()
+    {
+        QTest::addColumn<qint64>("clockStepMs");
+        QTest::addColumn<bool>("pruned");
+        QTest::newRow("past the cleared grace") << qint64(4000) << false;
+        QTest::newRow("past the activation window") << qint64(41000) << true;
+    }
+
+    void restartAwaitingItsFirstFrame()
+    {
+        QFETCH(qint64, clockStepMs);
+        QFETCH(bool, pruned);
+        QString regId;
+        const QString id = streamCamera(noltCamera(), &regId);
+        QVERIFY(!id.isEmpty());
+        CameraManager* manager = this->manager();
+        auto* graces = manager->findChild<FirstConnectGraces*>();
+        QVERIFY(graces);
+        QVERIFY(!graces->has(regId));
+        using mavo::video::CameraPreviewPlayer;
+        const QList<CameraPreviewPlayer*> before = manager->findChildren<CameraPreviewPlayer*>();
+        QCOMPARE(before.size(), 1);
+
+        LogCapture log;
+        manager->applyFormat(id, 640, 480, 30, QStringLiteral("YUY2"));
+        QPointer<CameraPreviewPlayer> restarted;
+        for (CameraPreviewPlayer* player : manager->findChildren<CameraPreviewPlayer*>()) {
+            if (player != before.constFirst())
+                restarted = player;
+        }
+        QVERIFY(restarted);
+        // No event is handled until the check has run, so the first frame,
+        // which reaches the camera by the event loop, is still to come once
+        // the switch to PLAYING has ended on its worker.
+        QElapsedTimer clock;
+        clock.start();
+        while (restarted->playPending() && clock.elapsed() < 10000)
+            QThread::msleep(1);
+        QVERIFY(!restarted->playPending());
+        QCOMPARE(entryOf(manager, id).value("status").toString(), QStringLiteral("connecting"));
+
+        WallClockStep::setOffsetMs(clockStepMs);
+        graces->requestPrune();
+        const QRegularExpression prune(
+            QStringLiteral("^wired-connecting-prune previewId= %1 ").arg(QRegularExpression::escape(id)));
+        if (pruned) {
+            QCOMPARE(log.count(prune), 1);
+            QVERIFY(manager->wiredAutoActivateSuppressed(regId));
+            QVERIFY(entryOf(manager, id).isEmpty());
+            return;
+        }
+        QCOMPARE(log.count(prune), 0);
+        QVERIFY(!manager->wiredAutoActivateSuppressed(regId));
+        QTRY_COMPARE_WITH_TIMEOUT(entryOf(manager, id).value("status").toString(), QStringLiteral("streaming"), 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(images()->frameSize(id), QSize(640, 480), 5000);
+        QVERIFY(!manager->wiredAutoActivateSuppressed(regId));
+        QCOMPARE(playerCount(), 1);
     }
 
     // The stored mode is the camera's first one, so a failed check of it at

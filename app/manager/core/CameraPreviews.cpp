@@ -47,7 +47,9 @@ CameraPreviews::Player* CameraPreviews::restart(const QString& cameraId)
     if (!retireCurrent(cameraId))
         return nullptr;
     showConnecting(cameraId);
-    return start(cameraId);
+    Player* player = start(cameraId);
+    Q_EMIT restarted(cameraId);
+    return player;
 }
 
 void CameraPreviews::discardUnstarted(const QString& cameraId, Player* player)

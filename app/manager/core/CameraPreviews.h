@@ -63,8 +63,8 @@ public:
     // started; the caller starts it with the camera's source.
     Player* start(const QString& cameraId);
     // The camera's player gives way to a new one, not yet started, and its
-    // tile shows "connecting". Null when the camera was started again while
-    // the old player retired; that start then stands.
+    // tile shows "connecting"; told by restarted. Null when the camera was
+    // started again while the old player retired; that start then stands.
     Player* restart(const QString& cameraId);
     // A player whose start failed at once goes now; it is no longer the
     // camera's player.
@@ -105,6 +105,8 @@ Q_SIGNALS:
     void ending(const QString& cameraId);
     // The tile and the frames are gone, the selection moved.
     void ended(const QString& cameraId);
+    // restart() gave the camera its new player, not yet started.
+    void restarted(QString cameraId);
 
     // A current player's signals, told only while the camera still holds the
     // player they come from. The ids are copies: that player may be retired

@@ -49,6 +49,13 @@ constexpr qint64 kWiredActivationWindowMs = 40000;
 // clock too.
 constexpr int kPruneCheckSlackMs = 50;
 
+// A start recorded in `times` lies less than the activation window back.
+bool startedWithinWindow(const QHash<QString, qint64>& times, const QString& cameraId, qint64 nowMs)
+{
+    const qint64 started = times.value(cameraId, 0);
+    return started > 0 && nowMs - started < kWiredActivationWindowMs;
+}
+
 ShownCamera wiredConnectingCamera(const QString& id, const QString& name, const QString& registeredCameraId)
 {
     return ShownCamera::of(id, name, QStringLiteral("wired"), QStringLiteral("connecting"), registeredCameraId);
@@ -74,6 +81,7 @@ SlotPreviews::SlotPreviews(const ManagerServices& services, CameraPreviews& prev
     , m_retries(new PreviewStartRetries(services, m_previews, discovery, this))
 {
     connect(&m_previews, &CameraPreviews::ending, this, &SlotPreviews::onPreviewEnding);
+    connect(&m_previews, &CameraPreviews::restarted, this, &SlotPreviews::onPreviewRestarted);
     connect(&discovery, &DeviceDiscovery::retriesOfGoneDevicesDue, this, &SlotPreviews::pruneRetriesOfGoneDevices);
     connect(&discovery, &DeviceDiscovery::slotSyncDue, this, &SlotPreviews::syncOrMarkPending);
     connect(&discovery, &DeviceDiscovery::unchangedListingApplied, this,
@@ -732,7 +740,17 @@ void SlotPreviews::onPreviewEnding(const QString& cameraId)
     releaseSlotPreviewWait(cameraId);
     m_retries->forget(cameraId);
     m_activationStartedMs.remove(cameraId);
+    m_restartStartedMs.remove(cameraId);
     m_wireless.forgetWirelessPreview(cameraId);
+}
+
+void SlotPreviews::onPreviewRestarted(const QString& cameraId)
+{
+    // A restart in another mode is a start of its own: the camera is on its
+    // way again, not a tile that waits in vain, until the activation window
+    // after the restart has passed. Its activation time, gone once it first
+    // streamed, stays as it is: it tells how long the activation took.
+    m_restartStartedMs.insert(cameraId, QDateTime::currentMSecsSinceEpoch());
 }
 
 // ---- streaming and failures ----
@@ -749,6 +767,7 @@ void SlotPreviews::onPreviewStreaming(QString cameraId)
         qCInfo(lcCameraManager).noquote() << wiredPreviewStreamingLogLine(cameraId, reg, activationElapsedMs(cameraId));
     m_previews.showStreaming(cameraId);
     m_activationStartedMs.remove(cameraId);
+    m_restartStartedMs.remove(cameraId);
     m_discovery.flushDeferredRefresh();
     if (m_retries->clearOnStreaming(cameraId))
         qCInfo(lcCameraManager).noquote() << previewRecoveredLogLine(cameraId);
@@ -905,9 +924,7 @@ bool SlotPreviews::shouldDeferFirstConnectError(const QString& registeredCameraI
         const QString& id = camera.id;
         if (m_retries->isPending(id))
             return true;
-        const qint64 started = m_activationStartedMs.value(id, 0);
-        if (camera.status == QLatin1String("connecting") && started > 0
-            && now - started < kWiredActivationWindowMs)
+        if (camera.status == QLatin1String("connecting") && startedWithinWindow(m_activationStartedMs, id, now))
             return true;
     }
     return false;
@@ -943,8 +960,8 @@ void SlotPreviews::pruneConnectingWiredTiles(qint64 now, bool& changed)
             continue;
         }
         if (m_previews.hasPlayer(id) && m_discovery.deviceObject(id)) {
-            const qint64 started = m_activationStartedMs.value(id, 0);
-            if ((started > 0 && now - started < kWiredActivationWindowMs) || m_retries->isPending(id))
+            if (startedWithinWindow(m_activationStartedMs, id, now) || startedWithinWindow(m_restartStartedMs, id, now)
+                || m_retries->isPending(id))
                 continue;
         }
         qCInfo(lcCameraManager) << "wired-connecting-prune previewId=" << id.toUtf8().constData()

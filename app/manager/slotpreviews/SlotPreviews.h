@@ -35,21 +35,21 @@ class WirelessCameras;
 // camera's activation, deactivation and teardown, preview start retries of a
 // failed buffer pool (PreviewStartRetries), and what the first-connect graces
 // and the wired auto-activate suppression (FirstConnectGraces, shared) mean
-// for the tiles. Owns the queue, the activation times and the retries, and
-// writes where the sync stands into SlotSyncState, which the listing and the
-// link watch read; a preview is started and ended on CameraPreviews (which
-// parks a player whose worker still runs), which tells this
-// when a preview ends, whoever ended it, so that the queue, the retries and
-// the activation time of the camera go. Made last, after discovery, wired
-// reconnect, input modes, the wireless cameras and recording, and calls
-// them directly: discovery for the listed devices and the deferred listing,
-// wired reconnect for its candidates, input modes for a start's capture
-// caps and what a start or a first frame means for the formats, the
-// wireless cameras for their steps and recording's profiles for the resets
-// a streaming preview lets go. It hears from them, by their signals, what
-// asks for a slot sync (a listing, a claim, a renamed wireless camera), the
-// start retries of gone devices and a failed input-mode restart. GUI thread
-// only; the players' signals arrive on it.
+// for the tiles. Owns the queue, the activation and restart times and the
+// retries, and writes where the sync stands into SlotSyncState, which the
+// listing and the link watch read; a preview is started and ended on
+// CameraPreviews (which parks a player whose worker still runs), which tells
+// this when a preview restarts and when it ends, whoever ended it, so that
+// the queue, the retries and the times of the camera go. Made last, after
+// discovery, wired reconnect, input modes, the wireless cameras and
+// recording, and calls them directly: discovery for the listed devices and
+// the deferred listing, wired reconnect for its candidates, input modes for
+// a start's capture caps and what a start or a first frame means for the
+// formats, the wireless cameras for their steps and recording's profiles for
+// the resets a streaming preview lets go. It hears from them, by their
+// signals, what asks for a slot sync (a listing, a claim, a renamed wireless
+// camera), the start retries of gone devices and a failed input-mode
+// restart. GUI thread only; the players' signals arrive on it.
 class SlotPreviews : public QObject
 {
     Q_OBJECT
@@ -154,6 +154,7 @@ private:
 
     // A preview ended, by whichever concern: what this keeps of it goes.
     void onPreviewEnding(const QString& cameraId);
+    void onPreviewRestarted(const QString& cameraId);
     void onPreviewStreaming(QString cameraId);
     void onPlayerError(const QString& cameraId, const QString& message);
     qint64 activationElapsedMs(const QString& cameraId) const;
@@ -180,6 +181,10 @@ private:
     QList<SlotPreviewQueueItem> m_slotPreviewQueue;
     QString m_expectedPreviewId;
     QHash<QString, qint64> m_activationStartedMs;
+    // When a camera's player last gave way to a new one (a restart in
+    // another mode), until it streams or ends. Kept apart from the
+    // activation times, which say how long the camera's activation took.
+    QHash<QString, qint64> m_restartStartedMs;
     PreviewStartRetries* m_retries = nullptr;
 };
 
