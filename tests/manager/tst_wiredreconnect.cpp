@@ -372,6 +372,16 @@ private Q_SLOTS:
                         10000)
                 .isEmpty())
             return nullptr;
+        // The failed player's switch to PLAYING may still run on its worker
+        // after the teardown (the player parked), and the expiry check leaves
+        // a camera alone while one runs: it is checked once that switch has
+        // reported.
+        if (log.waitFor(QRegularExpression(QStringLiteral("^slot-preview-sync-play-(transition|ignored) generation=\\d+ "
+                                                          "previewId=%1 ok=false ")
+                                               .arg(QRegularExpression::escape(deviceId))),
+                        10000)
+                .isEmpty())
+            return nullptr;
         WallClockStep::setOffsetMs(kHeldGraceMs + 1000);
         graces->requestPrune();
         if (log.waitFor(QRegularExpression(QStringLiteral("^wired-auto-activate-suppress regId= %1 ").arg(kReg)), 5000)
