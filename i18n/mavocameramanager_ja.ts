@@ -1448,7 +1448,7 @@
     </message>
     <message>
         <source>설정 포트를 찾을 수 없습니다. 케이블 연결을 확인하고 [포트 새로고침] 후 다시 시도하세요.</source>
-        <translation>設定ポートが見つかりません。ケーブルを確認し、[ポート更新] の後にもう一度お試しください。</translation>
+        <translation>設定ポートが見つかりません。ケーブルを確認し、[ポートを更新] の後にもう一度お試しください。</translation>
     </message>
     <message>
         <source>설정을 먼저 불러오세요</source>
@@ -1528,7 +1528,7 @@
     </message>
     <message>
         <source>이 포트를 사용할 권한이 없습니다. [포트 사용 권한 설정]을 실행하세요.</source>
-        <translation>このポートを使用する権限がありません。[ポート権限の設定] を実行してください。</translation>
+        <translation>このポートを使用する権限がありません。[ポート使用権限の設定] を実行してください。</translation>
     </message>
     <message>
         <source>이 포트를 열 수 없습니다. 다른 프로그램이 사용 중인지, USB 드라이버를 확인하세요.</source>

@@ -12,7 +12,8 @@
 #   BUILD_DIR=build scripts/demo.sh
 #
 # MAVO_DEMO_DIR names the folder to work in (default: a new temporary one,
-# removed at the end); the program's log is written under it.
+# removed at the end); the program's log is written under it. A kept folder
+# keeps its settings for the next run, which uses its registrations again.
 set -euo pipefail
 
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)

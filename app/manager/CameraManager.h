@@ -198,6 +198,9 @@ public:
     Q_INVOKABLE bool tryPickRecordingBasePath();
     Q_INVOKABLE bool tryPickRecordingBasePathForSlot(int slotIndex);
     Q_INVOKABLE bool setRecordingBasePath(const QString& path);
+    // A folder picked in the folder dialog: its name is taken as it is, a
+    // trailing blank included (only typed text is trimmed).
+    Q_INVOKABLE bool setChosenRecordingBasePath(const QUrl& folder);
     Q_INVOKABLE QString recordingBasePathForSlot(int slotIndex) const;
     Q_INVOKABLE QUrl recordingBasePathUrlForSlot(int slotIndex) const;
     Q_INVOKABLE bool setRecordingBasePathForSlot(int slotIndex, const QString& path);

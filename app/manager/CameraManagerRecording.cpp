@@ -150,6 +150,11 @@ bool CameraManager::setRecordingBasePath(const QString& path)
     return m_recording->folders().setBasePath(path);
 }
 
+bool CameraManager::setChosenRecordingBasePath(const QUrl& folder)
+{
+    return m_recording->folders().setChosenBasePath(folder);
+}
+
 bool CameraManager::setRecordingBasePathForSlot(int slotIndex, const QString& path)
 {
     return m_recording->folders().setBasePathForSlot(slotIndex, path);

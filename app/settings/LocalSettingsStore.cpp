@@ -116,10 +116,14 @@ void LocalSettingsStore::setLanguage(const QString& code)
 
 void LocalSettingsStore::setRecordingBasePath(const QString& path)
 {
-    const QString trimmed = path.trimmed();
-    if (trimmed == m_recordingBasePath)
+    setRecordingBasePathAsIs(path.trimmed());
+}
+
+void LocalSettingsStore::setRecordingBasePathAsIs(const QString& path)
+{
+    if (path == m_recordingBasePath)
         return;
-    m_recordingBasePath = trimmed;
+    m_recordingBasePath = path;
     Q_EMIT recordingBasePathChanged();
     writeThrough();
 }

@@ -76,7 +76,11 @@ public:
     QString language() const { return m_language; }
     void setLanguage(const QString& code);
     QString recordingBasePath() const { return m_recordingBasePath; }
+    // Stores the folder text trimmed, as typed.
     void setRecordingBasePath(const QString& path);
+    // Stores the folder exactly as given: the camera manager hands it a clean
+    // absolute path, whose last name may end in a blank.
+    void setRecordingBasePathAsIs(const QString& path);
     QString recordingQualityPreset() const;
     void setRecordingQualityPreset(const QString& preset);
     QString recordingOutputProfile() const;

@@ -466,7 +466,7 @@ void LocalSettingsStore::applyStoredForm(const StoredForm& stored)
 {
     m_language = normalizeLanguage(stored.language);
     m_layoutMode = normalizeLayoutMode(stored.layoutMode);
-    m_recordingBasePath = stored.recordingBasePath.trimmed();
+    m_recordingBasePath = keptFolderPath(stored.recordingBasePath);
     applyStoredRecordingPrefs(stored);
 
     m_selectedSlotId = stored.selectedSlotId;

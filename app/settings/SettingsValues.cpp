@@ -2,6 +2,9 @@
 
 #include "settings/ShownCameraLimit.h"
 
+#include <QDir>
+#include <QFileInfo>
+
 namespace mavo::app {
 
 QString normalizeLanguage(const QString& code)
@@ -86,6 +89,15 @@ int shownSlotNumberOfId(const QString& slotId)
 QString slotIdForNumber(int slot)
 {
     return QStringLiteral("slot-%1").arg(slot);
+}
+
+QString keptFolderPath(const QString& value)
+{
+    // A leading ':' would send QFileInfo to Qt's resources.
+    if (value != value.trimmed() && !value.startsWith(QLatin1Char(':')) && QDir::isAbsolutePath(value)
+        && QFileInfo(value).isDir())
+        return value;
+    return value.trimmed();
 }
 
 } // namespace mavo::app

@@ -38,4 +38,9 @@ bool isSlotNumber(int slot);
 int shownSlotNumberOfId(const QString& slotId);
 QString slotIdForNumber(int slot);
 
+// A folder path as the settings keep it: as written when it names a folder
+// that is there (a folder picked in a dialog may end in a blank), else
+// trimmed as typed text.
+QString keptFolderPath(const QString& value);
+
 } // namespace mavo::app

@@ -16,6 +16,10 @@ Flickable {
         area.contentY = Math.max(-area.topMargin, Math.min(area.contentY + dy, maxY - area.topMargin))
     }
 
+    function scrollToTop() {
+        area.contentY = -area.topMargin
+    }
+
     interactive: false
     clip: true
     boundsBehavior: Flickable.StopAtBounds

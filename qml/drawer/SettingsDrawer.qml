@@ -325,6 +325,10 @@ Item {
         bindSelected()
     }
     onTargetCameraIdChanged: {
+        // Each camera's pages open at their top: the rows of the camera
+        // before may have been longer.
+        devicePage.scrollToTop()
+        recordingPage.scrollToTop()
         if (open && targetCameraId !== "")
             bindSelected()
     }

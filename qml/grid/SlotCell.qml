@@ -11,6 +11,7 @@ Item {
 
     required property var modelData
     required property var videoGrid
+    readonly property Item tile: slotTile
 
     readonly property string slotId: modelData && modelData.slotId ? String(modelData.slotId) : ""
     readonly property string regId: modelData && modelData.registeredCameraId ? String(modelData.registeredCameraId) : ""

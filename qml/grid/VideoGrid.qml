@@ -95,8 +95,13 @@ Item {
     }
 
     // ---- slot model and lookups ----
+    // The slots' cells are made again (a language switch, a registry or
+    // layout change): a slot that keeps its camera keeps the pan of its
+    // zoomed view, as the view keeps the grid's zoom.
     function refreshSlots() {
+        const pans = grid.slotPans()
         grid.slotModel = (typeof layout !== "undefined" && layout) ? layout.enrichedSlots() : []
+        grid.restoreSlotPans(pans)
     }
 
     function camById(id) {
@@ -163,6 +168,31 @@ Item {
             rows.push(row)
         }
         return rows
+    }
+
+    // The pans of the slots' tiles, by slot, with the camera each shows.
+    function slotPans() {
+        const pans = []
+        for (let i = 0; i < slotRepeater.count; ++i) {
+            const slotCell = slotRepeater.itemAt(i)
+            if (slotCell && (slotCell.tile.panX !== 0 || slotCell.tile.panY !== 0))
+                pans.push({ slotId: slotCell.slotId, cameraId: slotCell.tile.cameraId,
+                            x: slotCell.tile.panX, y: slotCell.tile.panY })
+        }
+        return pans
+    }
+
+    function restoreSlotPans(pans) {
+        for (let i = 0; i < slotRepeater.count; ++i) {
+            const slotCell = slotRepeater.itemAt(i)
+            const kept = slotCell ? pans.find(p => p.slotId === slotCell.slotId
+                                                   && p.cameraId === slotCell.tile.cameraId) : undefined
+            if (kept && slotCell.tile.panEnabled) {
+                slotCell.tile.panX = kept.x
+                slotCell.tile.panY = kept.y
+                slotCell.tile.clampPan()
+            }
+        }
     }
 
     function changeZoom(delta) {
@@ -469,6 +499,7 @@ Item {
             spacing: gridWrap.gutter
 
             Repeater {
+                id: slotRepeater
                 objectName: "slotRepeater"
                 model: grid.zoomActive ? [] : grid.slotModel
 

@@ -192,13 +192,12 @@ Page {
         return String(modelData.shortId)
     }
 
-    // The chosen folder goes to the manager as a URL in text form; the label
-    // follows only the manager's change signal.
+    // The chosen folder goes to the manager as the dialog's URL, whose name
+    // is taken as it is; the label follows only the manager's change signal.
     function acceptRecordingFolder(folderUrl) {
-        const chosen = folderUrl ? folderUrl.toString() : ""
-        if (chosen === "")
+        if (!folderUrl || folderUrl.toString() === "")
             return
-        camera.setRecordingBasePath(chosen)
+        camera.setChosenRecordingBasePath(folderUrl)
     }
 
     // The list of Qt's own folder dialog, once the dialog has been shown.

@@ -1,12 +1,16 @@
 // The warning guard's handlers run on whatever thread sends a message, while
 // the GUI thread puts the guard back on top of the test log and changes the
-// tap: messages of several threads at once each reach the test log once, and
-// a warning of another thread is still collected.
+// tap: messages of several threads at once are each written out once, a
+// warning of another thread is still collected, and the handler below the
+// guard (QtTest's, whose state is the GUI thread's alone) never runs on
+// another thread.
 #include "QmlWarningGuard.h"
+#include "StandardErrorCapture.h"
 
 #include <QCoreApplication>
 #include <QEvent>
 #include <QTest>
+#include <QThread>
 
 #include <atomic>
 #include <thread>
@@ -20,6 +24,13 @@ constexpr int kMessagesPerThread = 5000;
 QtMessageHandler g_qtTestLog = nullptr;
 std::atomic<int> g_logged{0};
 std::atomic<int> g_tapped{0};
+std::atomic<int> g_belowOnGuiThread{0};
+std::atomic<int> g_belowOffGuiThread{0};
+
+bool onGuiThread()
+{
+    return QThread::currentThread() == QCoreApplication::instance()->thread();
+}
 
 bool isStress(const QString& message)
 {
@@ -34,6 +45,22 @@ void stressLog(QtMsgType type, const QMessageLogContext& context, const QString&
         return;
     }
     if (g_qtTestLog)
+        g_qtTestLog(type, context, message);
+}
+
+bool isBelow(const QString& message)
+{
+    return message.startsWith(QLatin1String("below-"));
+}
+
+// Stands for QtTest's log below the guard, counting the threads it runs on.
+void belowLog(QtMsgType type, const QMessageLogContext& context, const QString& message)
+{
+    if (isBelow(message)) {
+        (onGuiThread() ? g_belowOnGuiThread : g_belowOffGuiThread).fetch_add(1);
+        return;
+    }
+    if (g_qtTestLog && onGuiThread())
         g_qtTestLog(type, context, message);
 }
 
@@ -77,6 +104,8 @@ private Q_SLOTS:
         qInstallMessageHandler(stressLog);
         letTheGuardReclaim();
 
+        StandardErrorCapture printed;
+        QVERIFY(printed.isActive());
         std::atomic<bool> go{false};
         std::atomic<int> done{0};
         std::vector<std::thread> senders;
@@ -101,19 +130,46 @@ private Q_SLOTS:
         for (std::thread& sender : senders)
             sender.join();
 
-        QCOMPARE(g_logged.load(), kThreads * kMessagesPerThread);
+        // Each message reached the log while it stood on top of the guard, or
+        // the guard, which printed it.
+        QCOMPARE(g_logged.load() + printed.count("stress-"), kThreads * kMessagesPerThread);
         // A message that came while the log stood on top passed the tap by.
         QVERIFY(g_tapped.load() <= kThreads * kMessagesPerThread);
 
         // With the guard on top, another thread's warning is kept for the end
-        // of the run, and the tap and the log still see it.
+        // of the run and printed; the tap sees it, the log below does not.
         letTheGuardReclaim();
         const int tappedBefore = g_tapped.load();
         const int loggedBefore = g_logged.load();
+        const int printedBefore = printed.count("stress-warning of a worker");
         std::thread([] { qWarning("stress-warning of a worker"); }).join();
         QCOMPARE(g_tapped.load(), tappedBefore + 1);
-        QCOMPARE(g_logged.load(), loggedBefore + 1);
+        QCOMPARE(g_logged.load(), loggedBefore);
+        QCOMPARE(printed.count("stress-warning of a worker"), printedBefore + 1);
         QVERIFY(QmlWarningGuard::warningsOutsideLog().contains(QStringLiteral("stress-warning of a worker")));
+    }
+
+    // The handler below the guard runs on the GUI thread only; the messages
+    // of other threads are printed in QtTest's shape instead.
+    void theHandlerBelowRunsOnTheGuiThreadOnly()
+    {
+        qInstallMessageHandler(belowLog);
+        letTheGuardReclaim();
+        StandardErrorCapture printed;
+        QVERIFY(printed.isActive());
+        std::thread([] {
+            qInfo("below-info of a worker");
+            qWarning("below-warning of a worker");
+        }).join();
+        qInfo("below-info of the GUI thread");
+        QCOMPARE(g_belowOffGuiThread.load(), 0);
+        QCOMPARE(g_belowOnGuiThread.load(), 1);
+        QCOMPARE(printed.count("QINFO  : "), 1);
+        QCOMPARE(printed.count("below-info of a worker"), 1);
+        QCOMPARE(printed.count("QWARN  : "), 1);
+        QCOMPARE(printed.count("below-warning of a worker"), 1);
+        QCOMPARE(printed.count("below-info of the GUI thread"), 0);
+        QVERIFY(QmlWarningGuard::warningsOutsideLog().contains(QStringLiteral("below-warning of a worker")));
     }
 };
 

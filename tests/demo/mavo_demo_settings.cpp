@@ -1,7 +1,10 @@
 // Writes the demonstration's own settings: test USB cameras and the simulated
 // wireless camera registered and placed in the two slots (by default one USB
 // camera and the wireless camera). Run with the same MAVO_TEST_SETTINGS_DIR
-// and XDG folders as the program it prepares.
+// and XDG folders as the program it prepares. Settings kept from an earlier
+// run (a kept MAVO_DEMO_DIR) keep their registrations: a camera whose serial
+// number is registered already is used as it is, and the wireless camera is
+// registered again only when its stream has moved to another port.
 #include "registry/CameraRegistry.h"
 #include "registry/SlotLayoutController.h"
 #include "settings/LocalSettingsStore.h"
@@ -15,6 +18,22 @@
 #include <cstdio>
 
 using namespace mavo::app;
+
+namespace {
+
+// The registration of that type holding the serial number, else empty.
+QVariantMap registeredWithSerial(const CameraRegistry& registry, const QString& type, const QString& serial)
+{
+    for (const QVariant& v : registry.cameras()) {
+        const QVariantMap camera = v.toMap();
+        if (camera.value(QStringLiteral("type")).toString() == type
+            && camera.value(QStringLiteral("serialNumber")).toString() == serial)
+            return camera;
+    }
+    return {};
+}
+
+} // namespace
 
 int main(int argc, char** argv)
 {
@@ -67,12 +86,16 @@ int main(int argc, char** argv)
             + QString::fromLatin1(QCryptographicHash::hash(path.toUtf8(), QCryptographicHash::Md5).toHex().left(12));
         const QString serial = QString::number(20250001 + 2 * i);
         const QString name = i == 0 ? QStringLiteral("Demo USB") : QStringLiteral("Demo USB %1").arg(i + 1);
-        const QString wired = registry.registerWired(path, name, deviceId, parser.value(wiredModel), serial);
+        const QVariantMap kept = registeredWithSerial(registry, QStringLiteral("wired"), serial);
+        const QString wired = !kept.isEmpty()
+            ? kept.value(QStringLiteral("registeredCameraId")).toString()
+            : registry.registerWired(path, name, deviceId, parser.value(wiredModel), serial);
         if (wired.isEmpty()) {
             std::fprintf(stderr, "mavo-demo-settings: registration failed (%s)\n", qPrintable(registry.statusMessage()));
             return 1;
         }
-        std::printf("wired=%s serial=%s path=%s\n", qPrintable(wired), qPrintable(serial), qPrintable(path));
+        std::printf("wired=%s serial=%s path=%s%s\n", qPrintable(wired), qPrintable(serial), qPrintable(path),
+                    kept.isEmpty() ? "" : " kept");
         if (i == 0 && parser.isSet(firstMode)) {
             // What a kept input-mode change leaves in the settings.
             static const QRegularExpression form(QStringLiteral("^(\\d+)x(\\d+)@(\\d+)/(\\w+)$"));
@@ -90,14 +113,24 @@ int main(int argc, char** argv)
         registered << wired;
     }
     if (!parser.isSet(noWireless)) {
-        const QString wireless = registry.registerWireless(QStringLiteral("20250002"), parser.value(ssid),
-                                                           parser.value(rtspUrl), QString(), QStringLiteral("RKA510"),
-                                                           parser.value(ssid));
+        const QString serial = QStringLiteral("20250002");
+        const QVariantMap kept = registeredWithSerial(registry, QStringLiteral("wireless"), serial);
+        const QString keptId = kept.value(QStringLiteral("registeredCameraId")).toString();
+        const bool reuse = !kept.isEmpty() && kept.value(QStringLiteral("rtspUrl")).toString() == parser.value(rtspUrl);
+        if (!kept.isEmpty() && !reuse && !registry.unregisterCamera(keptId)) {
+            std::fprintf(stderr, "mavo-demo-settings: the kept wireless camera could not be replaced (%s)\n",
+                         qPrintable(registry.statusMessage()));
+            return 1;
+        }
+        const QString wireless = reuse ? keptId
+                                       : registry.registerWireless(serial, parser.value(ssid), parser.value(rtspUrl),
+                                                                   QString(), QStringLiteral("RKA510"),
+                                                                   parser.value(ssid));
         if (wireless.isEmpty()) {
             std::fprintf(stderr, "mavo-demo-settings: registration failed (%s)\n", qPrintable(registry.statusMessage()));
             return 1;
         }
-        std::printf("wireless=%s\n", qPrintable(wireless));
+        std::printf("wireless=%s%s\n", qPrintable(wireless), reuse ? " kept" : "");
         registered.insert(1, wireless);
     }
     layout.setLayoutMode(registered.size() > 1 ? QStringLiteral("dual") : QStringLiteral("single"));

@@ -2,6 +2,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTranslator>
@@ -228,6 +229,40 @@ private Q_SLOTS:
                                        "update_translations` and commit what it writes:"),
                         stale),
                  qPrintable(countText(stale)));
+    }
+
+    // A text that names a button in brackets, as "[포트 새로고침]", names it
+    // as the button reads in that language: every bracketed name in its
+    // translation is the translation of a name bracketed in the source.
+    void bracketedButtonNamesAreTheButtonsOwn()
+    {
+        static const QRegularExpression bracketed(QStringLiteral("[\\[\uFF3B]([^\\]\uFF3D]+)[\\]\uFF3D]"));
+        QStringList wrong;
+        for (const Catalogue& catalogue : std::as_const(m_catalogues)) {
+            if (catalogue.language == QLatin1String("ko"))
+                continue;
+            QMultiHash<QString, QString> shown;
+            for (const Entry& entry : catalogue.committedEntries) {
+                if (entry.type.isEmpty() && !entry.translation.isEmpty())
+                    shown.insert(entry.source, entry.translation);
+            }
+            for (const Entry& entry : catalogue.committedEntries) {
+                if (!entry.type.isEmpty() || entry.translation.isEmpty())
+                    continue;
+                QStringList names;
+                for (const QRegularExpressionMatch& m : bracketed.globalMatch(entry.source))
+                    names << shown.values(m.captured(1));
+                if (names.isEmpty())
+                    continue;
+                for (const QRegularExpressionMatch& m : bracketed.globalMatch(entry.translation)) {
+                    if (!names.contains(m.captured(1)))
+                        wrong << describe(catalogue.fileName, entry)
+                                     + QStringLiteral(" -> [%1], the button reads %2").arg(m.captured(1), names.join(QLatin1String(" / ")));
+                }
+            }
+        }
+        QVERIFY2(listed(QStringLiteral("texts whose bracketed button name is not the button's own text:"), wrong),
+                 qPrintable(countText(wrong)));
     }
 
     void compiledCataloguesShowEveryTranslation()

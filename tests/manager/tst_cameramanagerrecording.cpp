@@ -442,6 +442,45 @@ private Q_SLOTS:
         QCOMPARE(manager->recordingBasePath(), defaultRecordingBasePath());
     }
 
+    // A folder picked in the folder dialog is the folder it names, a name
+    // ending in a blank included, now and after a restart; text typed by
+    // hand is still trimmed.
+    void chosenFolderIsTakenAsItIs()
+    {
+        CameraManager* manager = newManager();
+        const QString trail = m_base->path() + QStringLiteral("/trail ");
+        const QString trimmed = m_base->path() + QStringLiteral("/trail");
+        QVERIFY(QDir().mkpath(trail));
+        QSignalSpy changed(manager, &CameraManager::recordingBasePathChanged);
+
+        QVERIFY(manager->setChosenRecordingBasePath(QUrl::fromLocalFile(trail)));
+        QCOMPARE(manager->recordingBasePath(), trail);
+        QCOMPARE(manager->recordingBasePathUrl(), QUrl::fromLocalFile(trail));
+        QCOMPARE(store()->recordingBasePath(), trail);
+        QCOMPARE(manager->statusMessage(), QStringLiteral("녹화 경로가 변경되었습니다"));
+        QCOMPARE(changed.count(), 1);
+        QVERIFY(!QFileInfo::exists(trimmed));
+        const QString path = Access::buildPath(manager, QStringLiteral("cam_x"));
+        QVERIFY2(path.startsWith(trail + QStringLiteral("/cam_x/")), qPrintable(path));
+        QVERIFY(manager->setChosenRecordingBasePath(QUrl::fromLocalFile(trail)));
+        QCOMPARE(manager->statusMessage(), QStringLiteral("녹화 경로가 설정되어 있습니다"));
+
+        manager = newManager();
+        QCOMPARE(manager->recordingBasePath(), trail);
+        QCOMPARE(store()->recordingBasePath(), trail);
+        QVERIFY(!QFileInfo::exists(trimmed));
+
+        // The same name typed by hand loses its blank.
+        QVERIFY(manager->setRecordingBasePath(trail));
+        QCOMPARE(manager->recordingBasePath(), trimmed);
+        QVERIFY(QFileInfo(trimmed).isDir());
+
+        QVERIFY(!manager->setChosenRecordingBasePath(QUrl()));
+        QCOMPARE(manager->statusMessage(), QStringLiteral("녹화 경로가 비어 있습니다"));
+        QVERIFY(!manager->setChosenRecordingBasePath(QUrl(QStringLiteral("http://127.0.0.1/rec"))));
+        QCOMPARE(manager->recordingBasePath(), trimmed);
+    }
+
     void baseFolderLoad_data()
     {
         QTest::addColumn<QString>("storeValue");

@@ -1,4 +1,5 @@
 #include "manager/recording/RecordingPaths.h"
+#include "settings/SettingsValues.h"
 #include "TestEnvironment.h"
 
 #include <QDir>
@@ -193,6 +194,45 @@ private Q_SLOTS:
         change = planRecordingBasePathChange(QStringLiteral("  "), rec);
         QVERIFY(!change.ok);
         QCOMPARE(text(change.statusText), QString::fromUtf8("녹화 경로가 비어 있습니다"));
+    }
+
+    // A folder picked in a dialog keeps its name whole; typed text and a
+    // kept value naming no such folder are trimmed.
+    void aPickedFolderKeepsItsTrailingBlank()
+    {
+        const QString trail = QDir(m_env.tempDir()).filePath(QStringLiteral("trail "));
+        const QString trimmed = QDir(m_env.tempDir()).filePath(QStringLiteral("trail"));
+        QVERIFY(QDir().mkpath(trail));
+
+        QCOMPARE(recordingFolderFromChosenUrl(QUrl::fromLocalFile(trail + QStringLiteral("/./"))), trail);
+        QCOMPARE(recordingFolderFromChosenUrl(QUrl()), QString());
+        QCOMPARE(recordingFolderFromChosenUrl(QUrl(QStringLiteral("https://127.0.0.1/x"))), QString());
+        QCOMPARE(recordingFolderFromUserText(QUrl::fromLocalFile(trail).toString()), trimmed);
+
+        RecordingFolderChange change = planChosenRecordingBasePathChange(QUrl::fromLocalFile(trail), trimmed);
+        QVERIFY(change.ok);
+        QVERIFY(change.write);
+        QCOMPARE(change.cleanPath, trail);
+        change = planChosenRecordingBasePathChange(QUrl::fromLocalFile(trail), trail);
+        QVERIFY(change.ok);
+        QVERIFY(!change.write);
+        QCOMPARE(text(change.statusText), QString::fromUtf8("녹화 경로가 설정되어 있습니다"));
+        change = planChosenRecordingBasePathChange(QUrl(), trail);
+        QVERIFY(!change.ok);
+        QCOMPARE(text(change.statusText), QString::fromUtf8("녹화 경로가 비어 있습니다"));
+        change = planChosenRecordingBasePathChange(QUrl::fromLocalFile(QStringLiteral("/proc")), trail);
+        QVERIFY(!change.ok);
+        QCOMPARE(change.failureReason, QString::fromUtf8("쓰기 권한이 없습니다"));
+        QVERIFY(!QFileInfo::exists(trimmed));
+
+        QCOMPARE(keptFolderPath(trail), trail);
+        QCOMPARE(recordingFolderUrl(trail), QUrl::fromLocalFile(trail));
+        QCOMPARE(keptFolderPath(QLatin1Char(' ') + trail), trimmed);
+        QCOMPARE(keptFolderPath(trimmed + QStringLiteral("  ")), trimmed);
+        RecordingBasePathLoad load = planRecordingBasePathLoad(true, trail, QString());
+        QCOMPARE(load.basePath, trail);
+        QVERIFY(!load.storeValue);
+        QVERIFY(!QFileInfo::exists(trimmed));
     }
 
     void changingASlotFolder()

@@ -759,6 +759,15 @@ private Q_SLOTS:
         store.setRecordingBasePath("/srv/rec");
         QCOMPARE(log.take(), QStringList{"recordingBasePathChanged"});
         QCOMPARE(fx.current()->value("recording/basePath").toString(), QStringLiteral("/srv/rec"));
+        // The camera manager's clean folder is kept exactly, a trailing blank included.
+        store.setRecordingBasePathAsIs("/srv/rec ");
+        QCOMPARE(store.recordingBasePath(), QStringLiteral("/srv/rec "));
+        QCOMPARE(log.take(), QStringList{"recordingBasePathChanged"});
+        QCOMPARE(fx.current()->value("recording/basePath").toString(), QStringLiteral("/srv/rec "));
+        store.setRecordingBasePathAsIs("/srv/rec ");
+        QVERIFY(log.take().isEmpty());
+        store.setRecordingBasePath("/srv/rec");
+        QCOMPARE(log.take(), QStringList{"recordingBasePathChanged"});
 
         store.setRecordingSlotBasePath(3, "/x");
         QVERIFY(log.take().isEmpty());

@@ -79,20 +79,53 @@ bool onGuiThread()
     return app && QThread::currentThread() == app->thread();
 }
 
-// On top of QtTest's handler while the test log runs. QtTest keeps its list
-// of failing patterns unguarded, so only the GUI thread adds to it; a warning
-// of another thread fails the run at its end.
+// QtTest's handler keeps its state (the test function that runs, the
+// messages to ignore or fail on) unguarded for the GUI thread, and the
+// handler the guard found below itself may be QtTest's: a message of another
+// thread never goes to either. The guard prints it itself, in the shape of
+// QtTest's log with the thread named.
+void printOffGuiThread(QtMsgType type, const QString& message)
+{
+    const char* tag = "QDEBUG ";
+    switch (type) {
+    case QtDebugMsg:
+        break;
+    case QtInfoMsg:
+        tag = "QINFO  ";
+        break;
+    case QtWarningMsg:
+        tag = "QWARN  ";
+        break;
+    case QtCriticalMsg:
+        tag = "QSYSTEM";
+        break;
+    case QtFatalMsg:
+        tag = "QFATAL ";
+        break;
+    }
+    std::fprintf(stderr, "%s: (thread %p, not the GUI thread) %s\n", tag,
+                 static_cast<void*>(QThread::currentThread()), message.toLocal8Bit().constData());
+    std::fflush(stderr);
+}
+
+// On top of QtTest's handler while the test log runs. Only the GUI thread
+// adds to QtTest's list of failing patterns and reaches its handler; a
+// warning of another thread fails the run at its end.
 void guardHandler(QtMsgType type, const QMessageLogContext& context, const QString& message)
 {
     if (const QmlWarningGuard::MessageTap tap = g_tap.load())
         tap(type, context, message);
+    const bool guiThread = onGuiThread();
     if (type == QtWarningMsg && !isPlatformNoise(message) && !isTolerated(message)) {
-        if (onGuiThread())
+        if (guiThread)
             QTest::failOnWarning(message.toUtf8().constData());
         else
             collect(message);
     }
-    forward(g_testLog.load(), type, context, message);
+    if (guiThread)
+        forward(g_testLog.load(), type, context, message);
+    else
+        printOffGuiThread(type, message);
 }
 
 // Installed first; QtTest keeps it as its predecessor and puts it back when
@@ -103,7 +136,10 @@ void outsideHandler(QtMsgType type, const QMessageLogContext& context, const QSt
         tap(type, context, message);
     if (type == QtWarningMsg && !isPlatformNoise(message) && !isTolerated(message))
         collect(message);
-    forward(g_original.load(), type, context, message);
+    if (onGuiThread())
+        forward(g_original.load(), type, context, message);
+    else
+        printOffGuiThread(type, message);
 }
 
 // QtTest installs its handler when the first test case starts; every event

@@ -12,7 +12,9 @@
 // test expects (ignoreWarning) is still swallowed, and any other fails the
 // test function that printed it. Warnings outside the log (while documents
 // load before the first test case, or at shutdown) and warnings of other
-// threads are collected and turn the exit code into a failure.
+// threads are collected and turn the exit code into a failure. QtTest's
+// handler runs on the GUI thread only: the guard prints the messages of other
+// threads itself.
 //
 // The guard takes its place on top again whenever a test function starts
 // (it follows the test results of every test case of a shown test window),

@@ -48,7 +48,7 @@ void RecordingFolders::load()
     const RecordingBasePathLoad plan = planRecordingBasePathLoad(hasStore, storeValue, fallback);
     m_basePath = plan.basePath;
     if (hasStore && plan.storeValue)
-        store->setRecordingBasePath(*plan.storeValue);
+        store->setRecordingBasePathAsIs(*plan.storeValue);
     if (plan.removeFallbackKey)
         writeFallbackRecordingBasePath(QString());
     recoverInterruptedRecordings();
@@ -79,7 +79,7 @@ void RecordingFolders::persistBasePath()
 {
     const QString value = storedRecordingBasePathValue(m_basePath);
     if (LocalSettingsStore* store = m_services.settingsStore.data())
-        store->setRecordingBasePath(value);
+        store->setRecordingBasePathAsIs(value);
     else
         writeFallbackRecordingBasePath(value);
 }
@@ -113,7 +113,16 @@ QUrl RecordingFolders::basePathUrlForSlot(int slotIndex) const
 
 bool RecordingFolders::setBasePath(const QString& path)
 {
-    const RecordingFolderChange change = planRecordingBasePathChange(path, basePath());
+    return applyBasePathChange(planRecordingBasePathChange(path, basePath()));
+}
+
+bool RecordingFolders::setChosenBasePath(const QUrl& folder)
+{
+    return applyBasePathChange(planChosenRecordingBasePathChange(folder, basePath()));
+}
+
+bool RecordingFolders::applyBasePathChange(const RecordingFolderChange& change)
+{
     if (!change.ok && !change.failureReason.isEmpty())
         qCWarning(lcCameraManager).noquote() << "set-recording-base-path failed path="
                                              << QDir::toNativeSeparators(change.cleanPath)

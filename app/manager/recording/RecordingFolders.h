@@ -10,6 +10,7 @@ namespace mavo::app {
 struct ManagerServices;
 class ShownCameras;
 class StatusLine;
+struct RecordingFolderChange;
 
 // Where recordings go: the global base folder (kept in the settings store,
 // or in the older QSettings place without one), the slots' own folders, the
@@ -36,7 +37,10 @@ public:
     QString chosenBasePath() const { return m_basePath; }
     QString basePathForSlot(int slotIndex) const;
     QUrl basePathUrlForSlot(int slotIndex) const;
+    // Folder text as typed (trimmed) or a file URL in text form.
     bool setBasePath(const QString& path);
+    // A folder picked in a folder dialog, taken as it is.
+    bool setChosenBasePath(const QUrl& folder);
     bool setBasePathForSlot(int slotIndex, const QString& path);
     void clearBasePathForSlot(int slotIndex);
 
@@ -56,6 +60,7 @@ Q_SIGNALS:
 
 private:
     void persistBasePath();
+    bool applyBasePathChange(const RecordingFolderChange& change);
     bool openFolderPath(const QString& folder);
     // The slot's own folder as stored (slots 1 and 2), else empty.
     QString storedSlotPath(int slotIndex) const;

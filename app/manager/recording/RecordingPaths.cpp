@@ -3,6 +3,7 @@
 
 #include "camerasettings/ImageSettings.h"
 #include "settings/RecordingPresets.h"
+#include "settings/SettingsValues.h"
 #include "settings/ShownCameraLimit.h"
 
 #include <QCoreApplication>
@@ -85,6 +86,25 @@ RecordingFolderChange refusedChange(const char* status)
     return change;
 }
 
+// The global folder's change to a folder already made absolute and clean.
+RecordingFolderChange baseFolderChangeTo(const QString& folder, const QString& currentBasePath)
+{
+    RecordingFolderChange change;
+    change.cleanPath = folder;
+    if (!checkRecordingFolder(change.cleanPath, &change.failureReason)) {
+        change.statusText = kRecordingPathFailed;
+        return change;
+    }
+    change.ok = true;
+    if (change.cleanPath == QDir::cleanPath(currentBasePath)) {
+        change.statusText = kRecordingPathAlreadySet;
+        return change;
+    }
+    change.write = true;
+    change.statusText = kRecordingPathChanged;
+    return change;
+}
+
 } // namespace
 
 QString defaultRecordingBasePath()
@@ -141,6 +161,11 @@ QString recordingFolderFromUserText(const QString& text)
     return absoluteRecordingFolder(path);
 }
 
+QString recordingFolderFromChosenUrl(const QUrl& url)
+{
+    return url.isValid() && url.isLocalFile() ? absoluteRecordingFolder(url.toLocalFile()) : QString();
+}
+
 QString storedRecordingBasePathValue(const QString& basePath)
 {
     if (basePath.isEmpty() || QDir::cleanPath(basePath) == QDir::cleanPath(defaultRecordingBasePath()))
@@ -171,7 +196,7 @@ RecordingBasePathLoad planRecordingBasePathLoad(bool hasStore, const QString& st
                                                 const QString& fallbackValue)
 {
     RecordingBasePathLoad load;
-    QString candidate = hasStore ? storeValue.trimmed() : QString();
+    QString candidate = hasStore ? keptFolderPath(storeValue) : QString();
     if (candidate.isEmpty())
         candidate = fallbackValue.trimmed();
     if (candidate.isEmpty()) {
@@ -200,21 +225,15 @@ RecordingFolderChange planRecordingBasePathChange(const QString& requested, cons
 {
     if (requested.trimmed().isEmpty())
         return refusedChange(kRecordingPathEmpty);
+    return baseFolderChangeTo(recordingFolderFromUserText(requested), currentBasePath);
+}
 
-    RecordingFolderChange change;
-    change.cleanPath = recordingFolderFromUserText(requested);
-    if (!checkRecordingFolder(change.cleanPath, &change.failureReason)) {
-        change.statusText = kRecordingPathFailed;
-        return change;
-    }
-    change.ok = true;
-    if (change.cleanPath == QDir::cleanPath(currentBasePath)) {
-        change.statusText = kRecordingPathAlreadySet;
-        return change;
-    }
-    change.write = true;
-    change.statusText = kRecordingPathChanged;
-    return change;
+RecordingFolderChange planChosenRecordingBasePathChange(const QUrl& chosen, const QString& currentBasePath)
+{
+    const QString folder = recordingFolderFromChosenUrl(chosen);
+    if (folder.isEmpty())
+        return refusedChange(kRecordingPathEmpty);
+    return baseFolderChangeTo(folder, currentBasePath);
 }
 
 RecordingFolderChange planRecordingSlotPathChange(int slotIndex, const QString& requested, bool hasStore,
@@ -259,7 +278,7 @@ const char* recordingSlotPathResetText()
 
 QUrl recordingFolderUrl(const QString& folder)
 {
-    const QString trimmed = folder.trimmed();
+    const QString trimmed = keptFolderPath(folder);
     if (trimmed.isEmpty())
         return QUrl();
     const QFileInfo info(fileSystemForm(trimmed));

@@ -36,6 +36,10 @@ QString absoluteRecordingFolder(const QString& path);
 // its local path, then made an absolute, clean folder as above. Empty for
 // blank text.
 QString recordingFolderFromUserText(const QString& text);
+// A folder picked in a folder dialog: the URL's local path as it is (a
+// folder's name may end in a blank), made an absolute, clean folder. Empty for
+// a URL that names no local file.
+QString recordingFolderFromChosenUrl(const QUrl& url);
 
 // The value the settings keep for a base folder: empty for the default folder,
 // so that a moved home or movies folder is followed.
@@ -74,6 +78,8 @@ struct RecordingFolderChange
     int statusSlot = 0;              // the %1 of the slot texts, 0 when the text has none
 };
 RecordingFolderChange planRecordingBasePathChange(const QString& requested, const QString& currentBasePath);
+// The same for a folder picked in a folder dialog, taken as it is.
+RecordingFolderChange planChosenRecordingBasePathChange(const QUrl& chosen, const QString& currentBasePath);
 RecordingFolderChange planRecordingSlotPathChange(int slotIndex, const QString& requested, bool hasStore,
                                                   const QString& currentOverride);
 // The status source text of resetting a slot's override ("%1": slot number).

@@ -247,6 +247,56 @@ TestCase {
         compare(portsSpy.count, 1)
     }
 
+    // The first shown row of a page: at or below the page's top when the
+    // page is at its top.
+    function firstRowTop(page) {
+        const rows = page.column.children
+        for (let i = 0; i < rows.length; ++i) {
+            if (rows[i].visible && rows[i].height > 0)
+                return rows[i].mapToItem(page, 0, 0).y
+        }
+        return NaN
+    }
+
+    function scrollDown(page) {
+        tryVerify(function() { return page.contentHeight > page.height + 100 }, 3000,
+                  page.objectName + " " + page.contentHeight + " in " + page.height)
+        mouseWheel(page, page.width / 2, page.height / 2, 0, -3 * 120)
+        verify(page.contentY > 100, String(page.contentY))
+        verify(firstRowTop(page) < 0)
+    }
+
+    // A page scrolled for one camera opens at its top for the next, whether
+    // the drawer moves to the other camera while open or opens again for it.
+    function test_anotherCameraOpensAtTheTopOfItsPages() {
+        openFor("RKA310")
+        host.height = 320
+        const devicePage = findChild(drawer, "devicePage")
+        const recordingPage = findChild(drawer, "recordingPage")
+        scrollDown(devicePage)
+        // The RKA510's Device page has no rows of a settings port.
+        host.requestSettingsDrawer(liveRow(regs.RKA510).id, "slot-2")
+        verify(drawer.open)
+        tryCompare(drawer, "selectedCameraId", liveRow(regs.RKA510).id)
+        compare(devicePage.contentY, 0)
+
+        mouseClick(findChild(drawer, "drawerTab1"))
+        compare(drawer.tabIndex, 1)
+        scrollDown(recordingPage)
+        drawer.open = false
+        host.requestSettingsDrawer(liveRow(regs.RKA310).id, "slot-1")
+        verify(drawer.open)
+        tryCompare(drawer, "selectedCameraId", liveRow(regs.RKA310).id)
+        compare(drawer.tabIndex, 1)
+        compare(recordingPage.contentY, 0)
+        waitForRendering(recordingPage)
+        verify(firstRowTop(recordingPage) >= 0, String(firstRowTop(recordingPage)))
+        mouseClick(findChild(drawer, "drawerTab0"))
+        compare(devicePage.contentY, 0)
+        waitForRendering(devicePage)
+        verify(firstRowTop(devicePage) >= 0, String(firstRowTop(devicePage)))
+    }
+
     function test_otherModelsShowNoPortSection() {
         openFor("RKA510")
         verify(!findChild(drawer, "settingsPortSection").visible)

@@ -503,6 +503,45 @@ TestCase {
         compare(host.grid.zoomScale, 2.0)
     }
 
+    // A language switch makes the slots again; the single view keeps its
+    // zoom and the pan the user dragged it to.
+    function test_language_switch_keeps_the_single_views_pan() {
+        const reg = rig.registerWired("/dev/video40", "Front")
+        layout.assignCamera("slot-1", reg)
+        camera.activeCameras = [row("cam_0123456789ab", reg, "streaming")]
+        const host = makeHost()
+        waitForRendering(host)
+        host.grid.changeZoom(1)
+        compare(host.grid.zoomScale, 2.0)
+        const before = cell(host, "slot-1")
+        let tile = child(before, "slotTile")
+        verify(tile.panEnabled)
+        const area = child(tile, "videoArea")
+        waitForRendering(tile)
+        mousePress(area, area.width / 2, area.height / 2)
+        for (let i = 1; i <= 6; ++i)
+            mouseMove(area, area.width / 2 + i * 12, area.height / 2 + i * 7)
+        mouseRelease(area, area.width / 2 + 72, area.height / 2 + 42)
+        const panX = tile.panX
+        const panY = tile.panY
+        verify(panX > 0 && panY > 0, panX + "," + panY)
+
+        verify(settingsStore.setLanguageAndRetranslate("en"))
+        tryCompare(host.grid, "i18nRev", 1)
+        let after = null
+        tryVerify(function() {
+            after = Helpers.findChild(host.grid, "slotCell_slot-1")
+            return after !== null && after !== before
+        }, 3000, "the slots are made again")
+        tile = child(after, "slotTile")
+        compare(tile.viewScale, 2.0)
+        compare(tile.panX, panX)
+        compare(tile.panY, panY)
+        waitForRendering(tile)
+        compare(tile.panX, panX)
+        compare(tile.panY, panY)
+    }
+
     function test_dual_tile_keeps_scale_one() {
         layout.setLayoutMode("dual")
         const reg = rig.registerWired("/dev/video40", "Front")

@@ -436,6 +436,28 @@ TestCase {
         tryCompare(dialog, "visible", false)
     }
 
+    // An existing folder whose name ends in a blank, chosen in the dialog,
+    // is the recording folder; no look-alike folder is made beside it.
+    function test_chosenFolderEndingInABlankIsTheRecordingFolder() {
+        const base = MainPageProbe.homePath() + "/folder-dialog-blank"
+        verify(MainPageProbe.makeFolder(base + "/trail "))
+        testCase.savedRecordingBasePath = camera.recordingBasePath
+        verify(camera.setRecordingBasePath(base))
+        mouseClick(find("changePathButton"))
+        let row = null
+        tryVerify(function() {
+            row = Helpers.findChild(testCase.Overlay.overlay, "folderDialogDelegate0")
+            return row !== null && row.dialog.opened && row.fileName === "trail "
+        }, 5000, "the folder dialog lists the folder")
+        verify(row.highlighted)
+        const dialog = row.dialog
+        mouseClick(dialog.footer.standardButton(Dialog.Open))
+        tryCompare(dialog, "visible", false)
+        tryCompare(camera, "recordingBasePath", base + "/trail ")
+        compare(find("recordingFolderPathLabel").text, base + "/trail ")
+        verify(!MainPageProbe.folderExists(base + "/trail"), "no folder without the blank")
+    }
+
     function test_namesFromOutsideDrawEveryGlyph_data() {
         return [
             { tag: "korean name, english interface", language: "en", name: "거실 카메라" },
