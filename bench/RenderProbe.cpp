@@ -1,4 +1,5 @@
-// Preloaded into the unchanged program by bench/program_bench.sh: counts, per
+// Preloaded into the unchanged program by bench/program_bench.sh and by the
+// 4K test (tests/e2e/tst_uhdpreview.sh): counts, per
 // camera, the frames the program's windows drew with a new image of that
 // camera, and writes the counts twice a second to the file that
 // MAVO_BENCH_PROBE_OUT names:

@@ -4,8 +4,9 @@ import MAVOCameraManager
 import "../../controls/qml/helpers.js" as Helpers
 
 // A registered test camera in slot 1 through the real camera manager and
-// image provider: its tile shows the camera's frames, and the tile's record
-// button records it to an MP4 file.
+// image provider: its tile shows the camera's frames, keeps drawing newer ones
+// while every draw lasts longer than a frame, and the tile's record button
+// records it to an MP4 file.
 TestCase {
     id: testCase
     name: "GridStreaming"
@@ -96,6 +97,45 @@ TestCase {
             const px = grabImage(s.host).pixel(centre.x, centre.y)
             return px.b > 0.8 && px.r < 0.2 && px.g < 0.2
         }, 5000, "the centre of the picture is blue")
+    }
+
+    function tickOf(source) {
+        const text = String(source)
+        return Number(text.substring(text.lastIndexOf("?") + 1))
+    }
+
+    // Every frame the window shows is held for three frame intervals, as a
+    // 4K picture on a loaded machine takes, so that frame notices come while
+    // a draw runs: each notice is still drawn, by the next draw or a later
+    // one. Each round waits for a notice after the last frame drawn, then for
+    // a draw of it or of a newer one.
+    function test_a_draw_slower_than_a_frame_still_draws_every_later_notice() {
+        const s = streamingTile("Blue Cam")
+        const image = child(s.tile, "videoImage")
+        const win = s.tile.Window.window
+        verify(win)
+        let drawn = -1
+        let slowDraws = 0
+        const holdDraw = function() {
+            drawn = tickOf(image.source)
+            ++slowDraws
+            const until = Date.now() + 100
+            while (Date.now() < until) {}
+        }
+        win.frameSwapped.connect(holdDraw)
+        try {
+            for (let round = 0; round < 12; ++round) {
+                const last = drawn
+                tryVerify(function() { return camera.frameTicks[s.cameraId] > last }, 10000,
+                          "a frame notice after the frame drawn last (" + last + ")")
+                const noticed = camera.frameTicks[s.cameraId]
+                tryVerify(function() { return drawn >= noticed }, 10000,
+                          "a draw of notice " + noticed + " or a newer one (drawn: " + drawn + ")")
+            }
+            verify(slowDraws >= 12, "the draws were held")
+        } finally {
+            win.frameSwapped.disconnect(holdDraw)
+        }
     }
 
     function test_record_button_records_an_mp4() {
