@@ -10,6 +10,9 @@
 #include <QRegularExpression>
 #include <QTest>
 
+#include <algorithm>
+#include <csignal>
+
 // The real program closed while its recordings are still being saved to a
 // slow disk, and started again meanwhile: the second start runs only once
 // the first has saved every recording, each under the stop the person gave,
@@ -85,8 +88,18 @@ class TestCloseWhileSaving : public QObject
     }
 
 private Q_SLOTS:
+    void aStartWhileTheFirstStillSavesWaitsForEveryRecording_data()
+    {
+        QTest::addColumn<bool>("terminatedWhileSaving");
+        QTest::newRow("closed") << false;
+        // A termination request (a logout) while the files wait for the
+        // disk does not cut their saving short.
+        QTest::newRow("terminated while saving") << true;
+    }
+
     void aStartWhileTheFirstStillSavesWaitsForEveryRecording()
     {
+        QFETCH(bool, terminatedWhileSaving);
         TestEnvironment env;
         env.set("GST_PLUGIN_PATH", QStringLiteral(MAVO_TEST_GST_PLUGIN_DIR));
         env.set("MAVO_TEST_CAMERAS", "MAVO Cam A|/dev/video7;MAVO Cam B|/dev/video8");
@@ -158,6 +171,10 @@ private Q_SLOTS:
         QVERIFY(first.isRunning());
         QVERIFY(second.isRunning());
         QVERIFY(filesUnder(recordings, "*.mp4").isEmpty());
+        if (terminatedWhileSaving) {
+            ::kill(static_cast<pid_t>(first.pid()), SIGTERM);
+            QVERIFY(!first.waitForLogLine(QRegularExpression("default: termination-requested signal=15$"), 20000).isEmpty());
+        }
 
         // The disk catches up: the first saves both and ends, then the
         // second starts.

@@ -6,6 +6,7 @@
 #include "CameraPreviewPlayer.h"
 #include "VideoImageProvider.h"
 
+#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QPointer>
@@ -38,16 +39,12 @@ void waitForSavedRecordings(const QList<CameraPreviews::Player*>& players)
     qCInfo(lcCameraManager).noquote() << "recording-shutdown-wait saving=" << waitingFor;
     QElapsedTimer waited;
     waited.start();
-    QEventLoop loop;
-    for (CameraPreviews::Player* player : players) {
-        QObject::connect(player, &CameraPreviews::Player::recordingBusyChanged, &loop, [&loop, &saving] {
-            if (saving() == 0)
-                loop.quit();
-        });
-    }
-    // The players' states change on this thread only: none can end between
-    // the count above and the loop.
-    loop.exec(QEventLoop::ExcludeUserInputEvents);
+    // The workers' results arrive as posted events. No event loop of its
+    // own: a termination request during the shutdown ends every event loop,
+    // and any later one at once, while the recordings are to be saved all
+    // the same.
+    while (saving() > 0)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents | QEventLoop::ExcludeUserInputEvents);
     qCInfo(lcCameraManager).noquote() << "recording-shutdown-wait-ended waitedMs=" << waited.elapsed();
 }
 
