@@ -142,7 +142,9 @@ private Q_SLOTS:
         QVERIFY2(!first.waitForLogLine(QRegularExpression("default: single-instance-primary closing$"), 150000)
                       .isEmpty(),
                  first.standardError().right(4000).constData());
-        QVERIFY2(firstSays("recordings-stopped"), first.standardError().right(3000).constData());
+        // (The driver's words come through a pipe, the log line through the file.)
+        QVERIFY2(waitUntil([&] { return firstSays("recordings-stopped"); }, 20000),
+                 first.standardError().right(3000).constData());
         ProgramRunner second(env);
         QVERIFY(second.start());
 
