@@ -86,7 +86,8 @@ public:
     void end(const QString& cameraId);
     // At the manager's end: every player stops, and one whose recording's
     // file a worker still closes or publishes is waited for (events run
-    // meanwhile, user input excluded) until that has ended; one whose
+    // meanwhile, user input excluded; a termination request does not end
+    // the wait) until that has ended; one whose
     // PLAYING worker still runs is then left to delete itself on its own
     // result.
     void shutDown();

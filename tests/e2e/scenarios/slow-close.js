@@ -6,18 +6,12 @@
 driver.include("pages.js")
 
 function registerWired(name, serial, registered) {
-    driver.click("registerCameraButton")
-    driver.waitForProperty("registerWizardDialog", "opened", true)
-    driver.click("connectionTypeControl/segment0")
-    driver.waitForProperty("modelControl", "currentId", "RKA310")
+    openWizard("connectionTypeControl/segment0", "RKA310")
     driver.waitForProperty("deviceCombo", "enabled", true, 15000)
     // The cameras registered already are not offered again.
     chooseRow("deviceCombo", 0)
     driver.typeText("registerNameField", name)
-    driver.typeText("serialNumberField", serial)
-    driver.click("wizardSubmitButton")
-    driver.waitForGone("registerWizardDialog", 15000)
-    driver.waitFor(function() { return driver.count("regRow_*") === registered }, 5000, registered + " registered")
+    submitWizard(serial, registered)
 }
 
 driver.waitForShown("mainPage", 30000)
