@@ -1,8 +1,10 @@
 // Preloaded into the real program (LD_PRELOAD): a disk whose writes a test
-// holds. MAVO_TEST_HELD_WRITES="<folder>|<hold file>": while the hold file
-// exists, every write, flush, truncation, rename and link of a file under
-// the folder waits until the test removes it; without the hold file every
-// call goes straight through. The C library's own functions do the work.
+// holds. MAVO_TEST_HELD_WRITES="<folder>|<hold file>[|renames]": while the
+// hold file exists, every write, flush, truncation, rename and link of a
+// file under the folder waits until the test removes it (with "renames",
+// only the renames and links: a file is written, but not moved into place);
+// without the hold file every call goes straight through. The C library's
+// own functions do the work.
 
 #include <dlfcn.h>
 #include <fcntl.h>
@@ -24,6 +26,7 @@ struct Hold
 {
     std::string folder;
     std::string holdFile;
+    bool renamesOnly = false;
 };
 
 const Hold& hold()
@@ -37,7 +40,9 @@ const Hold& hold()
         if (!bar)
             return h;
         h.folder.assign(value, bar);
-        h.holdFile.assign(bar + 1);
+        const char* mode = std::strchr(bar + 1, '|');
+        h.holdFile.assign(bar + 1, mode ? mode : bar + 1 + std::strlen(bar + 1));
+        h.renamesOnly = mode && std::strcmp(mode + 1, "renames") == 0;
         if (!h.folder.empty() && h.folder.back() != '/')
             h.folder += '/';
         return h;
@@ -82,7 +87,7 @@ void waitWhileHeld(bool concerned)
 
 void waitForFd(int fd)
 {
-    if (held())
+    if (!hold().renamesOnly && held())
         waitWhileHeld(fdUnderFolder(fd));
 }
 

@@ -90,15 +90,23 @@ class TestCloseWhileSaving : public QObject
 private Q_SLOTS:
     void aStartWhileTheFirstStillSavesWaitsForEveryRecording_data()
     {
+        QTest::addColumn<bool>("renamesOnly");
         QTest::addColumn<bool>("terminatedWhileSaving");
-        QTest::newRow("closed") << false;
+        // Every write waits: the closes run out of time, and the files are
+        // completed and published once the muxers are done with them.
+        QTest::newRow("closed once the tiles stopped") << false << false;
         // A termination request (a logout) while the files wait for the
         // disk does not cut their saving short.
-        QTest::newRow("terminated while saving") << true;
+        QTest::newRow("terminated while saving") << false << true;
+        // The files are closed, but moving them into place waits; the window
+        // closes at once, and the player's own wait for its recording ends
+        // before that.
+        QTest::newRow("closed at once while publishing") << true << false;
     }
 
     void aStartWhileTheFirstStillSavesWaitsForEveryRecording()
     {
+        QFETCH(bool, renamesOnly);
         QFETCH(bool, terminatedWhileSaving);
         TestEnvironment env;
         env.set("GST_PLUGIN_PATH", QStringLiteral(MAVO_TEST_GST_PLUGIN_DIR));
@@ -112,7 +120,10 @@ private Q_SLOTS:
         first.setEnvironmentValue("MAVO_UI_DRIVER_SCRIPT", QStringLiteral(MAVO_SLOW_CLOSE_SCENARIO));
         first.setEnvironmentValue("MAVO_UI_DRIVER_RESULT", result);
         first.setEnvironmentValue("MAVO_E2E_WORK", env.root());
-        first.setEnvironmentValue("MAVO_TEST_HELD_WRITES", recordings + "|" + holdFile);
+        first.setEnvironmentValue("MAVO_TEST_HELD_WRITES",
+                                  recordings + "|" + holdFile + (renamesOnly ? "|renames" : ""));
+        if (renamesOnly)
+            first.setEnvironmentValue("MAVO_E2E_CLOSE_AT_ONCE", "1");
         QVERIFY(first.start());
 
         // Both recordings have written some of their files: from here on
@@ -150,8 +161,9 @@ private Q_SLOTS:
 
         // The first keeps the lock for as long as it saves: the second,
         // which would take over as soon as the lock were free, waits for it
-        // while the first's players have stopped and their files wait for
-        // the disk.
+        // while the first's players have stopped (and, where only the
+        // renames wait, the first's shutdown has nothing left to do but wait
+        // for its recordings) and their files wait for the disk.
         const QString secondPrimary = "default: single-instance-primary lock= ";
         const auto stoppedPlayers = [&first] {
             const QStringList lines = first.logLines();
@@ -162,9 +174,11 @@ private Q_SLOTS:
                      [&] {
                          return countMatching(second.logLines(), secondPrimary) > 1
                              || (countMatching(second.logLines(), "single-instance-secondary waiting pid= ") == 1
-                                 && stoppedPlayers() == 2);
+                                 && stoppedPlayers() == 2
+                                 && (!renamesOnly
+                                     || countMatching(first.logLines(), "recording-shutdown-wait saving= 2$") == 1));
                      },
-                     60000),
+                     90000),
                  excerpt(second.logLines()).constData());
         QCOMPARE(countMatching(second.logLines(), secondPrimary), 1);
         QCOMPARE(countMatching(second.logLines(), "single-instance-secondary waiting pid= " + QString::number(first.pid())

@@ -1,8 +1,8 @@
 // Two wired test cameras recording when the disk turns slow: a person
 // registers both, watches them in the dual grid and records them; once the
 // test holds the disk's writes (it writes the file "stop-recordings" into
-// MAVO_E2E_WORK), the person stops both recordings, sees them stop and
-// closes the window while their files are still being saved.
+// MAVO_E2E_WORK), the person stops both recordings and closes the window
+// while their files are still being saved.
 driver.include("pages.js")
 
 function registerWired(name, serial, registered) {
@@ -39,14 +39,17 @@ driver.log("recordings-started")
 driver.waitFor(function() {
     return driver.listFiles(driver.env("MAVO_E2E_WORK"), "stop-recordings").length > 0
 }, 120000, "the test's word to stop")
-// The person stops both and waits until the tiles no longer show them
-// recording, which on the held disk takes until their closes ran out of time.
+// The person stops both and, unless MAVO_E2E_CLOSE_AT_ONCE is set, waits
+// until the tiles no longer show them recording, which on a disk that holds
+// every write takes until their closes ran out of time.
 slots.forEach(function(slot) {
     driver.hover("slotCell_" + slot + "/slotTile")
     driver.click("slotCell_" + slot + "/recordButton")
 })
-slots.forEach(function(slot) {
-    driver.waitForProperty("slotCell_" + slot + "/slotTile", "recording", false, 120000)
-})
+if (driver.env("MAVO_E2E_CLOSE_AT_ONCE") === "") {
+    slots.forEach(function(slot) {
+        driver.waitForProperty("slotCell_" + slot + "/slotTile", "recording", false, 120000)
+    })
+}
 driver.log("recordings-stopped")
 driver.closeWindow()
