@@ -99,8 +99,8 @@ private Q_SLOTS:
         // disk does not cut their saving short.
         QTest::newRow("terminated while saving") << false << true;
         // The files are closed, but moving them into place waits; the window
-        // closes at once, and the player's own wait for its recording ends
-        // before that.
+        // closes at once, and each player's own bounded wait for its
+        // recording in its stop runs out before the move is done.
         QTest::newRow("closed at once while publishing") << true << false;
     }
 
@@ -127,7 +127,7 @@ private Q_SLOTS:
         QVERIFY(first.start());
 
         // Both recordings have written some of their files: from here on
-        // the disk holds every write, flush and rename under the folder.
+        // the disk holds what the row says under the folder.
         const auto firstSays = [&first](const QString& what) {
             return QString::fromUtf8(first.standardError())
                 .contains(QRegularExpression("^ui-driver: \\+[0-9.]+s " + what + "$",
