@@ -110,6 +110,11 @@ bool CameraPreviewPlayer::isRecordingBusy() const
     return m_recording->isBusy();
 }
 
+bool CameraPreviewPlayer::isSavingRecording() const
+{
+    return m_recording->isSaving();
+}
+
 void CameraPreviewPlayer::setRecordingTimings(const RecordingTimings& timings)
 {
     m_recording->setTimings(timings);

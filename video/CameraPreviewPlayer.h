@@ -75,6 +75,9 @@ public:
     void stopRecording(const QString& reason);
     bool isRecording() const;
     bool isRecordingBusy() const;
+    // A worker still closes or publishes a recording's file, also after the
+    // player stopped; its end comes as recordingBusyChanged.
+    bool isSavingRecording() const;
     QString recordingStatus() const;
     QString recordingFilePath() const;
     QString lastStopReason() const;

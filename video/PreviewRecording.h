@@ -37,6 +37,9 @@ public:
     bool start(const QString& filePath, const QString& outputProfileId, const QString& qualityPreset);
     void stop(const QString& reason);
     bool isBusy() const;
+    // The branch's close or the file's publishing runs on a worker: the
+    // file is still written, moved or flushed.
+    bool isSaving() const { return m_asyncNullPending || m_publishPending; }
     // The player stops: a recording that did not end in the wait fails with
     // this message; with none under way only what is left is cleared.
     void abandonForPipelineStop(const QString& message);

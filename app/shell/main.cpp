@@ -117,7 +117,8 @@ bool startAfterEndingInstance(SingleInstanceGuard& guard)
 void endOnTermination(TerminationSignalWatcher& watcher, QGuiApplication& app, bool& terminationRequested)
 {
     QObject::connect(&watcher, &TerminationSignalWatcher::terminationRequested, &app,
-                     [&terminationRequested](int) {
+                     [&terminationRequested](int signalNumber) {
+                         qInfo("termination-requested signal=%d", signalNumber);
                          terminationRequested = true;
                          QCoreApplication::exit(0);
                      });

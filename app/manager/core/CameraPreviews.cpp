@@ -1,14 +1,54 @@
 #include "manager/core/CameraPreviews.h"
 #include "manager/core/ShownCameras.h"
 
+#include "manager/ManagerLog.h"
+
 #include "CameraPreviewPlayer.h"
 #include "VideoImageProvider.h"
 
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
 #include <QPointer>
+
+#include <algorithm>
 
 #include <optional>
 
 namespace mavo::app {
+
+namespace {
+
+// A stopped player whose recording's file a worker still closes or publishes
+// stays until that ends: it concludes the recording under the reason it was
+// stopped for, and nothing of this process writes a recording once the
+// manager is gone, so that a later start (which the process keeps out until
+// then) finds every file saved and none still being written. A slow disk
+// makes this wait as long as its writes take, as the end of the process
+// would wait for the workers anyway.
+void waitForSavedRecordings(const QList<CameraPreviews::Player*>& players)
+{
+    const auto saving = [&players] {
+        return int(std::count_if(players.cbegin(), players.cend(), [](const CameraPreviews::Player* player) {
+            return player->isSavingRecording();
+        }));
+    };
+    const int waitingFor = saving();
+    if (waitingFor == 0)
+        return;
+    qCInfo(lcCameraManager).noquote() << "recording-shutdown-wait saving=" << waitingFor;
+    QElapsedTimer waited;
+    waited.start();
+    // The workers' results arrive as posted events. No event loop of its
+    // own: a termination request during the shutdown ends every event loop,
+    // and any later one at once, while the recordings are to be saved all
+    // the same.
+    while (saving() > 0)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents | QEventLoop::ExcludeUserInputEvents);
+    qCInfo(lcCameraManager).noquote() << "recording-shutdown-wait-ended waitedMs=" << waited.elapsed();
+}
+
+} // namespace
 
 CameraPreviews::CameraPreviews(mavo::video::VideoImageProvider* provider, QObject* parent)
     : QObject(parent)
@@ -105,32 +145,39 @@ void CameraPreviews::end(const QString& cameraId)
 
 void CameraPreviews::shutDown()
 {
-    // A player whose PLAYING worker still runs outlives the manager until
-    // that worker reports; deleting it would drop the result under the worker.
-    const auto keepUntilReported = [](Player* player) {
-        player->setParent(nullptr);
-        QObject::connect(player, &Player::playTransitionFinished, player, &QObject::deleteLater);
-    };
+    // Each stopped player, and whether its switch to PLAYING was still
+    // handed to a worker when it stopped.
+    QList<std::pair<Player*, bool>> stopped;
     for (auto* player : std::as_const(m_players)) {
         if (!player)
             continue;
         unwire(player);
         const bool playWasPending = player->playPending();
         player->stop();
-        if (playWasPending && player->playWorkerRunning())
-            keepUntilReported(player);
-        else
-            delete player;
+        stopped.append({player, playWasPending});
     }
     m_players.clear();
     for (auto* player : std::as_const(m_parked)) {
         unwire(player);
-        if (player->playWorkerRunning())
-            keepUntilReported(player);
-        else
-            delete player;
+        stopped.append({player, true});
     }
     m_parked.clear();
+
+    QList<Player*> players;
+    for (const auto& [player, playWasPending] : std::as_const(stopped))
+        players.append(player);
+    waitForSavedRecordings(players);
+
+    // A player whose PLAYING worker still runs outlives the manager until
+    // that worker reports; deleting it would drop the result under the worker.
+    for (const auto& [player, playWasPending] : std::as_const(stopped)) {
+        if (playWasPending && player->playWorkerRunning()) {
+            player->setParent(nullptr);
+            QObject::connect(player, &Player::playTransitionFinished, player, &QObject::deleteLater);
+        } else {
+            delete player;
+        }
+    }
 }
 
 // ---- what the tile shows ----

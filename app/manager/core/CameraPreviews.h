@@ -84,8 +84,12 @@ public:
     // ticks and sizes, and the selection moves to the first camera left.
     // Told by aboutToRetire, retired, ending and ended, in that order.
     void end(const QString& cameraId);
-    // At the manager's end: every player stops; one whose worker still runs
-    // is left to delete itself on its own result.
+    // At the manager's end: every player stops, and one whose recording's
+    // file a worker still closes or publishes is waited for (events run
+    // meanwhile, user input excluded; a termination request does not end
+    // the wait) until that has ended; one whose
+    // PLAYING worker still runs is then left to delete itself on its own
+    // result.
     void shutDown();
 
     // What the camera's tile shows; nothing when it has no tile.

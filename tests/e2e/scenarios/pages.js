@@ -55,3 +55,19 @@ function toggleRecording(slot, recording) {
 function peerRecord(name) {
     return driver.readFile(driver.env("MAVO_E2E_WORK") + "/" + name)
 }
+
+// The wizard on a connection type, showing the model it proposes for it.
+function openWizard(connectionSegment, model) {
+    driver.click("registerCameraButton")
+    driver.waitForProperty("registerWizardDialog", "opened", true)
+    driver.click(connectionSegment)
+    driver.waitForProperty("modelControl", "currentId", model)
+}
+
+// The serial number, Register, and the list grown to the given count.
+function submitWizard(serial, registered) {
+    driver.typeText("serialNumberField", serial)
+    driver.click("wizardSubmitButton")
+    driver.waitForGone("registerWizardDialog", 15000)
+    driver.waitFor(function() { return driver.count("regRow_*") === registered }, 5000, registered + " registered")
+}
