@@ -367,6 +367,61 @@ private Q_SLOTS:
         QTRY_COMPARE(log.count(finished), log.count(started));
     }
 
+    // A camera restarted in another mode is still switching to PLAYING when
+    // its slot is cleared, so the sync queues its end. The switch succeeds
+    // while the GUI thread is busy, before that end runs: the stop then drops
+    // the success the worker posted. The sync still ends on the camera's
+    // state, and the camera assigned again streams.
+    void syncEndsWhenTheStopDropsAFinishedSwitchsResult()
+    {
+        Config slow = camera(QStringLiteral("Slow Camera"), QStringLiteral("/dev/video6"), kTwoModes);
+        slow.startHeld = true;
+        TestDeviceProvider::addDevice(slow);
+        CameraManager* manager = newSlotManager();
+        QVERIFY(listAndAttach());
+        const QString regId = registerDevice(slow.name, slow.path);
+        const QString id = deviceIdOf(manager->devices(), slow.name);
+        const auto status = [manager, id] { return entryOf(manager, id).value("status").toString(); };
+        const QRegularExpression started = line(QStringLiteral("^slot-preview-sync-start generation=\\d+$"));
+        const QRegularExpression finished =
+            line(QStringLiteral("^slot-preview-sync-finish generation=\\d+ pendingSlotSync=(true|false)$"));
+        {
+            LogCapture first;
+            QVERIFY(layout()->assignCamera(QStringLiteral("slot-1"), regId));
+            QTRY_COMPARE_WITH_TIMEOUT(status(), QStringLiteral("streaming"), 10000);
+            QTRY_COMPARE_WITH_TIMEOUT(first.count(finished), first.count(started), 10000);
+        }
+
+        LogCapture log;
+        TestDeviceProvider::holdStarts(true);
+        const auto letStartsGo = qScopeGuard([] { TestDeviceProvider::holdStarts(false); });
+        manager->applyFormat(id, 320, 240, 30, QStringLiteral("YUY2"));
+        QVERIFY2(!log.waitFor(line(QStringLiteral("^pipeline-state-playing-begin camera=%1 ").arg(id)), 5000).isEmpty(),
+                 qPrintable(manager->statusMessage()));
+        QVERIFY(layout()->clearSlot(QStringLiteral("slot-1")));
+        QCOMPARE(log.count(line(QStringLiteral("^slot-preview-sync-queued-deactivate reason=play-worker-live "
+                                               "previewId=%1 ").arg(id))),
+                 1);
+        QCOMPARE(log.count(line(QStringLiteral("^slot-preview-sync-drain-blocked reason=play-worker-live remaining=0$"))),
+                 1);
+        // The GUI thread stays here, handling nothing, until the switch has
+        // ended and posted its success.
+        TestDeviceProvider::holdStarts(false);
+        const QRegularExpression switched = line(QStringLiteral("^pipeline-state-playing-end camera=%1 ").arg(id));
+        QElapsedTimer waited;
+        waited.start();
+        while (log.count(switched) == 0 && waited.elapsed() < 10000)
+            QThread::msleep(2);
+        QCOMPARE(log.count(switched), 1);
+
+        QTRY_VERIFY(entryOf(manager, id).isEmpty());
+        QTRY_COMPARE_WITH_TIMEOUT(log.count(finished), log.count(started), 5000);
+        QVERIFY(layout()->assignCamera(QStringLiteral("slot-1"), regId));
+        QTRY_COMPARE_WITH_TIMEOUT(status(), QStringLiteral("streaming"), 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(log.count(finished), log.count(started), 10000);
+        QCOMPARE(manager->activeCount(), 1);
+    }
+
     // The input mode changes after the first player's error was queued for
     // the manager and before it is delivered: that error is the replaced
     // player's and leaves the new player streaming in the new mode.
