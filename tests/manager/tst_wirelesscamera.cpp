@@ -347,6 +347,80 @@ private Q_SLOTS:
         QCOMPARE(log.count(line("^wireless-wifi-cta-password-cancelled regId= " + m_regId + " ")), 1);
     }
 
+    // What a switch-on of the radio answers: only a press that still stands,
+    // once. Each row changes something while the switch-on is held in the
+    // adapter, then lets it end.
+    void radioSwitchOnAnswersOnlyAPressThatStillStands_data()
+    {
+        QTest::addColumn<QString>("meanwhile");
+        QTest::addColumn<bool>("switchWorks");
+        QTest::addColumn<int>("prompts");
+        QTest::addColumn<int>("switchCalls");
+        QTest::newRow("camera unregistered") << QStringLiteral("unregister") << true << 0 << 1;
+        QTest::newRow("press cancelled") << QStringLiteral("cancel") << true << 0 << 1;
+        QTest::newRow("wizard switches on after the prompt") << QStringLiteral("wizard-after") << true << 1 << 1;
+        QTest::newRow("pressed while the wizard switches on") << QStringLiteral("wizard-before") << true << 1 << 1;
+        QTest::newRow("failing switch-on pressed twice") << QStringLiteral("press-again") << false << 0 << 1;
+    }
+
+    void radioSwitchOnAnswersOnlyAPressThatStillStands()
+    {
+        QFETCH(QString, meanwhile);
+        QFETCH(bool, switchWorks);
+        QFETCH(int, prompts);
+        QFETCH(int, switchCalls);
+        build(m_rtsp->url());
+        join(QStringLiteral("OfficeNet"), false);
+        m_adapter.setRadioSwitchWorks(switchWorks);
+        const int switchesBefore = m_adapter.radioCalls.load();
+        QSignalSpy asked(manager(), &CameraManager::wirelessWifiPasswordRequired);
+        QSignalSpy switched(m_wifi.get(), &WifiConnectService::wifiRadioEnableFinished);
+        const QString refused = QStringLiteral("PC에서 Wi-Fi를 켜세요");
+        LogCapture log;
+
+        m_adapter.setGated(FakePlatformAdapter::Radio, true);
+        bool held = true;
+        const auto letGo = [&] {
+            if (std::exchange(held, false)) {
+                m_adapter.setGated(FakePlatformAdapter::Radio, false);
+                m_adapter.release(FakePlatformAdapter::Radio);
+            }
+        };
+        const auto letGoOnExit = qScopeGuard(letGo);
+        if (meanwhile == QLatin1String("wizard-before")) {
+            QVERIFY(m_wifi->enableWifiRadio());
+            QVERIFY(m_wifi->radioSwitchPending());
+        }
+        manager()->reconnectWirelessWifi(m_regId);
+        QVERIFY(m_wifi->radioSwitchPending());
+        QVERIFY(manager()->statusMessage() != refused);
+        if (meanwhile == QLatin1String("unregister"))
+            QVERIFY(registry()->unregisterCamera(m_regId));
+        else if (meanwhile == QLatin1String("cancel"))
+            manager()->cancelWirelessWifiPasswordDialog(m_regId);
+        else if (meanwhile == QLatin1String("press-again"))
+            manager()->reconnectWirelessWifi(m_regId);
+
+        letGo();
+        QVERIFY(switched.wait(5000));
+        if (meanwhile == QLatin1String("wizard-after")) {
+            QCOMPARE(asked.count(), 1);
+            // The wizard's own switch-on, the radio already on.
+            QVERIFY(m_wifi->enableWifiRadio());
+            QTRY_COMPARE(switched.count(), 2);
+        }
+        // Whatever the event loop still holds is delivered.
+        QTest::qWait(100);
+        QCOMPARE(asked.count(), prompts);
+        if (prompts > 0) {
+            QCOMPARE(asked.at(0).at(0).toString(), m_regId);
+            QCOMPARE(asked.at(0).at(1).toString(), QString::fromLatin1(kSsid));
+        }
+        QCOMPARE(m_adapter.radioCalls.load(), switchesBefore + switchCalls);
+        QCOMPARE(log.count(line("^wireless-wifi-cta-radio-enable-fail ")), switchWorks ? 0 : 1);
+        QCOMPARE(manager()->statusMessage() == refused, !switchWorks);
+    }
+
     void passwordConnectHoldsThePreviewUntilTheCameraAnswers()
     {
         build(m_rtsp->url(), QString::fromLatin1(kSsid), true);
