@@ -3,6 +3,7 @@
 // limit, start retries and failures, first-connect graces, capture formats and
 // unplugging a streaming camera.
 #include "manager/CameraManager.h"
+#include "manager/core/CameraPreviews.h"
 #include "manager/slotpreviews/TileStatuses.h"
 #include "registry/CameraRegistry.h"
 #include "registry/SlotLayoutController.h"
@@ -420,6 +421,46 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(status(), QStringLiteral("streaming"), 10000);
         QTRY_COMPARE_WITH_TIMEOUT(log.count(finished), log.count(started), 10000);
         QCOMPARE(manager->activeCount(), 1);
+    }
+
+    // A restart whose source stays inside GStreamer's change of state for
+    // longer than the switch to PLAYING may take ends in an error then, not
+    // once the source lets go.
+    void restartStuckInTheStateChangeFailsAtTheWaitsEnd()
+    {
+        Config slow = camera(QStringLiteral("Slow Camera"), QStringLiteral("/dev/video6"), kTwoModes);
+        slow.startHeld = true;
+        TestDeviceProvider::addDevice(slow);
+        CameraManager* manager = newSlotManager();
+        QVERIFY(listAndAttach());
+        const QString regId = registerDevice(slow.name, slow.path);
+        const QString id = deviceIdOf(manager->devices(), slow.name);
+        auto* previews = manager->findChild<CameraPreviews*>();
+        QVERIFY(previews);
+        QVERIFY(layout()->assignCamera(QStringLiteral("slot-1"), regId));
+        QTRY_COMPARE_WITH_TIMEOUT(entryOf(manager, id).value("status").toString(), QStringLiteral("streaming"), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(!previews->anyInTransition(), 10000);
+
+        previews->setPlayWaitMs(300);
+        LogCapture log;
+        TestDeviceProvider::holdStarts(true);
+        const auto letStartsGo = qScopeGuard([] { TestDeviceProvider::holdStarts(false); });
+        manager->applyFormat(id, 320, 240, 30, QStringLiteral("YUY2"));
+        QVERIFY(!log.waitFor(line(QStringLiteral("^pipeline-state-playing-begin camera=%1 ").arg(id)), 5000).isEmpty());
+        QCOMPARE(previews->state(id), CameraPreviews::State::Restarting);
+        // The source still holds the worker inside its change of state.
+        QTRY_VERIFY_WITH_TIMEOUT(!previews->inTransition(id), 5000);
+        QCOMPARE(log.count(line(QStringLiteral("^pipeline-state-playing-wait-expired camera=%1 ").arg(id))), 1);
+        QTRY_VERIFY_WITH_TIMEOUT(entryOf(manager, id).value("status").toString() != QLatin1String("connecting"), 5000);
+        QCOMPARE(log.count(line(QStringLiteral("^pipeline-state-playing-end camera=%1 ").arg(id))), 0);
+        QCOMPARE(log.count(line(QStringLiteral("^player-error-teardown-begin cameraId= %1 .*message= PLAYING wait expired$")
+                                    .arg(id))),
+                 1);
+
+        // Let go, the worker abandons the switch and takes its pipeline down.
+        TestDeviceProvider::holdStarts(false);
+        QVERIFY(!log.waitFor(line(QStringLiteral("^pipeline-state-playing-abandon camera=%1 ").arg(id)), 5000).isEmpty());
+        QTRY_VERIFY_WITH_TIMEOUT(!previews->anyInTransition(), 5000);
     }
 
     // The input mode changes after the first player's error was queued for

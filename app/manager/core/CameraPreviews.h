@@ -99,6 +99,11 @@ public:
     // is left to delete itself on its own result.
     void shutDown();
 
+    // How long the players made from now on let a switch to PLAYING take;
+    // 0 keeps the player's own limit (tests shorten it).
+    void setPlayWaitMs(int ms) { m_playWaitMs = ms; }
+    int playWaitMs() const { return m_playWaitMs; }
+
     // What the camera's tile shows; nothing when it has no tile.
     void showConnecting(const QString& cameraId);
     void showStreaming(const QString& cameraId);
@@ -171,6 +176,7 @@ private:
     QMap<QString, ShownCameraPreview*> m_cameras;
     bool m_stopInProgress = false;
     bool m_shutDown = false;
+    int m_playWaitMs = 0;
     QVariantMap m_frameTicks;
     QVariantMap m_frameSizes;
 };

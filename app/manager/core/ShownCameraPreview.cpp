@@ -51,6 +51,8 @@ QString ShownCameraPreview::stateName(State state)
 ShownCameraPreview::Player* ShownCameraPreview::makePlayer(bool restart)
 {
     auto* player = new Player(m_provider, m_cameraId, this);
+    if (m_owner.playWaitMs() > 0)
+        player->setPlayWaitMs(m_owner.playWaitMs());
     m_owner.wireFrames(player);
     watch(player);
     m_owner.wireRecording(player);
