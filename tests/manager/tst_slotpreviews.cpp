@@ -106,6 +106,20 @@ class TestSlotPreviews : public QObject, public ManagerFixture
         return deviceIdOf(manager->devices(), config.name);
     }
 
+    // A camera of two modes whose starts stay in flight while starts are held
+    // (holdStarts), listed and registered beside a layout; its id, or empty.
+    QString heldCameraInTwoModes(QString* regId)
+    {
+        Config slow = camera(QStringLiteral("Slow Camera"), QStringLiteral("/dev/video6"), kTwoModes);
+        slow.startHeld = true;
+        TestDeviceProvider::addDevice(slow);
+        CameraManager* manager = newSlotManager();
+        if (!listAndAttach())
+            return {};
+        *regId = registerDevice(slow.name, slow.path);
+        return deviceIdOf(manager->devices(), slow.name);
+    }
+
     // The NOLT CAMERA registered, put into slot 1 and streaming there; its
     // id, or empty.
     QString streamingInSlotOne(QString* regId)
@@ -339,13 +353,10 @@ private Q_SLOTS:
     // state, and the camera assigned again streams.
     void syncEndsWhenTheStopDropsAFinishedSwitchsResult()
     {
-        Config slow = camera(QStringLiteral("Slow Camera"), QStringLiteral("/dev/video6"), kTwoModes);
-        slow.startHeld = true;
-        TestDeviceProvider::addDevice(slow);
-        CameraManager* manager = newSlotManager();
-        QVERIFY(listAndAttach());
-        const QString regId = registerDevice(slow.name, slow.path);
-        const QString id = deviceIdOf(manager->devices(), slow.name);
+        QString regId;
+        const QString id = heldCameraInTwoModes(&regId);
+        QVERIFY(!id.isEmpty());
+        CameraManager* manager = this->manager();
         const auto status = [manager, id] { return entryOf(manager, id).value("status").toString(); };
         const QRegularExpression started = line(QStringLiteral("^slot-preview-sync-start generation=\\d+$"));
         const QRegularExpression finished =
@@ -392,13 +403,10 @@ private Q_SLOTS:
     // once the source lets go.
     void restartStuckInTheStateChangeFailsAtTheWaitsEnd()
     {
-        Config slow = camera(QStringLiteral("Slow Camera"), QStringLiteral("/dev/video6"), kTwoModes);
-        slow.startHeld = true;
-        TestDeviceProvider::addDevice(slow);
-        CameraManager* manager = newSlotManager();
-        QVERIFY(listAndAttach());
-        const QString regId = registerDevice(slow.name, slow.path);
-        const QString id = deviceIdOf(manager->devices(), slow.name);
+        QString regId;
+        const QString id = heldCameraInTwoModes(&regId);
+        QVERIFY(!id.isEmpty());
+        CameraManager* manager = this->manager();
         auto* previews = manager->findChild<CameraPreviews*>();
         QVERIFY(previews);
         QVERIFY(layout()->assignCamera(QStringLiteral("slot-1"), regId));
