@@ -66,7 +66,10 @@ ShownCameraPreview::Player* ShownCameraPreview::makePlayer(bool restart)
 
 void ShownCameraPreview::adopt(Player* player)
 {
-    watch(player);
+    // Its owner hears its first frame and errors itself; here only its
+    // switch's end counts, for the state.
+    connect(player, &Player::playTransitionFinished, this,
+            [this, player](QString, bool ok) { onPlayResult(player, ok); });
     m_player = player;
     m_played = false;
     m_failed = false;

@@ -64,7 +64,8 @@ public:
     // ---- what CameraPreviews asks of it ----
     // A new current player, not yet started (the camera has none).
     Player* makePlayer(bool restart);
-    // A player made elsewhere (the recording tests' own) becomes the current one.
+    // A player made elsewhere (the recording tests' own, wired for frames
+    // and recording only) becomes the current one.
     void adopt(Player* player);
     // The current player leaves without being retired; null without one.
     Player* takePlayer();
