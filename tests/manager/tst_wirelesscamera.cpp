@@ -206,9 +206,11 @@ class TestWirelessCamera : public QObject, public ManagerFixture
             switch (random.bounded(7)) {
             case 0:
             case 1:
+                // An unregistered camera has no tile to press on.
+                if (!registered)
+                    break;
                 steps << QStringLiteral("press");
-                if (registered)
-                    standing = true;
+                standing = true;
                 inPress = true;
                 manager()->reconnectWirelessWifi(m_regId);
                 inPress = false;

@@ -64,12 +64,6 @@ void WirelessWifiAction::reconnectWirelessWifi(const QString& registeredCameraId
     const QString regId = registeredCameraId.trimmed();
     if (regId.isEmpty())
         return;
-    // A tile left over from a camera just unregistered asks for nothing.
-    if (m_services.registry.data() && !stillRegistered(regId)) {
-        qCInfo(lcCameraManager).noquote() << logPieces(
-            {QStringLiteral("wireless-wifi-cta-ignored"), QStringLiteral("regId="), regId, QStringLiteral("why=unregistered")});
-        return;
-    }
     WifiConnectService* wifi = m_services.wifiConnect.data();
     const QString ssid = m_link.expectedSsid(regId);
     const QString previewId = previewIdOf(regId);
