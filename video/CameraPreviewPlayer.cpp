@@ -15,6 +15,7 @@
 #include <QThreadPool>
 #include <QTimer>
 
+#include <chrono>
 #include <utility>
 
 namespace mavo::video {
@@ -36,6 +37,13 @@ QString stateChangeName(GstStateChangeReturn ret)
 QString stateName(GstState state)
 {
     return QString::fromLatin1(gst_element_state_get_name(state));
+}
+
+qint64 steadyNowMs()
+{
+    return std::chrono::duration_cast<std::chrono::milliseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
 }
 
 } // namespace
@@ -168,13 +176,49 @@ bool CameraPreviewPlayer::finishAndPlay()
     GstObjectRef<GstElement> workerRef = m_preview->pipeline;
     PreviewPlayerContextPtr ctx = m_ctx;
     const QString cameraId = m_cameraId;
-    const int playWaitMs = kPlayWaitMs;
+    const int playWaitMs = m_playWaitMs;
     const int nullWaitMs = kNullWaitMs;
+    m_ctx->playWorkerStartedMs.store(0);
     QThreadPool::globalInstance()->start(
         [ctx, workerRef = std::move(workerRef), session, cameraId, playWaitMs, nullWaitMs]() mutable {
             runPlayWorker(ctx, std::move(workerRef), session, cameraId, playWaitMs, nullWaitMs);
         });
+    // The worker's wait starts only once gst_element_set_state returns, which
+    // a source stuck in its own state change can hold for ever; this thread
+    // keeps the same limit and ends the switch itself.
+    if (!m_playWaitTimer) {
+        m_playWaitTimer = new QTimer(this);
+        m_playWaitTimer->setSingleShot(true);
+        m_playWaitTimer->setTimerType(Qt::PreciseTimer);
+    }
+    m_playWaitTimer->disconnect();
+    connect(m_playWaitTimer, &QTimer::timeout, this, [this, session] { checkPlayWait(session); });
+    m_playWaitTimer->start(m_playWaitMs);
     return true;
+}
+
+void CameraPreviewPlayer::checkPlayWait(quint64 session)
+{
+    if (m_ctx->previewSession.load() != session || !m_ctx->playPending.load())
+        return;
+    // A switch still queued behind other pool work has not begun its time.
+    const qint64 startedMs = m_ctx->playWorkerStartedMs.load();
+    const qint64 elapsedMs = startedMs > 0 ? steadyNowMs() - startedMs : 0;
+    if (startedMs <= 0 || elapsedMs < m_playWaitMs) {
+        m_playWaitTimer->start(int(qMax<qint64>(1, m_playWaitMs - elapsedMs)));
+        return;
+    }
+    bool expected = true;
+    if (!m_ctx->playPending.compare_exchange_strong(expected, false))
+        return;
+    // The worker finds the switch no longer pending and abandons it, taking
+    // its pipeline to NULL once GStreamer lets it go.
+    qWarning().noquote() << QStringLiteral("pipeline-state-playing-wait-expired camera=%1 session=%2 elapsedMs=%3 "
+                                           "thread=gui")
+                                .arg(m_cameraId)
+                                .arg(session)
+                                .arg(elapsedMs);
+    onPlayFailed(session, true);
 }
 
 namespace {
@@ -196,8 +240,10 @@ struct PlayWorkerEnd
 void CameraPreviewPlayer::runPlayWorker(PreviewPlayerContextPtr ctx, GstObjectRef<GstElement> handed, quint64 session,
                                         QString cameraId, int playWaitMs, int nullWaitMs)
 {
-    if (ctx->ownerAlive())
+    if (ctx->ownerAlive()) {
+        ctx->playWorkerStartedMs.store(steadyNowMs());
         ctx->playWorkerActive.store(true);
+    }
     const PlayWorkerEnd end{ctx};
     GstObjectRef<GstElement> owned = std::move(handed);
     GstElement* const pipeline = owned.get();
@@ -420,6 +466,8 @@ void CameraPreviewPlayer::endRecordingForStop()
 
 void CameraPreviewPlayer::endTimers()
 {
+    if (m_playWaitTimer)
+        m_playWaitTimer->stop();
     if (m_connectTimeoutTimer) {
         m_connectTimeoutTimer->stop();
         m_connectTimeoutTimer->deleteLater();

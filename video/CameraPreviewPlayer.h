@@ -121,6 +121,9 @@ public:
         int errorEosWaitMs = 2000;
     };
     void setRecordingTimings(const RecordingTimings& timings);
+    // How long a switch to PLAYING may take, on its worker and however long
+    // GStreamer's own state change blocks; for the next start.
+    void setPlayWaitMs(int ms) { m_playWaitMs = ms > 0 ? ms : kPlayWaitMs; }
 
 Q_SIGNALS:
     void frameReady(const QString& cameraId);
@@ -165,6 +168,9 @@ private:
     void reportPipelineError(const QString& message);
     void onPlaySucceeded(quint64 session);
     void onPlayFailed(quint64 session, bool expired);
+    // The switch's time ran out on this thread while GStreamer's state
+    // change still blocks the worker.
+    void checkPlayWait(quint64 session);
     void onPreviewBusError(const QString& message, quint64 session);
     void onRecordingBranchError(const QString& message);
     void deliverRecordingSinkEos(quint64 session);
@@ -185,10 +191,12 @@ private:
 
     QTimer* m_connectTimeoutTimer = nullptr;
     QTimer* m_statsTimer = nullptr;
+    QTimer* m_playWaitTimer = nullptr;
     quint64 m_errorReportedSession = 0;
     // How long the pool workers wait for the pipeline to reach PLAYING and NULL.
     static constexpr int kPlayWaitMs = 30000;
     static constexpr int kNullWaitMs = 5000;
+    int m_playWaitMs = kPlayWaitMs;
 };
 
 } // namespace mavo::video

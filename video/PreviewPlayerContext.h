@@ -78,6 +78,8 @@ public:
     std::atomic_bool previewErrorReported{false};
     std::atomic_bool playPending{false};
     std::atomic_bool playWorkerActive{false};
+    // When the current PLAYING worker began (steady clock, ms); 0 before.
+    std::atomic<qint64> playWorkerStartedMs{0};
     std::atomic_bool recordingActive{false};
     std::atomic_bool recordingStopping{false};
     std::atomic_bool branchEosSent{false};

@@ -164,6 +164,7 @@ void CameraManager::setRegistry(CameraRegistry* registry)
         m_services.registry->setRecordingQuery({});
         disconnect(m_services.registry, nullptr, this, nullptr);
         disconnect(m_services.registry, nullptr, naming, nullptr);
+        disconnect(m_services.registry, nullptr, m_wireless->wifiAction(), nullptr);
     }
     m_services.registry = registry;
     m_graces->setRegistry(registry);
@@ -176,6 +177,7 @@ void CameraManager::setRegistry(CameraRegistry* registry)
             Qt::QueuedConnection);
     connect(registry, &CameraRegistry::cameraUpdated, naming, &WirelessCameraNaming::onRegistryCameraUpdated);
     connect(registry, &CameraRegistry::cameraUnregistered, naming, &WirelessCameraNaming::onCameraUnregistered);
+    connect(registry, &CameraRegistry::cameraUnregistered, m_wireless->wifiAction(), &WirelessWifiAction::forgetCamera);
     connect(registry, &CameraRegistry::camerasChanged, this, [this] {
         refreshDiscoveredRegistrationState();
         refreshActiveCameraNames();

@@ -3,6 +3,7 @@
 // persistence, refusals, fallbacks after a failed check, the preview presets
 // and the output status with its frame-rate meter.
 #include "manager/CameraManager.h"
+#include "manager/core/CameraPreviews.h"
 #include "manager/core/FirstConnectGraces.h"
 #include "registry/CameraRegistry.h"
 #include "registry/SlotLayoutController.h"
@@ -54,10 +55,16 @@ class TestInputModes : public QObject, public ManagerFixture
             return {};
         QElapsedTimer clock;
         clock.start();
-        while (entryOf(manager(), id).value("status").toString() != QLatin1String("streaming")
-               && clock.elapsed() < 10000)
+        // The tile streams, and the camera's start has ended as the sweep
+        // and the synchroniser read it: no camera is in a transition.
+        const auto* previews = manager()->findChild<CameraPreviews*>();
+        const auto settled = [this, previews, &id] {
+            return entryOf(manager(), id).value("status").toString() == QLatin1String("streaming") && previews
+                && previews->state(id) == CameraPreviews::State::Streaming && !previews->anyInTransition();
+        };
+        while (!settled() && clock.elapsed() < 10000)
             QTest::qWait(10);
-        return entryOf(manager(), id).value("status").toString() == QLatin1String("streaming") ? id : QString();
+        return settled() ? id : QString();
     }
 
     // The test camera "NOLT CAMERA" with three modes of 30 fps.
@@ -476,6 +483,52 @@ private Q_SLOTS:
     // (the one due for the grace its first frame cleared) leaves it to
     // stream; a restart that brings no frame for the whole activation window
     // is pruned as a first start is.
+    // A listed wired camera without a tile (never put into a slot, or its
+    // slot cleared) gets no player from a mode request: the request is
+    // refused with the missing device's text, and the camera's later
+    // assignment shows it in the stored mode.
+    void modeRequestForACameraWithoutATile_data()
+    {
+        QTest::addColumn<bool>("shownBefore");
+        QTest::newRow("never assigned") << false;
+        QTest::newRow("slot cleared") << true;
+    }
+
+    void modeRequestForACameraWithoutATile()
+    {
+        QFETCH(bool, shownBefore);
+        QString regId;
+        QString id;
+        if (shownBefore) {
+            id = streamCamera(noltCamera(), &regId);
+            QVERIFY(!id.isEmpty());
+            QVERIFY(layout()->clearSlot(QStringLiteral("slot-1")));
+            QTRY_VERIFY(entryOf(manager(), id).isEmpty());
+        } else {
+            TestDeviceProvider::addDevice(noltCamera());
+            newSlotManager();
+            QVERIFY(listAndAttach());
+            regId = registerDevice(QStringLiteral("NOLT CAMERA"), QStringLiteral("/dev/video7"));
+            id = deviceIdOf(manager()->devices(), QStringLiteral("NOLT CAMERA"));
+        }
+        CameraManager* manager = this->manager();
+        QTRY_COMPARE(playerCount(), 0);
+
+        LogCapture log;
+        manager->applyFormat(id, 640, 480, 30, QStringLiteral("YUY2"));
+        QCOMPARE(manager->statusMessage(), QStringLiteral("장치를 찾을 수 없습니다"));
+        QCOMPARE(playerCount(), 0);
+        QVERIFY(entryOf(manager, id).isEmpty());
+        QVERIFY(manager->activeCameras().isEmpty());
+
+        QVERIFY(layout()->assignCamera(QStringLiteral("slot-1"), regId));
+        QTRY_COMPARE_WITH_TIMEOUT(entryOf(manager, id).value("status").toString(), QStringLiteral("streaming"), 10000);
+        QCOMPARE(log.count(QRegularExpression(QStringLiteral("reason=already-has-player"))), 0);
+        // In its first mode, not in the one refused.
+        QTRY_COMPARE_WITH_TIMEOUT(images()->frameSize(id), QSize(320, 240), 5000);
+        QCOMPARE(playerCount(), 1);
+    }
+
     void restartAwaitingItsFirstFrame_data()
     {
         QTest::addColumn<qint64>("clockStepMs");

@@ -3,6 +3,7 @@
 // limit, start retries and failures, first-connect graces, capture formats and
 // unplugging a streaming camera.
 #include "manager/CameraManager.h"
+#include "manager/core/CameraPreviews.h"
 #include "manager/slotpreviews/TileStatuses.h"
 #include "registry/CameraRegistry.h"
 #include "registry/SlotLayoutController.h"
@@ -10,6 +11,7 @@
 
 #include "CameraPreviewPlayer.h"
 #include "LogCapture.h"
+#include "HeldThreadPool.h"
 #include "ManagerFixture.h"
 #include "VideoImageProvider.h"
 
@@ -66,43 +68,6 @@ int threadCount()
     return int(QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size());
 }
 
-// Holds the global thread pool's one thread with a task of its own until
-// released, so that every switch of a pipeline to PLAYING or NULL handed to
-// the pool stays queued and none has begun.
-class HeldThreadPool
-{
-public:
-    HeldThreadPool()
-        : m_previousMax(QThreadPool::globalInstance()->maxThreadCount())
-    {
-        QThreadPool::globalInstance()->setMaxThreadCount(1);
-        QThreadPool::globalInstance()->start([started = m_started, release = m_release] {
-            started->release();
-            release->acquire();
-        });
-    }
-    ~HeldThreadPool() { release(); }
-    HeldThreadPool(const HeldThreadPool&) = delete;
-    HeldThreadPool& operator=(const HeldThreadPool&) = delete;
-
-    // The task holds the thread (once the tasks running before it ended).
-    bool held() { return m_started->tryAcquire(1, 10000); }
-    void release()
-    {
-        if (m_released)
-            return;
-        m_released = true;
-        m_release->release();
-        QThreadPool::globalInstance()->setMaxThreadCount(m_previousMax);
-    }
-
-private:
-    const int m_previousMax;
-    const std::shared_ptr<QSemaphore> m_started = std::make_shared<QSemaphore>();
-    const std::shared_ptr<QSemaphore> m_release = std::make_shared<QSemaphore>();
-    bool m_released = false;
-};
-
 const QString kTwoModes = QStringLiteral("video/x-raw,format=YUY2,width=320,height=240,framerate=30/1;"
                                          "video/x-raw,format=YUY2,width=640,height=480,framerate=30/1");
 
@@ -139,6 +104,20 @@ class TestSlotPreviews : public QObject, public ManagerFixture
         if (!QTest::qWaitFor([manager] { return manager->devices().size() == 1; }, 5000))
             return {};
         return deviceIdOf(manager->devices(), config.name);
+    }
+
+    // A camera of two modes whose starts stay in flight while starts are held
+    // (holdStarts), listed and registered beside a layout; its id, or empty.
+    QString heldCameraInTwoModes(QString* regId)
+    {
+        Config slow = camera(QStringLiteral("Slow Camera"), QStringLiteral("/dev/video6"), kTwoModes);
+        slow.startHeld = true;
+        TestDeviceProvider::addDevice(slow);
+        CameraManager* manager = newSlotManager();
+        if (!listAndAttach())
+            return {};
+        *regId = registerDevice(slow.name, slow.path);
+        return deviceIdOf(manager->devices(), slow.name);
     }
 
     // The NOLT CAMERA registered, put into slot 1 and streaming there; its
@@ -365,6 +344,95 @@ private Q_SLOTS:
         const QRegularExpression finished =
             line(QStringLiteral("^slot-preview-sync-finish generation=\\d+ pendingSlotSync=(true|false)$"));
         QTRY_COMPARE(log.count(finished), log.count(started));
+    }
+
+    // A camera restarted in another mode is still switching to PLAYING when
+    // its slot is cleared, so the sync queues its end. The switch succeeds
+    // while the GUI thread is busy, before that end runs: the stop then drops
+    // the success the worker posted. The sync still ends on the camera's
+    // state, and the camera assigned again streams.
+    void syncEndsWhenTheStopDropsAFinishedSwitchsResult()
+    {
+        QString regId;
+        const QString id = heldCameraInTwoModes(&regId);
+        QVERIFY(!id.isEmpty());
+        CameraManager* manager = this->manager();
+        const auto status = [manager, id] { return entryOf(manager, id).value("status").toString(); };
+        const QRegularExpression started = line(QStringLiteral("^slot-preview-sync-start generation=\\d+$"));
+        const QRegularExpression finished =
+            line(QStringLiteral("^slot-preview-sync-finish generation=\\d+ pendingSlotSync=(true|false)$"));
+        {
+            LogCapture first;
+            QVERIFY(layout()->assignCamera(QStringLiteral("slot-1"), regId));
+            QTRY_COMPARE_WITH_TIMEOUT(status(), QStringLiteral("streaming"), 10000);
+            QTRY_COMPARE_WITH_TIMEOUT(first.count(finished), first.count(started), 10000);
+        }
+
+        LogCapture log;
+        TestDeviceProvider::holdStarts(true);
+        const auto letStartsGo = qScopeGuard([] { TestDeviceProvider::holdStarts(false); });
+        manager->applyFormat(id, 320, 240, 30, QStringLiteral("YUY2"));
+        QVERIFY2(!log.waitFor(line(QStringLiteral("^pipeline-state-playing-begin camera=%1 ").arg(id)), 5000).isEmpty(),
+                 qPrintable(manager->statusMessage()));
+        QVERIFY(layout()->clearSlot(QStringLiteral("slot-1")));
+        QCOMPARE(log.count(line(QStringLiteral("^slot-preview-sync-queued-deactivate reason=play-worker-live "
+                                               "previewId=%1 ").arg(id))),
+                 1);
+        QCOMPARE(log.count(line(QStringLiteral("^slot-preview-sync-drain-blocked reason=play-worker-live remaining=0$"))),
+                 1);
+        // The GUI thread stays here, handling nothing, until the switch has
+        // ended and posted its success.
+        TestDeviceProvider::holdStarts(false);
+        const QRegularExpression switched = line(QStringLiteral("^pipeline-state-playing-end camera=%1 ").arg(id));
+        QElapsedTimer waited;
+        waited.start();
+        while (log.count(switched) == 0 && waited.elapsed() < 10000)
+            QThread::msleep(2);
+        QCOMPARE(log.count(switched), 1);
+
+        QTRY_VERIFY(entryOf(manager, id).isEmpty());
+        QTRY_COMPARE_WITH_TIMEOUT(log.count(finished), log.count(started), 5000);
+        QVERIFY(layout()->assignCamera(QStringLiteral("slot-1"), regId));
+        QTRY_COMPARE_WITH_TIMEOUT(status(), QStringLiteral("streaming"), 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(log.count(finished), log.count(started), 10000);
+        QCOMPARE(manager->activeCount(), 1);
+    }
+
+    // A restart whose source stays inside GStreamer's change of state for
+    // longer than the switch to PLAYING may take ends in an error then, not
+    // once the source lets go.
+    void restartStuckInTheStateChangeFailsAtTheWaitsEnd()
+    {
+        QString regId;
+        const QString id = heldCameraInTwoModes(&regId);
+        QVERIFY(!id.isEmpty());
+        CameraManager* manager = this->manager();
+        auto* previews = manager->findChild<CameraPreviews*>();
+        QVERIFY(previews);
+        QVERIFY(layout()->assignCamera(QStringLiteral("slot-1"), regId));
+        QTRY_COMPARE_WITH_TIMEOUT(entryOf(manager, id).value("status").toString(), QStringLiteral("streaming"), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(!previews->anyInTransition(), 10000);
+
+        previews->setPlayWaitMs(300);
+        LogCapture log;
+        TestDeviceProvider::holdStarts(true);
+        const auto letStartsGo = qScopeGuard([] { TestDeviceProvider::holdStarts(false); });
+        manager->applyFormat(id, 320, 240, 30, QStringLiteral("YUY2"));
+        QVERIFY(!log.waitFor(line(QStringLiteral("^pipeline-state-playing-begin camera=%1 ").arg(id)), 5000).isEmpty());
+        QCOMPARE(previews->state(id), CameraPreviews::State::Restarting);
+        // The source still holds the worker inside its change of state.
+        QTRY_VERIFY_WITH_TIMEOUT(!previews->inTransition(id), 5000);
+        QCOMPARE(log.count(line(QStringLiteral("^pipeline-state-playing-wait-expired camera=%1 ").arg(id))), 1);
+        QTRY_VERIFY_WITH_TIMEOUT(entryOf(manager, id).value("status").toString() != QLatin1String("connecting"), 5000);
+        QCOMPARE(log.count(line(QStringLiteral("^pipeline-state-playing-end camera=%1 ").arg(id))), 0);
+        QCOMPARE(log.count(line(QStringLiteral("^player-error-teardown-begin cameraId= %1 .*message= PLAYING wait expired$")
+                                    .arg(id))),
+                 1);
+
+        // Let go, the worker abandons the switch and takes its pipeline down.
+        TestDeviceProvider::holdStarts(false);
+        QVERIFY(!log.waitFor(line(QStringLiteral("^pipeline-state-playing-abandon camera=%1 ").arg(id)), 5000).isEmpty());
+        QTRY_VERIFY_WITH_TIMEOUT(!previews->anyInTransition(), 5000);
     }
 
     // The input mode changes after the first player's error was queued for

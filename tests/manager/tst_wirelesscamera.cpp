@@ -17,7 +17,9 @@
 #include "RtspCameraSimulator.h"
 #include "VideoImageProvider.h"
 
+#include <QDateTime>
 #include <QDir>
+#include <QRandomGenerator>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QScopeGuard>
@@ -30,6 +32,7 @@
 #include <gst/gst.h>
 
 #include <memory>
+#include <optional>
 #include <utility>
 
 using namespace mavo::app;
@@ -64,6 +67,33 @@ public:
         listen(QHostAddress::LocalHost, 0);
     }
     QString url() const { return QStringLiteral("rtsp://127.0.0.1:%1/live").arg(serverPort()); }
+};
+
+// Holds the adapter's radio switch-ons until let go, at the latest when it
+// goes, so that a failed check leaves none held for the teardown.
+class HeldRadioSwitch
+{
+public:
+    explicit HeldRadioSwitch(FakePlatformAdapter& adapter)
+        : m_adapter(adapter)
+    {
+        m_adapter.setGated(FakePlatformAdapter::Radio, true);
+    }
+    ~HeldRadioSwitch() { letGo(); }
+    HeldRadioSwitch(const HeldRadioSwitch&) = delete;
+    HeldRadioSwitch& operator=(const HeldRadioSwitch&) = delete;
+
+    void letGo()
+    {
+        if (!std::exchange(m_held, false))
+            return;
+        m_adapter.setGated(FakePlatformAdapter::Radio, false);
+        m_adapter.release(FakePlatformAdapter::Radio);
+    }
+
+private:
+    FakePlatformAdapter& m_adapter;
+    bool m_held = true;
 };
 
 } // namespace
@@ -126,6 +156,105 @@ class TestWirelessCamera : public QObject, public ManagerFixture
             QTest::qWait(20);
         }
         return tileStatus() == status;
+    }
+
+    QString runPressSequence(quint32 seed, QStringList& steps)
+    {
+        build(m_rtsp->url());
+        join(QStringLiteral("OfficeNet"), false);
+        QRandomGenerator random(seed);
+        const QString refused = QStringLiteral("PC에서 Wi-Fi를 켜세요");
+        bool standing = false;
+        bool registered = true;
+        bool inPress = false;
+        int resultPrompts = 0;
+        QString violation;
+        const auto violate = [&violation](const QString& what) {
+            if (violation.isEmpty())
+                violation = what;
+        };
+        QObject watcher;
+        connect(manager(), &CameraManager::wirelessWifiPasswordRequired, &watcher, [&](const QString& regId) {
+            if (regId != m_regId)
+                violate(QStringLiteral("a prompt for another camera"));
+            if (!registered)
+                violate(QStringLiteral("a prompt for an unregistered camera"));
+            if (!standing)
+                violate(QStringLiteral("a prompt for a press that no longer stands"));
+            if (!inPress)
+                ++resultPrompts;
+            // The prompt answers the press.
+            standing = false;
+        });
+        // Connected after the manager: every prompt of a result came before this.
+        connect(m_wifi.get(), &WifiConnectService::wifiRadioEnableFinished, &watcher, [&] {
+            if (resultPrompts > 1)
+                violate(QStringLiteral("%1 prompts from one switch-on").arg(resultPrompts));
+            resultPrompts = 0;
+            // A press answered by this result stands no more for a switch-on.
+            if (!m_wifi->wifiRadioOn())
+                standing = false;
+        });
+        connect(manager(), &CameraManager::statusChanged, &watcher, [&] {
+            if (manager()->statusMessage() == refused)
+                violate(QStringLiteral("the refusal although the switch-on works"));
+        });
+
+        std::optional<HeldRadioSwitch> radio;
+        radio.emplace(m_adapter);
+        for (int step = 0; step < 14 && violation.isEmpty(); ++step) {
+            switch (random.bounded(7)) {
+            case 0:
+            case 1:
+                // An unregistered camera has no tile to press on.
+                if (!registered)
+                    break;
+                steps << QStringLiteral("press");
+                standing = true;
+                inPress = true;
+                manager()->reconnectWirelessWifi(m_regId);
+                inPress = false;
+                break;
+            case 2:
+                steps << QStringLiteral("cancel");
+                standing = false;
+                manager()->cancelWirelessWifiPasswordDialog(m_regId);
+                break;
+            case 3:
+                steps << QStringLiteral("wizard switches on");
+                m_wifi->enableWifiRadio();
+                break;
+            case 4:
+                if (registered && random.bounded(3) == 0) {
+                    steps << QStringLiteral("unregister");
+                    registered = false;
+                    standing = false;
+                    registry()->unregisterCamera(m_regId);
+                } else {
+                    steps << QStringLiteral("events");
+                    QTest::qWait(int(random.bounded(60)));
+                }
+                break;
+            case 5:
+                if (radio) {
+                    steps << QStringLiteral("let the switch-on go");
+                    radio.reset();
+                } else {
+                    steps << QStringLiteral("hold the switch-on");
+                    radio.emplace(m_adapter);
+                }
+                break;
+            default:
+                steps << QStringLiteral("events");
+                QTest::qWait(int(random.bounded(60)));
+                break;
+            }
+        }
+        radio.reset();
+        if (!QTest::qWaitFor([this] { return !m_wifi->radioSwitchPending(); }, 5000))
+            violate(QStringLiteral("a switch-on never ended"));
+        QTest::qWait(50);
+        return violation;
     }
 
 private Q_SLOTS:
@@ -312,16 +441,7 @@ private Q_SLOTS:
         const QString refused = QStringLiteral("PC에서 Wi-Fi를 켜세요");
         LogCapture log;
 
-        m_adapter.setGated(FakePlatformAdapter::Radio, true);
-        bool held = true;
-        const auto letGo = [&] {
-            if (std::exchange(held, false)) {
-                m_adapter.setGated(FakePlatformAdapter::Radio, false);
-                m_adapter.release(FakePlatformAdapter::Radio);
-            }
-        };
-        // A failed check must not leave the switch-on held for the teardown.
-        const auto letGoOnExit = qScopeGuard(letGo);
+        HeldRadioSwitch radio(m_adapter);
         manager()->reconnectWirelessWifi(m_regId);
         QVERIFY(m_wifi->radioSwitchPending());
         manager()->reconnectWirelessWifi(m_regId);
@@ -329,7 +449,7 @@ private Q_SLOTS:
         QCOMPARE(log.count(dropped), 0);
         QCOMPARE(asked.count(), 0);
 
-        letGo();
+        radio.letGo();
         QVERIFY(switched.wait(5000));
         QCOMPARE(switched.at(0).at(0).toBool(), true);
         QVERIFY(m_wifi->wifiRadioOn());
@@ -345,6 +465,97 @@ private Q_SLOTS:
         // The prompt is the switch-on's: closing it ends the call to action.
         manager()->cancelWirelessWifiPasswordDialog(m_regId);
         QCOMPARE(log.count(line("^wireless-wifi-cta-password-cancelled regId= " + m_regId + " ")), 1);
+    }
+
+    // What a switch-on of the radio answers: only a press that still stands,
+    // once. Each row changes something while the switch-on is held in the
+    // adapter, then lets it end.
+    void radioSwitchOnAnswersOnlyAPressThatStillStands_data()
+    {
+        QTest::addColumn<QString>("meanwhile");
+        QTest::addColumn<bool>("switchWorks");
+        QTest::addColumn<int>("prompts");
+        QTest::addColumn<int>("switchCalls");
+        QTest::newRow("camera unregistered") << QStringLiteral("unregister") << true << 0 << 1;
+        QTest::newRow("press cancelled") << QStringLiteral("cancel") << true << 0 << 1;
+        QTest::newRow("wizard switches on after the prompt") << QStringLiteral("wizard-after") << true << 1 << 1;
+        QTest::newRow("pressed while the wizard switches on") << QStringLiteral("wizard-before") << true << 1 << 1;
+        QTest::newRow("failing switch-on pressed twice") << QStringLiteral("press-again") << false << 0 << 1;
+    }
+
+    void radioSwitchOnAnswersOnlyAPressThatStillStands()
+    {
+        QFETCH(QString, meanwhile);
+        QFETCH(bool, switchWorks);
+        QFETCH(int, prompts);
+        QFETCH(int, switchCalls);
+        build(m_rtsp->url());
+        join(QStringLiteral("OfficeNet"), false);
+        m_adapter.setRadioSwitchWorks(switchWorks);
+        const int switchesBefore = m_adapter.radioCalls.load();
+        QSignalSpy asked(manager(), &CameraManager::wirelessWifiPasswordRequired);
+        QSignalSpy switched(m_wifi.get(), &WifiConnectService::wifiRadioEnableFinished);
+        const QString refused = QStringLiteral("PC에서 Wi-Fi를 켜세요");
+        LogCapture log;
+
+        HeldRadioSwitch radio(m_adapter);
+        if (meanwhile == QLatin1String("wizard-before")) {
+            QVERIFY(m_wifi->enableWifiRadio());
+            QVERIFY(m_wifi->radioSwitchPending());
+        }
+        manager()->reconnectWirelessWifi(m_regId);
+        QVERIFY(m_wifi->radioSwitchPending());
+        QVERIFY(manager()->statusMessage() != refused);
+        if (meanwhile == QLatin1String("unregister"))
+            QVERIFY(registry()->unregisterCamera(m_regId));
+        else if (meanwhile == QLatin1String("cancel"))
+            manager()->cancelWirelessWifiPasswordDialog(m_regId);
+        else if (meanwhile == QLatin1String("press-again"))
+            manager()->reconnectWirelessWifi(m_regId);
+
+        radio.letGo();
+        QVERIFY(switched.wait(5000));
+        if (meanwhile == QLatin1String("wizard-after")) {
+            QCOMPARE(asked.count(), 1);
+            // The wizard's own switch-on, the radio already on.
+            QVERIFY(m_wifi->enableWifiRadio());
+            QTRY_COMPARE(switched.count(), 2);
+        }
+        // Whatever the event loop still holds is delivered.
+        QTest::qWait(100);
+        QCOMPARE(asked.count(), prompts);
+        if (prompts > 0) {
+            QCOMPARE(asked.at(0).at(0).toString(), m_regId);
+            QCOMPARE(asked.at(0).at(1).toString(), QString::fromLatin1(kSsid));
+        }
+        QCOMPARE(m_adapter.radioCalls.load(), switchesBefore + switchCalls);
+        QCOMPARE(log.count(line("^wireless-wifi-cta-radio-enable-fail ")), switchWorks ? 0 : 1);
+        QCOMPARE(manager()->statusMessage() == refused, !switchWorks);
+    }
+
+    // Random presses of the call to action, cancels, the wizard's own
+    // switch-ons, an unregistration and the radio's switch-on held and let
+    // go, judged as the prompts come: a prompt only for a press that still
+    // stands (pressed, neither cancelled nor unregistered since), at most one
+    // per switch-on result, never the refusal while the switch-on works, and
+    // nothing left running at the end. MAVO_WIFI_MODEL_RUNS=N adds N seeds
+    // of the clock; a failing seed prints its sequence.
+    void randomPressesPromptOnlyForAStandingPress()
+    {
+        QList<quint32> seeds = {3, 17, 101, 977, 4242, 60013};
+        QRandomGenerator fresh(quint32(QDateTime::currentMSecsSinceEpoch()));
+        for (int i = qEnvironmentVariableIntValue("MAVO_WIFI_MODEL_RUNS"); i > 0; --i)
+            seeds.append(fresh.generate());
+        for (const quint32 seed : std::as_const(seeds)) {
+            QStringList steps;
+            const QString error = runPressSequence(seed, steps);
+            tearDown();
+            m_wifi.reset();
+            if (!error.isEmpty())
+                QFAIL(qPrintable(QStringLiteral("seed %1: %2\nsequence:\n  %3")
+                                     .arg(seed)
+                                     .arg(error, steps.join(QStringLiteral("\n  ")))));
+        }
     }
 
     void passwordConnectHoldsThePreviewUntilTheCameraAnswers()

@@ -13,8 +13,6 @@
 
 #include <algorithm>
 
-#include <optional>
-
 namespace mavo::app {
 
 namespace {
@@ -26,11 +24,11 @@ namespace {
 // then) finds every file saved and none still being written. A slow disk
 // makes this wait as long as its writes take, as the end of the process
 // would wait for the workers anyway.
-void waitForSavedRecordings(const QList<CameraPreviews::Player*>& players)
+void waitForSavedRecordings(const QList<QPointer<CameraPreviews::Player>>& players)
 {
     const auto saving = [&players] {
-        return int(std::count_if(players.cbegin(), players.cend(), [](const CameraPreviews::Player* player) {
-            return player->isSavingRecording();
+        return int(std::count_if(players.cbegin(), players.cend(), [](const QPointer<CameraPreviews::Player>& player) {
+            return player && player->isSavingRecording();
         }));
     };
     const int waitingFor = saving();
@@ -57,62 +55,124 @@ CameraPreviews::CameraPreviews(mavo::video::VideoImageProvider* provider, QObjec
 {
 }
 
-bool CameraPreviews::workersLive() const
+CameraPreviews::Player* CameraPreviews::player(const QString& cameraId) const
 {
-    if (!m_parked.isEmpty())
-        return true;
-    for (auto* player : m_players) {
-        if (player && player->playPending())
+    const ShownCameraPreview* camera = preview(cameraId);
+    return camera ? camera->player() : nullptr;
+}
+
+QStringList CameraPreviews::playerIds() const
+{
+    QStringList ids;
+    for (const ShownCameraPreview* camera : m_cameras) {
+        if (camera->player())
+            ids.append(camera->cameraId());
+    }
+    return ids;
+}
+
+CameraPreviews::State CameraPreviews::state(const QString& cameraId) const
+{
+    const ShownCameraPreview* camera = preview(cameraId);
+    return camera ? camera->state() : State::Stopped;
+}
+
+bool CameraPreviews::startRunning(const QString& cameraId) const
+{
+    const ShownCameraPreview* camera = preview(cameraId);
+    return camera && camera->startRunning();
+}
+
+bool CameraPreviews::anyInTransition() const
+{
+    for (const ShownCameraPreview* camera : m_cameras) {
+        if (camera->inTransition())
             return true;
     }
     return false;
+}
+
+bool CameraPreviews::anyInTransitionBut(const QString& cameraId) const
+{
+    for (const ShownCameraPreview* camera : m_cameras) {
+        if (camera->inTransition() && camera->cameraId() != cameraId)
+            return true;
+    }
+    return false;
+}
+
+ShownCameraPreview& CameraPreviews::previewFor(const QString& cameraId)
+{
+    if (ShownCameraPreview* camera = m_cameras.value(cameraId, nullptr))
+        return *camera;
+    auto* camera = new ShownCameraPreview(m_provider, cameraId, *this);
+    m_cameras.insert(cameraId, camera);
+    // What the camera's object hears of its current player counts for the
+    // concerns; after the manager's end nothing is handed on.
+    connect(camera, &ShownCameraPreview::streaming, this, [this](QString id) {
+        if (!m_shutDown)
+            Q_EMIT streaming(id);
+    });
+    connect(camera, &ShownCameraPreview::errorOccurred, this, [this](QString id, QString message) {
+        if (!m_shutDown)
+            Q_EMIT errorOccurred(id, message);
+    });
+    connect(camera, &ShownCameraPreview::playReported, this, [this](QString id, bool ok) {
+        if (!m_shutDown)
+            Q_EMIT playTransitionFinished(id, ok);
+    });
+    connect(camera, &ShownCameraPreview::stateChanged, this, [this](QString id, State state) {
+        if (!m_shutDown)
+            Q_EMIT stateChanged(id, state);
+    });
+    return *camera;
 }
 
 // ---- a preview's life ----
 
 CameraPreviews::Player* CameraPreviews::start(const QString& cameraId)
 {
-    auto* player = new Player(m_provider, cameraId, this);
-    wireFrames(player);
-    watch(player);
-    wireRecording(player);
-    insert(cameraId, player);
-    return player;
+    return previewFor(cameraId).makePlayer(false);
 }
 
 CameraPreviews::Player* CameraPreviews::restart(const QString& cameraId)
 {
+    // Only a camera on screen restarts: a player made for one without a
+    // tile would stream unseen.
+    if (!m_shown->contains(cameraId))
+        return nullptr;
     // An old player whose worker still switches to PLAYING is parked until
     // its own result, so that its pipeline is never lost.
     if (!retireCurrent(cameraId))
         return nullptr;
     showConnecting(cameraId);
-    Player* player = start(cameraId);
+    Player* player = previewFor(cameraId).makePlayer(true);
     Q_EMIT restarted(cameraId);
     return player;
 }
 
 void CameraPreviews::discardUnstarted(const QString& cameraId, Player* player)
 {
-    m_players.take(cameraId);
-    unwire(player);
-    player->stop();
-    delete player;
+    ShownCameraPreview& camera = previewFor(cameraId);
+    if (camera.player() == player)
+        camera.takePlayer();
+    camera.discardNow(player);
 }
 
 void CameraPreviews::releaseUnstarted(const QString& cameraId)
 {
-    if (auto* failed = m_players.take(cameraId)) {
-        unwire(failed);
-        failed->stop();
-        failed->deleteLater();
+    if (ShownCameraPreview* camera = preview(cameraId)) {
+        if (Player* failed = camera->takePlayer())
+            camera->discardLater(failed);
     }
 }
 
 void CameraPreviews::retireFailed(const QString& cameraId, Player* player)
 {
-    m_players.take(cameraId);
-    retirePlayer(cameraId, player);
+    ShownCameraPreview& camera = previewFor(cameraId);
+    if (camera.player() == player)
+        camera.takePlayer();
+    camera.retire(player);
 }
 
 void CameraPreviews::retireErrored(const QString& cameraId)
@@ -145,39 +205,13 @@ void CameraPreviews::end(const QString& cameraId)
 
 void CameraPreviews::shutDown()
 {
-    // Each stopped player, and whether its switch to PLAYING was still
-    // handed to a worker when it stopped.
-    QList<std::pair<Player*, bool>> stopped;
-    for (auto* player : std::as_const(m_players)) {
-        if (!player)
-            continue;
-        unwire(player);
-        const bool playWasPending = player->playPending();
-        player->stop();
-        stopped.append({player, playWasPending});
-    }
-    m_players.clear();
-    for (auto* player : std::as_const(m_parked)) {
-        unwire(player);
-        stopped.append({player, true});
-    }
-    m_parked.clear();
-
-    QList<Player*> players;
-    for (const auto& [player, playWasPending] : std::as_const(stopped))
-        players.append(player);
-    waitForSavedRecordings(players);
-
-    // A player whose PLAYING worker still runs outlives the manager until
-    // that worker reports; deleting it would drop the result under the worker.
-    for (const auto& [player, playWasPending] : std::as_const(stopped)) {
-        if (playWasPending && player->playWorkerRunning()) {
-            player->setParent(nullptr);
-            QObject::connect(player, &Player::playTransitionFinished, player, &QObject::deleteLater);
-        } else {
-            delete player;
-        }
-    }
+    m_shutDown = true;
+    QList<QPointer<Player>> stopped;
+    for (ShownCameraPreview* camera : std::as_const(m_cameras))
+        stopped.append(camera->stopForShutDown());
+    waitForSavedRecordings(stopped);
+    for (ShownCameraPreview* camera : std::as_const(m_cameras))
+        camera->releaseAfterShutDown();
 }
 
 // ---- what the tile shows ----
@@ -203,33 +237,6 @@ void CameraPreviews::wireFrames(Player* player)
 {
     connect(player, &Player::frameReady, this, &CameraPreviews::onFrameReady);
     connect(player, &Player::sourceFrameReceived, this, &CameraPreviews::sourceFrameReceived);
-}
-
-void CameraPreviews::watch(Player* player)
-{
-    // Each of these is the player's own and counts only while the camera
-    // still holds it: unwiring drops no error already queued, and a handler
-    // of the camera id would otherwise act on the camera's next player.
-    connect(player, &Player::streaming, this, [this, player](QString cameraId) {
-        if (isCurrent(cameraId, player))
-            Q_EMIT streaming(cameraId);
-    });
-    connect(
-        player, &Player::errorOccurred, this,
-        [this, guard = QPointer<Player>(player)](QString cameraId, QString message) {
-            if (guard && isCurrent(cameraId, guard))
-                Q_EMIT errorOccurred(cameraId, message);
-        },
-        Qt::QueuedConnection);
-    connect(player, &Player::playTransitionFinished, this, [this, player](QString cameraId, bool ok) {
-        if (isCurrent(cameraId, player))
-            Q_EMIT playTransitionFinished(cameraId, ok);
-    });
-}
-
-bool CameraPreviews::isCurrent(const QString& cameraId, const Player* player) const
-{
-    return player && m_players.value(cameraId, nullptr) == player;
 }
 
 void CameraPreviews::wireRecording(Player* player)
@@ -259,75 +266,12 @@ void CameraPreviews::unwire(Player* player)
 
 bool CameraPreviews::retireCurrent(const QString& cameraId)
 {
-    if (auto* old = m_players.take(cameraId))
-        retirePlayer(cameraId, old);
-    return !m_players.contains(cameraId);
-}
-
-void CameraPreviews::retirePlayer(const QString& cameraId, Player* player)
-{
-    // Its results no longer concern the camera: the caller releases what
-    // waits for the camera, and a play result the player still owes is
-    // passed on to whatever waits for it.
-    unwire(player);
-    // Except the end of a running recording, which its stop may bring.
-    wireRecording(player);
-    const bool playWasPending = player->playPending();
-    // A switch to PLAYING still queued for a pool worker ends in the stop,
-    // which reports it at once.
-    std::optional<bool> reportedByStop;
-    const QMetaObject::Connection report = connect(player, &Player::playTransitionFinished, this,
-                                                   [&reportedByStop](QString, bool ok) { reportedByStop = ok; });
-    const bool wasStopping = m_stopInProgress;
-    m_stopInProgress = true;
-    // stop() may wait for a recording to close in a nested event loop.
-    QPointer<Player> guard(player);
-    player->stop();
-    m_stopInProgress = wasStopping;
-    disconnect(report);
-    if (!guard) {
-        if (reportedByStop)
-            passOnRetiredPlayResult(cameraId, *reportedByStop);
-        return;
-    }
-    // A worker that was still switching to PLAYING abandons and reports
-    // through this player; deleting it now would lose that result and leave
-    // the worker's pipeline unaccounted for. A worker past that point only
-    // posts, and a deleted player drops the post safely.
-    if (playWasPending && player->playWorkerRunning()) {
-        connect(player, &Player::playTransitionFinished, this,
-                [this, player](QString id, bool ok) { onParkedReported(player, id, ok); });
-        m_parked.insert(cameraId, player);
-        return;
-    }
-    if (reportedByStop)
-        passOnRetiredPlayResult(cameraId, *reportedByStop);
-    // The retirement often runs inside one of this player's own signals (its
-    // first frame restarting the camera in another mode, its play result
-    // draining the slot queue): the emission and the id it carries must
-    // outlive the handler, so the player goes from the event loop.
-    player->deleteLater();
-}
-
-void CameraPreviews::passOnRetiredPlayResult(const QString& cameraId, bool ok)
-{
-    // Whatever waits for that result is still released. It goes from the
-    // event loop, as the parked players' results do: the retirement often
-    // runs inside a handler of the very wait it releases, and a camera
-    // started again meanwhile keeps its own player.
-    QMetaObject::invokeMethod(
-        this, [this, cameraId, ok] { Q_EMIT playTransitionFinished(cameraId, ok); }, Qt::QueuedConnection);
-}
-
-void CameraPreviews::onParkedReported(Player* player, QString cameraId, bool ok)
-{
-    // Only the parked player whose own worker reported goes; a newer player
-    // of the same camera reports under the same id.
-    if (m_parked.remove(cameraId, player) > 0) {
-        unwire(player);
-        player->deleteLater();
-    }
-    Q_EMIT playTransitionFinished(cameraId, ok);
+    ShownCameraPreview* camera = preview(cameraId);
+    if (!camera)
+        return true;
+    if (Player* old = camera->takePlayer())
+        camera->retire(old);
+    return !camera->player();
 }
 
 // ---- frames ----

@@ -1,11 +1,12 @@
 #pragma once
 
 #include <QMap>
-#include <QMultiMap>
 #include <QObject>
 #include <QString>
 #include <QStringList>
 #include <QVariantMap>
+
+#include "manager/core/ShownCameraPreview.h"
 
 namespace mavo::video {
 class CameraPreviewPlayer;
@@ -16,27 +17,24 @@ namespace mavo::app {
 
 class ShownCameras;
 
-// The previews of the shown cameras, one record per camera: its current
-// player and its tile row (in ShownCameras), both owned here, and the steps
-// every concern takes with them: start, restart, retire and end a preview,
-// and the status its tile shows. Players are made, wired and retired nowhere
-// else. What a concern keeps of its own per camera (the input modes'
-// formats, the slot previews' queue and retries, the wireless probes) it
-// drops when it is told that the camera's player or preview goes.
+// The previews of the shown cameras: one ShownCameraPreview per camera,
+// which alone makes, retires and deletes its players and holds where its
+// preview stands, and the tile rows (in ShownCameras), and the steps every
+// concern takes with them: start, restart, retire and end a preview, and the
+// status its tile shows. Players are made, wired and retired nowhere else.
+// What a concern keeps of its own per camera (the input modes' formats, the
+// slot previews' queue and retries, the wireless probes) it drops when it is
+// told that the camera's player or preview goes.
 //
-// Every connection from a player is made with this object as its context, so
-// that unwiring a player drops all of them at once, its recording signals
-// included; a retired player is wired again for the end of its recording
-// only. A player's streaming, error and play result are handed on only while
-// the camera still holds that player: an error already queued when the player
-// went changes nothing of the camera's next player. A retired player is
-// stopped at once and deleted from the event loop, because its retirement
-// often runs inside one of its own signals; one whose switch to PLAYING still
-// runs on a pool worker is parked instead and deleted only on its own result,
-// and shutDown detaches such a player and lets that result delete it. The
-// play result a retired or parked player still owes is handed on all the
-// same, from the event loop, so that whatever waits for it is released. GUI
-// thread only; the players' signals arrive on it (errors queued).
+// Every connection from a player is made with this object or the camera's
+// own as its context, so that unwiring a player drops all of them at once,
+// its recording signals included; a retired player is wired again for the
+// end of its recording only. A player's streaming, error and play result are
+// handed on only while the camera still holds that player; the play result a
+// retired or parked player still owes is handed on from the event loop, for
+// the log. Whatever waits for a camera waits on its state (stateChanged),
+// which every path that ends a player changes. GUI thread only; the
+// players' signals arrive on it (errors queued).
 class CameraPreviews : public QObject
 {
     Q_OBJECT
@@ -48,13 +46,25 @@ public:
 
     ShownCameras& shown() { return *m_shown; }
 
+    using State = ShownCameraPreview::State;
+
     // ---- the current players ----
-    Player* player(const QString& cameraId) const { return m_players.value(cameraId, nullptr); }
-    bool hasPlayer(const QString& cameraId) const { return m_players.contains(cameraId); }
-    // The cameras that have a player, in the map's order.
-    QStringList playerIds() const { return m_players.keys(); }
-    // A switch to PLAYING runs in a current or parked player.
-    bool workersLive() const;
+    Player* player(const QString& cameraId) const;
+    bool hasPlayer(const QString& cameraId) const { return player(cameraId) != nullptr; }
+    // The cameras that have a player, in the order of their ids.
+    QStringList playerIds() const;
+
+    // ---- where each camera's preview stands ----
+    // The camera's object; null when it never had a player.
+    ShownCameraPreview* preview(const QString& cameraId) const { return m_cameras.value(cameraId, nullptr); }
+    State state(const QString& cameraId) const;
+    bool inTransition(const QString& cameraId) const { return ShownCameraPreview::isTransition(state(cameraId)); }
+    // The start last made for the camera has not ended either way.
+    bool startRunning(const QString& cameraId) const;
+    // Some camera starts, restarts or stops (its switch to PLAYING runs in
+    // a current or parked player).
+    bool anyInTransition() const;
+    bool anyInTransitionBut(const QString& cameraId) const;
     // A retirement's stop runs (it may spin a nested event loop).
     bool stopInProgress() const { return m_stopInProgress; }
 
@@ -63,8 +73,9 @@ public:
     // started; the caller starts it with the camera's source.
     Player* start(const QString& cameraId);
     // The camera's player gives way to a new one, not yet started, and its
-    // tile shows "connecting"; told by restarted. Null when the camera was
-    // started again while the old player retired; that start then stands.
+    // tile shows "connecting"; told by restarted. Null when the camera has
+    // no tile, or was started again while the old player retired; that start
+    // then stands.
     Player* restart(const QString& cameraId);
     // A player whose start failed at once goes now; it is no longer the
     // camera's player.
@@ -92,6 +103,11 @@ public:
     // result.
     void shutDown();
 
+    // How long the players made from now on let a switch to PLAYING take;
+    // 0 keeps the player's own limit (tests shorten it).
+    void setPlayWaitMs(int ms) { m_playWaitMs = ms; }
+    int playWaitMs() const { return m_playWaitMs; }
+
     // What the camera's tile shows; nothing when it has no tile.
     void showConnecting(const QString& cameraId);
     void showStreaming(const QString& cameraId);
@@ -111,6 +127,8 @@ Q_SIGNALS:
     void ended(const QString& cameraId);
     // restart() gave the camera its new player, not yet started.
     void restarted(QString cameraId);
+    // The camera's preview moved to another state.
+    void stateChanged(QString cameraId, mavo::app::ShownCameraPreview::State state);
 
     // A current player's signals, told only while the camera still holds the
     // player they come from. The ids are copies: that player may be retired
@@ -140,34 +158,29 @@ private:
     // The recording tests hold players of their own, wired for frames and
     // recording only.
     friend class CameraManagerTestAccess;
+    // The camera's object wires its players' frames and recording here.
+    friend class ShownCameraPreview;
 
-    void insert(const QString& cameraId, Player* player) { m_players.insert(cameraId, player); }
+    void insert(const QString& cameraId, Player* player) { previewFor(cameraId).adopt(player); }
+    ShownCameraPreview& previewFor(const QString& cameraId);
     void wireFrames(Player* player);
-    void watch(Player* player);
     void wireRecording(Player* player);
     // Every connection from the player to this object goes.
     void unwire(Player* player);
-    // The camera still holds this player.
-    bool isCurrent(const QString& cameraId, const Player* player) const;
     // Takes the camera's player out, if it has one, and retires it. False when
     // the camera was started again meanwhile (retiring can run a nested event
     // loop); that start then stands.
     bool retireCurrent(const QString& cameraId);
-    // Retires a player already out of the current players.
-    void retirePlayer(const QString& cameraId, Player* player);
-    // The play result a retired player reported in its stop.
-    void passOnRetiredPlayResult(const QString& cameraId, bool ok);
-    void onParkedReported(Player* player, QString cameraId, bool ok);
     // The camera's frame ticks and size go, each told when it was there.
     void forgetFrames(const QString& cameraId);
 
     mavo::video::VideoImageProvider* m_provider = nullptr;
     ShownCameras* m_shown = nullptr;
-    QMap<QString, Player*> m_players;
-    // Several players of one camera can be parked at once (it was started
-    // again meanwhile); each goes on its own play result.
-    QMultiMap<QString, Player*> m_parked;
+    // One per camera that ever had a player; they live as long as this.
+    QMap<QString, ShownCameraPreview*> m_cameras;
     bool m_stopInProgress = false;
+    bool m_shutDown = false;
+    int m_playWaitMs = 0;
     QVariantMap m_frameTicks;
     QVariantMap m_frameSizes;
 };

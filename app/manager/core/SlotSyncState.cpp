@@ -10,9 +10,9 @@ SlotSyncState::SlotSyncState(const CameraPreviews& previews)
 
 bool SlotSyncState::wiredPlayPending() const
 {
-    // Any player's switch counts, a wireless one's too, as it does where the
-    // synchroniser holds back its next wired start.
-    return m_waitingForPlay || m_previews.workersLive();
+    // Any camera's start or stop counts, a wireless one's too, as it does
+    // where the synchroniser holds back its next wired start.
+    return m_waitingForPlay || m_previews.anyInTransition();
 }
 
 } // namespace mavo::app

@@ -5,8 +5,8 @@ namespace mavo::app {
 class CameraPreviews;
 
 // Where the slot previews' synchroniser stands: a sync running, another one
-// asked for meanwhile, a wired start waiting for its player's switch to
-// PLAYING. The slot previews write it; the device listing and the wireless
+// asked for meanwhile, a wired start waiting until its camera's start has
+// ended (the camera's state, ShownCameraPreview). The slot previews write it; the device listing and the wireless
 // link watch read it, so that neither disturbs a wired start on its way.
 // GUI thread.
 class SlotSyncState
@@ -22,7 +22,7 @@ public:
     bool waitingForPlay() const { return m_waitingForPlay; }
     void setWaitingForPlay(bool waiting) { m_waitingForPlay = waiting; }
 
-    // A wired switch to PLAYING is awaited or runs in some player.
+    // A wired start is awaited, or some camera's preview is in a transition.
     bool wiredPlayPending() const;
 
 private:

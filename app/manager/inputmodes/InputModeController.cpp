@@ -1,4 +1,5 @@
 #include "manager/inputmodes/InputModeController.h"
+#include "manager/ManagerLog.h"
 #include "manager/core/CameraPreviews.h"
 #include "manager/core/ManagerServices.h"
 #include "manager/core/ShownCameras.h"
@@ -108,7 +109,14 @@ void InputModeController::applyFormat(const QString& cameraId, int width, int he
     auto* player = m_previews.player(cameraId);
     request.recordingActive = player && player->recordingActive();
     GstDevice* device = m_discovery.deviceObject(cameraId);
-    request.hasDevice = device != nullptr;
+    // A mode is applied to a camera on screen only: a listed camera without
+    // a tile has no preview to restart, and one started here would stream
+    // unseen and keep its own start away.
+    const bool shown = m_shown.contains(cameraId);
+    if (device && !shown)
+        qCInfo(lcCameraManager).noquote()
+            << QStringLiteral("input-mode-apply-refused cameraId=%1 reason=no-tile").arg(cameraId);
+    request.hasDevice = device != nullptr && shown;
     if (request.hasDevice && !request.recordingActive) {
         request.currentFormat = currentFormat(cameraId);
         request.supportedFormats = supportedFormats(cameraId);

@@ -92,6 +92,7 @@ SlotPreviews::SlotPreviews(const ManagerServices& services, CameraPreviews& prev
     connect(&m_previews, &CameraPreviews::streaming, this, &SlotPreviews::onPreviewStreaming);
     connect(&m_previews, &CameraPreviews::errorOccurred, this, &SlotPreviews::onPlayerError);
     connect(&m_previews, &CameraPreviews::playTransitionFinished, this, &SlotPreviews::onPlayTransitionFinished);
+    connect(&m_previews, &CameraPreviews::stateChanged, this, &SlotPreviews::scheduleTransitionCheck);
     connect(m_retries, &PreviewStartRetries::startDue, this, &SlotPreviews::activateWiredCamera);
     connect(&m_graces, &FirstConnectGraces::armed, this, &SlotPreviews::onGraceArmed);
     connect(&m_graces, &FirstConnectGraces::pruneDue, this, &SlotPreviews::pruneFirstConnectGrace);
@@ -101,12 +102,19 @@ SlotPreviews::SlotPreviews(const ManagerServices& services, CameraPreviews& prev
 
 bool SlotPreviews::playWorkersLive() const
 {
-    return m_previews.workersLive();
+    return m_previews.anyInTransition();
 }
 
 bool SlotPreviews::wiredPlayPending() const
 {
     return m_sync.wiredPlayPending();
+}
+
+bool SlotPreviews::sweepHeldBack(const QString& cameraId) const
+{
+    // A tile may wait behind the synchroniser's start or another camera's
+    // transition; a camera's own start or restart is judged by its window.
+    return m_sync.waitingForPlay() || m_previews.anyInTransitionBut(cameraId);
 }
 
 bool SlotPreviews::isOfferedForWiredReconnect(const QString& registeredCameraId) const
@@ -408,7 +416,8 @@ void SlotPreviews::postDrainSlotPreviewQueue()
 
 void SlotPreviews::drainSlotPreviewQueue()
 {
-    if (m_sync.waitingForPlay())
+    // A drain posted before the sync finished finds nothing to do.
+    if (!m_sync.inProgress() || m_sync.waitingForPlay())
         return;
     if (m_slotPreviewQueue.isEmpty()) {
         finishSlotPreviewSync();
@@ -480,13 +489,13 @@ void SlotPreviews::finishSlotPreviewSync()
 
 void SlotPreviews::onPlayTransitionFinished(QString cameraId, bool ok)
 {
+    // Told for the log only: what waits reads the cameras' states, which
+    // the result has changed already (checkTransitions).
     if (m_sync.waitingForPlay() && cameraId == m_expectedPreviewId) {
         qCInfo(lcCameraManager).noquote()
             << QStringLiteral("slot-preview-sync-play-transition generation=%1 previewId=%2 ok=%3 remaining=%4")
                    .arg(QString::number(m_slotSyncGeneration), cameraId, boolText(ok),
                         QString::number(m_slotPreviewQueue.size()));
-        m_sync.setWaitingForPlay(false);
-        m_expectedPreviewId.clear();
     } else {
         qCInfo(lcCameraManager).noquote()
             << QStringLiteral("slot-preview-sync-play-ignored generation=%1 previewId=%2 ok=%3 waiting=%4 "
@@ -494,13 +503,45 @@ void SlotPreviews::onPlayTransitionFinished(QString cameraId, bool ok)
                    .arg(QString::number(m_slotSyncGeneration), cameraId, boolText(ok), boolText(m_sync.waitingForPlay()),
                         m_expectedPreviewId);
     }
-    if (playWorkersLive()) {
+    if (playWorkersLive())
         qCInfo(lcCameraManager).noquote()
             << QStringLiteral("slot-preview-sync-drain-blocked reason=play-worker-live cameraId=%1 remaining=%2")
                    .arg(cameraId)
                    .arg(m_slotPreviewQueue.size());
-    } else {
+    // A result comes from the event loop, outside the steps of a sync: the
+    // states it changed are read at once.
+    checkTransitions();
+}
+
+void SlotPreviews::scheduleTransitionCheck()
+{
+    // A camera's state changes inside the steps of a sync (a stop, a start);
+    // the sync reads it once those steps are done.
+    if (m_transitionCheckPosted)
+        return;
+    m_transitionCheckPosted = true;
+    QMetaObject::invokeMethod(this, &SlotPreviews::checkTransitions, Qt::QueuedConnection);
+}
+
+void SlotPreviews::checkTransitions()
+{
+    m_transitionCheckPosted = false;
+    // The awaited start has ended, whichever way: its result, an error, a
+    // stop that dropped the result, the camera's end.
+    if (m_sync.waitingForPlay() && !m_previews.startRunning(m_expectedPreviewId)) {
+        qCInfo(lcCameraManager).noquote()
+            << QStringLiteral("slot-preview-sync-wait-end generation=%1 previewId=%2 state=%3 remaining=%4")
+                   .arg(QString::number(m_slotSyncGeneration), m_expectedPreviewId,
+                        ShownCameraPreview::stateName(m_previews.state(m_expectedPreviewId)),
+                        QString::number(m_slotPreviewQueue.size()));
+        m_sync.setWaitingForPlay(false);
+        m_expectedPreviewId.clear();
+    }
+    if (m_sync.inProgress() && !m_sync.waitingForPlay() && !playWorkersLive())
         drainSlotPreviewQueue();
+    if (m_pruneDeferred && !m_sync.waitingForPlay() && !m_previews.anyInTransition()) {
+        m_pruneDeferred = false;
+        pruneFirstConnectGrace();
     }
     m_discovery.flushDeferredRefresh();
 }
@@ -952,7 +993,9 @@ void SlotPreviews::pruneConnectingWiredTiles(qint64 now, bool& changed)
         if (m_graces.isActive(regId))
             continue;
         const bool suppressed = !regId.isEmpty() && m_graces.isSuppressed(regId);
-        if (wiredPlayPending() && !isOfferedForWiredReconnect(regId)) {
+        if (sweepHeldBack(id) && !isOfferedForWiredReconnect(regId)) {
+            // Swept again once no camera it waits for is in a transition.
+            m_pruneDeferred = true;
             qCInfo(lcCameraManager) << "wired-connecting-prune skipped reason=play-pending"
                                     << "previewId=" << id.toUtf8().constData() << "regId=" << regId.toUtf8().constData()
                                     << "playPending=true"

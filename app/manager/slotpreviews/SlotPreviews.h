@@ -134,9 +134,16 @@ private:
     // The player handlers take the id by value: it lives in the player,
     // which the handler may retire.
     void onPlayTransitionFinished(QString cameraId, bool ok);
+    // Some camera's preview changed its state: the awaited start, a drain
+    // held back by a transition and a deferred sweep are looked at again
+    // from the event loop.
+    void scheduleTransitionCheck();
+    void checkTransitions();
     void releaseSlotPreviewWait(const QString& cameraId);
     bool playWorkersLive() const;
     bool wiredPlayPending() const;
+    // The sweep leaves this connecting tile for later.
+    bool sweepHeldBack(const QString& cameraId) const;
     bool isOfferedForWiredReconnect(const QString& registeredCameraId) const;
     bool slotNeedsPreviewResync(const QString& registeredCameraId) const;
 
@@ -186,6 +193,9 @@ private:
     // activation times, which say how long the camera's activation took.
     QHash<QString, qint64> m_restartStartedMs;
     PreviewStartRetries* m_retries = nullptr;
+    bool m_transitionCheckPosted = false;
+    // A sweep skipped a tile because some camera was in a transition.
+    bool m_pruneDeferred = false;
 };
 
 } // namespace mavo::app

@@ -13,6 +13,8 @@
 #include "registry/CameraRegistry.h"
 #include "registry/DeviceIdentity.h"
 
+#include <utility>
+
 using mavo::base::boolText;
 
 namespace mavo::app {
@@ -88,27 +90,68 @@ void WirelessWifiAction::reconnectWirelessWifi(const QString& registeredCameraId
         Q_EMIT wirelessWifiPasswordRequired(regId, ssid);
         return;
     }
-    // A press while this camera's switch-on still runs is answered by that
-    // switch-on's result; the prompt's registration must survive until then.
-    const bool alreadySwitching = regId == m_wifiPromptRegId && wifi->radioSwitchPending();
+    // One switch-on stands for a camera at a time: a second press joins the
+    // one its first press waits for, and a press while another switch-on
+    // runs (the wizard's) waits for that one's result instead of failing.
+    const bool joined = m_radioWaiters.contains(regId);
+    if (!joined)
+        m_radioWaiters.append(regId);
     m_wifiPromptRegId = regId;
     qCInfo(lcCameraManager).noquote() << logPieces(
         {QStringLiteral("wireless-wifi-cta-enable-radio"), QStringLiteral("regId="), regId, QStringLiteral("ssid="),
          ssid, QStringLiteral("connectedSsid="), connectedSsid, QStringLiteral("previewId="), previewId,
          QStringLiteral("tile=error"), QStringLiteral("why=radio-off")});
-    if (!alreadySwitching && !wifi->enableWifiRadio()) {
+    if (joined || wifi->radioSwitchPending()) {
+        qCInfo(lcCameraManager).noquote()
+            << logPieces({QStringLiteral("wireless-wifi-cta-enable-radio-joined"), QStringLiteral("regId="), regId,
+                          QStringLiteral("samePress="), boolText(joined)});
+        return;
+    }
+    if (!wifi->enableWifiRadio()) {
+        m_radioWaiters.removeAll(regId);
         m_wifiPromptRegId.clear();
         m_status.show(QT_TRANSLATE_NOOP("mavo::app::CameraManager", "PC에서 Wi-Fi를 켜세요"));
         Q_EMIT linkLost(regId, previewId, true);
     }
 }
 
+bool WirelessWifiAction::stillRegistered(const QString& registeredCameraId) const
+{
+    CameraRegistry* registry = m_services.registry.data();
+    return registry && !registry->cameraById(registeredCameraId).isEmpty();
+}
+
+void WirelessWifiAction::forgetCamera(const QString& registeredCameraId)
+{
+    // An unregistered camera's press no longer stands: no prompt comes for it.
+    m_radioWaiters.removeAll(registeredCameraId);
+    if (registeredCameraId == m_wifiPromptRegId)
+        m_wifiPromptRegId.clear();
+}
+
 void WirelessWifiAction::onWifiRadioEnableFinished(bool ok)
 {
-    if (m_wifiPromptRegId.isEmpty())
+    // Only the presses still waiting for a switch-on hear its result, each
+    // once; a later switch-on (the wizard's) answers nobody. The prompt is
+    // for the last camera pressed that is still registered.
+    const QStringList waiting = std::exchange(m_radioWaiters, {});
+    QString regId;
+    for (const QString& waiter : waiting) {
+        if (stillRegistered(waiter))
+            regId = waiter;
+        else
+            qCInfo(lcCameraManager).noquote()
+                << logPieces({QStringLiteral("wireless-wifi-cta-radio-result-dropped"), QStringLiteral("regId="),
+                              waiter, QStringLiteral("why=unregistered")});
+    }
+    if (regId.isEmpty() || regId != m_wifiPromptRegId) {
+        if (!regId.isEmpty())
+            qCInfo(lcCameraManager).noquote()
+                << logPieces({QStringLiteral("wireless-wifi-cta-radio-result-dropped"), QStringLiteral("regId="),
+                              regId, QStringLiteral("why=not-waiting")});
         return;
+    }
     WifiConnectService* wifi = m_services.wifiConnect.data();
-    const QString regId = m_wifiPromptRegId;
     const QString ssid = m_link.expectedSsid(regId);
     const QString previewId = previewIdOf(regId);
     const bool radioOn = wifi && wifi->wifiRadioOn();
@@ -258,7 +301,12 @@ void WirelessWifiAction::dismissWirelessWifiPasswordPrompt(const QString& regist
 void WirelessWifiAction::cancelWirelessWifiPasswordDialog(const QString& registeredCameraId)
 {
     const QString regId = registeredCameraId.trimmed();
-    if (regId.isEmpty() || regId != m_wifiPromptRegId)
+    if (regId.isEmpty())
+        return;
+    // A cancel ends the press even while its switch-on still runs: that
+    // result brings no prompt.
+    m_radioWaiters.removeAll(regId);
+    if (regId != m_wifiPromptRegId)
         return;
     if (regId == m_pendingRegId)
         return;

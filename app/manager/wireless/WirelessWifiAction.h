@@ -2,6 +2,7 @@
 
 #include <QObject>
 #include <QString>
+#include <QStringList>
 
 namespace mavo::app {
 
@@ -37,6 +38,8 @@ public:
     bool promptShownFor(const QString& registeredCameraId) const { return registeredCameraId == m_wifiPromptRegId; }
 
     void reconnectWirelessWifi(const QString& registeredCameraId);
+    // The camera was unregistered: its press waits for nothing any more.
+    void forgetCamera(const QString& registeredCameraId);
     bool startWirelessWifiConnect(const QString& registeredCameraId, const QString& password);
     void cancelWirelessWifiPasswordDialog(const QString& registeredCameraId);
     // The PC joined the camera's network: the prompt goes.
@@ -65,6 +68,7 @@ Q_SIGNALS:
 private:
     QString previewIdOf(const QString& registeredCameraId) const;
     void armGrace(const QString& registeredCameraId);
+    bool stillRegistered(const QString& registeredCameraId) const;
 
     const ManagerServices& m_services;
     const CameraPreviews& m_previews;
@@ -74,6 +78,9 @@ private:
     WirelessRtspReadiness* m_readiness;
     QString m_pendingRegId;
     QString m_wifiPromptRegId;
+    // The cameras whose press waits for a switch-on's result, in the order
+    // pressed; each at most once.
+    QStringList m_radioWaiters;
 };
 
 } // namespace mavo::app
