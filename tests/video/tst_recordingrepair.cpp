@@ -398,8 +398,8 @@ private Q_SLOTS:
         const QList<TopBox> boxes = topLevelBoxes(bytes);
         QVERIFY(boxes.size() >= 4 && boxes.at(0).type == "ftyp" && boxes.at(2).type == "mdat");
         // The first fragment's data up to a few bytes into its third frame's
-        // slice: the first frame is whole (the second opens after it), the
-        // second is not known to be.
+        // slice: the first two frames are whole (the start of the third
+        // shows that the second ended).
         const qint64 data = boxes.at(2).offset + 8;
         QList<qint64> slices;
         for (qint64 at = data; at + 5 <= boxes.at(2).offset + boxes.at(2).size && slices.size() < 3;) {
@@ -427,7 +427,7 @@ private Q_SLOTS:
         QVERIFY2(disk.mounted(), qPrintable(disk.error()));
         const QString staging = stagingIn(dir.path());
         QVERIFY(writeAll(staging, file));
-        QCOMPARE(mavo::video::inspectMp4File(staging).frames, qint64(1));
+        QCOMPARE(mavo::video::inspectMp4File(staging).frames, qint64(2));
         const QString filler = dir.path() + QStringLiteral("/filler");
         QVERIFY2(fillToTheLastByte(filler), "the disk still takes a page");
 
@@ -448,7 +448,7 @@ private Q_SLOTS:
         QVERIFY(QFile::remove(filler));
         const RecoveredStagingFile published = mavo::video::recoverStagingFile(staging);
         QCOMPARE(published.outcome, RecoveredStagingFile::Outcome::Published);
-        const QString fault = playsWhole(published.filePath, 1);
+        const QString fault = playsWhole(published.filePath, 2);
         QVERIFY2(fault.isEmpty(), qPrintable(fault));
     }
 
@@ -573,13 +573,13 @@ private Q_SLOTS:
         QTest::newRow("second moof's size 0x10000") << "second-moof-size=10000" << true;
         QTest::newRow("second mdat's size 9") << "second-mdat-size=9" << true;
         QTest::newRow("second mdat's size 0x100000") << "second-mdat-size=100000" << true;
-        QTest::newRow("avcC with NAL unit lengths of 2 bytes") << "avcc-length-size=2" << false;
-        QTest::newRow("no sample entry") << "sample-entries=0" << false;
-        QTest::newRow("a sample entry of 20 bytes") << "sample-entry-size=14" << false;
-        QTest::newRow("a table of sizes claiming 0xFFFFFF00 samples") << "sample-size-count=ffffff00" << false;
-        QTest::newRow("track fragments nested in track fragments") << "nested-traf" << false;
-        QTest::newRow("the first chunk 4 bytes further on") << "chunk-offset=4" << false;
-        QTest::newRow("a million free boxes in front of the media data") << "free-boxes=f4240" << false;
+        QTest::newRow("avcC with NAL unit lengths of 2 bytes") << "avcc-length-size=2" << true;
+        QTest::newRow("no sample entry") << "sample-entries=0" << true;
+        QTest::newRow("a sample entry of 20 bytes") << "sample-entry-size=14" << true;
+        QTest::newRow("a table of sizes claiming 0xFFFFFF00 samples") << "sample-size-count=ffffff00" << true;
+        QTest::newRow("track fragments nested in track fragments") << "nested-traf" << true;
+        QTest::newRow("the first chunk 4 bytes further on") << "chunk-offset=4" << true;
+        QTest::newRow("a million free boxes in front of the media data") << "free-boxes=f4240" << true;
     }
     void aDamagedHeaderLosesNoWholeFragment()
     {
