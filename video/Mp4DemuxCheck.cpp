@@ -1,18 +1,16 @@
 #include "Mp4DemuxCheck.h"
 
-#include <gst/gst.h>
+#include <QElapsedTimer>
 
 #include <atomic>
+
+#include <gst/app/gstappsink.h>
+#include <gst/gst.h>
+
 
 namespace mavo::video {
 
 namespace {
-
-GstPadProbeReturn countBuffer(GstPad*, GstPadProbeInfo*, gpointer frames)
-{
-    static_cast<std::atomic<qint64>*>(frames)->fetch_add(1);
-    return GST_PAD_PROBE_OK;
-}
 
 // The demuxer's video pad, once it has one, goes to the parser.
 void linkDemuxedPad(GstElement*, GstPad* pad, gpointer parse)
@@ -20,6 +18,13 @@ void linkDemuxedPad(GstElement*, GstPad* pad, gpointer parse)
     g_autoptr(GstPad) sink = gst_element_get_static_pad(GST_ELEMENT(parse), "sink");
     if (!gst_pad_is_linked(sink))
         gst_pad_link(pad, sink);
+}
+
+// A demuxer that found all its streams and none of them went to the parser
+// hands on nothing, and tells of no end either.
+void noteAllPads(GstElement*, gpointer allPads)
+{
+    static_cast<std::atomic<bool>*>(allPads)->store(true);
 }
 
 } // namespace
@@ -33,13 +38,13 @@ DemuxedFile demuxH264File(const QString& path, int timeoutMs)
     GstElement* source = gst_element_factory_make("filesrc", nullptr);
     GstElement* demux = gst_element_factory_make("qtdemux", nullptr);
     GstElement* parse = gst_element_factory_make("h264parse", nullptr);
-    GstElement* sink = gst_element_factory_make("fakesink", nullptr);
+    GstElement* sink = gst_element_factory_make("appsink", nullptr);
     if (!pipeline || !source || !demux || !parse || !sink) {
         for (GstElement* element : {source, demux, parse, sink}) {
             if (element)
                 gst_object_unref(gst_object_ref_sink(element));
         }
-        result.error = QStringLiteral("no MP4 demuxer or H.264 parser");
+        result.error = QStringLiteral("no MP4 demuxer, H.264 parser or application sink");
         return result;
     }
     gst_bin_add_many(GST_BIN(pipeline), source, demux, parse, sink, nullptr);
@@ -50,24 +55,43 @@ DemuxedFile demuxH264File(const QString& path, int timeoutMs)
         return result;
     }
     g_signal_connect(demux, "pad-added", G_CALLBACK(linkDemuxedPad), parse);
-    std::atomic<qint64> frames{0};
-    {
-        g_autoptr(GstPad) counted = gst_element_get_static_pad(sink, "sink");
-        gst_pad_add_probe(counted, GST_PAD_PROBE_TYPE_BUFFER, countBuffer, &frames, nullptr);
-    }
+    std::atomic<bool> allPads{false};
+    g_signal_connect(demux, "no-more-pads", G_CALLBACK(noteAllPads), &allPads);
+    g_autoptr(GstPad) parsed = gst_element_get_static_pad(parse, "sink");
     g_autoptr(GstBus) bus = gst_element_get_bus(pipeline);
     gst_element_set_state(pipeline, GST_STATE_PLAYING);
-    g_autoptr(GstMessage) message = gst_bus_timed_pop_filtered(
-        bus, GstClockTime(timeoutMs) * GST_MSECOND, GstMessageType(GST_MESSAGE_EOS | GST_MESSAGE_ERROR));
+    // The frames are pulled here, on the caller's thread.
+    QElapsedTimer took;
+    took.start();
+    g_autoptr(GstMessage) message = nullptr;
+    while (took.elapsed() < timeoutMs) {
+        GstSample* sample = gst_app_sink_try_pull_sample(GST_APP_SINK(sink), 100 * GST_MSECOND);
+        if (!sample) {
+            if (gst_app_sink_is_eos(GST_APP_SINK(sink)))
+                break;
+            message = gst_bus_pop_filtered(bus, GST_MESSAGE_ERROR);
+            if (message || (allPads.load() && !gst_pad_is_linked(parsed)))
+                break;
+            continue;
+        }
+        GstBuffer* buffer = gst_sample_get_buffer(sample);
+        result.sampleSizes.append(buffer ? qint64(gst_buffer_get_size(buffer)) : 0);
+        gst_sample_unref(sample);
+    }
+    const bool ended = gst_app_sink_is_eos(GST_APP_SINK(sink));
+    if (!message)
+        message = gst_bus_pop_filtered(bus, GST_MESSAGE_ERROR);
     gst_element_set_state(pipeline, GST_STATE_NULL);
-    result.frames = frames.load();
-    if (!message) {
-        result.error = QStringLiteral("not read within %1 ms").arg(timeoutMs);
-    } else if (GST_MESSAGE_TYPE(message) == GST_MESSAGE_ERROR) {
+    result.frames = result.sampleSizes.size();
+    if (message) {
         g_autoptr(GError) error = nullptr;
         g_autofree gchar* debug = nullptr;
         gst_message_parse_error(message, &error, &debug);
         result.error = QString::fromUtf8(error ? error->message : "error");
+    } else if (!ended && allPads.load() && !gst_pad_is_linked(parsed)) {
+        result.error = QStringLiteral("no H.264 stream");
+    } else if (!ended) {
+        result.error = QStringLiteral("not read within %1 ms").arg(timeoutMs);
     } else {
         result.read = true;
     }

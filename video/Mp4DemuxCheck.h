@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QString>
 #include <QtGlobal>
 
@@ -12,13 +13,14 @@ struct DemuxedFile
 {
     // Read to its end with no error.
     bool read = false;
-    // The frames the parser handed on.
+    // The frames the parser handed on, and each one's size.
     qint64 frames = 0;
+    QList<qint64> sampleSizes;
     QString error;
 };
 
 // Blocks for up to `timeoutMs`; a file not read by then is not read. Meant
 // for a worker: it touches no object of the caller's.
-DemuxedFile demuxH264File(const QString& path, int timeoutMs = 20000);
+DemuxedFile demuxH264File(const QString& path, int timeoutMs = 8000);
 
 } // namespace mavo::video

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QString>
 #include <QtGlobal>
 
@@ -10,6 +11,7 @@ namespace mavo::video {
 struct FoundFrames
 {
     qint64 frames = 0;
+    QList<qint64> sizes; // each frame's, in the file's order
     // Nothing lost between the first frame and the last, the first a key
     // frame.
     bool clean = false;
@@ -19,14 +21,16 @@ FoundFrames findMp4Frames(const QString& path);
 
 // Whether the file shows only what a writer that stopped leaves behind (a
 // cut last fragment, a missing last fragment header, an unwritten tail, a
-// cut finalisation, a first fragment without header), every header it has
-// leading to the next: the in-place completion is meant for those.
-bool mp4AsItsWriterLeftIt(const QString& path);
+// first fragment without header), every header it has leading to the next,
+// and completing it in place keeps every one of the `frames` whole frames
+// found in its media data: the in-place completion is meant for those.
+bool mp4AsItsWriterLeftIt(const QString& path, qint64 frames);
 
 struct RebuiltIndex
 {
     QString error; // empty when written
     qint64 frames = 0;
+    QList<qint64> sizes;
     qint64 durationMs = 0;
     bool clean = false;
 };

@@ -1,6 +1,7 @@
 #include "Mp4FrameWalk.h"
 
 #include "H264BitReader.h"
+#include "H264PictureSize.h"
 
 #include <QtEndian>
 
@@ -104,8 +105,10 @@ enum class NalState {
 struct Nal
 {
     qint64 end = 0;
+    qint64 length = 0;
     int type = 0;
     bool slice = false;
+    bool reference = false;
     // It begins an access unit; known only when its start is in the file.
     bool opens = false;
     bool opensKnown = false;
@@ -153,7 +156,13 @@ private:
     bool m_unitTainted = false;
     QByteArray m_unitSps;
     QByteArray m_unitPps;
+    QByteArray m_unitSliceHeader; // of its first slice
+    bool m_unitReference = false;
     QList<qint64> m_lost;
+    // Each whole frame's first slice header, and whether others refer to it.
+    QList<QByteArray> m_sliceHeaders;
+    QList<bool> m_references;
+    qint64 m_longestUnit = 0;
 
     void close(bool whole)
     {
@@ -162,6 +171,8 @@ private:
         const qint64 size = m_unitEnd - m_unitStart;
         if (whole && m_unitSlice && !m_unitTainted && size <= 0xFFFFFFFFLL) {
             m_out.frames.append({m_unitStart, quint32(size), m_unitSync});
+            m_sliceHeaders.append(m_unitSliceHeader);
+            m_references.append(m_unitReference);
             if (m_out.sps.isEmpty() && !m_unitSps.isEmpty() && !m_unitPps.isEmpty()) {
                 m_out.sps = m_unitSps;
                 m_out.pps = m_unitPps;
@@ -173,6 +184,8 @@ private:
         m_unitSlice = m_unitSync = m_unitTainted = false;
         m_unitSps.clear();
         m_unitPps.clear();
+        m_unitSliceHeader.clear();
+        m_unitReference = false;
     }
 
     // The pointers the window hands out last until its next read.
@@ -190,6 +203,9 @@ private:
             return true;
         const uchar* header = m_bytes.at(at, 8);
         if (!header || !looksLikeBoxType(header + 4))
+            return false;
+        const quint32 size = qFromBigEndian<quint32>(header);
+        if (size > 1 && (size < 8 || size > m_size - at))
             return false;
         Nal nal;
         return readNal(at, nal) == NalState::Invalid;
@@ -211,6 +227,8 @@ private:
             return NalState::Invalid;
         nal.type = header & 0x1f;
         nal.slice = nal.type == 1 || nal.type == 5;
+        nal.reference = header & 0x60;
+        nal.length = length;
         nal.end = at + 4 + length;
         if (!nal.slice) {
             nal.opens = nal.type >= 6 && nal.type <= 9;
@@ -241,7 +259,10 @@ private:
 
     // Whether a unit's bytes hold the header of a box the muxer writes: a
     // box written over media data.
-    bool holdsMuxerBox(qint64 begin, qint64 end)
+    // A slice holds no text: there the name alone tells; in other units
+    // (an encoder's own text may hold a name) the size in front of it must
+    // say that a box begins there.
+    bool holdsMuxerBox(qint64 begin, qint64 end, bool slice)
     {
         constexpr qint64 kPiece = 256 * 1024;
         for (qint64 at = begin; at < end; at += kPiece) {
@@ -251,10 +272,11 @@ private:
                 return false;
             for (qint64 i = 0; i + 4 <= count && i < kPiece; ++i) {
                 const uchar c = bytes[i];
-                if ((c == 'm' || c == 'f' || c == 'h' || c == 's' || c == 'w') && isMuxerBoxType(bytes + i)
-                    && at + i - 4 >= begin) {
-                    // A name alone is no header: an encoder's text may
-                    // hold one; its size says whether a box begins there.
+                if ((c == 'm' || c == 'f' || c == 'h' || c == 's' || c == 'w') && isMuxerBoxType(bytes + i)) {
+                    if (slice)
+                        return true;
+                    if (at + i - 4 < begin)
+                        continue;
                     const quint32 size = qFromBigEndian<quint32>(bytes + i - 4);
                     if (size <= 1 || (size >= 8 && size <= m_size))
                         return true;
@@ -277,17 +299,26 @@ private:
             const NalState state = readNal(at, nal);
             if (state == NalState::Invalid)
                 return at;
+            // The start of the next unit shows that this one ended only
+            // where that start leads on itself: after a damaged unit, what
+            // looks like a start is where its bytes were shifted to.
             if (nal.opensKnown && nal.opens && m_unitSlice)
-                close(true);
+                close(leadsOnFrom(nal, state));
             if (m_unitStart < 0)
                 m_unitStart = at;
             if (state == NalState::Cut) {
                 close(false);
                 return m_size;
             }
+            const qint64 payload = at + 4;
+            if (nal.slice && !m_unitSlice) {
+                const qint64 count = qMin<qint64>(nal.length - 1, 16);
+                const uchar* header = m_bytes.at(payload + 1, count);
+                m_unitSliceHeader = QByteArray(reinterpret_cast<const char*>(header), count);
+                m_unitReference = nal.reference;
+            }
             m_unitSlice = m_unitSlice || nal.slice;
             m_unitSync = m_unitSync || nal.type == 5;
-            const qint64 payload = at + 4;
             if ((nal.type == 7 || nal.type == 8) && nal.end - payload <= 4096) {
                 QByteArray& set = nal.type == 7 ? m_unitSps : m_unitPps;
                 if (set.isEmpty()) {
@@ -295,11 +326,27 @@ private:
                     set = QByteArray(reinterpret_cast<const char*>(bytes), nal.end - payload);
                 }
             }
-            if (holdsMuxerBox(payload, nal.end))
+            if (holdsMuxerBox(payload, nal.end, nal.slice))
                 m_unitTainted = true;
+            m_longestUnit = qMax(m_longestUnit, nal.length);
             m_unitEnd = nal.end;
             at = nal.end;
         }
+    }
+
+    // Whether a unit that runs past the file's end is one cut there: its
+    // length is one of the stream's, not one of shifted bytes.
+    bool plausiblyCut(const Nal& nal) const { return nal.length <= qMax<qint64>(2 * m_longestUnit, 4096); }
+
+    bool leadsOnFrom(const Nal& nal, NalState state)
+    {
+        if (state == NalState::Cut)
+            return plausiblyCut(nal);
+        if (nal.end == m_size || muxerBoxAt(nal.end))
+            return true;
+        Nal next;
+        const NalState after = readNal(nal.end, next);
+        return after == NalState::Whole || (after == NalState::Cut && plausiblyCut(next));
     }
 
     // A chain of NAL units begins at `at`: two whole ones, and after them
@@ -441,6 +488,37 @@ private:
         return true;
     }
 
+    // Whether no frame is missing between the first and the last: each
+    // frame's number follows on from the one before, as the decoder
+    // demands. Without the numbers (field pictures, no parameter set), no
+    // unit may have been lost between them.
+    bool framesFollowOn() const
+    {
+        const std::optional<SequenceFacts> sequence = sequenceFacts(m_out.sps);
+        if (!sequence || !sequence->frameMbsOnly) {
+            const qint64 first = m_out.frames.first().offset;
+            const qint64 last = m_out.frames.last().offset;
+            return std::none_of(m_lost.cbegin(), m_lost.cend(), [&](qint64 at) { return at > first && at < last; });
+        }
+        const quint32 modulo = 1u << sequence->frameNumBits;
+        quint32 previous = 0;
+        for (qsizetype i = 0; i < m_out.frames.size(); ++i) {
+            H264BitReader reader(m_sliceHeaders.at(i));
+            reader.ue(); // first_mb_in_slice
+            reader.ue(); // slice_type
+            reader.ue(); // pic_parameter_set_id
+            if (sequence->separateColourPlanes)
+                reader.bits(2);
+            const quint32 number = reader.bits(sequence->frameNumBits);
+            if (!reader.ok())
+                return false;
+            if (i > 0 && !m_out.frames.at(i).sync && number != (previous + (m_references.at(i - 1) ? 1 : 0)) % modulo)
+                return false;
+            previous = number;
+        }
+        return true;
+    }
+
     void finish()
     {
         if (m_out.frames.isEmpty()) {
@@ -449,10 +527,7 @@ private:
         }
         if (m_out.sps.isEmpty())
             parameterSetsFromConfig();
-        const qint64 first = m_out.frames.first().offset;
-        const qint64 last = m_out.frames.last().offset;
-        m_out.clean = m_out.frames.first().sync
-            && std::none_of(m_lost.cbegin(), m_lost.cend(), [&](qint64 at) { return at > first && at < last; });
+        m_out.clean = m_out.frames.first().sync && framesFollowOn();
     }
 };
 

@@ -94,15 +94,15 @@ RecoveredStagingFile publishRecovered(RecoveredStagingFile result, const QDateTi
     return result;
 }
 
-// Whether GStreamer's demuxer reads the file to its end, every one of its
-// `frames` frames; logs why not.
-bool demuxerReadsAll(const QString& stagingPath, qint64 frames)
+// Whether GStreamer's demuxer reads the file to its end, exactly the frames
+// found in its media data (their sizes, in their order); logs why not.
+bool demuxerReadsAll(const QString& stagingPath, const QList<qint64>& sizes)
 {
     const DemuxedFile read = demuxH264File(stagingPath);
-    if (read.read && read.frames == frames)
+    if (read.read && read.sampleSizes == sizes)
         return true;
     qWarning().noquote() << QStringLiteral("recording-recovery demuxer-check staging=%1 frames=%2 of=%3 error=%4")
-                                .arg(stagingPath, QString::number(read.frames), QString::number(frames),
+                                .arg(stagingPath, QString::number(read.frames), QString::number(sizes.size()),
                                      read.error.isEmpty() ? QStringLiteral("none") : read.error);
     return false;
 }
@@ -140,7 +140,7 @@ RecoveredStagingFile recoverStagingFile(const QString& stagingPath)
     }
     // What a writer that stopped leaves is completed in place, as the
     // recorder's own end does, and judged as any other.
-    if (mp4AsItsWriterLeftIt(stagingPath)) {
+    if (mp4AsItsWriterLeftIt(stagingPath, found.frames)) {
         QString error;
         if (!completeFragmentedMp4(stagingPath, &error)) {
             // Published, it would not play; a later start, with room on the
@@ -153,7 +153,7 @@ RecoveredStagingFile recoverStagingFile(const QString& stagingPath)
         }
         const Mp4FileFacts facts = inspectMp4File(stagingPath);
         const FoundFrames completed = findMp4Frames(stagingPath);
-        if (facts.whole && completed.frames == facts.frames && demuxerReadsAll(stagingPath, facts.frames)) {
+        if (facts.whole && completed.frames == facts.frames && demuxerReadsAll(stagingPath, completed.sizes)) {
             const bool whole = completed.clean && completed.frames >= found.frames;
             return publishRecovered(result, lastWritten, whole);
         }
@@ -168,7 +168,7 @@ RecoveredStagingFile recoverStagingFile(const QString& stagingPath)
     }
     qInfo().noquote() << QStringLiteral("recording-recovery index-rebuilt staging=%1 frames=%2 clean=%3")
                              .arg(stagingPath, QString::number(index.frames), QString::number(int(index.clean)));
-    const bool whole = index.clean && index.frames >= found.frames && demuxerReadsAll(stagingPath, index.frames);
+    const bool whole = index.clean && index.frames >= found.frames && demuxerReadsAll(stagingPath, index.sizes);
     return publishRecovered(result, lastWritten, whole);
 }
 

@@ -8,6 +8,7 @@
 #include "RecordingRecovery.h"
 #include "RecordingStagingClaims.h"
 #include "SmallDisk.h"
+#include "StagingFileRecording.h"
 #include "TestEnvironment.h"
 #include "TestMounts.h"
 
@@ -68,40 +69,6 @@ bool writeAll(const QString& path, const QByteArray& bytes)
 // A camera's own stream, copied as it comes, and one the program encodes.
 const QString kCameraStream = QStringLiteral("x264enc bframes=0 key-int-max=30 ! video/x-h264,profile=high");
 const QString kEncoded = QStringLiteral("openh264enc");
-
-// A staging file of `frames` frames in one-second fragments, by a muxer that
-// never saw the end of its stream (what a process that died leaves): the end
-// of the stream stops in front of the muxer.
-bool recordStagingFile(const QString& path, const QString& encoder, int frames, int size = 160)
-{
-    const QString launch = QStringLiteral("videotestsrc num-buffers=%3 ! video/x-raw,width=%4,height=%5,framerate=30/1 "
-                                          "! %2 ! h264parse name=parse ! mp4mux fragment-duration=1000 "
-                                          "fragment-mode=first-moov-then-finalise ! filesink location=\"%1\"")
-                               .arg(path, encoder)
-                               .arg(frames)
-                               .arg(size)
-                               .arg(size * 3 / 4);
-    GstElement* launched = gst_parse_launch(launch.toUtf8().constData(), nullptr);
-    if (!launched)
-        return false;
-    g_autoptr(GstElement) pipeline = GST_ELEMENT(gst_object_ref_sink(launched));
-    g_autoptr(GstElement) parse = gst_bin_get_by_name(GST_BIN(pipeline), "parse");
-    g_autoptr(GstPad) pad = gst_element_get_static_pad(parse, "src");
-    std::atomic<bool> ended{false};
-    gst_pad_add_probe(
-        pad, GST_PAD_PROBE_TYPE_EVENT_DOWNSTREAM,
-        [](GstPad*, GstPadProbeInfo* info, gpointer ended) {
-            if (GST_EVENT_TYPE(GST_PAD_PROBE_INFO_EVENT(info)) != GST_EVENT_EOS)
-                return GST_PAD_PROBE_OK;
-            static_cast<std::atomic<bool>*>(ended)->store(true);
-            return GST_PAD_PROBE_DROP;
-        },
-        &ended, nullptr);
-    gst_element_set_state(pipeline, GST_STATE_PLAYING);
-    const bool written = QTest::qWaitFor([&ended] { return ended.load(); }, 30000);
-    gst_element_set_state(pipeline, GST_STATE_NULL);
-    return written && QFileInfo(path).size() > 0;
-}
 
 struct TopBox
 {
