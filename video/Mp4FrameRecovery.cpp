@@ -4,6 +4,7 @@
 #include "Mp4FrameWalk.h"
 #include "Mp4LayoutReading.h"
 #include "Mp4MediaData.h"
+#include "Mp4MovieBoxes.h"
 
 #include <QFile>
 
@@ -26,7 +27,29 @@ QList<qint64> frameSizes(const FrameWalk& walk)
 
 FoundFrames found(const FrameWalk& walk)
 {
-    return {walk.frames.size(), frameSizes(walk), walk.clean};
+    return {walk.frames.size(), frameSizes(walk), walk.boxes, walk.clean};
+}
+
+// The tracks of the first movie header that the chain of top-level boxes
+// reaches from the file's start, read without walking the rest of the file.
+Layout firstMovieHeader(QFile& file)
+{
+    Layout layout;
+    const qint64 fileSize = file.size();
+    qint64 at = 0;
+    for (int boxes = 0; boxes < 64; ++boxes) {
+        const std::optional<Box> box = readBoxHeader(file, at, fileSize);
+        if (!box || !box->complete)
+            break;
+        if ((box->type == "moov" || box->type == kRetiredMoov) && box->size <= kMaxHeaderBoxBytes && file.seek(at)) {
+            const QByteArray bytes = file.read(box->size);
+            if (bytes.size() == box->size)
+                readMoov(bytes, at, layout);
+            break;
+        }
+        at += box->size;
+    }
+    return layout;
 }
 
 } // namespace
@@ -49,6 +72,7 @@ bool mp4AsItsWriterLeftIt(const QString& path, qint64 frames)
     const auto narrow = [](const std::optional<Box>& mdat) { return !mdat || mdat->headerBytes == 8; };
     if (!layout.facts.mp4 || layout.facts.damaged || layout.repairedFtypSize || !layout.repairedHeaders.isEmpty()
         || layout.brokenFragment || !narrow(layout.orphanMdat) || !narrow(layout.headerlessMdat) || layout.coveringMdat
+        || (!layout.headerlessMdat && (!layout.mvhd || layout.movieTimescale == 0))
         || !std::all_of(layout.tracks.cbegin(), layout.tracks.cend(),
                         [](const Track& track) { return track.sampleEntryWhole && track.sampleTableWhole; }))
         return false;
@@ -72,7 +96,7 @@ RebuiltIndex rebuildMp4IndexFromFrames(const QString& path)
         result.error = file.errorString();
         return result;
     }
-    const FrameTiming timing = frameTiming(readLayout(file));
+    const FrameTiming timing = frameTiming(firstMovieHeader(file));
     const FrameWalk walk = walkFrames(file);
     result.error = writeFrameIndex(file, walk, timing);
     result.frames = walk.frames.size();

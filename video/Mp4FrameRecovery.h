@@ -12,6 +12,7 @@ struct FoundFrames
 {
     qint64 frames = 0;
     QList<qint64> sizes; // each frame's, in the file's order
+    qint64 boxes = 0;    // the box headers passed on the way
     // Nothing lost between the first frame and the last, the first a key
     // frame.
     bool clean = false;

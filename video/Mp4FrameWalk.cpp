@@ -70,7 +70,7 @@ bool nalHeaderValid(uchar header)
 class FileBytes
 {
 public:
-    explicit FileBytes(QFile& file) : m_file(file), m_size(file.size()) {}
+    FileBytes(QFile& file, qint64 windowBytes) : m_file(file), m_size(file.size()), m_windowBytes(windowBytes) {}
     qint64 size() const { return m_size; }
     // `count` bytes from `at`; null where the file holds fewer.
     const uchar* at(qint64 at, qint64 count)
@@ -81,7 +81,7 @@ public:
             if (!m_file.seek(at))
                 return nullptr;
             m_start = at;
-            m_bytes = m_file.read(qMax(count, kWindowBytes));
+            m_bytes = m_file.read(qMax(count, m_windowBytes));
             if (at + count > m_start + m_bytes.size())
                 return nullptr;
         }
@@ -89,9 +89,9 @@ public:
     }
 
 private:
-    static constexpr qint64 kWindowBytes = 1024 * 1024;
     QFile& m_file;
     qint64 m_size = 0;
+    qint64 m_windowBytes = 0;
     qint64 m_start = 0;
     QByteArray m_bytes;
 };
@@ -117,7 +117,7 @@ struct Nal
 class Walker
 {
 public:
-    explicit Walker(QFile& file) : m_file(file), m_bytes(file), m_size(file.size()) {}
+    explicit Walker(QFile& file) : m_file(file), m_walked(file, 1024 * 1024), m_ahead(file, 64 * 1024), m_size(file.size()) {}
 
     FrameWalk walk()
     {
@@ -126,6 +126,7 @@ public:
             if (boxAt(at)) {
                 // A box header shows that the unit in front of it ended.
                 close(true);
+                ++m_out.boxes;
                 at = pastBox(at);
                 continue;
             }
@@ -145,8 +146,16 @@ public:
 
 private:
     QFile& m_file;
-    FileBytes m_bytes;
+    // The walk reads through one window; what it looks ahead at, through
+    // another, so that a look ahead does not move the walk's window away.
+    FileBytes m_walked;
+    FileBytes m_ahead;
+    FileBytes* m_reader = &m_walked;
     qint64 m_size = 0;
+    // Each place a chain of units could begin is looked at, up to a bound
+    // that keeps a crafted file's work linear; beyond it, only boxes.
+    static constexpr qint64 kMaxChainLooks = 1 << 20;
+    qint64 m_chainLooks = 0;
     FrameWalk m_out;
     // The access unit being gathered.
     qint64 m_unitStart = -1;
@@ -191,7 +200,7 @@ private:
     // The pointers the window hands out last until its next read.
     bool muxerBoxAt(qint64 at)
     {
-        const uchar* header = m_bytes.at(at, 8);
+        const uchar* header = m_reader->at(at, 8);
         return header && isMuxerBoxType(header + 4);
     }
 
@@ -201,25 +210,27 @@ private:
     {
         if (muxerBoxAt(at))
             return true;
-        const uchar* header = m_bytes.at(at, 8);
+        const uchar* header = m_reader->at(at, 8);
         if (!header || !looksLikeBoxType(header + 4))
             return false;
         const quint32 size = qFromBigEndian<quint32>(header);
         if (size > 1 && (size < 8 || size > m_size - at))
             return false;
         Nal nal;
-        return readNal(at, nal) == NalState::Invalid;
+        // A renamed "mdat" whose size reads as a unit: where the units
+        // lead on from its content and not from it, a box begins.
+        return readNal(at, nal) == NalState::Invalid || (chainAt(at + 8) && !chainAt(at));
     }
 
     NalState readNal(qint64 at, Nal& nal)
     {
-        const uchar* head = m_bytes.at(at, 4);
+        const uchar* head = m_reader->at(at, 4);
         if (!head)
             return NalState::Cut;
         const qint64 length = qFromBigEndian<quint32>(head);
         if (length < 1 || length > kMaxNalBytes)
             return NalState::Invalid;
-        const uchar* headerByte = m_bytes.at(at + 4, 1);
+        const uchar* headerByte = m_reader->at(at + 4, 1);
         if (!headerByte)
             return NalState::Cut;
         const uchar header = *headerByte;
@@ -237,14 +248,14 @@ private:
         }
         if (length < 2)
             return NalState::Invalid;
-        const uchar* first = m_bytes.at(at + 5, 1);
+        const uchar* first = m_reader->at(at + 5, 1);
         if (!first)
             return NalState::Cut;
         // first_mb_in_slice 0 is the single bit 1: a picture's first slice.
         nal.opens = *first & 0x80;
         nal.opensKnown = true;
         const qint64 headerBytes = qMin<qint64>(length - 1, 16);
-        const uchar* slice = m_bytes.at(at + 5, headerBytes);
+        const uchar* slice = m_reader->at(at + 5, headerBytes);
         if (!slice)
             return NalState::Cut;
         H264BitReader reader(QByteArray(reinterpret_cast<const char*>(slice), headerBytes));
@@ -267,7 +278,7 @@ private:
         constexpr qint64 kPiece = 256 * 1024;
         for (qint64 at = begin; at < end; at += kPiece) {
             const qint64 count = qMin(kPiece + 3, end - at);
-            const uchar* bytes = m_bytes.at(at, count);
+            const uchar* bytes = m_reader->at(at, count);
             if (!bytes)
                 return false;
             for (qint64 i = 0; i + 4 <= count && i < kPiece; ++i) {
@@ -313,7 +324,7 @@ private:
             const qint64 payload = at + 4;
             if (nal.slice && !m_unitSlice) {
                 const qint64 count = qMin<qint64>(nal.length - 1, 16);
-                const uchar* header = m_bytes.at(payload + 1, count);
+                const uchar* header = m_reader->at(payload + 1, count);
                 m_unitSliceHeader = QByteArray(reinterpret_cast<const char*>(header), count);
                 m_unitReference = nal.reference;
             }
@@ -322,7 +333,7 @@ private:
             if ((nal.type == 7 || nal.type == 8) && nal.end - payload <= 4096) {
                 QByteArray& set = nal.type == 7 ? m_unitSps : m_unitPps;
                 if (set.isEmpty()) {
-                    const uchar* bytes = m_bytes.at(payload, nal.end - payload);
+                    const uchar* bytes = m_reader->at(payload, nal.end - payload);
                     set = QByteArray(reinterpret_cast<const char*>(bytes), nal.end - payload);
                 }
             }
@@ -338,8 +349,24 @@ private:
     // length is one of the stream's, not one of shifted bytes.
     bool plausiblyCut(const Nal& nal) const { return nal.length <= qMax<qint64>(2 * m_longestUnit, 4096); }
 
+    // Reads through the look-ahead window while it lives.
+    class LookingAhead
+    {
+    public:
+        explicit LookingAhead(Walker& walker) : m_walker(walker), m_previous(walker.m_reader)
+        {
+            walker.m_reader = &walker.m_ahead;
+        }
+        ~LookingAhead() { m_walker.m_reader = m_previous; }
+
+    private:
+        Walker& m_walker;
+        FileBytes* m_previous;
+    };
+
     bool leadsOnFrom(const Nal& nal, NalState state)
     {
+        const LookingAhead ahead(*this);
         if (state == NalState::Cut)
             return plausiblyCut(nal);
         if (nal.end == m_size || muxerBoxAt(nal.end))
@@ -353,6 +380,7 @@ private:
     // the file's end, a box the muxer writes or a third unit's start.
     bool chainAt(qint64 at)
     {
+        const LookingAhead ahead(*this);
         for (int unit = 0; unit < 3; ++unit) {
             if (at == m_size || (unit > 0 && muxerBoxAt(at)))
                 return unit > 0;
@@ -372,14 +400,14 @@ private:
     // a box or media data, else to the next place where either begins.
     qint64 pastBox(qint64 at)
     {
-        const uchar* header = m_bytes.at(at, 8);
+        const uchar* header = m_reader->at(at, 8);
         const quint32 size32 = qFromBigEndian<quint32>(header);
         const bool mdat = std::memcmp(header + 4, "mdat", 4) == 0;
         header = nullptr;
         qint64 size = size32;
         bool wide = false;
         if (size32 == 1) {
-            const uchar* large = m_bytes.at(at + 8, 8);
+            const uchar* large = m_reader->at(at + 8, 8);
             size = large ? qint64(qMin<quint64>(qFromBigEndian<quint64>(large), quint64(m_size))) : 0;
             wide = true;
         }
@@ -403,7 +431,7 @@ private:
     {
         if (at == m_size || muxerBoxAt(at) || chainAt(at))
             return true;
-        const uchar* type = m_bytes.at(at + 4, 4);
+        const uchar* type = m_reader->at(at + 4, 4);
         return type && looksLikeBoxType(type) && chainAt(at + 8);
     }
 
@@ -415,7 +443,7 @@ private:
         constexpr qint64 kBlock = 64 * 1024;
         for (qint64 base = from; base + 5 <= m_size; base += kBlock) {
             const qint64 count = qMin(kBlock + 8, m_size - base);
-            const uchar* d = m_bytes.at(base, count);
+            const uchar* d = m_reader->at(base, count);
             if (!d)
                 return m_size;
             for (qint64 i = 0; i < kBlock && i + 5 <= count; ++i) {
@@ -423,12 +451,9 @@ private:
                 if (i + 8 <= count && isMuxerBoxType(d + i + 4))
                     return at;
                 const qint64 length = qFromBigEndian<quint32>(d + i);
-                if (length >= 1 && length <= kMaxNalBytes && length <= m_size - at - 4 && nalHeaderValid(d[i + 4])) {
-                    if (chainAt(at))
-                        return at;
-                    // The chain's reads may have moved the window.
-                    d = m_bytes.at(base, count);
-                }
+                if (length >= 1 && length <= kMaxNalBytes && length <= m_size - at - 4 && nalHeaderValid(d[i + 4])
+                    && ++m_chainLooks <= kMaxChainLooks && chainAt(at))
+                    return at;
             }
         }
         return m_size;
@@ -447,11 +472,11 @@ private:
                 if (hit < 4)
                     continue;
                 const qint64 boxAt = base + hit - 4;
-                const uchar* sizeField = m_bytes.at(boxAt, 4);
+                const uchar* sizeField = m_reader->at(boxAt, 4);
                 const qint64 size = qFromBigEndian<quint32>(sizeField);
                 if (size < 8 + 7 || size > 64 * 1024)
                     continue;
-                const uchar* config = m_bytes.at(boxAt + 8, size - 8);
+                const uchar* config = m_reader->at(boxAt + 8, size - 8);
                 if (config && readConfig(config, size - 8))
                     return;
             }

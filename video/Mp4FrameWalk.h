@@ -24,6 +24,8 @@ struct FrameWalk
     // overwritten or unreadable), and the first is a key frame: the frames
     // play one after the other as they were recorded.
     bool clean = true;
+    // The box headers the walk passed.
+    qint64 boxes = 0;
 };
 
 // Walks the whole file once: every "mdat" it finds, and wherever else the

@@ -116,10 +116,10 @@ RecoveredStagingFile recoverStagingFile(const QString& stagingPath)
     const QFileInfo info(stagingPath);
     const qint64 bytes = info.size();
     const QDateTime lastWritten = info.lastModified();
-    const Mp4FileFacts before = inspectMp4File(stagingPath);
     // The frames are found in the media data, whatever its headers say.
     const FoundFrames found = findMp4Frames(stagingPath);
     if (found.frames == 0) {
+        const Mp4FileFacts before = inspectMp4File(stagingPath);
         // What cannot be read may hold frames all the same: it stays.
         if ((!before.mp4 && bytes > 0) || before.frames > 0 || before.damaged) {
             qWarning().noquote() << QStringLiteral("recording-recovery kept-unreadable staging=%1 bytes=%2")
@@ -140,7 +140,9 @@ RecoveredStagingFile recoverStagingFile(const QString& stagingPath)
     }
     // What a writer that stopped leaves is completed in place, as the
     // recorder's own end does, and judged as any other.
-    if (mp4AsItsWriterLeftIt(stagingPath, found.frames)) {
+    // The muxer writes at most three boxes for a fragment, and a fragment
+    // holds a frame: a file of many more boxes is no file it left.
+    if (found.boxes <= 3 * found.frames + 8 && mp4AsItsWriterLeftIt(stagingPath, found.frames)) {
         QString error;
         if (!completeFragmentedMp4(stagingPath, &error)) {
             // Published, it would not play; a later start, with room on the

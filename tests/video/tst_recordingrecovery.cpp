@@ -2,9 +2,12 @@
 // crafted file damages them: a seeded generator makes damaged copies of a
 // real staging file of GStreamer's muxer, each is recovered, and GStreamer's
 // own demuxer and decoder judge the result against the intact copy's frames.
-//   MAVO_RECOVERY_CASES  how many cases (a few hundred unless set)
+//   MAVO_RECOVERY_CASES  how many cases (a few hundred unless set; set,
+//                        the test function's time-out is lifted)
 //   MAVO_RECOVERY_SEED   the first case's seed (each case's own seed is
 //                        printed with its damage when it fails)
+#include "Mp4FrameIndex.h"
+#include "RecordingMetadata.h"
 #include "RecordingRecovery.h"
 #include "StagingFileRecording.h"
 #include "TestEnvironment.h"
@@ -23,6 +26,9 @@
 #include <gst/app/gstappsink.h>
 #include <gst/gst.h>
 
+#include <cstdio>
+#include <memory>
+#include <tuple>
 #include <random>
 
 using mavo::video::RecoveredStagingFile;
@@ -363,17 +369,145 @@ private Q_SLOTS:
             : 6100;
         const int slowdown = qMax(1, qEnvironmentVariableIntValue("MAVO_TEST_SLOWDOWN"));
         DamageMaker maker(intact, boxes, frames);
-        int failed = 0;
+        QStringList failures;
         for (int n = 0; n < cases; ++n) {
             const quint64 seed = firstSeed + quint64(n);
             const Damage damage = maker.make(seed);
             const QString fault = judge(damage, seed, frames, sampleSums, pictures.units, slowdown);
             if (!fault.isEmpty()) {
-                ++failed;
-                qWarning().noquote() << QStringLiteral("case seed=%1 damage: %2: %3").arg(seed).arg(damage.what, fault);
+                // Past the test's bound on warnings too.
+                failures.append(QStringLiteral("seed=%1 damage: %2: %3").arg(seed).arg(damage.what, fault));
+                std::fprintf(stderr, "failed case %s\n", qPrintable(failures.last()));
             }
         }
-        QVERIFY2(failed == 0, qPrintable(QStringLiteral("%1 of %2 damaged copies recovered wrongly").arg(failed).arg(cases)));
+        QVERIFY2(failures.isEmpty(), qPrintable(QStringLiteral("%1 of %2 damaged copies recovered wrongly:\n%3")
+                                                    .arg(failures.size())
+                                                    .arg(cases)
+                                                    .arg(failures.mid(0, 10).join(QLatin1Char('\n')))));
+    }
+
+    // Files crafted to make the recovery's work grow faster than the file
+    // (a million boxes, a million units, bytes that look like units at
+    // every place): each is done within 10 s, the frames it holds are
+    // published, and where it holds none, none is invented.
+    void aCraftedFileIsDoneInBoundedTime_data()
+    {
+        QTest::addColumn<QString>("craft");
+        QTest::addColumn<bool>("frames");
+        QTest::newRow("a million free boxes after the file type") << "free" << true;
+        QTest::newRow("a million fragment headers after the first fragment") << "moof" << true;
+        QTest::newRow("a million empty media data boxes after the first fragment") << "mdat" << true;
+        QTest::newRow("a million delimiters in front of the first frame") << "delimiters" << true;
+        QTest::newRow("8 MiB of units that each lead to the next but one") << "lookalikes" << false;
+        QTest::newRow("8 MiB of random bytes in media data") << "random" << false;
+    }
+    void aCraftedFileIsDoneInBoundedTime()
+    {
+        QFETCH(QString, craft);
+        QFETCH(bool, frames);
+        const QString recorded = m_work.filePath(QStringLiteral("crafted-source.mp4.part"));
+        QVERIFY(recordStagingFile(recorded, QStringLiteral("x264enc bframes=0 key-int-max=30 ! video/x-h264,profile=high"), 90));
+        const QByteArray intact = readAll(recorded);
+        QList<BoxHeader> boxes;
+        collectBoxes(intact, 0, intact.size(), boxes);
+        const auto top = [&](const QByteArray& type) {
+            for (const BoxHeader& box : std::as_const(boxes)) {
+                if (box.type == type)
+                    return box;
+            }
+            return BoxHeader();
+        };
+        const BoxHeader ftyp = top("ftyp");
+        const BoxHeader moov = top("moov");
+        const BoxHeader firstData = top("mdat");
+        QVERIFY(ftyp.size > 0 && moov.size > 0 && firstData.size > 0);
+        constexpr int kMillion = 1000000;
+        QByteArray bytes;
+        if (craft == QLatin1String("free")) {
+            bytes = intact.left(ftyp.size) + QByteArray::fromHex("0000000866726565").repeated(kMillion) + intact.mid(ftyp.size);
+        } else if (craft == QLatin1String("moof") || craft == QLatin1String("mdat")) {
+            const QByteArray box = craft == QLatin1String("moof")
+                ? QByteArray::fromHex("000000186d6f6f66000000106d66686400000000") + QByteArray(4, '\x01')
+                : QByteArray::fromHex("000000086d646174");
+            const qint64 at = moov.offset + moov.size;
+            bytes = intact.left(at) + box.repeated(kMillion) + intact.mid(at);
+        } else if (craft == QLatin1String("delimiters")) {
+            const qint64 at = firstData.offset + 8;
+            bytes = intact.left(at) + QByteArray::fromHex("000000020910").repeated(kMillion) + intact.mid(at);
+            putBe32(bytes, firstData.offset, 0);
+        } else {
+            std::mt19937 random(61);
+            QByteArray data(8 * 1024 * 1024, '\0');
+            for (qsizetype i = 0; i < data.size(); ++i)
+                data[i] = char(random());
+            if (craft == QLatin1String("lookalikes")) {
+                // A slice of 1 byte every 6 bytes: each leads on to a unit.
+                for (qsizetype i = 0; i + 6 <= data.size(); i += 6)
+                    data.replace(i, 6, QByteArray::fromHex("000000020188"));
+            }
+            bytes = intact.left(ftyp.size) + QByteArray::fromHex("000000006d646174") + data;
+        }
+        QTemporaryDir dir;
+        const QString staging = stagingIn(dir.path(), QStringLiteral("crafted-") + craft);
+        QVERIFY(writeAll(staging, bytes));
+        QElapsedTimer took;
+        took.start();
+        const RecoveredStagingFile result = mavo::video::recoverStagingFile(staging);
+        const int slowdown = qMax(1, qEnvironmentVariableIntValue("MAVO_TEST_SLOWDOWN"));
+        QVERIFY2(took.elapsed() < 10000 * slowdown, qPrintable(QString::number(took.elapsed())));
+        if (frames) {
+            QCOMPARE(result.outcome, RecoveredStagingFile::Outcome::Published);
+            QVERIFY(readWithGStreamer(result.filePath, false).units.size() >= 60);
+        } else {
+            // Nothing there was a frame: none is invented.
+            QVERIFY(result.outcome != RecoveredStagingFile::Outcome::Published);
+        }
+    }
+
+    // A new index written for a damaged file, stopped before each of its
+    // writes as a process killed there would stop it: the next start
+    // publishes the same file, with one document.
+    void anIndexWriteStoppedAtAnyStepEndsInTheSameFile()
+    {
+        const QString recorded = m_work.filePath(QStringLiteral("stopped-source.mp4.part"));
+        QVERIFY(recordStagingFile(recorded, QStringLiteral("x264enc bframes=0 key-int-max=30 ! video/x-h264,profile=high"), 90));
+        QByteArray damaged = readAll(recorded);
+        QList<BoxHeader> boxes;
+        collectBoxes(damaged, 0, damaged.size(), boxes);
+        // The first moov renamed, and the file cut inside its last frame.
+        const auto moov = std::find_if(boxes.cbegin(), boxes.cend(), [](const BoxHeader& box) { return box.type == "moov"; });
+        QVERIFY(moov != boxes.cend());
+        damaged.replace(moov->offset + 4, 4, "xoov");
+        damaged.chop(100);
+
+        const auto recoverCopy = [&](const QString& name, int stopAt, int* reached) {
+            auto dir = std::make_unique<QTemporaryDir>();
+            const QString staging = stagingIn(dir->path(), name);
+            writeAll(staging, damaged);
+            mavo::video::mp4::setIndexStepHook([reached, stopAt](mavo::video::mp4::IndexStep) { return (*reached)++ < stopAt; });
+            RecoveredStagingFile first = mavo::video::recoverStagingFile(staging);
+            mavo::video::mp4::setIndexStepHook({});
+            return std::make_tuple(std::move(dir), staging, first);
+        };
+        int all = 0;
+        const auto [referenceDir, referenceStaging, reference] = recoverCopy(QStringLiteral("unstopped"), 1000, &all);
+        QCOMPARE(reference.outcome, RecoveredStagingFile::Outcome::Published);
+        QCOMPARE(all, 4);
+        const QByteArray expected = readAll(reference.filePath);
+        const bool expectedOk = metadataOf(m_env.appDataDir(), reference.filePath).value(QStringLiteral("ok")).toBool();
+        for (int stopAt = 0; stopAt < all; ++stopAt) {
+            int reached = 0;
+            const QString name = QStringLiteral("stopped%1").arg(stopAt);
+            const auto [dir, staging, first] = recoverCopy(name, stopAt, &reached);
+            QCOMPARE(first.outcome, RecoveredStagingFile::Outcome::Kept);
+            const RecoveredStagingFile next = mavo::video::recoverStagingFile(staging);
+            QVERIFY2(next.outcome == RecoveredStagingFile::Outcome::Published, qPrintable(QString::number(stopAt)));
+            QVERIFY2(readAll(next.filePath) == expected, qPrintable(QStringLiteral("stopped before write %1").arg(stopAt)));
+            QCOMPARE(metadataOf(m_env.appDataDir(), next.filePath).value(QStringLiteral("ok")).toBool(), expectedOk);
+            QVERIFY(!QFile::exists(staging));
+            QVERIFY(!QFile::exists(mavo::video::recordingMetadataPathFor(staging)));
+            QVERIFY(QFile::exists(mavo::video::recordingMetadataPathFor(next.filePath)));
+        }
     }
 
 private:
@@ -383,14 +517,16 @@ private:
                   const QList<QByteArray>& sampleSums, const QList<QByteArray>& pictureSums, int slowdown)
     {
         // A frame is untouched when no damaged byte lies in it or in the
-        // start of the unit after it (which shows where it ended).
+        // start of what follows it (a unit's start or a box header, which
+        // shows where it ended).
+        constexpr qint64 kStart = 8;
         QList<bool> untouched;
         for (const auto& frame : frames) {
             // A cut right behind a frame leaves it whole: the file ends
             // where it ends.
-            const bool cutOff = damage.cutAt >= 0 && damage.cutAt != frame.second && damage.cutAt < frame.second + 6;
+            const bool cutOff = damage.cutAt >= 0 && damage.cutAt != frame.second && damage.cutAt < frame.second + kStart;
             untouched.append(!cutOff && std::none_of(damage.touched.cbegin(), damage.touched.cend(), [&](const auto& stretch) {
-                return stretch.first < frame.second + 6 && stretch.second > frame.first;
+                return stretch.first < frame.second + kStart && stretch.second > frame.first;
             }));
         }
         const qsizetype mustKeep = untouched.count(true);
@@ -454,5 +590,13 @@ private:
     }
 };
 
-QTEST_GUILESS_MAIN(TestRecordingRecovery)
+int main(int argc, char** argv)
+{
+    // Thousands of cases take longer than a test function is given.
+    if (qEnvironmentVariableIsSet("MAVO_RECOVERY_CASES") && !qEnvironmentVariableIsSet("QTEST_FUNCTION_TIMEOUT"))
+        qputenv("QTEST_FUNCTION_TIMEOUT", "86400000");
+    QCoreApplication app(argc, argv);
+    TestRecordingRecovery test;
+    return QTest::qExec(&test, argc, argv);
+}
 #include "tst_recordingrecovery.moc"
