@@ -1,6 +1,10 @@
 #include "StagingFileRecording.h"
 
 #include <QDeadlineTimer>
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QJsonDocument>
 #include <QFileInfo>
 #include <QThread>
 
@@ -42,4 +46,23 @@ bool recordStagingFile(const QString& path, const QString& encoder, int frames, 
     const bool written = ended.load();
     gst_element_set_state(pipeline, GST_STATE_NULL);
     return written && QFileInfo(path).size() > 0;
+}
+
+QByteArray fileBytes(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+bool writeFileBytes(const QString& path, const QByteArray& bytes)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size();
+}
+
+QJsonObject recordingDocumentOf(const QString& appDataDir, const QString& filePath)
+{
+    const QString name = QFileInfo(filePath).fileName() + QStringLiteral(".json");
+    QDirIterator it(appDataDir + QStringLiteral("/recording-meta"), {name}, QDir::Files, QDirIterator::Subdirectories);
+    return it.hasNext() ? QJsonDocument::fromJson(fileBytes(it.next())).object() : QJsonObject();
 }

@@ -35,18 +35,6 @@ using mavo::video::RecoveredStagingFile;
 
 namespace {
 
-QByteArray readAll(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-bool writeAll(const QString& path, const QByteArray& bytes)
-{
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size();
-}
-
 // What GStreamer reads of a file: each sample as the demuxer hands it on,
 // or each picture the decoder makes of them.
 struct Reading
@@ -288,14 +276,6 @@ private:
     }
 };
 
-// The metadata document the recovery wrote for a published file.
-QJsonObject metadataOf(const QString& appDataDir, const QString& filePath)
-{
-    const QString name = QFileInfo(filePath).fileName() + QStringLiteral(".json");
-    QDirIterator it(appDataDir + QStringLiteral("/recording-meta"), {name}, QDir::Files, QDirIterator::Subdirectories);
-    return it.hasNext() ? QJsonDocument::fromJson(readAll(it.next())).object() : QJsonObject();
-}
-
 } // namespace
 
 class TestRecordingRecovery : public QObject
@@ -332,13 +312,13 @@ private Q_SLOTS:
         const QString recorded = m_work.filePath(QStringLiteral("recorded.mp4.part"));
         QVERIFY(recordStagingFile(recorded, QStringLiteral("x264enc bframes=0 key-int-max=30 ! video/x-h264,profile=high"),
                                   kRecorded, 160, QStringLiteral("ball")));
-        const QByteArray intact = readAll(recorded);
+        const QByteArray intact = fileBytes(recorded);
 
         // The intact copy's frames, as GStreamer reads its recovery: every
         // frame the muxer was given, each found in the intact file's bytes.
         QTemporaryDir referenceDir;
         const QString referenceStaging = stagingIn(referenceDir.path(), QStringLiteral("reference"));
-        QVERIFY(writeAll(referenceStaging, intact));
+        QVERIFY(writeFileBytes(referenceStaging, intact));
         const RecoveredStagingFile reference = mavo::video::recoverStagingFile(referenceStaging);
         QCOMPARE(reference.outcome, RecoveredStagingFile::Outcome::Published);
         const Reading samples = readWithGStreamer(reference.filePath, false);
@@ -407,7 +387,7 @@ private Q_SLOTS:
         QFETCH(bool, frames);
         const QString recorded = m_work.filePath(QStringLiteral("crafted-source.mp4.part"));
         QVERIFY(recordStagingFile(recorded, QStringLiteral("x264enc bframes=0 key-int-max=30 ! video/x-h264,profile=high"), 90));
-        const QByteArray intact = readAll(recorded);
+        const QByteArray intact = fileBytes(recorded);
         QList<BoxHeader> boxes;
         collectBoxes(intact, 0, intact.size(), boxes);
         const auto top = [&](const QByteArray& type) {
@@ -449,7 +429,7 @@ private Q_SLOTS:
         }
         QTemporaryDir dir;
         const QString staging = stagingIn(dir.path(), QStringLiteral("crafted-") + craft);
-        QVERIFY(writeAll(staging, bytes));
+        QVERIFY(writeFileBytes(staging, bytes));
         QElapsedTimer took;
         took.start();
         const RecoveredStagingFile result = mavo::video::recoverStagingFile(staging);
@@ -471,7 +451,7 @@ private Q_SLOTS:
     {
         const QString recorded = m_work.filePath(QStringLiteral("stopped-source.mp4.part"));
         QVERIFY(recordStagingFile(recorded, QStringLiteral("x264enc bframes=0 key-int-max=30 ! video/x-h264,profile=high"), 90));
-        QByteArray damaged = readAll(recorded);
+        QByteArray damaged = fileBytes(recorded);
         QList<BoxHeader> boxes;
         collectBoxes(damaged, 0, damaged.size(), boxes);
         // The first moov renamed, and the file cut inside its last frame.
@@ -483,7 +463,7 @@ private Q_SLOTS:
         const auto recoverCopy = [&](const QString& name, int stopAt, int* reached) {
             auto dir = std::make_unique<QTemporaryDir>();
             const QString staging = stagingIn(dir->path(), name);
-            writeAll(staging, damaged);
+            writeFileBytes(staging, damaged);
             mavo::video::mp4::setIndexStepHook([reached, stopAt](mavo::video::mp4::IndexStep) { return (*reached)++ < stopAt; });
             RecoveredStagingFile first = mavo::video::recoverStagingFile(staging);
             mavo::video::mp4::setIndexStepHook({});
@@ -493,8 +473,8 @@ private Q_SLOTS:
         const auto [referenceDir, referenceStaging, reference] = recoverCopy(QStringLiteral("unstopped"), 1000, &all);
         QCOMPARE(reference.outcome, RecoveredStagingFile::Outcome::Published);
         QCOMPARE(all, 4);
-        const QByteArray expected = readAll(reference.filePath);
-        const bool expectedOk = metadataOf(m_env.appDataDir(), reference.filePath).value(QStringLiteral("ok")).toBool();
+        const QByteArray expected = fileBytes(reference.filePath);
+        const bool expectedOk = recordingDocumentOf(m_env.appDataDir(), reference.filePath).value(QStringLiteral("ok")).toBool();
         for (int stopAt = 0; stopAt < all; ++stopAt) {
             int reached = 0;
             const QString name = QStringLiteral("stopped%1").arg(stopAt);
@@ -502,8 +482,8 @@ private Q_SLOTS:
             QCOMPARE(first.outcome, RecoveredStagingFile::Outcome::Kept);
             const RecoveredStagingFile next = mavo::video::recoverStagingFile(staging);
             QVERIFY2(next.outcome == RecoveredStagingFile::Outcome::Published, qPrintable(QString::number(stopAt)));
-            QVERIFY2(readAll(next.filePath) == expected, qPrintable(QStringLiteral("stopped before write %1").arg(stopAt)));
-            QCOMPARE(metadataOf(m_env.appDataDir(), next.filePath).value(QStringLiteral("ok")).toBool(), expectedOk);
+            QVERIFY2(fileBytes(next.filePath) == expected, qPrintable(QStringLiteral("stopped before write %1").arg(stopAt)));
+            QCOMPARE(recordingDocumentOf(m_env.appDataDir(), next.filePath).value(QStringLiteral("ok")).toBool(), expectedOk);
             QVERIFY(!QFile::exists(staging));
             QVERIFY(!QFile::exists(mavo::video::recordingMetadataPathFor(staging)));
             QVERIFY(QFile::exists(mavo::video::recordingMetadataPathFor(next.filePath)));
@@ -533,7 +513,7 @@ private:
 
         QTemporaryDir dir;
         const QString staging = stagingIn(dir.path(), QStringLiteral("case%1").arg(seed));
-        if (!writeAll(staging, damage.bytes))
+        if (!writeFileBytes(staging, damage.bytes))
             return QStringLiteral("not written");
         QElapsedTimer took;
         took.start();
@@ -544,7 +524,7 @@ private:
             return mustKeep > 0 ? QStringLiteral("removed with %1 untouched frames").arg(mustKeep) : QString();
         if (result.outcome == RecoveredStagingFile::Outcome::Kept)
             return mustKeep > 0 ? QStringLiteral("kept unpublished with %1 untouched frames").arg(mustKeep) : QString();
-        const bool ok = metadataOf(m_env.appDataDir(), result.filePath).value(QStringLiteral("ok")).toBool(false);
+        const bool ok = recordingDocumentOf(m_env.appDataDir(), result.filePath).value(QStringLiteral("ok")).toBool(false);
 
         // Its frames, in order, each one of the intact copy's, once.
         const Reading read = readWithGStreamer(result.filePath, false);
@@ -577,13 +557,13 @@ private:
         // Recovered once more, the result stays as it is.
         QTemporaryDir againDir;
         const QString again = stagingIn(againDir.path(), QStringLiteral("again%1").arg(seed));
-        const QByteArray published = readAll(result.filePath);
-        if (!writeAll(again, published))
+        const QByteArray published = fileBytes(result.filePath);
+        if (!writeFileBytes(again, published))
             return QStringLiteral("not written");
         const RecoveredStagingFile second = mavo::video::recoverStagingFile(again);
-        if (second.outcome != RecoveredStagingFile::Outcome::Published || readAll(second.filePath) != published)
+        if (second.outcome != RecoveredStagingFile::Outcome::Published || fileBytes(second.filePath) != published)
             return QStringLiteral("a second recovery changed the file");
-        const bool secondOk = metadataOf(m_env.appDataDir(), second.filePath).value(QStringLiteral("ok")).toBool(false);
+        const bool secondOk = recordingDocumentOf(m_env.appDataDir(), second.filePath).value(QStringLiteral("ok")).toBool(false);
         if (secondOk != ok)
             return QStringLiteral("a second recovery said ok=%1, the first ok=%2").arg(secondOk).arg(ok);
         return {};

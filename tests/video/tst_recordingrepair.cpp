@@ -54,18 +54,6 @@ bool fillToTheLastByte(const QString& path)
     return refused;
 }
 
-QByteArray readAll(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-bool writeAll(const QString& path, const QByteArray& bytes)
-{
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size();
-}
-
 // A camera's own stream, copied as it comes, and one the program encodes.
 const QString kCameraStream = QStringLiteral("x264enc bframes=0 key-int-max=30 ! video/x-h264,profile=high");
 const QString kEncoded = QStringLiteral("openh264enc");
@@ -119,7 +107,7 @@ QList<qint64> innerBoxes(const QByteArray& bytes, const TopBox& parent, const QB
 // the fragment's end, and where the file is cut.
 std::optional<std::pair<qint64, qint64>> pageBoundaryInAFragmentHeader(const QString& path)
 {
-    const QList<TopBox> boxes = topLevelBoxes(readAll(path));
+    const QList<TopBox> boxes = topLevelBoxes(fileBytes(path));
     constexpr qint64 kPage = 4096;
     for (qsizetype i = 1; i < boxes.size(); ++i) {
         const TopBox& box = boxes.at(i);
@@ -171,14 +159,6 @@ qint64 decodedFrames(const QString& path)
     const bool ended = gst_app_sink_is_eos(GST_APP_SINK(sink));
     gst_element_set_state(pipeline, GST_STATE_NULL);
     return ended && !error ? frames : -1;
-}
-
-// The metadata document the recovery wrote for a published file.
-QJsonObject metadataOf(const QString& appDataDir, const QString& filePath)
-{
-    const QString name = QFileInfo(filePath).fileName() + QStringLiteral(".json");
-    QDirIterator it(appDataDir + QStringLiteral("/recording-meta"), {name}, QDir::Files, QDirIterator::Subdirectories);
-    return it.hasNext() ? QJsonDocument::fromJson(readAll(it.next())).object() : QJsonObject();
 }
 
 // The top-level box of that type, the `nth` one from 0.
@@ -287,7 +267,7 @@ private:
         if (m_recorded.isEmpty()) {
             const QString path = m_recordings.filePath(QStringLiteral("recorded.mp4.part"));
             if (recordStagingFile(path, kCameraStream, 135))
-                m_recorded = readAll(path);
+                m_recorded = fileBytes(path);
         }
         return m_recorded;
     }
@@ -361,7 +341,7 @@ private Q_SLOTS:
         QTemporaryDir source;
         const QString recorded = source.filePath(QStringLiteral("tiny.mp4.part"));
         QVERIFY(recordStagingFile(recorded, kEncoded, 60, 32));
-        const QByteArray bytes = readAll(recorded);
+        const QByteArray bytes = fileBytes(recorded);
         const QList<TopBox> boxes = topLevelBoxes(bytes);
         QVERIFY(boxes.size() >= 4 && boxes.at(0).type == "ftyp" && boxes.at(2).type == "mdat");
         // The first fragment's data up to a few bytes into its third frame's
@@ -393,7 +373,7 @@ private Q_SLOTS:
         SmallDisk disk(dir.path(), "4m");
         QVERIFY2(disk.mounted(), qPrintable(disk.error()));
         const QString staging = stagingIn(dir.path());
-        QVERIFY(writeAll(staging, file));
+        QVERIFY(writeFileBytes(staging, file));
         QCOMPARE(mavo::video::inspectMp4File(staging).frames, qint64(2));
         const QString filler = dir.path() + QStringLiteral("/filler");
         QVERIFY2(fillToTheLastByte(filler), "the disk still takes a page");
@@ -401,11 +381,11 @@ private Q_SLOTS:
         QString error;
         QVERIFY(!mavo::video::completeFragmentedMp4(staging, &error, 30));
         QVERIFY(!error.isEmpty());
-        QCOMPARE(readAll(staging), file);
+        QCOMPARE(fileBytes(staging), file);
         LogCapture log;
         const RecoveredStagingFile kept = mavo::video::recoverStagingFile(staging);
         QCOMPARE(kept.outcome, RecoveredStagingFile::Outcome::Kept);
-        QCOMPARE(readAll(staging), file);
+        QCOMPARE(fileBytes(staging), file);
         QVERIFY(!QFile::exists(staging.chopped(5)));
         const QRegularExpression keptLine(
             QStringLiteral("^recording-recovery kept-unplayable staging=%1 ").arg(QRegularExpression::escape(staging)));
@@ -444,7 +424,7 @@ private Q_SLOTS:
         QTemporaryDir dir;
         const QString staging = stagingIn(dir.path());
         QVERIFY(recordStagingFile(staging, kCameraStream, 150));
-        QByteArray bytes = readAll(staging);
+        QByteArray bytes = fileBytes(staging);
         const qint64 frames = mavo::video::inspectMp4File(staging).frames;
         const QList<TopBox> boxes = topLevelBoxes(bytes);
         QVERIFY(frames >= 90 && boxes.size() > 5 && boxes.at(1).type == "free" && boxes.at(2).type == "mdat");
@@ -495,7 +475,7 @@ private Q_SLOTS:
         } else if (damage == QLatin1String("ftyp-garbage")) {
             bytes = bytes.left(boxes.at(0).size) + QByteArray(5000, 'x');
         }
-        QVERIFY(writeAll(staging, bytes));
+        QVERIFY(writeFileBytes(staging, bytes));
 
         QElapsedTimer took;
         took.start();
@@ -515,7 +495,7 @@ private Q_SLOTS:
             QVERIFY(QFile::exists(staging) || QFile::exists(result.filePath));
         } else {
             QCOMPARE(result.outcome, RecoveredStagingFile::Outcome::Kept);
-            QCOMPARE(readAll(staging), bytes);
+            QCOMPARE(fileBytes(staging), bytes);
         }
     }
 
@@ -558,7 +538,7 @@ private Q_SLOTS:
         QVERIFY(!recorded.isEmpty());
         QTemporaryDir pristineDir;
         const QString pristine = stagingIn(pristineDir.path());
-        QVERIFY(writeAll(pristine, recorded));
+        QVERIFY(writeFileBytes(pristine, recorded));
         const RecoveredStagingFile reference = mavo::video::recoverStagingFile(pristine);
         QCOMPARE(reference.outcome, RecoveredStagingFile::Outcome::Published);
         const qint64 frames = mavo::video::inspectMp4File(reference.filePath).frames;
@@ -568,17 +548,17 @@ private Q_SLOTS:
         const QString staging = stagingIn(dir.path());
         QByteArray bytes = recorded;
         QVERIFY(damageField(bytes, damage));
-        QVERIFY(writeAll(staging, bytes));
+        QVERIFY(writeFileBytes(staging, bytes));
         LogCapture log;
         const RecoveredStagingFile result = mavo::video::recoverStagingFile(staging);
         QVERIFY(result.outcome != RecoveredStagingFile::Outcome::Removed);
         if (result.outcome == RecoveredStagingFile::Outcome::Kept) {
             QVERIFY(!whole);
-            QCOMPARE(readAll(staging), bytes);
+            QCOMPARE(fileBytes(staging), bytes);
             return;
         }
         QCOMPARE(result.outcome, RecoveredStagingFile::Outcome::Published);
-        const QJsonObject meta = metadataOf(m_env.appDataDir(), result.filePath);
+        const QJsonObject meta = recordingDocumentOf(m_env.appDataDir(), result.filePath);
         QCOMPARE(meta.value(QStringLiteral("ok")).toBool(true), whole);
         const qint64 kept = mavo::video::inspectMp4File(result.filePath).frames;
         if (whole) {
@@ -622,7 +602,7 @@ private Q_SLOTS:
         for (int stopAt = 0; stopped; ++stopAt) {
             QTemporaryDir dir;
             const QString staging = stagingIn(dir.path());
-            QVERIFY(writeAll(staging, cut));
+            QVERIFY(writeFileBytes(staging, cut));
             const qint64 expected = mavo::video::inspectMp4File(staging).frames + cutSample;
             int reached = 0;
             mavo::video::mp4::setPlacementStepHook([&reached, stopAt](mavo::video::mp4::PlacementStep) {
@@ -676,14 +656,14 @@ private Q_SLOTS:
         QTemporaryDir dir;
         const QString staging = stagingIn(dir.path());
         QVERIFY(recordStagingFile(staging, kEncoded, 90));
-        const QByteArray bytes = readAll(staging);
+        const QByteArray bytes = fileBytes(staging);
         // A lock of another open file: the same conflict as another process's.
         const int held = ::open(QFile::encodeName(staging).constData(), O_RDONLY | O_CLOEXEC);
         QVERIFY(held >= 0 && ::flock(held, LOCK_EX | LOCK_NB) == 0);
         const QList<RecoveredStagingFile> whileHeld = mavo::video::recoverStagingFiles(dir.path());
         ::close(held);
         QVERIFY(whileHeld.isEmpty());
-        QCOMPARE(readAll(staging), bytes);
+        QCOMPARE(fileBytes(staging), bytes);
         const QList<RecoveredStagingFile> after = mavo::video::recoverStagingFiles(dir.path());
         QCOMPARE(after.size(), 1);
         QCOMPARE(after.at(0).outcome, RecoveredStagingFile::Outcome::Published);
