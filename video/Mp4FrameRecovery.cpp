@@ -27,7 +27,11 @@ QList<qint64> frameSizes(const FrameWalk& walk)
 
 FoundFrames found(const FrameWalk& walk)
 {
-    return {walk.frames.size(), frameSizes(walk), walk.boxes, walk.clean};
+    FoundFrames frames{walk.frames.size(), frameSizes(walk), {}, walk.boxes, walk.clean};
+    frames.offsets.reserve(walk.frames.size());
+    for (const Sample& frame : walk.frames)
+        frames.offsets.append(frame.offset);
+    return frames;
 }
 
 // The tracks of the first movie header that the chain of top-level boxes
@@ -62,7 +66,7 @@ FoundFrames findMp4Frames(const QString& path)
     return found(walkFrames(file));
 }
 
-bool mp4AsItsWriterLeftIt(const QString& path, qint64 frames)
+bool mp4AsItsWriterLeftIt(const QString& path, const FoundFrames& frames)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
@@ -77,14 +81,24 @@ bool mp4AsItsWriterLeftIt(const QString& path, qint64 frames)
                         [](const Track& track) { return track.sampleEntryWhole && track.sampleTableWhole; }))
         return false;
     // What the completion keeps: the frames the headers give, and those of
-    // the last fragment's media data up to the first unit that is not whole.
+    // the last fragment's media data up to the first unit that is not whole,
+    // the very frames the walk found there.
     qint64 kept = layout.facts.frames;
     if (layout.facts.fragmented && layout.orphanMdat && layout.tracks.size() == 1) {
         const Box& mdat = *layout.orphanMdat;
+        const qint64 begin = mdat.offset + mdat.headerBytes;
         const qint64 end = qMin(mdat.offset + mdat.size, file.size());
-        kept += accessUnits(file, mdat.offset + mdat.headerBytes, end, layout.tracks.first().nalLengthSize, true).size();
+        const QList<Sample> last = accessUnits(file, begin, end, layout.tracks.first().nalLengthSize, true);
+        const qsizetype first = std::lower_bound(frames.offsets.cbegin(), frames.offsets.cend(), begin) - frames.offsets.cbegin();
+        if (frames.offsets.size() - first != last.size())
+            return false;
+        for (qsizetype i = 0; i < last.size(); ++i) {
+            if (frames.offsets.at(first + i) != last.at(i).offset || frames.sizes.at(first + i) != last.at(i).size)
+                return false;
+        }
+        kept += last.size();
     }
-    return kept == frames;
+    return kept == frames.frames;
 }
 
 RebuiltIndex rebuildMp4IndexFromFrames(const QString& path)

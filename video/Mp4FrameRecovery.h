@@ -11,8 +11,9 @@ namespace mavo::video {
 struct FoundFrames
 {
     qint64 frames = 0;
-    QList<qint64> sizes; // each frame's, in the file's order
-    qint64 boxes = 0;    // the box headers passed on the way
+    QList<qint64> sizes;   // each frame's, in the file's order
+    QList<qint64> offsets; // where each begins
+    qint64 boxes = 0;      // the box headers passed on the way
     // Nothing lost between the first frame and the last, the first a key
     // frame.
     bool clean = false;
@@ -23,9 +24,9 @@ FoundFrames findMp4Frames(const QString& path);
 // Whether the file shows only what a writer that stopped leaves behind (a
 // cut last fragment, a missing last fragment header, an unwritten tail, a
 // first fragment without header), every header it has leading to the next,
-// and completing it in place keeps every one of the `frames` whole frames
-// found in its media data: the in-place completion is meant for those.
-bool mp4AsItsWriterLeftIt(const QString& path, qint64 frames);
+// and completing it in place keeps exactly the whole frames found in its
+// media data: the in-place completion is meant for those.
+bool mp4AsItsWriterLeftIt(const QString& path, const FoundFrames& frames);
 
 struct RebuiltIndex
 {

@@ -314,7 +314,7 @@ private:
             // where that start leads on itself: after a damaged unit, what
             // looks like a start is where its bytes were shifted to.
             if (nal.opensKnown && nal.opens && m_unitSlice)
-                close(leadsOnFrom(nal, state));
+                close(leadsOnFrom(at, nal, state));
             if (m_unitStart < 0)
                 m_unitStart = at;
             if (state == NalState::Cut) {
@@ -364,11 +364,16 @@ private:
         FileBytes* m_previous;
     };
 
-    bool leadsOnFrom(const Nal& nal, NalState state)
+    bool leadsOnFrom(qint64 at, const Nal& nal, NalState state)
     {
         const LookingAhead ahead(*this);
         if (state == NalState::Cut)
             return plausiblyCut(nal);
+        // A delimiter is its own proof: two bytes, the second one's low
+        // bits the end of its one field.
+        const uchar* payload = nal.type == 9 && nal.length == 2 ? m_reader->at(at + 5, 1) : nullptr;
+        if (payload && (*payload & 0x1f) == 0x10)
+            return true;
         if (nal.end == m_size || muxerBoxAt(nal.end))
             return true;
         Nal next;
@@ -408,7 +413,9 @@ private:
         bool wide = false;
         if (size32 == 1) {
             const uchar* large = m_reader->at(at + 8, 8);
-            size = large ? qint64(qMin<quint64>(qFromBigEndian<quint64>(large), quint64(m_size))) : 0;
+            const quint64 wideSize = large ? qFromBigEndian<quint64>(large) : 0;
+            // One past the file's end leads nowhere.
+            size = wideSize <= quint64(m_size - at) ? qint64(wideSize) : 0;
             wide = true;
         }
         Nal nal;

@@ -142,7 +142,7 @@ RecoveredStagingFile recoverStagingFile(const QString& stagingPath)
     // recorder's own end does, and judged as any other.
     // The muxer writes at most three boxes for a fragment, and a fragment
     // holds a frame: a file of many more boxes is no file it left.
-    if (found.boxes <= 3 * found.frames + 8 && mp4AsItsWriterLeftIt(stagingPath, found.frames)) {
+    if (found.boxes <= 3 * found.frames + 8 && mp4AsItsWriterLeftIt(stagingPath, found)) {
         QString error;
         if (!completeFragmentedMp4(stagingPath, &error)) {
             // Published, it would not play; a later start, with room on the
