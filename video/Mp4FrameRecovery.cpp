@@ -61,7 +61,8 @@ Layout firstMovieHeader(QFile& file)
 FoundFrames findMp4Frames(const QString& path)
 {
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    // The walk keeps windows of its own.
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
         return {};
     return found(walkFrames(file));
 }

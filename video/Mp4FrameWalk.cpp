@@ -66,6 +66,24 @@ bool nalHeaderValid(uchar header)
     }
 }
 
+// The lengths a unit of each type has: parameter sets and delimiters are
+// short, the end of a sequence or stream is its header alone.
+bool nalLengthSane(uchar header, qint64 length)
+{
+    switch (header & 0x1f) {
+    case 7:
+    case 8:
+        return length <= 4096;
+    case 9:
+        return length == 2;
+    case 10:
+    case 11:
+        return length == 1;
+    default:
+        return true;
+    }
+}
+
 // A file's bytes a window at a time, handed out in place.
 class FileBytes
 {
@@ -117,7 +135,7 @@ struct Nal
 class Walker
 {
 public:
-    explicit Walker(QFile& file) : m_file(file), m_walked(file, 1024 * 1024), m_ahead(file, 64 * 1024), m_size(file.size()) {}
+    explicit Walker(QFile& file) : m_file(file), m_walked(file, 1024 * 1024), m_ahead(file, 4 * 1024), m_size(file.size()) {}
 
     FrameWalk walk()
     {
@@ -154,7 +172,7 @@ private:
     qint64 m_size = 0;
     // Each place a chain of units could begin is looked at, up to a bound
     // that keeps a crafted file's work linear; beyond it, only boxes.
-    static constexpr qint64 kMaxChainLooks = 1 << 20;
+    static constexpr qint64 kMaxChainLooks = 1 << 18;
     qint64 m_chainLooks = 0;
     FrameWalk m_out;
     // The access unit being gathered.
@@ -234,7 +252,7 @@ private:
         if (!headerByte)
             return NalState::Cut;
         const uchar header = *headerByte;
-        if (muxerBoxAt(at) || !nalHeaderValid(header))
+        if (muxerBoxAt(at) || !nalHeaderValid(header) || !nalLengthSane(header, length))
             return NalState::Invalid;
         nal.type = header & 0x1f;
         nal.slice = nal.type == 1 || nal.type == 5;
@@ -315,6 +333,8 @@ private:
             // looks like a start is where its bytes were shifted to.
             if (nal.opensKnown && nal.opens && m_unitSlice)
                 close(leadsOnFrom(at, nal, state));
+            else if (nal.type == 9)
+                close(false); // a delimiter comes first in its unit: what lies before it is no frame's
             if (m_unitStart < 0)
                 m_unitStart = at;
             if (state == NalState::Cut) {
@@ -459,6 +479,7 @@ private:
                     return at;
                 const qint64 length = qFromBigEndian<quint32>(d + i);
                 if (length >= 1 && length <= kMaxNalBytes && length <= m_size - at - 4 && nalHeaderValid(d[i + 4])
+                    && nalLengthSane(d[i + 4], length)
                     && ++m_chainLooks <= kMaxChainLooks && chainAt(at))
                     return at;
             }
