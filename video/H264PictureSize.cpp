@@ -6,6 +6,12 @@ namespace mavo::video::mp4 {
 
 std::optional<std::pair<quint32, quint32>> pictureSize(const QByteArray& sps)
 {
+    const std::optional<SequenceFacts> facts = sequenceFacts(sps);
+    return facts ? std::optional(std::make_pair(facts->width, facts->height)) : std::nullopt;
+}
+
+std::optional<SequenceFacts> sequenceFacts(const QByteArray& sps)
+{
     H264BitReader r(sps.mid(1));
     const quint32 profile = r.bits(8);
     r.bits(16); // constraint flags and level
@@ -35,7 +41,7 @@ std::optional<std::pair<quint32, quint32>> pictureSize(const QByteArray& sps)
             }
         }
     }
-    r.ue(); // log2_max_frame_num
+    const quint32 frameNumBits = r.ue() + 4; // log2_max_frame_num
     const quint32 pocType = r.ue();
     if (pocType == 0) {
         r.ue();
@@ -71,9 +77,10 @@ std::optional<std::pair<quint32, quint32>> pictureSize(const QByteArray& sps)
     const quint64 height = quint64(heightMapUnits) * 16 * (frameMbsOnly ? 1 : 2);
     const quint64 cutX = quint64(cropLeft + cropRight) * cropX;
     const quint64 cutY = quint64(cropTop + cropBottom) * cropY;
-    if (cutX >= width || cutY >= height || width > 16384 || height > 16384)
+    if (cutX >= width || cutY >= height || width > 16384 || height > 16384 || frameNumBits > 16)
         return std::nullopt;
-    return std::make_pair(quint32(width - cutX), quint32(height - cutY));
+    return SequenceFacts{quint32(width - cutX), quint32(height - cutY), int(frameNumBits), separateColourPlanes,
+                         frameMbsOnly};
 }
 
 } // namespace mavo::video::mp4

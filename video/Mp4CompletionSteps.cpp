@@ -68,9 +68,9 @@ QString trimCutFragment(QFile& file, const Layout& layout)
     const qint64 fileSize = file.size();
     const qint64 begin = mdat.offset + mdat.headerBytes;
     const qint64 end = qMin(mdat.offset + mdat.size, fileSize);
-    // The muxer gives an mdat its size once all its data is written.
-    const bool whole = !mdat.toEnd && mdat.offset + mdat.size <= fileSize;
-    const QList<Sample> samples = accessUnits(file, begin, end, track.nalLengthSize, whole);
+    // The last sample counts where the file or the mdat ends with it: the
+    // muxer writes whole samples.
+    const QList<Sample> samples = accessUnits(file, begin, end, track.nalLengthSize, true);
     const quint32 duration = quint32(track.mediaDuration / quint64(track.frames));
     if (duration == 0)
         return file.resize(mdat.offset) ? QString() : file.errorString();

@@ -15,9 +15,10 @@ void putMatrix(QByteArray& out)
 }
 
 // The sample table of a plain movie header: one H.264 sample entry, each
-// sample one frame long, every sync sample, and all samples in one chunk.
+// sample one frame long, every sync sample, and a chunk for each run of
+// samples that lie one after another.
 void putSampleTable(QByteArray& stbl, const HeaderlessStream& stream, const QList<Sample>& samples, quint32 width,
-                    quint32 height)
+                    quint32 height, quint32 sampleDuration)
 {
     putBox(stbl, "stsd", [&](QByteArray& stsd) {
         putBe32(stsd, 0);
@@ -48,7 +49,7 @@ void putSampleTable(QByteArray& stbl, const HeaderlessStream& stream, const QLis
         putZeros(b, 4);
         putBe32(b, 1);
         putBe32(b, quint32(samples.size()));
-        putBe32(b, 1000);
+        putBe32(b, sampleDuration);
     });
     putBox(stbl, "stss", [&](QByteArray& b) {
         putZeros(b, 4);
@@ -63,12 +64,27 @@ void putSampleTable(QByteArray& stbl, const HeaderlessStream& stream, const QLis
         }
         qToBigEndian<quint32>(count, reinterpret_cast<uchar*>(b.data() + countAt));
     });
+    // A chunk for each run of samples that lie one after another.
+    QList<std::pair<qint64, quint32>> chunks;
+    for (qsizetype i = 0; i < samples.size(); ++i) {
+        if (i == 0 || samples.at(i - 1).offset + samples.at(i - 1).size != samples.at(i).offset)
+            chunks.append({samples.at(i).offset, 0});
+        ++chunks.last().second;
+    }
     putBox(stbl, "stsc", [&](QByteArray& b) {
         putZeros(b, 4);
-        putBe32(b, 1);
-        putBe32(b, 1);
-        putBe32(b, quint32(samples.size()));
-        putBe32(b, 1);
+        const qsizetype countAt = b.size();
+        putBe32(b, 0);
+        quint32 entries = 0;
+        for (qsizetype i = 0; i < chunks.size(); ++i) {
+            if (i > 0 && chunks.at(i - 1).second == chunks.at(i).second)
+                continue;
+            putBe32(b, quint32(i + 1));
+            putBe32(b, chunks.at(i).second);
+            putBe32(b, 1);
+            ++entries;
+        }
+        qToBigEndian<quint32>(entries, reinterpret_cast<uchar*>(b.data() + countAt));
     });
     putBox(stbl, "stsz", [&](QByteArray& b) {
         putZeros(b, 8);
@@ -78,8 +94,9 @@ void putSampleTable(QByteArray& stbl, const HeaderlessStream& stream, const QLis
     });
     putBox(stbl, "co64", [&](QByteArray& b) {
         putZeros(b, 4);
-        putBe32(b, 1);
-        putBe64(b, quint64(samples.first().offset));
+        putBe32(b, quint32(chunks.size()));
+        for (const auto& chunk : std::as_const(chunks))
+            putBe64(b, quint64(chunk.first));
     });
 }
 
@@ -125,9 +142,14 @@ QByteArray fragmentHeader(quint32 sequence, quint32 trackId, quint64 start, quin
 QByteArray plainMovieHeader(const HeaderlessStream& stream, const QList<Sample>& samples, quint32 width,
                             quint32 height, int frameRate)
 {
-    const quint32 timescale = quint32(frameRate) * 1000;
-    const quint64 mediaDuration = quint64(samples.size()) * 1000;
-    const quint32 movieDuration = quint32(mediaDuration * 1000 / timescale);
+    return plainMovieHeader(stream, samples, width, height, quint32(frameRate) * 1000, 1000);
+}
+
+QByteArray plainMovieHeader(const HeaderlessStream& stream, const QList<Sample>& samples, quint32 width,
+                            quint32 height, quint32 timescale, quint32 sampleDuration)
+{
+    const quint64 mediaDuration = quint64(samples.size()) * sampleDuration;
+    const quint32 movieDuration = quint32(qMin<quint64>(mediaDuration * 1000 / timescale, 0xFFFFFFFFu));
     QByteArray out;
     putBox(out, "moov", [&](QByteArray& moov) {
         putBox(moov, "mvhd", [&](QByteArray& b) {
@@ -157,7 +179,7 @@ QByteArray plainMovieHeader(const HeaderlessStream& stream, const QList<Sample>&
                 putBox(mdia, "mdhd", [&](QByteArray& b) {
                     putZeros(b, 12);
                     putBe32(b, timescale);
-                    putBe32(b, quint32(mediaDuration));
+                    putBe32(b, quint32(qMin<quint64>(mediaDuration, 0xFFFFFFFFu)));
                     b.append("\x55\xc4\x00\x00", 4); // "und"
                 });
                 putBox(mdia, "hdlr", [&](QByteArray& b) {
@@ -178,7 +200,7 @@ QByteArray plainMovieHeader(const HeaderlessStream& stream, const QList<Sample>&
                             putBox(b, "url ", [](QByteArray& u) { putBe32(u, 1); }); // in this file
                         });
                     });
-                    putBox(minf, "stbl", [&](QByteArray& stbl) { putSampleTable(stbl, stream, samples, width, height); });
+                    putBox(minf, "stbl", [&](QByteArray& stbl) { putSampleTable(stbl, stream, samples, width, height, sampleDuration); });
                 });
             });
         });

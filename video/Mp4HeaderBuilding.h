@@ -15,8 +15,13 @@ QByteArray fragmentHeader(quint32 sequence, quint32 trackId, quint64 start, quin
                           const QList<Sample>& samples);
 
 // A plain movie header for one H.264 track whose samples lie one after
-// another from the first's offset on, each one frame long.
+// another from the first's offset on, each one frame at `frameRate`.
 QByteArray plainMovieHeader(const HeaderlessStream& stream, const QList<Sample>& samples, quint32 width,
                             quint32 height, int frameRate);
+
+// The same for samples anywhere in the file (a chunk for each run of them
+// that lie one after another), each `sampleDuration` long in `timescale`.
+QByteArray plainMovieHeader(const HeaderlessStream& stream, const QList<Sample>& samples, quint32 width,
+                            quint32 height, quint32 timescale, quint32 sampleDuration);
 
 } // namespace mavo::video::mp4

@@ -52,22 +52,6 @@ qint64 samplesEnd(const QList<Sample>& samples)
     return samples.last().offset + samples.last().size;
 }
 
-// Reserves the file's room up to `end` without changing its size, so that a
-// disk without that room says so before anything is written: empty when
-// reserved, the reason otherwise. A file system that cannot reserve lets the
-// write tell.
-QString reserveRoom(QFile& file, qint64 end)
-{
-    const qint64 size = file.size();
-    if (end <= size)
-        return {};
-    int result = 0;
-    do {
-        result = ::fallocate(file.handle(), FALLOC_FL_KEEP_SIZE, size, end - size);
-    } while (result != 0 && errno == EINTR);
-    return result == 0 || errno == EOPNOTSUPP || errno == ENOSYS ? QString() : qt_error_string(errno);
-}
-
 // How many of the first samples keep room for their header within the
 // file's size (a header grows with the samples it describes).
 qsizetype samplesThatFit(const QList<Sample>& samples, const HeaderBuilder& header, qint64 fileSize)
@@ -86,6 +70,18 @@ qsizetype samplesThatFit(const QList<Sample>& samples, const HeaderBuilder& head
 }
 
 } // namespace
+
+QString reserveRoom(QFile& file, qint64 end)
+{
+    const qint64 size = file.size();
+    if (end <= size)
+        return {};
+    int result = 0;
+    do {
+        result = ::fallocate(file.handle(), FALLOC_FL_KEEP_SIZE, size, end - size);
+    } while (result != 0 && errno == EINTR);
+    return result == 0 || errno == EOPNOTSUPP || errno == ENOSYS ? QString() : qt_error_string(errno);
+}
 
 void setPlacementStepHook(PlacementStepHook hook)
 {

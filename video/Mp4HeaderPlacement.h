@@ -32,6 +32,12 @@ enum class PlacementStep
 using PlacementStepHook = std::function<bool(PlacementStep)>;
 void setPlacementStepHook(PlacementStepHook hook);
 
+// Reserves the file's room up to `end` without changing its size, so that a
+// disk without that room says so before anything is written: empty when
+// reserved, the reason otherwise. A file system that cannot reserve lets the
+// write tell.
+QString reserveRoom(QFile& file, qint64 end);
+
 QString writeHeaderAfterSamples(QFile& file, const Box& mdat, const QList<Sample>& samples, const HeaderBuilder& header);
 
 } // namespace mavo::video::mp4

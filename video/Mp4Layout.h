@@ -42,6 +42,10 @@ struct Track
     // sample's size.
     QList<qint64> chunkOffsets;
     quint32 firstSampleSize = 0;
+    // What the moov's own sample table gives: its samples' length in media
+    // units and their count.
+    quint64 tableDuration = 0;
+    qint64 tableFrames = 0;
 };
 
 // The whole file as read.

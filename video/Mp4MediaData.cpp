@@ -25,11 +25,18 @@ QList<Sample> accessUnits(QFile& file, qint64 begin, qint64 end, int lengthSize,
         const int type = nalHeader & 0x1f;
         if (foreign && (length < 1 || (nalHeader & 0x80) || type < 1 || type > 12))
             *foreign = true;
-        if (length < 1 || at + lengthSize + length > end)
-            break; // a unit cut short, or no H.264 at all
         const bool slice = type == 1 || type == 5;
         const bool firstSliceOfPicture = slice && head.size() > lengthSize + 1 && (quint8(head.at(lengthSize + 1)) & 0x80);
         const bool opensUnit = (type >= 6 && type <= 9) || (type >= 14 && type <= 18) || firstSliceOfPicture;
+        if (length < 1 || at + lengthSize + length > end) {
+            // A unit cut short whose start shows that the picture in front
+            // of it ended: that picture is whole.
+            if (length >= 1 && !(nalHeader & 0x80) && hasSlice && opensUnit && (!slice || head.size() > lengthSize + 1)) {
+                current.size = quint32(at - current.offset);
+                samples.append(current);
+            }
+            return samples; // a unit cut short, or no H.264 at all
+        }
         if (hasSlice && opensUnit) {
             current.size = quint32(at - current.offset);
             samples.append(current);
@@ -52,10 +59,11 @@ HeaderlessStream readHeaderlessStream(QFile& file, const Box& mdat)
 {
     HeaderlessStream stream;
     const qint64 fileSize = file.size();
-    const bool whole = !mdat.toEnd && mdat.offset + mdat.size <= fileSize;
     const qint64 end = qMin(mdat.offset + mdat.size, fileSize);
+    // The last sample counts where the file or the mdat ends with it: the
+    // muxer writes whole samples.
     QList<Sample> samples =
-        accessUnits(file, mdat.offset + mdat.headerBytes, end, kInBandNalLengthSize, whole, &stream.foreign);
+        accessUnits(file, mdat.offset + mdat.headerBytes, end, kInBandNalLengthSize, true, &stream.foreign);
     const auto key = std::find_if(samples.cbegin(), samples.cend(), [](const Sample& s) { return s.sync; });
     if (key == samples.cend() || !file.seek(key->offset))
         return stream;

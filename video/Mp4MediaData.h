@@ -38,7 +38,8 @@ struct HeaderlessStream
 // length) in the file's bytes [begin, end): a new one starts at a parameter
 // set, SEI or delimiter after a picture's slices, or at a slice that starts
 // a picture (its first macroblock 0). The last one counts only when `whole`
-// says that nothing of it is missing. `foreign` tells whether the walk met
+// says that nothing of it is missing, or when the start of a unit cut short
+// after it shows that it ended. `foreign` tells whether the walk met
 // what a recorder does not write: a unit of no type it writes, or one of no
 // length, before the data's end.
 QList<Sample> accessUnits(QFile& file, qint64 begin, qint64 end, int lengthSize, bool whole, bool* foreign = nullptr);

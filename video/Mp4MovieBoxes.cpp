@@ -91,6 +91,7 @@ void readSampleTable(const QByteArray& moov, const Box& stbl, Track& track)
         for (quint32 i = 0; i < entries && p + 4 + 8 * (qint64(i) + 1) <= end; ++i)
             total += quint64(be32(moov, p + 4 + 8 * i)) * be32(moov, p + 8 + 8 * i);
         track.mediaDuration = qMax(track.mediaDuration, total);
+        track.tableDuration = total;
         track.sampleTableWhole = track.sampleTableWhole && p + 4 + 8 * qint64(entries) <= end;
     }
     if (const std::optional<Box> stsd = findChild(moov, stbl, "stsd"))
@@ -99,8 +100,10 @@ void readSampleTable(const QByteArray& moov, const Box& stbl, Track& track)
         // A table of sizes counts only the entries the box holds.
         const qint64 p = stsz->offset + stsz->headerBytes + 4;
         const qint64 end = stsz->offset + stsz->size;
-        if (p + 8 <= end)
-            track.frames += be32(moov, p) != 0 ? be32(moov, p + 4) : qMin<qint64>(be32(moov, p + 4), (end - p - 8) / 4);
+        if (p + 8 <= end) {
+            track.tableFrames = be32(moov, p) != 0 ? be32(moov, p + 4) : qMin<qint64>(be32(moov, p + 4), (end - p - 8) / 4);
+            track.frames += track.tableFrames;
+        }
         track.sampleTableWhole =
             track.sampleTableWhole && p + 8 <= end && (be32(moov, p) != 0 || p + 8 + 4 * qint64(be32(moov, p + 4)) <= end);
         if (p + 8 <= end)

@@ -1,6 +1,8 @@
 #include "RecordingRecovery.h"
 
 #include "FragmentedMp4.h"
+#include "Mp4DemuxCheck.h"
+#include "Mp4FrameRecovery.h"
 #include "RecordingFilePublish.h"
 #include "RecordingMetadata.h"
 #include "RecordingStagingClaims.h"
@@ -61,55 +63,21 @@ void removeStagingDocument(const QString& stagingPath)
     }
 }
 
-} // namespace
-
-RecoveredStagingFile recoverStagingFile(const QString& stagingPath)
+// Publishes the completed or re-indexed file; `whole` when GStreamer's
+// demuxer read every frame it names and no whole frame was given up.
+RecoveredStagingFile publishRecovered(RecoveredStagingFile result, const QDateTime& lastWritten, bool whole)
 {
-    RecoveredStagingFile result;
-    result.stagingPath = stagingPath;
-    const QFileInfo info(stagingPath);
-    const qint64 bytes = info.size();
-    const QDateTime lastWritten = info.lastModified();
-    const Mp4FileFacts before = inspectMp4File(stagingPath);
-    // What cannot be read may hold frames all the same: it stays.
-    if ((!before.mp4 && bytes > 0) || (before.frames == 0 && before.damaged)) {
-        qWarning().noquote() << QStringLiteral("recording-recovery kept-unreadable staging=%1 bytes=%2")
-                                    .arg(stagingPath, QString::number(bytes));
-        return result;
-    }
-    if (before.frames == 0) {
-        // No fragment was complete: nothing in it can be played.
-        if (QFile::remove(stagingPath)) {
-            removeStagingDocument(stagingPath);
-            result.outcome = RecoveredStagingFile::Outcome::Removed;
-            qInfo().noquote() << QStringLiteral("recording-recovery removed-empty staging=%1 bytes=%2")
-                                     .arg(stagingPath, QString::number(bytes));
-        } else {
-            qWarning().noquote() << QStringLiteral("recording-recovery remove-failed staging=%1 bytes=%2")
-                                        .arg(stagingPath, QString::number(bytes));
-        }
-        return result;
-    }
-    QString error;
-    if (!completeFragmentedMp4(stagingPath, &error)) {
-        // Published, it would not play; a later start, with room on the
-        // disk, may yet complete it.
-        qWarning().noquote() << QStringLiteral("recording-recovery header-completion failed staging=%1 error=%2")
-                                    .arg(stagingPath, error);
-        qWarning().noquote() << QStringLiteral("recording-recovery kept-unplayable staging=%1 bytes=%2")
-                                    .arg(stagingPath, QString::number(QFileInfo(stagingPath).size()));
-        return result;
-    }
+    const QString& stagingPath = result.stagingPath;
     const Mp4FileFacts facts = inspectMp4File(stagingPath);
-    if (!facts.whole)
+    if (!whole)
         qWarning().noquote() << QStringLiteral("recording-recovery not-whole staging=%1").arg(stagingPath);
     const QString finalPath = stagingPath.left(stagingPath.size() - kStagingSuffix.size());
     const QString target = freeRecordingPathFor(finalPath);
-    // The completion found this file's frames: one under the publish's size
+    // The recovery found this file's frames: one under the publish's size
     // floor (a stream copy cut after its first key frame) is published all
     // the same rather than repaired again at every start.
     if (target.isEmpty()
-        || !publishRecordingWithMetadata(stagingPath, target, recoveredMetadata(target, facts.durationMs, lastWritten, facts.whole),
+        || !publishRecordingWithMetadata(stagingPath, target, recoveredMetadata(target, facts.durationMs, lastWritten, whole),
                                          nullptr, PublishCheck::FramesFound)) {
         qWarning().noquote() << QStringLiteral("recording-recovery publish-failed staging=%1 output=%2")
                                     .arg(stagingPath, target);
@@ -124,6 +92,86 @@ RecoveredStagingFile recoverStagingFile(const QString& stagingPath)
                              .arg(stagingPath, target, QString::number(facts.durationMs), QString::number(facts.frames),
                                   QString::number(facts.completeFragments));
     return result;
+}
+
+// Whether GStreamer's demuxer reads the file to its end, exactly the frames
+// found in its media data (their sizes, in their order); logs why not.
+bool demuxerReadsAll(const QString& stagingPath, const QList<qint64>& sizes)
+{
+    const DemuxedFile read = demuxH264File(stagingPath);
+    if (read.read && read.sampleSizes == sizes)
+        return true;
+    qWarning().noquote() << QStringLiteral("recording-recovery demuxer-check staging=%1 frames=%2 of=%3 error=%4")
+                                .arg(stagingPath, QString::number(read.frames), QString::number(sizes.size()),
+                                     read.error.isEmpty() ? QStringLiteral("none") : read.error);
+    return false;
+}
+
+} // namespace
+
+RecoveredStagingFile recoverStagingFile(const QString& stagingPath)
+{
+    RecoveredStagingFile result;
+    result.stagingPath = stagingPath;
+    const QFileInfo info(stagingPath);
+    const qint64 bytes = info.size();
+    const QDateTime lastWritten = info.lastModified();
+    // The frames are found in the media data, whatever its headers say.
+    const FoundFrames found = findMp4Frames(stagingPath);
+    if (found.frames == 0) {
+        const Mp4FileFacts before = inspectMp4File(stagingPath);
+        // What cannot be read may hold frames all the same: it stays.
+        if ((!before.mp4 && bytes > 0) || before.frames > 0 || before.damaged) {
+            qWarning().noquote() << QStringLiteral("recording-recovery kept-unreadable staging=%1 bytes=%2")
+                                        .arg(stagingPath, QString::number(bytes));
+            return result;
+        }
+        // No frame was whole: nothing in it can be played.
+        if (QFile::remove(stagingPath)) {
+            removeStagingDocument(stagingPath);
+            result.outcome = RecoveredStagingFile::Outcome::Removed;
+            qInfo().noquote() << QStringLiteral("recording-recovery removed-empty staging=%1 bytes=%2")
+                                     .arg(stagingPath, QString::number(bytes));
+        } else {
+            qWarning().noquote() << QStringLiteral("recording-recovery remove-failed staging=%1 bytes=%2")
+                                        .arg(stagingPath, QString::number(bytes));
+        }
+        return result;
+    }
+    // What a writer that stopped leaves is completed in place, as the
+    // recorder's own end does, and judged as any other.
+    // The muxer writes at most three boxes for a fragment, and a fragment
+    // holds a frame: a file of many more boxes is no file it left.
+    if (found.boxes <= 3 * found.frames + 8 && mp4AsItsWriterLeftIt(stagingPath, found)) {
+        QString error;
+        if (!completeFragmentedMp4(stagingPath, &error)) {
+            // Published, it would not play; a later start, with room on the
+            // disk, may yet complete it.
+            qWarning().noquote() << QStringLiteral("recording-recovery header-completion failed staging=%1 error=%2")
+                                        .arg(stagingPath, error);
+            qWarning().noquote() << QStringLiteral("recording-recovery kept-unplayable staging=%1 bytes=%2")
+                                        .arg(stagingPath, QString::number(QFileInfo(stagingPath).size()));
+            return result;
+        }
+        const Mp4FileFacts facts = inspectMp4File(stagingPath);
+        const FoundFrames completed = findMp4Frames(stagingPath);
+        if (facts.whole && completed.frames == facts.frames && demuxerReadsAll(stagingPath, completed.sizes)) {
+            const bool whole = completed.clean && completed.frames >= found.frames;
+            return publishRecovered(result, lastWritten, whole);
+        }
+    }
+    const RebuiltIndex index = rebuildMp4IndexFromFrames(stagingPath);
+    if (!index.error.isEmpty()) {
+        qWarning().noquote() << QStringLiteral("recording-recovery index-failed staging=%1 error=%2")
+                                    .arg(stagingPath, index.error);
+        qWarning().noquote() << QStringLiteral("recording-recovery kept-unplayable staging=%1 bytes=%2")
+                                    .arg(stagingPath, QString::number(QFileInfo(stagingPath).size()));
+        return result;
+    }
+    qInfo().noquote() << QStringLiteral("recording-recovery index-rebuilt staging=%1 frames=%2 clean=%3")
+                             .arg(stagingPath, QString::number(index.frames), QString::number(int(index.clean)));
+    const bool whole = index.clean && index.frames >= found.frames && demuxerReadsAll(stagingPath, index.sizes);
+    return publishRecovered(result, lastWritten, whole);
 }
 
 QList<RecoveredStagingFile> recoverStagingFiles(const QString& basePath)

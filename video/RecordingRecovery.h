@@ -5,13 +5,16 @@
 #include <QtGlobal>
 
 // The staging files that an earlier run of the program left behind when it
-// ended mid-recording (a crash, a kill, a power cut). Each is a fragmented
-// MP4 that plays up to its last complete fragment: once completed, it is
-// published under its final name (the next free one when taken) with a
-// metadata document whose stop reason is "recovered"; one that holds no frame
-// is removed; one that cannot be read, or whose completion fails, is kept for
-// a later start. Blocking file work bounded by the file's size, meant for a
-// pool worker.
+// ended mid-recording (a crash, a kill, a power cut), or that a failing disk
+// damaged. Each file's whole frames are found in its media data; one left as
+// its writer stopped is completed in place, any other gets a new index for
+// exactly those frames, written over none of them. It is then published under
+// its final name (the next free one when taken) with a metadata document whose
+// stop reason is "recovered", ok only when GStreamer's demuxer reads exactly
+// those frames and none was lost or given up; one that holds no frame is
+// removed; one that cannot be read, or whose completion or index cannot be
+// written, is kept for a later start. Blocking file work linear in the file's
+// size (and GStreamer's reading of it), meant for a pool worker.
 namespace mavo::video {
 
 struct RecoveredStagingFile

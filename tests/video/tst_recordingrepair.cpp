@@ -8,6 +8,7 @@
 #include "RecordingRecovery.h"
 #include "RecordingStagingClaims.h"
 #include "SmallDisk.h"
+#include "StagingFileRecording.h"
 #include "TestEnvironment.h"
 #include "TestMounts.h"
 
@@ -53,55 +54,9 @@ bool fillToTheLastByte(const QString& path)
     return refused;
 }
 
-QByteArray readAll(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-bool writeAll(const QString& path, const QByteArray& bytes)
-{
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size();
-}
-
 // A camera's own stream, copied as it comes, and one the program encodes.
 const QString kCameraStream = QStringLiteral("x264enc bframes=0 key-int-max=30 ! video/x-h264,profile=high");
 const QString kEncoded = QStringLiteral("openh264enc");
-
-// A staging file of `frames` frames in one-second fragments, by a muxer that
-// never saw the end of its stream (what a process that died leaves): the end
-// of the stream stops in front of the muxer.
-bool recordStagingFile(const QString& path, const QString& encoder, int frames, int size = 160)
-{
-    const QString launch = QStringLiteral("videotestsrc num-buffers=%3 ! video/x-raw,width=%4,height=%5,framerate=30/1 "
-                                          "! %2 ! h264parse name=parse ! mp4mux fragment-duration=1000 "
-                                          "fragment-mode=first-moov-then-finalise ! filesink location=\"%1\"")
-                               .arg(path, encoder)
-                               .arg(frames)
-                               .arg(size)
-                               .arg(size * 3 / 4);
-    GstElement* launched = gst_parse_launch(launch.toUtf8().constData(), nullptr);
-    if (!launched)
-        return false;
-    g_autoptr(GstElement) pipeline = GST_ELEMENT(gst_object_ref_sink(launched));
-    g_autoptr(GstElement) parse = gst_bin_get_by_name(GST_BIN(pipeline), "parse");
-    g_autoptr(GstPad) pad = gst_element_get_static_pad(parse, "src");
-    std::atomic<bool> ended{false};
-    gst_pad_add_probe(
-        pad, GST_PAD_PROBE_TYPE_EVENT_DOWNSTREAM,
-        [](GstPad*, GstPadProbeInfo* info, gpointer ended) {
-            if (GST_EVENT_TYPE(GST_PAD_PROBE_INFO_EVENT(info)) != GST_EVENT_EOS)
-                return GST_PAD_PROBE_OK;
-            static_cast<std::atomic<bool>*>(ended)->store(true);
-            return GST_PAD_PROBE_DROP;
-        },
-        &ended, nullptr);
-    gst_element_set_state(pipeline, GST_STATE_PLAYING);
-    const bool written = QTest::qWaitFor([&ended] { return ended.load(); }, 30000);
-    gst_element_set_state(pipeline, GST_STATE_NULL);
-    return written && QFileInfo(path).size() > 0;
-}
 
 struct TopBox
 {
@@ -152,7 +107,7 @@ QList<qint64> innerBoxes(const QByteArray& bytes, const TopBox& parent, const QB
 // the fragment's end, and where the file is cut.
 std::optional<std::pair<qint64, qint64>> pageBoundaryInAFragmentHeader(const QString& path)
 {
-    const QList<TopBox> boxes = topLevelBoxes(readAll(path));
+    const QList<TopBox> boxes = topLevelBoxes(fileBytes(path));
     constexpr qint64 kPage = 4096;
     for (qsizetype i = 1; i < boxes.size(); ++i) {
         const TopBox& box = boxes.at(i);
@@ -204,14 +159,6 @@ qint64 decodedFrames(const QString& path)
     const bool ended = gst_app_sink_is_eos(GST_APP_SINK(sink));
     gst_element_set_state(pipeline, GST_STATE_NULL);
     return ended && !error ? frames : -1;
-}
-
-// The metadata document the recovery wrote for a published file.
-QJsonObject metadataOf(const QString& appDataDir, const QString& filePath)
-{
-    const QString name = QFileInfo(filePath).fileName() + QStringLiteral(".json");
-    QDirIterator it(appDataDir + QStringLiteral("/recording-meta"), {name}, QDir::Files, QDirIterator::Subdirectories);
-    return it.hasNext() ? QJsonDocument::fromJson(readAll(it.next())).object() : QJsonObject();
 }
 
 // The top-level box of that type, the `nth` one from 0.
@@ -320,7 +267,7 @@ private:
         if (m_recorded.isEmpty()) {
             const QString path = m_recordings.filePath(QStringLiteral("recorded.mp4.part"));
             if (recordStagingFile(path, kCameraStream, 135))
-                m_recorded = readAll(path);
+                m_recorded = fileBytes(path);
         }
         return m_recorded;
     }
@@ -394,12 +341,12 @@ private Q_SLOTS:
         QTemporaryDir source;
         const QString recorded = source.filePath(QStringLiteral("tiny.mp4.part"));
         QVERIFY(recordStagingFile(recorded, kEncoded, 60, 32));
-        const QByteArray bytes = readAll(recorded);
+        const QByteArray bytes = fileBytes(recorded);
         const QList<TopBox> boxes = topLevelBoxes(bytes);
         QVERIFY(boxes.size() >= 4 && boxes.at(0).type == "ftyp" && boxes.at(2).type == "mdat");
         // The first fragment's data up to a few bytes into its third frame's
-        // slice: the first frame is whole (the second opens after it), the
-        // second is not known to be.
+        // slice: the first two frames are whole (the start of the third
+        // shows that the second ended).
         const qint64 data = boxes.at(2).offset + 8;
         QList<qint64> slices;
         for (qint64 at = data; at + 5 <= boxes.at(2).offset + boxes.at(2).size && slices.size() < 3;) {
@@ -426,19 +373,19 @@ private Q_SLOTS:
         SmallDisk disk(dir.path(), "4m");
         QVERIFY2(disk.mounted(), qPrintable(disk.error()));
         const QString staging = stagingIn(dir.path());
-        QVERIFY(writeAll(staging, file));
-        QCOMPARE(mavo::video::inspectMp4File(staging).frames, qint64(1));
+        QVERIFY(writeFileBytes(staging, file));
+        QCOMPARE(mavo::video::inspectMp4File(staging).frames, qint64(2));
         const QString filler = dir.path() + QStringLiteral("/filler");
         QVERIFY2(fillToTheLastByte(filler), "the disk still takes a page");
 
         QString error;
         QVERIFY(!mavo::video::completeFragmentedMp4(staging, &error, 30));
         QVERIFY(!error.isEmpty());
-        QCOMPARE(readAll(staging), file);
+        QCOMPARE(fileBytes(staging), file);
         LogCapture log;
         const RecoveredStagingFile kept = mavo::video::recoverStagingFile(staging);
         QCOMPARE(kept.outcome, RecoveredStagingFile::Outcome::Kept);
-        QCOMPARE(readAll(staging), file);
+        QCOMPARE(fileBytes(staging), file);
         QVERIFY(!QFile::exists(staging.chopped(5)));
         const QRegularExpression keptLine(
             QStringLiteral("^recording-recovery kept-unplayable staging=%1 ").arg(QRegularExpression::escape(staging)));
@@ -448,7 +395,7 @@ private Q_SLOTS:
         QVERIFY(QFile::remove(filler));
         const RecoveredStagingFile published = mavo::video::recoverStagingFile(staging);
         QCOMPARE(published.outcome, RecoveredStagingFile::Outcome::Published);
-        const QString fault = playsWhole(published.filePath, 1);
+        const QString fault = playsWhole(published.filePath, 2);
         QVERIFY2(fault.isEmpty(), qPrintable(fault));
     }
 
@@ -477,7 +424,7 @@ private Q_SLOTS:
         QTemporaryDir dir;
         const QString staging = stagingIn(dir.path());
         QVERIFY(recordStagingFile(staging, kCameraStream, 150));
-        QByteArray bytes = readAll(staging);
+        QByteArray bytes = fileBytes(staging);
         const qint64 frames = mavo::video::inspectMp4File(staging).frames;
         const QList<TopBox> boxes = topLevelBoxes(bytes);
         QVERIFY(frames >= 90 && boxes.size() > 5 && boxes.at(1).type == "free" && boxes.at(2).type == "mdat");
@@ -528,7 +475,7 @@ private Q_SLOTS:
         } else if (damage == QLatin1String("ftyp-garbage")) {
             bytes = bytes.left(boxes.at(0).size) + QByteArray(5000, 'x');
         }
-        QVERIFY(writeAll(staging, bytes));
+        QVERIFY(writeFileBytes(staging, bytes));
 
         QElapsedTimer took;
         took.start();
@@ -548,7 +495,7 @@ private Q_SLOTS:
             QVERIFY(QFile::exists(staging) || QFile::exists(result.filePath));
         } else {
             QCOMPARE(result.outcome, RecoveredStagingFile::Outcome::Kept);
-            QCOMPARE(readAll(staging), bytes);
+            QCOMPARE(fileBytes(staging), bytes);
         }
     }
 
@@ -573,13 +520,13 @@ private Q_SLOTS:
         QTest::newRow("second moof's size 0x10000") << "second-moof-size=10000" << true;
         QTest::newRow("second mdat's size 9") << "second-mdat-size=9" << true;
         QTest::newRow("second mdat's size 0x100000") << "second-mdat-size=100000" << true;
-        QTest::newRow("avcC with NAL unit lengths of 2 bytes") << "avcc-length-size=2" << false;
-        QTest::newRow("no sample entry") << "sample-entries=0" << false;
-        QTest::newRow("a sample entry of 20 bytes") << "sample-entry-size=14" << false;
-        QTest::newRow("a table of sizes claiming 0xFFFFFF00 samples") << "sample-size-count=ffffff00" << false;
-        QTest::newRow("track fragments nested in track fragments") << "nested-traf" << false;
-        QTest::newRow("the first chunk 4 bytes further on") << "chunk-offset=4" << false;
-        QTest::newRow("a million free boxes in front of the media data") << "free-boxes=f4240" << false;
+        QTest::newRow("avcC with NAL unit lengths of 2 bytes") << "avcc-length-size=2" << true;
+        QTest::newRow("no sample entry") << "sample-entries=0" << true;
+        QTest::newRow("a sample entry of 20 bytes") << "sample-entry-size=14" << true;
+        QTest::newRow("a table of sizes claiming 0xFFFFFF00 samples") << "sample-size-count=ffffff00" << true;
+        QTest::newRow("track fragments nested in track fragments") << "nested-traf" << true;
+        QTest::newRow("the first chunk 4 bytes further on") << "chunk-offset=4" << true;
+        QTest::newRow("a million free boxes in front of the media data") << "free-boxes=f4240" << true;
     }
     void aDamagedHeaderLosesNoWholeFragment()
     {
@@ -591,7 +538,7 @@ private Q_SLOTS:
         QVERIFY(!recorded.isEmpty());
         QTemporaryDir pristineDir;
         const QString pristine = stagingIn(pristineDir.path());
-        QVERIFY(writeAll(pristine, recorded));
+        QVERIFY(writeFileBytes(pristine, recorded));
         const RecoveredStagingFile reference = mavo::video::recoverStagingFile(pristine);
         QCOMPARE(reference.outcome, RecoveredStagingFile::Outcome::Published);
         const qint64 frames = mavo::video::inspectMp4File(reference.filePath).frames;
@@ -601,17 +548,17 @@ private Q_SLOTS:
         const QString staging = stagingIn(dir.path());
         QByteArray bytes = recorded;
         QVERIFY(damageField(bytes, damage));
-        QVERIFY(writeAll(staging, bytes));
+        QVERIFY(writeFileBytes(staging, bytes));
         LogCapture log;
         const RecoveredStagingFile result = mavo::video::recoverStagingFile(staging);
         QVERIFY(result.outcome != RecoveredStagingFile::Outcome::Removed);
         if (result.outcome == RecoveredStagingFile::Outcome::Kept) {
             QVERIFY(!whole);
-            QCOMPARE(readAll(staging), bytes);
+            QCOMPARE(fileBytes(staging), bytes);
             return;
         }
         QCOMPARE(result.outcome, RecoveredStagingFile::Outcome::Published);
-        const QJsonObject meta = metadataOf(m_env.appDataDir(), result.filePath);
+        const QJsonObject meta = recordingDocumentOf(m_env.appDataDir(), result.filePath);
         QCOMPARE(meta.value(QStringLiteral("ok")).toBool(true), whole);
         const qint64 kept = mavo::video::inspectMp4File(result.filePath).frames;
         if (whole) {
@@ -655,7 +602,7 @@ private Q_SLOTS:
         for (int stopAt = 0; stopped; ++stopAt) {
             QTemporaryDir dir;
             const QString staging = stagingIn(dir.path());
-            QVERIFY(writeAll(staging, cut));
+            QVERIFY(writeFileBytes(staging, cut));
             const qint64 expected = mavo::video::inspectMp4File(staging).frames + cutSample;
             int reached = 0;
             mavo::video::mp4::setPlacementStepHook([&reached, stopAt](mavo::video::mp4::PlacementStep) {
@@ -709,14 +656,14 @@ private Q_SLOTS:
         QTemporaryDir dir;
         const QString staging = stagingIn(dir.path());
         QVERIFY(recordStagingFile(staging, kEncoded, 90));
-        const QByteArray bytes = readAll(staging);
+        const QByteArray bytes = fileBytes(staging);
         // A lock of another open file: the same conflict as another process's.
         const int held = ::open(QFile::encodeName(staging).constData(), O_RDONLY | O_CLOEXEC);
         QVERIFY(held >= 0 && ::flock(held, LOCK_EX | LOCK_NB) == 0);
         const QList<RecoveredStagingFile> whileHeld = mavo::video::recoverStagingFiles(dir.path());
         ::close(held);
         QVERIFY(whileHeld.isEmpty());
-        QCOMPARE(readAll(staging), bytes);
+        QCOMPARE(fileBytes(staging), bytes);
         const QList<RecoveredStagingFile> after = mavo::video::recoverStagingFiles(dir.path());
         QCOMPARE(after.size(), 1);
         QCOMPARE(after.at(0).outcome, RecoveredStagingFile::Outcome::Published);
