@@ -3,7 +3,8 @@
 // cameras read back with GStreamer, bulk start and stop, a full disk across
 // cameras and a really full one, the recovery of recordings a killed process
 // or a power cut left, opening folders, cameras that vanish during a start or a recording,
-// and a manager that goes while one records.
+// a manager that goes while one records, and a player retired while its
+// recording's file is published.
 #include "camerasettings/CameraSettingsService.h"
 #include "manager/CameraManager.h"
 #include "manager/core/CameraPreviews.h"
@@ -1544,7 +1545,9 @@ private Q_SLOTS:
         QVERIFY(player->isSavingRecording());
         QVERIFY(QFile::exists(path + ".part"));
 
-        // Its slot cleared: the tile ends and its player is retired.
+        // Its slot cleared: the tile ends and its player is retired. The
+        // player's stop waits its bound for the recording's end, which the
+        // held publish keeps back, and then leaves the file to the worker.
         QVERIFY(layout()->clearSlot(QStringLiteral("slot-1")));
         QVERIFY(QTest::qWaitFor([&] { return entryOf(manager, id).isEmpty(); }, 20000));
         // What the retirement left to the event loop to delete goes now, as
