@@ -4,6 +4,7 @@
 #include <QThreadPool>
 
 #include <memory>
+#include <utility>
 
 // Holds the global thread pool's one thread with a task of its own until
 // released, so that every switch of a pipeline to PLAYING or NULL handed to
@@ -26,6 +27,21 @@ public:
 
     // The task holds the thread (once the tasks running before it ended).
     bool held() { return m_started->tryAcquire(1, 10000); }
+    // Lets the tasks queued so far run, one after the other, and holds the
+    // thread again behind them: a task queued after this call stays queued.
+    void holdAgainAfterQueued()
+    {
+        if (m_released)
+            return;
+        auto started = std::make_shared<QSemaphore>();
+        auto release = std::make_shared<QSemaphore>();
+        QThreadPool::globalInstance()->start([started, release] {
+            started->release();
+            release->acquire();
+        });
+        std::exchange(m_release, release)->release();
+        m_started = started;
+    }
     void release()
     {
         if (m_released)
@@ -37,7 +53,7 @@ public:
 
 private:
     const int m_previousMax;
-    const std::shared_ptr<QSemaphore> m_started = std::make_shared<QSemaphore>();
-    const std::shared_ptr<QSemaphore> m_release = std::make_shared<QSemaphore>();
+    std::shared_ptr<QSemaphore> m_started = std::make_shared<QSemaphore>();
+    std::shared_ptr<QSemaphore> m_release = std::make_shared<QSemaphore>();
     bool m_released = false;
 };

@@ -3,7 +3,8 @@
 // cameras read back with GStreamer, bulk start and stop, a full disk across
 // cameras and a really full one, the recovery of recordings a killed process
 // or a power cut left, opening folders, cameras that vanish during a start or a recording,
-// and a manager that goes while one records.
+// a manager that goes while one records, and a player retired while its
+// recording's file is published.
 #include "camerasettings/CameraSettingsService.h"
 #include "manager/CameraManager.h"
 #include "manager/core/CameraPreviews.h"
@@ -20,6 +21,7 @@
 #include "AppFolders.h"
 #include "CameraPreviewPlayer.h"
 #include "FragmentedMp4.h"
+#include "HeldThreadPool.h"
 #include "H264Encoder.h"
 #include "HttpCameraSimulator.h"
 #include "RtspCameraSimulator.h"
@@ -1502,6 +1504,99 @@ private Q_SLOTS:
         QVERIFY2(facts.readable, qPrintable(path));
         QCOMPARE(facts.videoCaps, QStringLiteral("video/x-h264"));
         QCOMPARE(log.count(QRegularExpression(QStringLiteral("^recording-finished"))), 0);
+    }
+
+    // A camera taken off its slot while the file of a recording the user
+    // stopped is still being published on a pool worker: the retired player
+    // waits for the worker's result, so the end reaches the manager, and a
+    // manager that goes meanwhile waits for the file to be in place.
+    void aRetiredPlayerFinishesItsPublish_data()
+    {
+        QTest::addColumn<bool>("managerGoes");
+        QTest::newRow("the slot cleared") << false;
+        QTest::newRow("the slot cleared, then the manager goes") << true;
+    }
+
+    void aRetiredPlayerFinishesItsPublish()
+    {
+        QFETCH(bool, managerGoes);
+        QString id;
+        QString regA;
+        const QString path = recordingCamA(&id, &regA);
+        QVERIFY(!path.isEmpty());
+        CameraManager* manager = this->manager();
+        CameraPreviewPlayer* player = Access::player(manager, id);
+        QVERIFY(player);
+        LogCapture log;
+
+        // The pool's thread is held before the stop, so that the branch's
+        // close is queued; the close then runs and the thread is held again
+        // behind it, before the publish that the close's end queues.
+        HeldThreadPool pool;
+        QVERIFY(pool.held());
+        manager->stopRecording(id);
+        QVERIFY(!log.waitFor(QRegularExpression(QStringLiteral("^recording-branch-close-unlink camera=%1 ").arg(id)), 10000)
+                     .isEmpty());
+        QSignalSpy busy(player, &CameraPreviewPlayer::recordingBusyChanged);
+        pool.holdAgainAfterQueued();
+        QVERIFY(pool.held());
+        // The close's end, on the GUI thread, queued the publish.
+        QVERIFY(busy.count() > 0 || busy.wait(10000));
+        QVERIFY(player->isSavingRecording());
+        QVERIFY(QFile::exists(path + ".part"));
+
+        // Its slot cleared: the tile ends and its player is retired. The
+        // player's stop waits its bound for the recording's end, which the
+        // held publish keeps back, and then leaves the file to the worker.
+        QVERIFY(layout()->clearSlot(QStringLiteral("slot-1")));
+        QVERIFY(QTest::qWaitFor([&] { return entryOf(manager, id).isEmpty(); }, 20000));
+        // What the retirement left to the event loop to delete goes now, as
+        // the program's own loop deletes it long before a slow disk is done.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(!QFile::exists(path));
+
+        if (managerGoes) {
+            // Released once the manager's end waits for the retired player.
+            static HeldThreadPool* waitingFor = nullptr;
+            static QtMessageHandler previous = nullptr;
+            waitingFor = &pool;
+            previous = qInstallMessageHandler([](QtMsgType type, const QMessageLogContext& context, const QString& message) {
+                if (previous)
+                    previous(type, context, message);
+                if (waitingFor && message.startsWith(QLatin1String("recording-shutdown-wait saving=")))
+                    std::exchange(waitingFor, nullptr)->release();
+            });
+            const auto restore = qScopeGuard([] {
+                qInstallMessageHandler(previous);
+                waitingFor = nullptr;
+            });
+            resetManager();
+            QCOMPARE(log.count(QRegularExpression(QStringLiteral("^recording-shutdown-wait saving= 1$"))), 1);
+            // Its end reaches nothing of the manager that goes.
+            QCOMPARE(log.count(QRegularExpression(QStringLiteral("^recording-finished"))), 0);
+        } else {
+            pool.release();
+            QVERIFY(!log.waitFor(QRegularExpression(QStringLiteral("^recording-finished cameraId= %1 ").arg(id)), 20000)
+                         .isEmpty());
+            QCOMPARE(manager->statusMessage(), QStringLiteral("녹화 저장 완료: ") + QFileInfo(path).fileName());
+            QCOMPARE(log.count(QRegularExpression(QStringLiteral("^recording-finished cameraId= %1 ").arg(id))), 1);
+        }
+        // In place and whole, with the user's reason.
+        QVERIFY(QFile::exists(path));
+        QVERIFY(!QFile::exists(path + ".part"));
+        const RecordingFileFacts facts = readRecordingFile(path);
+        QVERIFY2(facts.readable, qPrintable(path));
+        QVERIFY(facts.playsToEnd);
+        QFile metaFile(recordingMetaPathFor(path));
+        QVERIFY2(metaFile.open(QIODevice::ReadOnly), qPrintable(metaFile.fileName()));
+        const QJsonObject meta = QJsonDocument::fromJson(metaFile.readAll()).object();
+        QCOMPARE(meta.value("stopReason").toString(), QStringLiteral("user_stop"));
+        QCOMPARE(meta.value("ok").toBool(), true);
+        QCOMPARE(meta.value("filePath").toString(), path);
+        QCOMPARE(log.count(QRegularExpression(QStringLiteral("^recording finalize camera=%1 session=\\d+ eosProcessed=1 "
+                                                             "branchClosed=1 hasContent=1 published=1 ok=1 ")
+                                                  .arg(id))),
+                 1);
     }
 };
 

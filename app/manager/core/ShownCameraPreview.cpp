@@ -169,8 +169,10 @@ QList<QPointer<ShownCameraPreview::Player>> ShownCameraPreview::stopForShutDown(
         m_stoppedAtEnd.append({player, true});
     }
     m_parked.clear();
+    // A kept player's recording end reaches nothing of the manager that is
+    // going, as the current player's does not.
     for (Player* player : std::as_const(m_saving)) {
-        disconnect(player, nullptr, this, nullptr);
+        unwire(player);
         m_stoppedAtEnd.append({player, false});
     }
     m_saving.clear();
