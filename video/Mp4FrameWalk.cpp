@@ -252,7 +252,8 @@ private:
         if (!headerByte)
             return NalState::Cut;
         const uchar header = *headerByte;
-        if (muxerBoxAt(at) || !nalHeaderValid(header) || !nalLengthSane(header, length))
+        if (muxerBoxAt(at) || !nalHeaderValid(header) || !nalLengthSane(header, length)
+            || !keepsEmulationRule(at + 4, at + 4 + length))
             return NalState::Invalid;
         nal.type = header & 0x1f;
         nal.slice = nal.type == 1 || nal.type == 5;
@@ -286,6 +287,49 @@ private:
         return nal.end <= m_size ? NalState::Whole : NalState::Cut;
     }
 
+    // Whether a unit's bytes (from its header byte on) could be one an
+    // encoder wrote: no two zero bytes followed by a byte below 3 anywhere
+    // in it, as the encoder escapes them, and no zero as its last byte. Box
+    // structure is full of such runs (sizes, flags, counts), so a length
+    // read in it leads to no unit. A look ahead checks only the unit's
+    // first bytes and its last, so that a crafted file's looks stay linear
+    // in its size.
+    bool keepsEmulationRule(qint64 begin, qint64 end)
+    {
+        constexpr qint64 kLookBytes = 512;
+        const qint64 last = m_reader == &m_ahead ? qMin(end, begin + kLookBytes) : end;
+        const bool escaped = !anyPiece(begin, qMin(last, m_size), 2, [](const uchar* bytes, qint64 count, qint64 scanned, qint64) {
+            for (auto zero = static_cast<const uchar*>(std::memchr(bytes, 0, size_t(scanned))); zero;) {
+                const qint64 i = zero - bytes;
+                if (i + 2 < count && bytes[i + 1] == 0 && bytes[i + 2] <= 2)
+                    return true;
+                zero = i + 1 < scanned ? static_cast<const uchar*>(std::memchr(zero + 1, 0, size_t(scanned - i - 1))) : nullptr;
+            }
+            return false;
+        });
+        const uchar* lastByte = end <= m_size ? m_reader->at(end - 1, 1) : nullptr;
+        return escaped && !(lastByte && *lastByte == 0);
+    }
+
+    // Whether `look` finds what it looks for in the bytes from `begin` to
+    // `end`, handed to it a piece at a time: `scanned` bytes of the piece
+    // begin a match, `count` include the `overlap` that a match may reach
+    // into the next piece.
+    template<typename Look>
+    bool anyPiece(qint64 begin, qint64 end, qint64 overlap, Look look)
+    {
+        constexpr qint64 kPiece = 256 * 1024;
+        for (qint64 at = begin; at < end; at += kPiece) {
+            const qint64 count = qMin(kPiece + overlap, end - at);
+            const uchar* bytes = m_reader->at(at, count);
+            if (!bytes)
+                return false;
+            if (look(bytes, count, qMin(kPiece, count), at))
+                return true;
+        }
+        return false;
+    }
+
     // Whether a unit's bytes hold the header of a box the muxer writes: a
     // box written over media data.
     // A slice holds no text: there the name alone tells; in other units
@@ -293,13 +337,8 @@ private:
     // say that a box begins there.
     bool holdsMuxerBox(qint64 begin, qint64 end, bool slice)
     {
-        constexpr qint64 kPiece = 256 * 1024;
-        for (qint64 at = begin; at < end; at += kPiece) {
-            const qint64 count = qMin(kPiece + 3, end - at);
-            const uchar* bytes = m_reader->at(at, count);
-            if (!bytes)
-                return false;
-            for (qint64 i = 0; i + 4 <= count && i < kPiece; ++i) {
+        return anyPiece(begin, end, 3, [&](const uchar* bytes, qint64 count, qint64 scanned, qint64 at) {
+            for (qint64 i = 0; i + 4 <= count && i < scanned; ++i) {
                 const uchar c = bytes[i];
                 if ((c == 'm' || c == 'f' || c == 'h' || c == 's' || c == 'w') && isMuxerBoxType(bytes + i)) {
                     if (slice)
@@ -311,8 +350,8 @@ private:
                         return true;
                 }
             }
-        }
-        return false;
+            return false;
+        });
     }
 
     // Walks NAL units from `at` until one is no unit a recorder writes or

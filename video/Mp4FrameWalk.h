@@ -31,8 +31,8 @@ struct FrameWalk
 // Walks the whole file once: every "mdat" it finds, and wherever else the
 // chain of boxes or of NAL units says that media data lies (a box whose
 // header is damaged or renamed, bytes where a box must begin), each NAL unit
-// checked (forbidden bit, a type a recorder writes, a sane slice header) and
-// grouped into access units. An access unit is whole when all its NAL units
+// checked (forbidden bit, a type a recorder writes, a sane slice header, the
+// escapes an encoder writes into its bytes) and grouped into access units. An access unit is whole when all its NAL units
 // are: the next unit's start shows that it ended, a box header follows it,
 // or the file ends where it ends. A unit that holds the header of a box the
 // muxer writes is no frame. Work linear in the file's size.

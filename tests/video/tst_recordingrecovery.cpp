@@ -5,7 +5,8 @@
 //   MAVO_RECOVERY_CASES  how many cases (a few hundred unless set; set,
 //                        the test function's time-out is lifted)
 //   MAVO_RECOVERY_SEED   the first case's seed (each case's own seed is
-//                        printed with its damage when it fails)
+//                        printed with its damage when it fails); unset, the
+//                        seeds that once found a fault run as well
 #include "Mp4FrameIndex.h"
 #include "RecordingMetadata.h"
 #include "RecordingRecovery.h"
@@ -26,6 +27,7 @@
 #include <gst/app/gstappsink.h>
 #include <gst/gst.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 #include <tuple>
@@ -348,10 +350,17 @@ private Q_SLOTS:
             ? qEnvironmentVariable("MAVO_RECOVERY_SEED").toULongLong()
             : 6100;
         const int slowdown = qMax(1, qEnvironmentVariableIntValue("MAVO_TEST_SLOWDOWN"));
+        QList<quint64> seeds;
+        for (int n = 0; n < cases; ++n)
+            seeds.append(firstSeed + quint64(n));
+        // Damages that larger batches found wrongly recovered once: a byte
+        // removed inside the moov, where a length read in its boxes led on
+        // to the next fragment's units and took its key frame with it.
+        if (!qEnvironmentVariableIsSet("MAVO_RECOVERY_SEED"))
+            seeds << 700338;
         DamageMaker maker(intact, boxes, frames);
         QStringList failures;
-        for (int n = 0; n < cases; ++n) {
-            const quint64 seed = firstSeed + quint64(n);
+        for (const quint64 seed : std::as_const(seeds)) {
             const Damage damage = maker.make(seed);
             const QString fault = judge(damage, seed, frames, sampleSums, pictures.units, slowdown);
             if (!fault.isEmpty()) {
@@ -360,9 +369,34 @@ private Q_SLOTS:
                 std::fprintf(stderr, "failed case %s\n", qPrintable(failures.last()));
             }
         }
+        // A byte removed or inserted at each place of the moov's last boxes
+        // and of the headers up to the next fragment's first frame: a length
+        // read where the bytes were shifted leads into that frame's units.
+        const auto moov = std::find_if(boxes.cbegin(), boxes.cend(), [](const BoxHeader& box) { return box.type == "moov"; });
+        QVERIFY(moov != boxes.cend());
+        const qint64 moovEnd = moov->offset + moov->size;
+        const auto next = std::find_if(frames.cbegin(), frames.cend(), [&](const auto& frame) { return frame.first > moovEnd; });
+        QVERIFY(next != frames.cend());
+        int shifted = 0;
+        for (qint64 at = moovEnd - 64; at < next->first; ++at) {
+            for (const bool inserted : {false, true}) {
+                Damage damage;
+                damage.bytes = intact;
+                if (inserted)
+                    damage.bytes.insert(at, '\0');
+                else
+                    damage.bytes.remove(at, 1);
+                damage.what = QStringLiteral("a byte %1 at %2").arg(inserted ? "inserted" : "removed").arg(at);
+                damage.touched.append({at, at + 1});
+                const QString fault = judge(damage, quint64(at) * 2 + inserted, frames, sampleSums, pictures.units, slowdown);
+                if (!fault.isEmpty())
+                    failures.append(QStringLiteral("damage: %1: %2").arg(damage.what, fault));
+                ++shifted;
+            }
+        }
         QVERIFY2(failures.isEmpty(), qPrintable(QStringLiteral("%1 of %2 damaged copies recovered wrongly:\n%3")
                                                     .arg(failures.size())
-                                                    .arg(cases)
+                                                    .arg(seeds.size() + shifted)
                                                     .arg(failures.mid(0, 10).join(QLatin1Char('\n')))));
     }
 
