@@ -65,7 +65,7 @@ DemuxedFile demuxH264File(const QString& path, int timeoutMs)
     took.start();
     g_autoptr(GstMessage) message = nullptr;
     while (took.elapsed() < timeoutMs) {
-        GstSample* sample = gst_app_sink_try_pull_sample(GST_APP_SINK(sink), 100 * GST_MSECOND);
+        g_autoptr(GstSample) sample = gst_app_sink_try_pull_sample(GST_APP_SINK(sink), 100 * GST_MSECOND);
         if (!sample) {
             if (gst_app_sink_is_eos(GST_APP_SINK(sink)))
                 break;
@@ -76,7 +76,6 @@ DemuxedFile demuxH264File(const QString& path, int timeoutMs)
         }
         GstBuffer* buffer = gst_sample_get_buffer(sample);
         result.sampleSizes.append(buffer ? qint64(gst_buffer_get_size(buffer)) : 0);
-        gst_sample_unref(sample);
     }
     const bool ended = gst_app_sink_is_eos(GST_APP_SINK(sink));
     if (!message)
